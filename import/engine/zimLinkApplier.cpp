@@ -511,13 +511,67 @@ zbsStatus zimLinkApplier::ApplyLink(zimLinkSet& link, bool append) {
   return WriteEntries(link, append);
 }
 
+zbsStatus zimLinkApplier::FindParentForm(const zbsId8& formName, ztfForm** parent) {
+  *parent = nullptr;
+  ztfFormSetBase* formSet = GetFormSet();
+  zfdFormDefSet* definitions = formSet != nullptr ? formSet->GetFormDefinition() : nullptr;
+  zfdFormDef* definition = definitions != nullptr ? definitions->Find(formName) : nullptr;
+  if (definition == nullptr || definition->GetKind() != zfdFormDef::kChild) return 0;
+  const zbsId8 parentName = definition->GetText11();
+  if (parentName.IsBlank() || definitions->Find(parentName) == nullptr) return 0;
+  // The form the import writes now, or the one it sits in; else the first
+  // of the parent's name; else a new one, which the import's tag marks.
+  if (!m_current.IsNull())
+    if (ztfForm* form = ztfForm::AsForm(m_current.GetForm()->FindSelfOrAncestor(parentName))) {
+      *parent = form;
+      return 0;
+    }
+  if ((*parent = ztfForm::AsForm(FindFormByName(parentName))) != nullptr) return 0;
+  zbsStatus status = zbs::Try([&] { m_newTag = KeyText(parentName); });
+  *parent = status == 0 ? CreateForm(&status, *this, parentName, ztfImportCopyLimit::kNextCopy) : nullptr;
+  m_newTag.clear();
+  if (*parent == nullptr) return status != 0 ? status : zbsStatus{zbs::kNoMemory};
+  return 0;
+}
+
+ztfForm* zimLinkApplier::CreateChildCopy(zbsStatus* status, ztfForm* parent, const zbsId8& formName) {
+  zfdFormDefSet* definitions = GetFormSet()->GetFormDefinition();
+  const zfdFormDef* definition = definitions != nullptr ? definitions->Find(formName) : nullptr;
+  const std::uint16_t copy = static_cast<std::uint16_t>(parent->GetNextChildCopyNumber(formName) + 1);
+  if (definition == nullptr || (definition->GetMaxCopies() != 0 && copy > definition->GetMaxCopies())) {
+    *status = ztf::kImportCopyLimit;
+    return nullptr;
+  }
+  ztfForm* made = parent->CreateChildForm(status, formName, copy, 0, 0);
+  if (made == nullptr) {
+    if (*status == 0) *status = zbs::kNoMemory;
+    return nullptr;
+  }
+  // A copy that is not the import's would never be found again nor removed.
+  if (zbsStatus linked = LinkNewForm(made, GetMask()); linked != 0) {
+    made->Remove();
+    *status = linked;
+    return nullptr;
+  }
+  return made;
+}
+
 zbsStatus zimLinkApplier::ApplyLinkToCopy(zimLinkSet& link, const std::string& copyName, bool append) {
   if (m_current.IsNamedLike(link.form) && m_current.TagMatches(copyName, GetMask())) return WriteLink(link, append);
   ztfFormSetBase* formSet = GetFormSet();
   if (formSet == nullptr) return zbs::kNullItem;
-  // The candidates: the forms of the link's name, in the form set's order.
+  // A child form's copies are the children of its parent form; the other
+  // forms' are the forms of the link's name, in the form set's order.
+  ztfForm* parent = nullptr;
+  if (zbsStatus s = FindParentForm(link.form, &parent); s != 0) return s;
   std::vector<ztfForm*> candidates;
   if (zbsStatus s = zbs::Try([&] {
+        if (parent != nullptr) {
+          for (std::uint16_t i = 0; i < parent->GetChildCount(); ++i)
+            if (ztfForm* child = ztfForm::AsForm(parent->GetChildAt(i)); child != nullptr && child->GetNameKey() == link.form)
+              candidates.push_back(child);
+          return;
+        }
         for (std::uint16_t i = 0; i < formSet->GetFormCount(); ++i) {
           ztfFormSetMember* member = formSet->GetFormAt(i);
           if (member != nullptr && member->GetNameKey() == link.form)
@@ -543,7 +597,8 @@ zbsStatus zimLinkApplier::ApplyLinkToCopy(zimLinkSet& link, const std::string& c
   }
   zbsStatus status = 0;
   if (zbsStatus s = zbs::Try([&] { m_newTag = copyName; }); s != 0) return s;
-  ztfForm* made = CreateForm(&status, *this, link.form, ztfImportCopyLimit::kNextCopy);
+  ztfForm* made = parent != nullptr ? CreateChildCopy(&status, parent, link.form)
+                                    : CreateForm(&status, *this, link.form, ztfImportCopyLimit::kNextCopy);
   m_newTag.clear();
   if (made == nullptr) return status != 0 ? status : zbsStatus{zbs::kNoMemory};
   m_current = zimLinkTarget(made);

@@ -171,7 +171,14 @@ class zimLinkApplier : public ztfImportPass, public ztfImportLinkList, public zt
 
   // --- the link algorithms
   ZBS_NODISCARD zbsStatus ApplyLink(zimLinkSet& link, bool append);
+  // A child form's copy is looked for (and made) among the children of its
+  // parent form (FindParentForm).
   ZBS_NODISCARD zbsStatus ApplyLinkToCopy(zimLinkSet& link, const std::string& copyName, bool append);
+  // The parent form a form of the name goes under: null for a form that is
+  // no child form (or whose parent definition is missing); for a child
+  // form, the current target or the form it sits in when of the parent's
+  // name, else the first form of that name, else a new one of the import.
+  ZBS_NODISCARD zbsStatus FindParentForm(const zbsId8& formName, ztfForm** parent);
   ZBS_NODISCARD zbsStatus WriteLink(zimLinkSet& link, bool append);
   // Mode 0: the marks of the pass's kinds; mode 1: all the mask's bits.
   ZBS_NODISCARD zbsStatus RemoveLinkMarks(zimLinkSet& link, int mode);
@@ -197,6 +204,10 @@ class zimLinkApplier : public ztfImportPass, public ztfImportLinkList, public zt
   bool IsFormForRecord(ztfFormBase* form) override { return IsLinkedToSource(form); }
   ZBS_NODISCARD zbsStatus Process(ztfFormBase*, bool) override { return 0; }
   ZBS_NODISCARD zbsStatus LinkNewForm(ztfFormBase* form, std::uint16_t mask) override;
+  // A new copy of the child form under the parent (the next copy number,
+  // within the definition's copy limit: ztf::kImportCopyLimit beyond it),
+  // linked to the import; null with the status when none could be made.
+  ztfForm* CreateChildCopy(zbsStatus* status, ztfForm* parent, const zbsId8& formName);
 
  private:
   ZBS_NODISCARD zbsStatus WriteEntries(zimLinkSet& link, bool append);

@@ -4,6 +4,7 @@
 // line, and the descriptions of import errors.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,8 +15,10 @@
 #include "import/engine/status.h"
 #include "import/engine/zimLinkApplier.h"
 #include "returnmodel/model/ztfField.h"
+#include "returnmodel/base/status.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/text/ztfItemResolver.h"
+#include "tests/support/compiled_library.h"
 #include "tests/support/library_return.h"
 #include "tests/support/product_texts.h"
 
@@ -162,6 +165,97 @@ TEST_F(LinksTest, DetailLinesWithoutAFreeRowAreAnImportError) {
   auto* details = ztfForm::AsForm(scha->FindSupportingDetails(scha->FindFieldNumber(zbsId8("L6"), &st), 0, &st));
   ASSERT_NE(details, nullptr);
   EXPECT_EQ(Text(details, "AMOUNT", 40), "40");
+}
+
+// A business (BUS, several copies) whose depreciation forms (DEPR) are its
+// child forms, two at most under each business.
+const char kChildLibrary[] = R"(
+file "FED/CHILDREN.FL1"
+  group
+    formset FED
+      number 1
+      message "Child forms"
+    end
+    block 7000 texts
+      "BUS"
+    end
+  end
+  group
+    form BUS
+      set FED 1
+      number 1
+      kind 2
+      maxcopies 5
+      title "Business"
+    end
+    block 1900 fields
+      field NAME type 7
+    end
+  end
+  group
+    form DEPR
+      set FED 1
+      number 2
+      kind 4
+      maxcopies 2
+      title "Depreciation"
+      text 11 "BUS"
+    end
+    block 1900 fields
+      field COST type 10
+    end
+  end
+end
+)";
+
+class ChildFormLinksTest : public LinksTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(RegisterDefaultTextHeap(), 0);
+    const std::filesystem::path source = std::filesystem::path(temp.path()) / "compiled";
+    ASSERT_EQ(testsupport::CompileLibrary(kChildLibrary, source), "");
+    ASSERT_NO_FATAL_FAILURE(OpenReturn(source.c_str(), "children"));
+  }
+  static zimLinkSet Depreciation(const char* cost, std::uint16_t copy) {
+    zimLinkSet link = Link("DEPR", {{zbsId8("COST"), 0, cost}});
+    link.copy.kind = zimCopySelector::kNumber;
+    link.copy.number = copy;
+    return link;
+  }
+};
+
+// A link into a child form finds its copy among the children of the parent
+// the import writes (else the first parent), and makes new copies there.
+TEST_F(ChildFormLinksTest, ACopyOfAChildFormIsFoundAndMadeUnderItsParent) {
+  ztfForm* first = Make("BUS", 1);
+  ztfForm* second = Make("BUS", 2);
+  zbsStatus st = 0;
+  ztfForm* truck = second->CreateChildForm(&st, zbsId8("DEPR"), 1, 0, 0);
+  ASSERT_NE(truck, nullptr);
+
+  zimLinkApplier applier(set, 1);
+  applier.GetCurrent() = zimLinkTarget(second);
+  zimLinkSet link = Depreciation("1200", 1);
+  EXPECT_EQ(applier.ApplyLinkToCopy(link, "Truck", false), 0);
+  EXPECT_EQ(Text(truck, "COST"), "1200") << "copy 1 under the second business";
+  EXPECT_TRUE(zimLinkTarget(truck).TagMatches("Truck", 0x20));
+  link = Depreciation("800", 2);
+  EXPECT_EQ(applier.ApplyLinkToCopy(link, "Van", false), 0);
+  ASSERT_EQ(second->GetChildCount(), 2);
+  ztfForm* van = ztfForm::AsForm(second->FindChildForm(zbsId8("DEPR"), 2));
+  ASSERT_NE(van, nullptr);
+  EXPECT_EQ(Text(van, "COST"), "800");
+  link = Depreciation("500", 3);
+  EXPECT_EQ(applier.ApplyLinkToCopy(link, "Car", false), ztf::kImportCopyLimit) << "two under a business at most";
+  EXPECT_EQ(first->GetChildCount(), 0);
+
+  // Without a form at hand the first business takes it.
+  zimLinkApplier fresh(set, 1);
+  link = Depreciation("300", 1);
+  EXPECT_EQ(fresh.ApplyLinkToCopy(link, "Boat", false), 0);
+  ASSERT_EQ(first->GetChildCount(), 1);
+  EXPECT_EQ(Text(ztfForm::AsForm(first->GetChildAt(0)), "COST"), "300");
+  EXPECT_EQ(Text(truck, "COST"), "1200");
 }
 
 TEST(LinkEntries, ARefillWithFewerEntriesDropsTheRest) {
