@@ -634,7 +634,9 @@ zbsStatus zimSornellTarget::ApplyImport(zimSornellSession* session, bool quiet) 
   zotSetImportStamp(&status, m_formSet, stamp != 0 ? stamp : 1);
   std::unique_ptr<zwdAnimatedDialog> window = zimShowImportingWindow();
   const std::uint8_t kind = RecordedKind();
-  zimSornellImport pass(m_formSet, kind, false);
+  // A business book's amounts go into an individual return by the items'
+  // alternate sign rule.
+  zimSornellImport pass(m_formSet, kind, kind == kSourceLedgrove && m_formSetType == kIndividualType);
   status = pass.Import(tree, session->GetTaxLines(), session->GetBasis() == 0);
   if (window != nullptr && window->GetSafeHwnd() != nullptr) window->DestroyWindow();
   window.reset();

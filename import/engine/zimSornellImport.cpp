@@ -133,8 +133,21 @@ zbsStatus zimSornellImport::AddToRecord(const zimImportItem& item, ztfImportSour
   return 0;
 }
 
+std::uint16_t zimSornellImport::GroupCode(const zimImportItem& item) {
+  if (item.line != zimImportItem::kCapitalGainLine) return item.line;
+  // "3/10/1997 8/20/1998 ...": bought and sold; more than a year apart is
+  // a long-term sale. Without both dates the line stays (and finds no item).
+  unsigned bm = 0, bd = 0, by = 0, sm = 0, sd = 0, sy = 0;
+  if (std::sscanf(item.name.c_str(), "%u/%u/%u %u/%u/%u", &bm, &bd, &by, &sm, &sd, &sy) != 6) return item.line;
+  if (by < 100) by += 1900;
+  if (sy < 100) sy += 1900;
+  const unsigned long bought = by * 10000UL + bm * 100UL + bd;
+  const unsigned long sold = sy * 10000UL + sm * 100UL + sd;
+  return sold > bought + 10000UL ? kLongTermSale : kShortTermSale;
+}
+
 zbsStatus zimSornellImport::Add(const zimImportItem& item) {
-  const std::uint16_t mode = GetAccumulationMode(item.line);
+  const std::uint16_t mode = GetAccumulationMode(m_code);
   if (mode == 0) {
     ztfImportSourceRecord record;
     if (zbsStatus s = MakeRecord(item, &record); s != 0) return Reject(item, s);
@@ -196,8 +209,9 @@ zbsStatus zimSornellImport::Import(const zimItemTree& tree, const zimTaxLineTabl
     const zimImportItem& item = node.item;
     if (status != 0 || item.kind != zimImportItem::kLeaf || !item.linked || item.line == 0) return;
     any = true;
-    if (m_code != 0 && item.line != m_code) status = Flush();
-    m_code = item.line;
+    const std::uint16_t code = GroupCode(item);
+    if (m_code != 0 && code != m_code) status = Flush();
+    m_code = code;
     if (status == 0) status = Add(item);
   });
   if (status == 0 && any) status = Flush();

@@ -8,6 +8,9 @@
 // accumulation mode: 0 a record each, 1 one record for all, 2 and 3 one
 // record for each run of items of equal name and copy. What an import wrote
 // before is taken out first, so that importing again gives the same return.
+// A sale of the capital-gains line (810) goes to Schedule D's short-term
+// sales (321), or its long-term ones (323) when it was sold more than a
+// year after it was bought.
 //
 // Amounts are cents (doubles) and become texts with two decimals; an
 // amount that is not a number, beyond 2^53 cents, or a sum of more than 18
@@ -29,6 +32,8 @@ class zimSornellImport : public zimLinkApplier {
  public:
   static constexpr std::uint8_t kPersonal = 2;
   static constexpr std::uint8_t kBusiness = 4;
+  static constexpr std::uint16_t kShortTermSale = 321;
+  static constexpr std::uint16_t kLongTermSale = 323;
 
   // `alternateSign`: a business import into an individual return, whose
   // import items give their sign in byte 15.
@@ -47,6 +52,9 @@ class zimSornellImport : public zimLinkApplier {
   ZBS_NODISCARD static zbsStatus AddCents(const std::string& text, double cents, std::string* sum);
   // The sign rule of the import item ('+', '-', 'R') on the value text.
   void AdjustSign(const zfdImportItemRecord& record, std::string* text) override;
+  // The code the item is imported under: its line, or for a dated sale of
+  // line 810 the short- or long-term sales by its holding period.
+  static std::uint16_t GroupCode(const zimImportItem& item);
 
  private:
   ZBS_NODISCARD zbsStatus Add(const zimImportItem& item);

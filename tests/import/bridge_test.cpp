@@ -569,7 +569,9 @@ TEST_F(BookImportTest, TheHouseholdBookFillsTheReturnAndImportingAgainGivesTheSa
   text.insert(text.find("</gnc:book>"),
               Account("est", "Federal estimated tax", "EXPENSE", "r", "N521") +
                   Transaction("1998-04-15", "103", "Estimated tax", "est", "chk", 120000) +
-                  Transaction("1998-06-15", "104", "Estimated tax", "est", "chk", 120000));
+                  Transaction("1998-06-15", "104", "Estimated tax", "est", "chk", 120000) +
+                  Account("state", "State estimated tax", "EXPENSE", "r", "N522") +
+                  Transaction("1998-04-15", "105", "State of Ohio", "state", "chk", 30000));
   const std::string book = env.WriteBook("household.gnucash", Gzip(text));
   ASSERT_EQ(zimLinkTarget(f1040).SetFieldText(zbsId8("L58"), 0, 0, "500"), 0);
   Drain();
@@ -585,6 +587,7 @@ TEST_F(BookImportTest, TheHouseholdBookFillsTheReturnAndImportingAgainGivesTheSa
     EXPECT_EQ(Text(Find("SCHB", 0), "XAMOUNT", 1), "312");
     EXPECT_EQ(Text(Find("SCHB", 0), "XAMOUNT", 2), "");
     EXPECT_EQ(Text(f1040, "L58"), "2,900");  // the typed 500 and two payments
+    EXPECT_EQ(Text(Find("SCHA", 0), "L5"), "300");  // a state income tax paid
   };
   EXPECT_EQ(Import(book), "");
   check();
@@ -636,9 +639,12 @@ TEST_F(BookImportTest, TheSampleHouseholdBookImportsAndListsItsSale) {
   std::string errors;
   for (const auto& error : pass.GetErrors())
     errors += std::to_string(error->GetStatus()) + "@" + std::to_string(error->GetItem()) + " ";
-  // The default library has no place for a sale of line 810 (Schedule D
-  // has no date columns to tell short from long term): it is listed.
-  EXPECT_EQ(errors, "10350@810 ");
+  // The sale, held more than a year, is one of Schedule D's long-term sales.
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(Text(Find("SCHD", 0), "LTDESC", 1), "100 sh. Widget Corp");
+  EXPECT_EQ(Text(Find("SCHD", 0), "LTCOST", 1), "4,000");
+  EXPECT_EQ(Text(Find("SCHD", 0), "LTSALES", 1), "5,150");
+  EXPECT_EQ(Text(Find("SCHD", 0), "STDESC", 1), "");
   EXPECT_EQ(Text(Find("W2", 1), "BOX1"), "52,000");
   EXPECT_EQ(Text(Find("W2", 1), "BOX2"), "6,100");
   EXPECT_EQ(Text(Find("W2", 2), "BOX1"), "18,500");
@@ -646,6 +652,30 @@ TEST_F(BookImportTest, TheSampleHouseholdBookImportsAndListsItsSale) {
   EXPECT_EQ(Text(Find("SCHA", 0), "L10"), "6,400");
   EXPECT_EQ(Text(Find("SCHB", 0), "YAMOUNT", 1), "640");
   EXPECT_EQ(Text(f1040, "L58"), "4,800");
+}
+
+// A sale of line 810 goes to the short-term sales, or the long-term ones
+// when sold more than a year after it was bought; undated, it keeps 810.
+TEST(SaleTerms, ASalesHoldingPeriodChoosesItsScheduleDLine) {
+  const struct {
+    const char* name;
+    std::uint16_t code;
+  } cases[] = {
+      {"3/10/1997 8/20/1998 100 sh. Widget Corp", 323},
+      {"1/5/1998 6/1/1998 10 sh. Acme", 321},
+      {"8/20/1997 8/20/1998 5 sh. Even", 321},  // a year to the day is not more than a year
+      {"8/20/97 8/21/98 5 sh. Short years", 323},
+      {"Widget Corp", 810},
+  };
+  for (const auto& c : cases) {
+    zimImportItem item;
+    item.line = zimImportItem::kCapitalGainLine;
+    item.name = c.name;
+    EXPECT_EQ(zimSornellImport::GroupCode(item), c.code) << c.name;
+  }
+  zimImportItem wages;
+  wages.line = 460;
+  EXPECT_EQ(zimSornellImport::GroupCode(wages), 460);
 }
 
 TEST_F(BookImportTest, TheSampleBusinessBookFillsScheduleCByAccount) {

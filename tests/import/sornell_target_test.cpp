@@ -558,8 +558,7 @@ TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
     SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kList, LBN_SELCHANGE), 0);
     SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kLink, BN_CLICKED), 0);
   });
-  AnswerBoxes({0, 0});  // the change to the book is confirmed; Schedule D is refused
-  responder.AnswerWith(12412, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+  AnswerBoxes({0, 0, 0});  // the change to the book is confirmed; Schedule D is refused; the import done
   EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), 0);
   Drain();
   ASSERT_EQ(unlinkedRows.size(), 2u);
@@ -567,8 +566,9 @@ TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
   EXPECT_EQ(Text("SCHA", 0, "L15"), "350");
   EXPECT_NE(BookText(Book("household.gnucash")).find("N280"), std::string::npos);
   EXPECT_TRUE(scheduleDRefused);
-  ASSERT_EQ(said.size(), 2u);
+  ASSERT_EQ(said.size(), 3u);
   EXPECT_EQ(said[1].rfind("You cannot Link items to Schedule D", 0), 0u) << said[1];
+  EXPECT_EQ(said[2].rfind("Import completed successfully.", 0), 0u) << said[2];
 }
 
 // Editing an imported field unlinks it in the return and tells the book:
@@ -1197,6 +1197,39 @@ TEST_F(SornellTest, LastYearsLinksComeOverThroughTheRemappingFile) {
       EXPECT_NE(book.find("N318"), std::string::npos);
     }
   }
+}
+
+// A business book goes into this individual return by the import items'
+// alternate sign rule, which keeps the book's sign on Schedule C: a refund
+// above the year's advertising is a negative expense, where the personal
+// rule would drop its minus.
+TEST_F(SornellTest, ABusinessBooksSignsFollowTheAlternateRuleOfAnIndividualReturn) {
+  std::string book = BookText(Book("consulting.gnucash"));
+  const std::string ads = "<act:name>Advertising</act:name><act:id type=\"guid\">";
+  const std::size_t at = book.find(ads);
+  ASSERT_NE(at, std::string::npos);
+  const std::string adsId = book.substr(at + ads.size(), 32);
+  const std::string checking = "<act:name>Business checking</act:name><act:id type=\"guid\">";
+  const std::string chkId = book.substr(book.find(checking) + checking.size(), 32);
+  // A refund of 1,000 from the advertiser: the account's total is -200.
+  book.insert(book.rfind("</gnc:book>"),
+              "<gnc:transaction version=\"2.0.0\"><trn:id type=\"guid\">00000000000000000000000000000abc</trn:id>"
+              "<trn:currency><cmdty:space>CURRENCY</cmdty:space><cmdty:id>USD</cmdty:id></trn:currency>"
+              "<trn:date-posted><ts:date>1998-08-01 10:59:00 +0000</ts:date></trn:date-posted>"
+              "<trn:description>Refund</trn:description><trn:splits>"
+              "<trn:split><split:value>100000/100</split:value><split:quantity>100000/100</split:quantity>"
+              "<split:account type=\"guid\">" + chkId + "</split:account></trn:split>"
+              "<trn:split><split:value>-100000/100</split:value><split:quantity>-100000/100</split:quantity>"
+              "<split:account type=\"guid\">" + adsId + "</split:account></trn:split></trn:splits></gnc:transaction>\n");
+  std::ofstream(Book("consulting.gnucash")) << book;
+  ChooseFile(Book("consulting.gnucash"));
+  responder.AnswerWith(zimLedgroveSetupDialog::kTemplate, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+  AnswerSummary(zimImportSummaryDialog::kImport);
+  AnswerBoxes({0});  // "Import completed"
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kLedgrove, false), 0);
+  Drain();
+  EXPECT_EQ(Text("SCHC", 1, "L8"), "-200");
+  EXPECT_EQ(Text("SCHC", 1, "L1"), "24,000");
 }
 
 TEST_F(SornellTest, ABusinessBookOfAnotherTaxFormIsToldInOneBox) {
