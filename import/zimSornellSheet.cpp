@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "foundation/alloc.h"
 #include "import/engine/zimItemTree.h"
@@ -368,38 +369,39 @@ bool zimSornellPage::TellsRefusal(zimSornellSession& session, std::uint16_t cate
   return false;
 }
 
-const zimTreeNode* zimSornellPage::CategoryNode(std::uint16_t category, std::size_t* count) const {
-  zimSornellSession* session = m_sheet->GetSession();
-  *count = 0;
-  const zimTreeNode* found = nullptr;
-  for (const zimTreeNode* top : session->GetTree().GetTopLevel())
-    if (top != nullptr && top->item.category == category) found = top;
-  if (found == nullptr) return nullptr;
-  session->GetTree().Walk([&](const zimTreeNode& node) {
+void zimSornellPage::ForEachLeaf(const zimTreeNode* top, const std::function<void(const zimTreeNode&)>& visit) const {
+  m_sheet->GetSession()->GetTree().Walk([&](const zimTreeNode& node) {
     const zimTreeNode* owner = node.parent;
     while (owner != nullptr && owner->parent != nullptr) owner = owner->parent;
-    if (node.item.kind == zimImportItem::kLeaf && owner == found) ++*count;
+    if (node.item.kind == zimImportItem::kLeaf && owner == top) visit(node);
   });
+}
+
+const zimTreeNode* zimSornellPage::CategoryNode(std::uint16_t category, std::size_t* count) const {
+  *count = 0;
+  const zimTreeNode* found = nullptr;
+  for (const zimTreeNode* top : m_sheet->GetSession()->GetTree().GetTopLevel())
+    if (top != nullptr && top->item.category == category) found = top;
+  if (found != nullptr) ForEachLeaf(found, [count](const zimTreeNode&) { ++*count; });
   return found;
 }
 
 std::vector<const zimTreeNode*> zimSornellPage::CollectSelectedItems() const {
   std::vector<const zimTreeNode*> items;
-  zimSornellSession* session = m_sheet->GetSession();
+  std::set<const zimTreeNode*> taken;
+  auto take = [&](const zimTreeNode* leaf) {
+    if (taken.insert(leaf).second) items.push_back(leaf);
+  };
   HWND list = ::GetDlgItem(m_hWnd, m_listId);
-  for (std::size_t i = 0; session != nullptr && i < m_rows.size(); ++i) {
+  for (std::size_t i = 0; m_sheet->GetSession() != nullptr && i < m_rows.size(); ++i) {
     if (::SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) <= 0) continue;
     if (m_rows[i].leaf != nullptr) {
-      items.push_back(m_rows[i].leaf);
+      take(m_rows[i].leaf);
       continue;
     }
     std::size_t count = 0;
-    const zimTreeNode* top = CategoryNode(m_rows[i].category, &count);
-    session->GetTree().Walk([&](const zimTreeNode& node) {
-      const zimTreeNode* owner = node.parent;
-      while (owner != nullptr && owner->parent != nullptr) owner = owner->parent;
-      if (node.item.kind == zimImportItem::kLeaf && owner == top) items.push_back(&node);
-    });
+    if (const zimTreeNode* top = CategoryNode(m_rows[i].category, &count))
+      ForEachLeaf(top, [&](const zimTreeNode& node) { take(&node); });
   }
   return items;
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -142,6 +143,8 @@ class zimSornellPage : public zwdSheetPage {
   // The category node of an item of the list, and how many transactions
   // it holds.
   const zimTreeNode* CategoryNode(std::uint16_t category, std::size_t* count) const;
+  // Each transaction under the category node, in list order.
+  void ForEachLeaf(const zimTreeNode* top, const std::function<void(const zimTreeNode&)>& visit) const;
   // Link (true) or Unlink of the selected items.
   void Change(bool link);
   // Sends the line to each category and reads the book again.
