@@ -517,6 +517,50 @@ TEST_F(BridgeTest, TheLinkDialogsChangesAreReadBackFromTheBook) {
   }
 }
 
+// Last year's links in both kinds of book: a book marked with 1997's links
+// is seen, the remapping file's lines move its categories, and the book is
+// then marked with 1998's (and no longer seen).
+TEST_F(BridgeTest, LastYearsLinksAreRemappedInEitherBook) {
+  std::string marked = HouseholdBook();
+  marked.insert(marked.find("<book:slots>") + 12,
+                "<slot><slot:key>calvarin</slot:key><slot:value type=\"frame\"><slot><slot:key>links-year</slot:key>"
+                "<slot:value type=\"integer\">1997</slot:value></slot></slot:value></slot>");
+  const std::string xml = WriteBook("household.gnucash", Gzip(marked));
+  const std::string sqlite = (root / "household.sqlite.gnucash").string();
+  WriteSqliteBook(sqlite, false);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(sqlite.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO slots(obj_guid, name, slot_type, int64_val, string_val, guid_val) VALUES"
+                           " ('bk', 'calvarin', 9, 0, NULL, 'f9'), ('f9', 'calvarin/links-year', 1, 1997, NULL, NULL);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  std::ofstream(root / "tax.rmp") << "; interest moved to dividends\n287 286\n";
+  for (const std::string& book : {xml, sqlite}) {
+    SCOPED_TRACE(book);
+    std::unique_ptr<Session> session = Open();
+    ASSERT_EQ(session->OpenDataFile(book), 0);
+    zimBridgeDll* bridge = session->GetBridge();
+    EXPECT_TRUE(bridge->DidImportIn1994());
+    bridge->UpdateMaps((root / "tax.rmp").string());
+    bridge->MergeAndUpdate();
+    EXPECT_FALSE(bridge->DidImportIn1994()) << "the book holds 1998's links now";
+    session->End();
+    std::unique_ptr<Session> again = Open();
+    ASSERT_EQ(again->OpenDataFile(book), 0);
+    ASSERT_TRUE(again->LoadAll());
+    EXPECT_FALSE(again->GetBridge()->DidImportIn1994());
+    std::string interest;
+    for (const zimImportCategory& c : again->GetCategories())
+      if (c.name == "Interest") interest = std::to_string(c.code);
+    EXPECT_EQ(interest, "286");
+    again->End();
+  }
+}
+
 TEST_F(BridgeTest, MissingScheduleFilesAreToldAndTheDataStepFails) {
   const std::string book = WriteBook("household.gnucash", HouseholdBook());
   fs::remove(root / "tax.thp");
