@@ -448,7 +448,9 @@ bool afxFrameWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
 }
 
 bool afxFrameWnd::PreTranslateMessage(MSG* msg) {
-  if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && m_hAccelTable)
+  // A disabled frame (a modal dialog is up over it) keeps its accelerators to
+  // itself: Ctrl+A in the dialog's edit box must not open a command behind it.
+  if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && m_hAccelTable && ::IsWindowEnabled(m_hWnd))
     return ::TranslateAccelerator(m_hWnd, m_hAccelTable, msg) != 0;
   return false;
 }

@@ -446,6 +446,39 @@ TEST_F(Frames, CtrlF6AndCtrlF4WorkOnTheChildrenAndTheMainWindowEndsTheLoop) {
   EXPECT_EQ(m.message, WM_QUIT);
 }
 
+// The main window's accelerators serve keys typed in its modeless windows, but
+// not while it is disabled under a modal dialog: the dialog's own keys (Ctrl+A
+// in an edit box) must not run a command of the window behind it.
+TEST_F(Frames, TheMainWindowsAcceleratorsServeOtherWindowsOnlyWhileItIsEnabled) {
+  afxWinApp app;
+  MainFrame* frame = MakeFrame(false, false);
+  ASSERT_NE(frame, nullptr);
+  app.m_pMainWnd = frame;
+  Log log;
+  frame->log = &log;
+  const ACCEL ctrlN{static_cast<std::uint8_t>(FVIRTKEY | FCONTROL), 'N', 100};
+  frame->m_hAccelTable = CreateAcceleratorTable(&ctrlN, 1);
+  ASSERT_NE(frame->m_hAccelTable, nullptr);
+  auto* popup = new afxFrameWnd;
+  RECT place{0, 0, 200, 100};
+  ASSERT_TRUE(popup->Create(nullptr, "Pane", WS_POPUP | WS_CAPTION | WS_VISIBLE, place, frame));
+  auto pressCtrlN = [&] {
+    SetActiveWindow(popup->m_hWnd);
+    SetFocus(popup->m_hWnd);
+    wcInjectKeyStroke('N', false, true);
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE) && m.message != WM_QUIT) app.PumpMessage();
+  };
+  pressCtrlN();
+  EXPECT_EQ(log, Log{"new"});
+  EnableWindow(frame->m_hWnd, FALSE);
+  pressCtrlN();
+  EXPECT_EQ(log, Log{"new"});
+  EnableWindow(frame->m_hWnd, TRUE);
+  popup->DestroyWindow();
+  frame->DestroyWindow();
+}
+
 // ---- Command UI of bars and panes ------------------------------------------------
 TEST_F(Frames, IdleUpdatesSetButtonsAndPanesThroughTheActiveViewDocumentAndFrame) {
   afxWinApp app;
