@@ -125,7 +125,7 @@ zbsStatus zmvLibraryView::RecordHistory(bool leaving) {
   auto place = std::make_unique<zmvTopicLocator>();
   zbsStatus status = m_main->GetDisplay()->GetCurrentLocator(place.get());
   if (status != zbs::kOk) return status;
-  if (m_titleRef) place->title = m_titleRef->GetTitleId();
+  if (m_titleRef) place->titleId = m_titleRef->GetTitleId();
   if (!m_host) return zbs::kOk;
   return m_host->AddTitleHistory(std::move(place), leaving);
 }
