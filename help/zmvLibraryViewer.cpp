@@ -871,22 +871,28 @@ zbsStatus zmvLibraryViewer::OpenTitleView(std::uint16_t id) {
     if (status != zbs::kNoMemory) ReportDamagedTitle(id);
     return status != 0 ? status : zbs::kNoMemory;
   }
-  zmvViewerView* slot = nullptr;
-  zmvViewerView* view = m_kit->CreateLibraryView(&status, &slot, m_document, ref.get(),
+  // The new view takes the slot while it lives; the old one goes once the
+  // new one stands.
+  zmvViewerView* old = m_titleView;
+  zmvViewerView* view = m_kit->CreateLibraryView(&status, &m_titleView, m_document, ref.get(),
                                                  static_cast<std::uint16_t>(id + zhpTitle::kLayoutOffset), this);
-  if (view == nullptr || status != 0) return status != 0 ? status : zbs::kNoMemory;
+  if (view == nullptr || status != 0) {
+    delete view;
+    m_titleView = old;
+    return status != 0 ? status : zbs::kNoMemory;
+  }
   const RECT r = ContentRect();
-  if (!view->Create(m_hWnd, r, zmvId::kTitleView) || slot == nullptr) {
+  if (!view->Create(m_hWnd, r, zmvId::kTitleView) || m_titleView != view) {
     // The failed view deleted itself with its window.
+    m_titleView = old;
     ReportDamagedTitle(id);
     return zmv::kNoPlace;
   }
   ::ShowWindow(view->m_hWnd, SW_HIDE);
   // The old view records the place it leaves as it goes.
-  if (m_titleView != nullptr && m_titleView->GetSafeHwnd() != nullptr) m_titleView->DestroyWindow();
+  if (old != nullptr && old->GetSafeHwnd() != nullptr) old->DestroyWindow();
   m_titleRef = std::move(ref);
   m_titleRef->SetView(view);
-  m_titleView = view;
   return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,7 +22,11 @@
 #include "platform/winsvc/winsvc.h"
 #include "printing/device/zflPrintSession.h"
 #include "printing/jobs/zhpTopicsFoundDialog.h"
+#include "help/zhpTitleTable.h"
+#include "help/zmvLibraryView.h"
 #include "help/zmvLibraryViewer.h"
+#include "help/zmvTopicLocator.h"
+#include "help/zmvVideoWindow.h"
 #include "returnmodel/text/ztfItemNode.h"
 #include "platform/afx/afxCtrl.h"
 #include "platform/winctl/winctl.h"
@@ -105,7 +110,8 @@ class HelpWindowTest : public producttest::StartupTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(producttest::StartupTest::SetUp());
-    WriteIni("[Cache]\nBuild=Yes\n");
+    // The titles lie in the build tree's program folder.
+    WriteIni("[Cache]\nBuild=Yes\n[Media]\nMediapath=" CALVARIN_PROGRAM_DIR "/MEDIA\n");
     ASSERT_TRUE(Start({})) << ::testing::PrintToString(boxes);
     document = dynamic_cast<ztfDocument*>(app->GetActiveDocument());
     ASSERT_NE(document, nullptr);
@@ -141,6 +147,31 @@ class HelpWindowTest : public producttest::StartupTest {
     return text.GetText();
   }
   bool Command(UINT id) { return target->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
+  // The name of the title view's place (none: empty).
+  std::string TitlePlace() {
+    zmvLibraryViewer* viewer = Viewer();
+    zmvLibraryView* view = viewer != nullptr ? viewer->GetTitleView() : nullptr;
+    zmvTopicLocator place;
+    if (view == nullptr || view->GetCurrentLocator(&place) != 0) return {};
+    return place.name.GetText();
+  }
+  // The texts of the window's tabs, and the selected one's.
+  std::vector<std::string> TabTexts(std::string* selected) {
+    std::vector<std::string> texts;
+    HWND tabs = ::GetDlgItem(Viewer()->m_hWnd, zmvId::kTabs);
+    const int current = static_cast<int>(::SendMessage(tabs, TCM_GETCURSEL, 0, 0));
+    for (int i = 0; i < static_cast<int>(::SendMessage(tabs, TCM_GETITEMCOUNT, 0, 0)); ++i) {
+      char text[64] = {};
+      TCITEM item;
+      item.mask = TCIF_TEXT;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      ::SendMessage(tabs, TCM_GETITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      texts.push_back(text);
+      if (i == current && selected != nullptr) *selected = text;
+    }
+    return texts;
+  }
 
   ztfDocument* document = nullptr;
   zhpMenu* target = nullptr;
@@ -581,6 +612,143 @@ TEST_F(HelpWindowTest, TheNextFrameTakesTheLastPlaceUnlessMaximised) {
   Pump();
   kept = zmvViewerFrame::GetRememberedRect();
   EXPECT_EQ(kept.right - kept.left, 0);
+}
+
+// The default library offers IRS Publications, the Video Library and Tax
+// Q&A (and the index): each has its tab in the help window and its item in
+// the Help menu, in ascending order of ids; a target without titles takes
+// the placeholder and its separator out.
+TEST_F(HelpWindowTest, TheSetsTitlesHaveTabsAndHelpMenuItems) {
+  EXPECT_EQ(target->GetTitles().GetListed(), (std::vector<std::uint16_t>{25757, 25755, 25750}));
+  EXPECT_EQ(target->GetTitles().MapTitleId(zhpTitle::kIndex), zhpTitle::kIndex);
+  EXPECT_EQ(target->GetTitles().MapTitleId(25751), 0) << "no book ships";
+  auto helpMenu = [] {
+    HMENU popup = ::CreatePopupMenu();
+    ::AppendMenu(popup, MF_STRING, zhpId::kCmdSearch, "&Search for Help...");
+    ::AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenu(popup, MF_STRING, zhpId::kCmdFirstTitle, "IRS Publications");
+    ::AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenu(popup, MF_STRING, 11403, "&Online Support Solutions");
+    return popup;
+  };
+  HMENU popup = helpMenu();
+  const std::vector<std::string> filled{"11220 Search for Help...", "0 ",           "25892 IRS Publications",
+                                        "25891 Video Library",      "25890 Tax Q&A", "0 ",
+                                        "11403 Online Support Solutions"};
+  for (int pass = 0; pass < 2; ++pass) {
+    afxUpdateMenuPopup(target, popup, false);
+    std::vector<std::string> texts = MenuTexts(popup);
+    for (std::string& text : texts)
+      for (std::size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at + 1)) text.erase(at, 1);
+    EXPECT_EQ(texts, filled) << pass;
+    for (UINT id = zhpId::kCmdFirstTitle; id < zhpId::kCmdFirstTitle + 3; ++id)
+      EXPECT_EQ(::GetMenuState(popup, id, MF_BYCOMMAND) & MF_GRAYED, 0u) << id;
+  }
+  ::DestroyMenu(popup);
+  zhpMenu none(nullptr, nullptr);
+  popup = helpMenu();
+  afxUpdateMenuPopup(&none, popup, false);
+  EXPECT_EQ(MenuTexts(popup), (std::vector<std::string>{"11220 &Search for Help...", "0 ", "11403 &Online Support Solutions"}));
+  ::DestroyMenu(popup);
+
+  // The IRS Publications item opens the title at line 7's topic, under its tab.
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  EXPECT_TRUE(Command(zhpId::kCmdFirstTitle + 2));
+  Pump();
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(viewer->IsTitleShown());
+  EXPECT_EQ(viewer->GetTitleId(), zhpTitle::kIrsPubs);
+  EXPECT_EQ(TitlePlace(), "Wages, salaries and tips");
+  std::string selected;
+  EXPECT_EQ(TabTexts(&selected), (std::vector<std::string>{"Program Help", "FAQ", "Tax Help", "IRS Publications",
+                                                           "Video Library", "Tax Q&A"}));
+  EXPECT_EQ(selected, "IRS Publications");
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}
+
+// Titles and help texts share the window: 2140 with a title id shows the
+// field's topic of the title, another title shows its own, a title shown
+// before comes back at its place, and Back walks across all of them.
+TEST_F(HelpWindowTest, BackWalksAcrossTitlesAndHelpTexts) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(::SendMessage(viewer->m_hWnd, zhpId::kMsgShowKind, zhpTitle::kIrsPubs, 0), 0);
+  EXPECT_EQ(TitlePlace(), "Wages, salaries and tips");
+  char caption[64] = {};
+  ::GetWindowText(::GetParent(viewer->m_hWnd), caption, sizeof caption);
+  EXPECT_STREQ(caption, "Wages, salaries and tips");
+  // Search and Print wait for the title's own; Contents goes to its contents.
+  for (UINT id : {zmvId::kSearch, zmvId::kPrint}) {
+    ProbeUI ui;
+    ui.enabled = true;
+    ASSERT_TRUE(viewer->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr)) << id;
+    EXPECT_FALSE(ui.enabled) << id;
+  }
+  EXPECT_EQ(viewer->OpenTitleSearch(), zmv::kNotBuilt);
+  ASSERT_EQ(viewer->ShowTitle(zhpTitle::kQna), 0);
+  EXPECT_EQ(viewer->GetTitleId(), zhpTitle::kQna);
+  EXPECT_EQ(TitlePlace(), "I have two W-2 forms. What do I do?");
+  // The same title again stays where it is; IRS Publications comes back at
+  // its place.
+  ASSERT_EQ(viewer->ShowTitle(zhpTitle::kQna), 0);
+  EXPECT_EQ(TitlePlace(), "I have two W-2 forms. What do I do?");
+  ASSERT_EQ(viewer->ShowTitleTopic(zhpTitle::kIrsPubs, "pub_interest", true), 0);
+  EXPECT_EQ(TitlePlace(), "Interest income");
+  ASSERT_EQ(viewer->ShowTitle(zhpTitle::kQna), 0);
+  ASSERT_EQ(viewer->ShowTitle(zhpTitle::kIrsPubs), 0);
+  EXPECT_EQ(TitlePlace(), "Interest income");
+  std::string selected;
+  (void)TabTexts(&selected);
+  EXPECT_EQ(selected, "IRS Publications");
+  // Contents, then Back over every place.
+  ::SendMessage(viewer->m_hWnd, WM_COMMAND, zmvId::kContents, 0);
+  EXPECT_EQ(TitlePlace(), "IRS Publications");
+  std::vector<std::string> walked;
+  while (Viewer() != nullptr && viewer->GetHistory().GetCount() > 1) {
+    viewer->GoBack();
+    walked.push_back(viewer->IsTitleShown() ? std::to_string(viewer->GetTitleId()) + " " + TitlePlace()
+                                            : Shown().substr(0, Shown().find('\n')));
+  }
+  EXPECT_EQ(walked, (std::vector<std::string>{"25750 Interest income", "25757 I have two W-2 forms. What do I do?",
+                                              "25750 Interest income", "25757 I have two W-2 forms. What do I do?",
+                                              "25750 Wages, salaries and tips", "Wages, salaries, tips"}));
+  (void)TabTexts(&selected);
+  EXPECT_EQ(selected, "Tax Help");
+  // A title's topic by name (message 2141), as a link or a reference icon asks.
+  EXPECT_EQ(::SendMessage(viewer->m_hWnd, zhpId::kMsgShowNamed, zhpTitle::kIrsPubs,
+                          reinterpret_cast<LPARAM>("pub_credits")),
+            0);
+  EXPECT_EQ(TitlePlace(), "Credits");
+}
+
+// A missing title tells the user to reinstall the Tax Library; a damaged
+// one says so once, naming it; either way the place and tab shown stay.
+TEST_F(HelpWindowTest, AMissingOrDamagedTitleKeepsWhatIsShown) {
+  testsupport::TempDir media;
+  std::filesystem::create_directories(std::filesystem::path(media.path()) / "view");
+  std::ofstream(std::filesystem::path(media.path()) / "view" / "irspubs.m13") << "not a help title";
+  zmvVideoWindow::SetMediaPath(media.path());
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  boxes.clear();
+  EXPECT_NE(viewer->ShowTitle(zhpTitle::kIrsPubs), 0);
+  EXPECT_EQ(viewer->ShowTitle(zhpTitle::kQna), zmv::kNoTitleFile);
+  zmvVideoWindow::SetMediaPath("");
+  ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+  EXPECT_NE(boxes[0].find("IRS Publications"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("Reinstall"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("reinstall Calvarin"), std::string::npos) << boxes[1];
+  EXPECT_FALSE(viewer->IsTitleShown());
+  EXPECT_EQ(Shown().rfind("Wages, salaries, tips\n", 0), 0u) << Shown();
+  std::string selected;
+  (void)TabTexts(&selected);
+  EXPECT_EQ(selected, "Tax Help");
+  EXPECT_EQ(viewer->GetHistory().GetCount(), 1);
 }
 
 }  // namespace
