@@ -296,6 +296,6 @@ zbsStatus zmvDisplay::ScrollHorizontal(int* position, int* delta, int code, int 
 
 bool zmvDisplay::MoveFocus(bool backward) { return m_display->MoveFocus(!backward); }
 
-zbsStatus zmvDisplay::Print(HDC dc, const RECT& rect, int) {
-  return m_display->Print(dc, rect) ? zbs::kOk : zmv::kNoPlace;
+zbsStatus zmvDisplay::Print(HDC dc, const RECT& rect, int, int* height) {
+  return m_display->Print(dc, rect, height) ? zbs::kOk : zmv::kNoPlace;
 }

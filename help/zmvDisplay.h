@@ -99,7 +99,7 @@ class zmvDisplay {
                                                  int to);
   ZBS_NODISCARD virtual zbsStatus ScrollHorizontal(int* position, int* delta, int code, int to);
   virtual bool MoveFocus(bool backward);
-  ZBS_NODISCARD virtual zbsStatus Print(HDC dc, const RECT& rect, int extra);
+  ZBS_NODISCARD virtual zbsStatus Print(HDC dc, const RECT& rect, int extra, int* height = nullptr);
   ZBS_NODISCARD virtual zbsStatus Init();
 
   void ClearHighlights();

@@ -10,6 +10,7 @@
 #include "help/zmvDisplayPane.h"
 #include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
+#include "help/zmvTopicPrintJob.h"
 #include "interviewui/resources/ztrHelpServices.h"
 #include "platform/afx/afxCtrl.h"
 #include "platform/afx/afxWinApp.h"
@@ -28,6 +29,8 @@ AFX_ON_COMMAND_RANGE(zmvViewId::kNextHit, zmvViewId::kPreviousHit, OnHit)
 AFX_ON_UPDATE_COMMAND_UI(zmvViewId::kNextHit, OnUpdateHit)
 AFX_ON_UPDATE_COMMAND_UI(zmvViewId::kPreviousHit, OnUpdateHit)
 AFX_ON_COMMAND(zmvViewId::kHelpForLibrary, OnHelpForLibrary)
+AFX_ON_COMMAND(zmvViewId::kPrintTopic, OnPrintTopic)
+AFX_ON_UPDATE_COMMAND_UI(zmvViewId::kPrintTopic, OnUpdatePrintTopic)
 AFX_ON_COMMAND(zmvViewId::kCopy, OnCopy)
 AFX_ON_UPDATE_COMMAND_UI(zmvViewId::kCopy, OnUpdateCopy)
 AFX_END_MESSAGE_MAP()
@@ -317,6 +320,25 @@ void zmvLibraryView::OnHelpForLibrary() {
   if (m_titleRef->FromContextString(&help, "Help") != zbs::kOk) return;
   // A book without its help topic shows what it showed.
   (void)GoTo(help, true, true);
+}
+
+zbsStatus zmvLibraryView::PrintTopic() {
+  zmvTopicLocator shown;
+  if (GetCurrentLocator(&shown) != zbs::kOk) return zmv::kNoPlace;
+  zmvDisplay* upper = m_upper && m_upper->GetDisplay() && m_upper->GetDisplay()->HasNonScrollingRegion()
+                          ? m_upper->GetDisplay()
+                          : nullptr;
+  zmvTopicPrintJob job(m_main->GetDisplay(), upper);
+  zmvTitle* title = m_titleRef ? m_titleRef->GetTitle() : nullptr;
+  const char* name = title && title->GetCaption().GetText() ? title->GetCaption().GetText() : "";
+  return job.Print(name, m_hWnd);
+}
+
+void zmvLibraryView::OnPrintTopic() { (void)PrintTopic(); }  // the print tells its failures itself
+
+void zmvLibraryView::OnUpdatePrintTopic(afxCmdUI* ui) {
+  zmvTopicLocator shown;
+  ui->Enable(GetCurrentLocator(&shown) == zbs::kOk);
 }
 
 void zmvLibraryView::OnCopy() {

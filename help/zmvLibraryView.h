@@ -89,6 +89,9 @@ class zmvLibraryView : public zmvViewerView {
   ZBS_NODISCARD zbsStatus GoTo(const zmvTopicLocator& target, bool redraw, bool upper) override;
   ZBS_NODISCARD zbsStatus RecordHistory(bool leaving);
   void Relayout() override;
+  // Prints the topic shown (its region and body) under the title's caption
+  // with the progress dialog 25606; 10250 without a place.
+  ZBS_NODISCARD zbsStatus PrintTopic();
   // Answers message 2032: 1 when the action was taken.
   LRESULT OnHelpLink(WPARAM wParam, LPARAM lParam);
 
@@ -104,6 +107,8 @@ class zmvLibraryView : public zmvViewerView {
   void OnHit(UINT id);
   void OnUpdateHit(afxCmdUI* ui);
   void OnHelpForLibrary();
+  void OnPrintTopic();
+  void OnUpdatePrintTopic(afxCmdUI* ui);
   void OnCopy();
   void OnUpdateCopy(afxCmdUI* ui);
   // The frame's caption: the place's caption, else the layout's format

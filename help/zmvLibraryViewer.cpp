@@ -752,7 +752,14 @@ void zmvLibraryViewer::OnContents() {
   }
   (void)ShowHelpKind(zhpKind::kProgram, "Scr30100", nullptr);  // the tab stays on failure
 }
-void zmvLibraryViewer::OnPrint() { (void)PrintPane(); }  // a print that fails says so in its own messages
+void zmvLibraryViewer::OnPrint() {
+  if (m_titleShown && m_titleView != nullptr) {
+    ::SendMessage(m_titleView->m_hWnd, WM_COMMAND, zmvViewId::kPrintTopic, 0);
+    ::SetFocus(m_titleView->m_hWnd);
+    return;
+  }
+  (void)PrintPane();  // a print that fails says so in its own messages
+}
 void zmvLibraryViewer::OnSearch() {
   if (m_titleShown) {
     (void)OpenTitleSearch();  // greyed until there is one
@@ -766,8 +773,11 @@ void zmvLibraryViewer::OnUpdatePrint(afxCmdUI* ui) { ui->Enable(CanPrint()); }
 bool zmvLibraryViewer::CanSearch() const { return !m_titleShown && m_target != nullptr && m_target->IsBound(); }
 
 bool zmvLibraryViewer::CanPrint() const {
-  // A title's topic prints with the title view's topic print, not built yet.
-  if (m_titleShown) return false;
+  // A title's topic prints through its view.
+  if (m_titleShown) {
+    zmvTopicLocator shown;
+    return GetTitleView() != nullptr && GetTitleView()->GetCurrentLocator(&shown) == 0;
+  }
   const zwdTextContext* layout = m_pane != nullptr ? m_pane->GetTextWindow().GetLayout() : nullptr;
   return layout != nullptr && layout->GetSource() != nullptr && layout->GetSource()->GetCount() != 0;
 }

@@ -120,7 +120,7 @@ bool zmvRtDisplay::ApplyToDC(HDC dc, const RECT* rect) {
   return true;
 }
 
-bool zmvRtDisplay::Print(HDC dc, const RECT& rect) {
+bool zmvRtDisplay::Print(HDC dc, const RECT& rect, int* height) {
   if (!dc || !m_text) return false;
   // The text as large on the page as on a 96-dpi screen.
   wgRichTextFonts fonts;
@@ -132,6 +132,9 @@ bool zmvRtDisplay::Print(HDC dc, const RECT& rect) {
   bool ok = wgRichTextLayout(page, std::max<LONG>(1, rect.right - rect.left), m_zoom);
   RECT area{0, 0, rect.right - rect.left, rect.bottom - rect.top};
   ok = ok && wgRichTextDraw(page, dc, rect.left, rect.top, &area);
+  SIZE size{};
+  if (height != nullptr)
+    *height = ok && wgRichTextSize(page, &size) ? std::min<int>(size.cy, area.bottom) : 0;
   wgDestroyRichText(page);
   return ok;
 }

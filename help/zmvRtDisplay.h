@@ -73,7 +73,8 @@ class zmvRtDisplay {
   // Draws the topic from its top, laid out at the rectangle's width, inside
   // the rectangle of a printer page, its fonts scaled to the page's
   // resolution.
-  bool Print(HDC dc, const RECT& rect);
+  // height (may be null): the height printed, at most the rectangle's.
+  bool Print(HDC dc, const RECT& rect, int* height = nullptr);
 
   // The place shown: kNoAddress when none.
   void GetAddress(std::uint32_t* address, bool* scrolling, std::int32_t* scroll) const;

@@ -680,13 +680,11 @@ TEST_F(HelpWindowTest, BackWalksAcrossTitlesAndHelpTexts) {
   char caption[64] = {};
   ::GetWindowText(::GetParent(viewer->m_hWnd), caption, sizeof caption);
   EXPECT_STREQ(caption, "Wages, salaries and tips");
-  // Search and Print wait for the title's own; Contents goes to its contents.
-  for (UINT id : {zmvId::kSearch, zmvId::kPrint}) {
-    ProbeUI ui;
-    ui.enabled = true;
-    ASSERT_TRUE(viewer->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr)) << id;
-    EXPECT_FALSE(ui.enabled) << id;
-  }
+  // Search waits for the title's own; Contents goes to its contents.
+  ProbeUI search;
+  search.enabled = true;
+  ASSERT_TRUE(viewer->OnCmdMsg(zmvId::kSearch, CN_UPDATE_COMMAND_UI, &search, nullptr));
+  EXPECT_FALSE(search.enabled);
   EXPECT_EQ(viewer->OpenTitleSearch(), zmv::kNotBuilt);
   ASSERT_EQ(viewer->ShowTitle(zhpTitle::kQna), 0);
   EXPECT_EQ(viewer->GetTitleId(), zhpTitle::kQna);
@@ -749,6 +747,40 @@ TEST_F(HelpWindowTest, AMissingOrDamagedTitleKeepsWhatIsShown) {
   (void)TabTexts(&selected);
   EXPECT_EQ(selected, "Tax Help");
   EXPECT_EQ(viewer->GetHistory().GetCount(), 1);
+}
+
+// Print while a title is shown prints its topic: the words of its region
+// and of its body read back from the PDF printer's page.
+TEST_F(HelpWindowTest, PrintWritesTheTitlesTopicToPdf) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpTitle::kIrsPubs, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(viewer->IsTitleShown());
+  ProbeUI ui;
+  ASSERT_TRUE(viewer->OnCmdMsg(zmvId::kPrint, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+  EXPECT_TRUE(ui.enabled);
+  testsupport::TempDir printDir;
+  const std::string previousDir = wsGetPrintDirectory();
+  wsSetPrintDirectory(printDir.path());
+  std::vector<std::uint32_t> templates;
+  zflPrintStatusMaker previousMaker =
+      zflSetPrintStatusMaker([&](HWND, std::uint32_t dialogTemplate, std::uint32_t, std::uint32_t) {
+        templates.push_back(dialogTemplate);
+        return std::make_unique<SilentPrintStatus>();
+      });
+  ::SendMessage(viewer->m_hWnd, WM_COMMAND, zmvId::kPrint, 0);
+  (void)zflSetPrintStatusMaker(previousMaker);
+  wsSetPrintDirectory(previousDir);
+  EXPECT_EQ(templates, std::vector<std::uint32_t>{25606});
+  std::vector<PdfPage> pages;
+  ASSERT_TRUE(ReadPdf(printDir.path() + "/IRS Publications.pdf", &pages));
+  ASSERT_EQ(pages.size(), 1u);
+  std::string words;
+  for (const PdfWord& word : pages[0].words) words += word.text + " ";
+  EXPECT_NE(words.find("line 7 of Form 1040"), std::string::npos) << "the region: " << words;
+  EXPECT_NE(words.find("Report on line 7 the total"), std::string::npos) << "the body: " << words;
+  EXPECT_LT(words.find("line 7 of Form 1040"), words.find("Report on line 7")) << words;
 }
 
 }  // namespace
