@@ -469,7 +469,8 @@ void zmvLibraryViewer::CloseFrame() {
 void zmvLibraryViewer::OnClose() { CloseFrame(); }
 
 void zmvLibraryViewer::AddTab(UINT tabId, std::uint16_t textId) {
-  std::string text = WithoutMnemonic(zafLoadText(textId));
+  // The tab control shows the text's mnemonic as a menu does.
+  std::string text = zafLoadText(textId);
   TCITEM item;
   item.mask = TCIF_TEXT | TCIF_PARAM;
   item.pszText = text.data();

@@ -243,6 +243,25 @@ TEST_F(LibraryViewTest, TheButtonsKeepTheirDistanceFromTheCornerOnResize) {
   RECT next = ChildRect(view->GetButtons()[0]->m_hWnd);
   EXPECT_EQ(next.left, 700 - 150);
   EXPECT_EQ(next.top, 500 - 32);
+  // Each picture holds its four 40 x 24 images (normal, pressed, focused,
+  // disabled), which table 25854 cuts.
+  for (const std::uint32_t picture : {25852u, 25854u, 25855u}) {
+    const zafResourceKey key(picture, afxGetResourceHandle(), 25854, afxGetResourceHandle());
+    int width = 0, height = 0;
+    ASSERT_TRUE(key.GetSize(&width, &height)) << picture;
+    EXPECT_EQ(width, 160) << picture;
+    EXPECT_EQ(height, 24) << picture;
+  }
+  // The Next button draws its arrow: black in the middle of its face.
+  Pump();
+  HBITMAP picture = wxCaptureWindow(view->GetButtons()[0]->m_hWnd);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, picture);
+  EXPECT_EQ(::GetPixel(dc, 19, 12) & 0xFFFFFF, 0u);
+  EXPECT_NE(::GetPixel(dc, 5, 5) & 0xFFFFFF, 0u);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ::DeleteObject(picture);
 }
 
 // Whether the view enables a command now.

@@ -167,8 +167,11 @@ class HelpWindowTest : public producttest::StartupTest {
       item.pszText = text;
       item.cchTextMax = sizeof text;
       ::SendMessage(tabs, TCM_GETITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-      texts.push_back(text);
-      if (i == current && selected != nullptr) *selected = text;
+      // Without the mnemonic marks ("&&" is one "&").
+      std::string shown = text;
+      for (std::size_t at = shown.find('&'); at != std::string::npos; at = shown.find('&', at + 1)) shown.erase(at, 1);
+      texts.push_back(shown);
+      if (i == current && selected != nullptr) *selected = shown;
     }
     return texts;
   }
@@ -665,6 +668,9 @@ TEST_F(HelpWindowTest, TheSetsTitlesHaveTabsAndHelpMenuItems) {
                                                            "Video Library", "Tax Q&A"}));
   EXPECT_EQ(selected, "IRS Publications");
   EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  HBITMAP picture = wxCaptureWindow(::GetParent(viewer->m_hWnd));
+  testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/help/library_viewer_title.pgm");
+  ::DeleteObject(picture);
 }
 
 // Titles and help texts share the window: 2140 with a title id shows the
