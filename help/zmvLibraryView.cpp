@@ -30,6 +30,7 @@ AFX_ON_UPDATE_COMMAND_UI(zmvViewId::kNextHit, OnUpdateHit)
 AFX_ON_UPDATE_COMMAND_UI(zmvViewId::kPreviousHit, OnUpdateHit)
 AFX_ON_COMMAND(zmvViewId::kHelpForLibrary, OnHelpForLibrary)
 AFX_ON_COMMAND(zmvViewId::kPrintTopic, OnPrintTopic)
+AFX_ON_COMMAND(zmvViewId::kIndexButton, OnIndex)
 AFX_ON_UPDATE_COMMAND_UI(zmvViewId::kPrintTopic, OnUpdatePrintTopic)
 AFX_ON_COMMAND(zmvViewId::kCopy, OnCopy)
 AFX_ON_UPDATE_COMMAND_UI(zmvViewId::kCopy, OnUpdateCopy)
@@ -332,6 +333,11 @@ zbsStatus zmvLibraryView::PrintTopic() {
   zmvTitle* title = m_titleRef ? m_titleRef->GetTitle() : nullptr;
   const char* name = title && title->GetCaption().GetText() ? title->GetCaption().GetText() : "";
   return job.Print(name, m_hWnd);
+}
+
+void zmvLibraryView::OnIndex() {
+  // An index that cannot be shown says so itself; this view stays.
+  if (m_host) (void)m_host->ShowTitleTopic(zmvViewId::kIndexTitle, "");
 }
 
 void zmvLibraryView::OnPrintTopic() { (void)PrintTopic(); }  // the print tells its failures itself

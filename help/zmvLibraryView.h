@@ -35,6 +35,8 @@ inline constexpr UINT kCopy = 57634;
 inline constexpr std::uint16_t kButtonTable = 25854;
 inline constexpr std::uint16_t kTopicMacro = 25933;
 inline constexpr std::uint16_t kIndexHomeContext = 25941;
+// The Tax Library Index's title id.
+inline constexpr std::uint16_t kIndexTitle = 25756;
 // The button row and the right margin below and beside the panes, and the
 // main pane's gap below the upper strip.
 inline constexpr int kRightMargin = 7;
@@ -108,6 +110,8 @@ class zmvLibraryView : public zmvViewerView {
   void OnUpdateHit(afxCmdUI* ui);
   void OnHelpForLibrary();
   void OnPrintTopic();
+  // Index (25815): the window shows the Tax Library Index.
+  void OnIndex();
   void OnUpdatePrintTopic(afxCmdUI* ui);
   void OnCopy();
   void OnUpdateCopy(afxCmdUI* ui);

@@ -306,6 +306,10 @@ TEST_F(LibraryViewTest, TopicAndHitCommandsFollowThePlaceAndItsHits) {
   ASSERT_EQ(view->GetCurrentLocator(&shown), 0);
   EXPECT_STREQ(shown.name.GetText(), "Wages, salaries and tips");
   EXPECT_EQ(host.history, (std::vector<std::string>{"left Viewer Contents", "shown Wages, salaries and tips"}));
+  // Index asks the window for the Tax Library Index.
+  host.calls.clear();
+  EXPECT_TRUE(view->OnCmdMsg(zmvViewId::kIndexButton, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"title 25756 "}));
 }
 
 // The index keeps its contents in the strip whatever the main pane shows,
