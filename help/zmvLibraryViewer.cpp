@@ -40,7 +40,8 @@ constexpr int kHeadingHeight = 18;
 constexpr int kMargin = 6;
 constexpr int kButtonWidth = 84;
 constexpr int kButtonHeight = 24;
-constexpr int kTabHeight = 26;
+// The content area's right margin, where the tab strip runs down.
+constexpr int kTabMargin = 112;
 // Names in history menus are cut to this many characters.
 constexpr std::size_t kNameChars = 65;
 
@@ -357,7 +358,6 @@ AFX_ON_MESSAGE(zhpId::kMsgFormRemoved, OnFormRemoved)
 AFX_ON_MESSAGE(ztr::kMsgInterviewOpening, OnStay)
 AFX_ON_WM_SIZE()
 AFX_ON_WM_CLOSE()
-AFX_ON_NOTIFY(TCN_SELCHANGE, zmvId::kTabs, OnTabChanged)
 AFX_ON_COMMAND(zmvId::kBack, OnBack)
 AFX_ON_UPDATE_COMMAND_UI(zmvId::kBack, OnUpdateBack)
 AFX_ON_COMMAND(zmvId::kContents, OnContents)
@@ -410,24 +410,27 @@ bool zmvLibraryViewer::CreateAsChild(afxWnd* parent, const char* title, DWORD st
                                     kMargin + i * (kButtonWidth + kMargin), 4, kButtonWidth, kButtonHeight, m_hWnd,
                                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(buttons[i])), nullptr);
   }
-  // A tab per help kind.
-  m_tabs = ::CreateWindowEx(0, "SysTabControl32", "", WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, kMargin,
-                            8 + kButtonHeight, 300, kTabHeight, m_hWnd,
-                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(zmvId::kTabs)), nullptr);
+  // A tab per help kind, with its tip (the string after its text's).
+  m_tabs = std::make_unique<zmvViewerTabControl>();
   const struct {
     std::uint16_t text;
     std::uint16_t kind;
   } tabs[] = {{zmvId::kTabProgram, zhpKind::kProgram}, {zmvId::kTabFaq, zhpKind::kFaq},
               {zmvId::kTabTaxHelp, zhpKind::kTaxHelp}};
-  for (const auto& tab : tabs) AddTab(zmvId::kFirstKindTab + tab.kind, tab.text);
+  for (const auto& tab : tabs) AddTab(zmvId::kFirstKindTab + tab.kind, tab.text, tab.text + 1u);
   // The tabs of the titles the form set offers, in the library's order:
   // IRS Publications, two books, the Video Library, Tax Q&A, two books.
   if (m_target != nullptr) {
     const std::uint16_t order[] = {25750, 25751, 25752, 25755, 25757, 25753, 25754};
     for (const std::uint16_t id : order)
       if (m_target->GetTitles().MapTitleId(id) != 0)
-        AddTab(id + zhpTitle::kTabOffset, static_cast<std::uint16_t>(id + zhpTitle::kTextOffset));
+        AddTab(id + zhpTitle::kTabOffset, static_cast<std::uint16_t>(id + zhpTitle::kTextOffset), 0);
   }
+  const RECT content = ContentRect();
+  if (!m_tabs->Create(this, RECT{content.right, content.top, content.right + zmvViewerTabControl::kWidth,
+                                 content.bottom},
+                      zmvId::kTabs))
+    return false;
   SelectTab(zhpKind::kTaxHelp);
   if (!m_pane->Create(this, ContentRect())) return false;
   UpdateButtons();
@@ -439,14 +442,16 @@ bool zmvLibraryViewer::CreateAsChild(afxWnd* parent, const char* title, DWORD st
 RECT zmvLibraryViewer::ContentRect() const {
   RECT client{0, 0, kWidth, kHeight};
   if (m_hWnd != nullptr) ::GetClientRect(m_hWnd, &client);
-  const int top = 8 + kButtonHeight + kTabHeight;
-  return RECT{kMargin, top, std::max<LONG>(kMargin, client.right - kMargin),
+  const int top = 10 + kButtonHeight;
+  return RECT{kMargin, top, std::max<LONG>(kMargin, client.right - kTabMargin),
               std::max<LONG>(top, client.bottom - kMargin)};
 }
 
 void zmvLibraryViewer::OnSize(UINT, int cx, int) {
-  if (m_tabs != nullptr) ::MoveWindow(m_tabs, kMargin, 8 + kButtonHeight, std::max(0, cx - 2 * kMargin), kTabHeight, TRUE);
   const RECT r = ContentRect();
+  (void)cx;
+  if (m_tabs != nullptr && m_tabs->GetSafeHwnd() != nullptr)
+    ::SetWindowPos(m_tabs->m_hWnd, nullptr, r.right, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (m_pane != nullptr && m_pane->m_hWnd != nullptr)
     ::MoveWindow(m_pane->m_hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
   if (m_titleView != nullptr && m_titleView->GetSafeHwnd() != nullptr)
@@ -468,45 +473,15 @@ void zmvLibraryViewer::CloseFrame() {
 
 void zmvLibraryViewer::OnClose() { CloseFrame(); }
 
-void zmvLibraryViewer::AddTab(UINT tabId, std::uint16_t textId) {
-  // The tab control shows the text's mnemonic as a menu does.
-  std::string text = zafLoadText(textId);
-  TCITEM item;
-  item.mask = TCIF_TEXT | TCIF_PARAM;
-  item.pszText = text.data();
-  item.lParam = static_cast<LPARAM>(tabId);
-  const auto count = ::SendMessage(m_tabs, TCM_GETITEMCOUNT, 0, 0);
-  ::SendMessage(m_tabs, TCM_INSERTITEM, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(&item));
+void zmvLibraryViewer::AddTab(UINT tabId, std::uint16_t textId, std::uint16_t tipId) {
+  // A tab that cannot be kept is left out; the window goes on without it.
+  (void)m_tabs->AddTextTab(tabId, zafLoadText(textId), tipId);
 }
 
 void zmvLibraryViewer::SelectTabId(UINT tabId) {
-  if (m_tabs == nullptr) return;
-  const int count = static_cast<int>(::SendMessage(m_tabs, TCM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    TCITEM item;
-    item.mask = TCIF_PARAM;
-    ::SendMessage(m_tabs, TCM_GETITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    if (static_cast<UINT>(item.lParam) == tabId) {
-      ::SendMessage(m_tabs, TCM_SETCURSEL, static_cast<WPARAM>(i), 0);
-      m_tab = tabId;
-    }
-  }
-}
-
-void zmvLibraryViewer::OnTabChanged(NMHDR*, LRESULT* result) {
-  const int selected = static_cast<int>(::SendMessage(m_tabs, TCM_GETCURSEL, 0, 0));
-  TCITEM item;
-  item.mask = TCIF_PARAM;
-  if (selected >= 0) {
-    ::SendMessage(m_tabs, TCM_GETITEM, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(&item));
-    const auto tabId = static_cast<UINT>(item.lParam);
-    if (tabId >= zmvId::kFirstTitleTab && tabId <= zmvId::kLastTitleTab) {
-      OnTitleTab(tabId);
-    } else {
-      ReturnToKind(static_cast<std::uint16_t>(tabId - zmvId::kFirstKindTab));
-    }
-  }
-  if (result != nullptr) *result = 0;
+  if (m_tabs == nullptr || m_tabs->GetSafeHwnd() == nullptr) return;
+  m_tabs->SelectTab(tabId);
+  if (m_tabs->GetCurrentTabId() == tabId) m_tab = tabId;
 }
 
 void zmvLibraryViewer::OnTaxHelpTab() { ReturnToKind(zhpKind::kTaxHelp); }
@@ -725,8 +700,12 @@ void zmvLibraryViewer::ReturnToKind(std::uint16_t kind) {
   } else if (m_target != nullptr && m_target->OpenHelp(kind, nullptr, nullptr) == 0) {
     return;
   }
-  // Nothing of that kind: the tab shows the kind still shown.
-  SelectTab(m_kind);
+  // Nothing of that kind: the tab shows what is still shown.
+  if (m_titleShown) {
+    SelectTitleTab(GetTitleId());
+  } else {
+    SelectTab(m_kind);
+  }
 }
 
 void zmvLibraryViewer::GoBack() {
@@ -848,6 +827,9 @@ void zmvLibraryViewer::ShowTitleFace(bool shown) {
       const RECT r = ContentRect();
       ::SetWindowPos(m_titleView->m_hWnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_SHOWWINDOW);
+      // A view kept at its layout's size in a narrow window stays under the tabs.
+      if (m_tabs != nullptr && m_tabs->GetSafeHwnd() != nullptr)
+        ::SetWindowPos(m_tabs->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     } else {
       ::ShowWindow(m_titleView->m_hWnd, SW_HIDE);
     }

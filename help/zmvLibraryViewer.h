@@ -17,6 +17,7 @@
 #include "foundation/zbsId8.h"
 #include "help/zmvLibraryView.h"
 #include "help/zmvLocatorList.h"
+#include "help/zmvViewerTabControl.h"
 #include "toolkit/zwdFrame.h"
 #include "toolkit/zwdTextView.h"
 #include "toolkit/zwdView.h"
@@ -175,8 +176,9 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
-  // The layout's size in pixels.
-  static constexpr int kWidth = 640;
+  // The layout's size in pixels: a title's view (600 x 420) in the content
+  // area, the buttons above it and the tabs on its right.
+  static constexpr int kWidth = 720;
   static constexpr int kHeight = 480;
 
   explicit zmvLibraryViewer(ztfDocument* document);
@@ -244,6 +246,7 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   // The id of the title open in the view (0: none).
   std::uint16_t GetTitleId() const;
   zmvHelpTextPane* GetPane() const { return m_pane.get(); }
+  zmvViewerTabControl* GetTabs() const { return m_tabs.get(); }
   const zmvHistoryList& GetHistory() const { return m_history; }
   std::uint16_t GetCurrentKind() const { return m_kind; }
   ztfForm* GetCurrentForm() const { return m_form; }
@@ -259,7 +262,6 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   LRESULT OnStay(WPARAM wParam, LPARAM lParam);
   void OnSize(UINT kind, int cx, int cy);
   void OnClose();
-  void OnTabChanged(NMHDR* header, LRESULT* result);
   void OnBack();
   void OnUpdateBack(afxCmdUI* ui);
   void OnContents();
@@ -284,7 +286,7 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   ZBS_NODISCARD zbsStatus ShowTitleAt(std::uint16_t id, const char* name, const zmvTopicLocator* place);
   // Tells the user that the title's file is damaged.
   void ReportDamagedTitle(std::uint16_t id);
-  void AddTab(UINT tabId, std::uint16_t textId);
+  void AddTab(UINT tabId, std::uint16_t textId, std::uint16_t tipId);
   void SelectTabId(UINT tabId);
   // Shows a history entry's place again (its scroll offset too).
   void ShowEntry(zmvTopicLocator* entry);
@@ -304,7 +306,7 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   ztfForm* m_form = nullptr;
   zbsId8 m_key;
   zmvTopicLocator* m_lastAdded = nullptr;
-  HWND m_tabs = nullptr;
+  std::unique_ptr<zmvViewerTabControl> m_tabs;
   HWND m_buttons[4] = {};
   // The title face: the kit, the title open (owned) and its view (owned by
   // its window), whether it is shown, the tab selected last.

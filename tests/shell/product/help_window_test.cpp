@@ -155,23 +155,17 @@ class HelpWindowTest : public producttest::StartupTest {
     if (view == nullptr || view->GetCurrentLocator(&place) != 0) return {};
     return place.name.GetText();
   }
-  // The texts of the window's tabs, and the selected one's.
+  // The texts of the window's tabs without their mnemonic marks ("&&" is
+  // one "&"), and the selected one's.
   std::vector<std::string> TabTexts(std::string* selected) {
     std::vector<std::string> texts;
-    HWND tabs = ::GetDlgItem(Viewer()->m_hWnd, zmvId::kTabs);
-    const int current = static_cast<int>(::SendMessage(tabs, TCM_GETCURSEL, 0, 0));
-    for (int i = 0; i < static_cast<int>(::SendMessage(tabs, TCM_GETITEMCOUNT, 0, 0)); ++i) {
-      char text[64] = {};
-      TCITEM item;
-      item.mask = TCIF_TEXT;
-      item.pszText = text;
-      item.cchTextMax = sizeof text;
-      ::SendMessage(tabs, TCM_GETITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-      // Without the mnemonic marks ("&&" is one "&").
-      std::string shown = text;
+    zmvViewerTabControl* tabs = Viewer()->GetTabs();
+    const std::vector<std::string> given = tabs->GetTabTexts();
+    for (std::size_t i = 0; i < given.size(); ++i) {
+      std::string shown = given[i];
       for (std::size_t at = shown.find('&'); at != std::string::npos; at = shown.find('&', at + 1)) shown.erase(at, 1);
       texts.push_back(shown);
-      if (i == current && selected != nullptr) *selected = shown;
+      if (selected != nullptr && tabs->GetTabIds()[i] == tabs->GetCurrentTabId()) *selected = shown;
     }
     return texts;
   }
