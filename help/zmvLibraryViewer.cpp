@@ -640,27 +640,6 @@ void zmvLibraryViewer::ShowEntry(zmvTopicLocator* entry) {
   const auto* persistent = dynamic_cast<const zmvPersistentLocator*>(entry);
   const zmvAttachedObject* attached = persistent != nullptr ? persistent->GetAttached() : nullptr;
   if (attached == nullptr && entry->titleId != 0) {
-    // A title's place: the view shows it (and records it) unless it shows
-    // it already, when it goes back onto the history as it is.
-    zmvTopicLocator shown;
-    auto* view = GetTitleView();
-    if (view != nullptr && GetTitleId() == entry->titleId && view->GetCurrentLocator(&shown) == 0 &&
-        shown.IsSamePlace(*entry)) {
-      zbsStatus status = 0;
-      auto again = zbs::New<zmvTopicLocator>(&status);
-      if (again != nullptr) {
-        again->titleId = entry->titleId;
-        again->address = entry->address;
-        again->topicAddress = entry->topicAddress;
-        again->scroll = entry->scroll;
-        again->topicNumber = entry->topicNumber;
-        (void)again->name.SetText(entry->name.GetText());  // a name that cannot be kept leaves the entry unnamed
-        (void)AddTitleHistory(std::move(again), false);  // the history without it still goes back
-      }
-      ShowTitleFace(true);
-      SelectTitleTab(entry->titleId);
-      return;
-    }
     (void)ShowPlace(*entry);  // a place that cannot be shown keeps the one shown
     return;
   }
@@ -921,6 +900,9 @@ zbsStatus zmvLibraryViewer::ShowTitleAt(std::uint16_t id, const char* name, cons
     }
     zmvTopicLocator there;
     if (!shown && view->GetCurrentLocator(&there) != 0) status = view->GoHome(true);
+    // The place shown is the history's newest, also when the view showed it
+    // already (going there recorded nothing).
+    if (status == 0) (void)view->RecordHistory(false);  // a history that cannot keep it still shows it
   }
   if (status == 0) {
     ShowTitleFace(true);

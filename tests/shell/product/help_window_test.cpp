@@ -720,6 +720,14 @@ TEST_F(HelpWindowTest, BackWalksAcrossTitlesAndHelpTexts) {
                           reinterpret_cast<LPARAM>("pub_credits")),
             0);
   EXPECT_EQ(TitlePlace(), "Credits");
+  // Back from a help text to the place the title view still shows keeps
+  // that place in the history.
+  viewer->ReturnToKind(zhpKind::kTaxHelp);
+  const std::uint16_t before = viewer->GetHistory().GetCount();
+  viewer->GoBack();
+  EXPECT_TRUE(viewer->IsTitleShown());
+  EXPECT_EQ(TitlePlace(), "Credits");
+  EXPECT_EQ(viewer->GetHistory().GetCount(), before - 1);
 }
 
 // A missing title tells the user to reinstall the Tax Library; a damaged
