@@ -23,6 +23,8 @@
 #include "printing/device/zflPrintSession.h"
 #include "printing/jobs/zhpTopicsFoundDialog.h"
 #include "help/zhpTitleTable.h"
+#include "interviewui/resources/ztrHelpServices.h"
+#include "interviewui/resources/ztrHelpTitles.h"
 #include "help/zmvLibraryView.h"
 #include "help/zmvLibraryViewer.h"
 #include "help/zmvTopicLocator.h"
@@ -789,6 +791,31 @@ TEST_F(HelpWindowTest, PrintWritesTheTitlesTopicToPdf) {
   EXPECT_NE(words.find("line 7 of Form 1040"), std::string::npos) << "the region: " << words;
   EXPECT_NE(words.find("Report on line 7 the total"), std::string::npos) << "the body: " << words;
   EXPECT_LT(words.find("line 7 of Form 1040"), words.find("Report on line 7")) << words;
+}
+
+// The interview opens titles through the help target (the Start step's
+// Video Library screen) and the help services (reference icons): only the
+// titles the set offers, at a named topic or at the title's contents.
+TEST_F(HelpWindowTest, TheInterviewOpensTheSetsTitles) {
+  ztrHelpTitles* titles = ztrFindHelpTitles(document);
+  ASSERT_EQ(titles, static_cast<ztrHelpTitles*>(target));
+  EXPECT_EQ(titles->MapTitleId(25751), 0) << "a book the set does not ship is greyed";
+  EXPECT_EQ(titles->MapTitleId(zhpTitle::kVideo), zhpTitle::kVideo);
+  EXPECT_EQ(titles->OpenTitle(zhpTitle::kVideo, nullptr, 1), 1);
+  EXPECT_EQ(titles->OpenHelpTopic("", 25751, 0), 0);
+  EXPECT_EQ(zhpGetHelpWindow(), nullptr);
+  ASSERT_EQ(titles->OpenHelpTopic("", zhpTitle::kVideo, 0), 1);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->GetTitleId(), zhpTitle::kVideo);
+  EXPECT_EQ(TitlePlace(), "Video Library");
+  ztrHelpServices* services = ztrHelpServices::Get();
+  ASSERT_NE(services, nullptr);
+  EXPECT_EQ(services->FindHelpTitleByName("QNAP"), zhpTitle::kQna);
+  EXPECT_EQ(services->FindHelpTitleByName("../qnap"), 0);
+  EXPECT_EQ(services->MapTitleAlias(25761), zhpTitle::kQna);
+  ASSERT_EQ(services->OpenHelpTopic("qa_two_w2", zhpTitle::kQna, 0), 1);
+  EXPECT_EQ(TitlePlace(), "I have two W-2 forms. What do I do?");
 }
 
 }  // namespace
