@@ -79,6 +79,12 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics, public ztrHelpTitle
   std::uint16_t MapTitleId(std::uint16_t id) override { return m_titles.MapTitleId(id); }
   int OpenTitle(std::uint16_t number, HWND window, int flag) override;
   int OpenHelpTopic(const char* topic, std::uint16_t title, int flag) override;
+  // The menus' titles (25890-25909): the placeholder 25890 keeps the first
+  // listed title and the others go above it, so that the titles show in
+  // ascending order of ids; without titles the placeholder and its
+  // separator go. Each item of the Help menu opens its title in the help
+  // window (the help window's own File menu shows them the same way).
+  void OnUpdateTitles(afxCmdUI* ui);
 
   // The link a keyword string finds: its keywords (split at ';') in order.
   ztfDataObject* FindHelpLink(zbsStatus* status, std::uint16_t keywordId);
@@ -137,12 +143,7 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics, public ztrHelpTitle
   // Puts the program links in the menu at the placeholder 11210 (first
   // taking out those put there before); a greyed placeholder without any.
   void OnUpdateProgramLinks(afxCmdUI* ui);
-  // The Help menu's titles (25890-25909): the placeholder 25890 keeps the
-  // first listed title and the others go above it, so that the titles show
-  // in ascending order of ids; without titles the placeholder and its
-  // separator go. Each item opens its title in the help window.
   void OnTitle(UINT id);
-  void OnUpdateTitles(afxCmdUI* ui);
 
   ztfDocument* m_document;
   std::unique_ptr<ztfDataObjectStore> m_store;

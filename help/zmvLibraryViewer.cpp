@@ -17,6 +17,7 @@
 #include "help/zmvViewerKit.h"
 #include "formlib/zfdTableBlock.h"
 #include "interviewui/navigation/ztrCmdBase.h"
+#include "platform/afx/afxCtrl.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "printing/device/zflPrintSession.h"
@@ -308,6 +309,11 @@ std::unique_ptr<ztfObjectList> zhpCreateTopicList(zbsStatus* status, ztfDataObje
 
 // ---- The viewer frame -------------------------------------------------------
 
+bool zmvViewerFrame::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+  if (zwdView* view = GetHostedView(); view != nullptr && view->OnCmdMsg(id, code, extra, handlerInfo)) return true;
+  return zwdFrame::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
 AFX_BEGIN_MESSAGE_MAP(zmvViewerFrame, zwdFrame)
 AFX_ON_WM_CREATE()
 AFX_ON_COMMAND(zmvId::kExit, OnExit)
@@ -323,12 +329,18 @@ RECT zmvViewerFrame::DefaultPlace(int screenWidth, SIZE view) {
 
 int zmvViewerFrame::OnCreate(CREATESTRUCT* cs) {
   if (zwdFrame::OnCreate(cs) != 0) return -1;
+  // The help window's menu and keys; a frame without them has the buttons
+  // and tabs still.
+  if (HMENU menu = ::LoadMenu(afxGetResourceHandle(), static_cast<std::uint16_t>(zmvId::kFrameMenu)))
+    ::SetMenu(m_hWnd, menu);
+  (void)LoadAccelTable(zmvId::kFrameKeys);
   RECT place = g_rememberedRect;
   if (place.right <= place.left || place.bottom <= place.top) {
     SIZE size = GetHostedView() != nullptr ? GetHostedView()->GetLayoutSize() : SIZE{zmvLibraryViewer::kWidth,
                                                                                       zmvLibraryViewer::kHeight};
     RECT frame{0, 0, size.cx, size.cy};
-    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtr(m_hWnd, GWL_STYLE)), FALSE, 0);
+    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtr(m_hWnd, GWL_STYLE)),
+                         ::GetMenu(m_hWnd) != nullptr, 0);
     place = DefaultPlace(::GetSystemMetrics(SM_CXSCREEN), SIZE{frame.right - frame.left, frame.bottom - frame.top});
   }
   ::MoveWindow(m_hWnd, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
@@ -373,7 +385,9 @@ AFX_ON_COMMAND(zmvId::kIndex, OnIndex)
 AFX_ON_COMMAND_RANGE(zmvId::kFirstTitleItem, zmvId::kLastTitleItem, OnTitleItem)
 AFX_ON_UPDATE_COMMAND_UI_RANGE(zmvId::kFirstTitleTab, zmvId::kLastTitleTab, OnUpdateTitleCommand)
 AFX_ON_UPDATE_COMMAND_UI(zmvId::kIndex, OnUpdateTitleCommand)
-AFX_ON_UPDATE_COMMAND_UI_RANGE(zmvId::kFirstTitleItem, zmvId::kLastTitleItem, OnUpdateTitleCommand)
+AFX_ON_UPDATE_COMMAND_UI_RANGE(zmvId::kFirstTitleItem, zmvId::kLastTitleItem, OnUpdateTitleItem)
+AFX_ON_COMMAND_RANGE(zmvId::kFirstHistory, zmvId::kLastHistory, OnHistory)
+AFX_ON_UPDATE_COMMAND_UI_RANGE(zmvId::kFirstHistory, zmvId::kLastHistory, OnUpdateHistory)
 AFX_END_MESSAGE_MAP()
 
 zmvLibraryViewer::zmvLibraryViewer(ztfDocument* document) : zwdView(document), m_document(document) {
@@ -997,12 +1011,83 @@ void zmvLibraryViewer::OnTitleItem(UINT id) {
 
 void zmvLibraryViewer::OnUpdateTitleCommand(afxCmdUI* ui) {
   const zhpTitleTable* titles = m_target != nullptr ? &m_target->GetTitles() : nullptr;
-  std::uint16_t id = 0;
-  if (ui->m_nID >= zmvId::kFirstTitleItem) {
-    const std::size_t at = ui->m_nID - zmvId::kFirstTitleItem;
-    if (titles != nullptr && at < titles->GetListed().size()) id = titles->GetListed()[at];
+  const std::uint16_t id =
+      ui->m_nID == zmvId::kIndex ? zhpTitle::kIndex : static_cast<std::uint16_t>(ui->m_nID - zhpTitle::kTabOffset);
+  ui->Enable(titles != nullptr && titles->MapTitleId(zhpTitleTable::MapTitleAlias(id)) != 0);
+}
+
+void zmvLibraryViewer::OnUpdateTitleItem(afxCmdUI* ui) {
+  // The File menu shows the titles as the Help menu does.
+  if (m_target != nullptr) {
+    m_target->OnUpdateTitles(ui);
   } else {
-    id = ui->m_nID == zmvId::kIndex ? zhpTitle::kIndex : static_cast<std::uint16_t>(ui->m_nID - zhpTitle::kTabOffset);
+    ui->Enable(false);
   }
-  ui->Enable(titles != nullptr && id != 0 && titles->MapTitleId(zhpTitleTable::MapTitleAlias(id)) != 0);
+}
+
+namespace {
+
+// A history name for a menu: without leading blanks, at most 65 characters
+// (UTF-8, cut on a character boundary), its '&' shown as itself.
+std::string HistoryItemText(const zbsString& name) {
+  std::string text = name.GetText() != nullptr ? name.GetText() : "";
+  text.erase(0, text.find_first_not_of(' '));
+  std::size_t end = 0;
+  for (std::size_t chars = 0; end < text.size() && chars < kNameChars; ++chars) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  text.resize(end);
+  std::string shown;
+  for (const char c : text) {
+    if (c == '&') shown += '&';
+    shown += c;
+  }
+  return shown;
+}
+
+}  // namespace
+
+void zmvLibraryViewer::OnUpdateHistory(afxCmdUI* ui) {
+  auto* items = dynamic_cast<afxMenuItems*>(ui->m_pMenu);
+  const UINT count = std::min<UINT>(m_history.GetCount(), zmvId::kLastHistory - zmvId::kFirstHistory + 1);
+  const UINT at = ui->m_nID - zmvId::kFirstHistory;
+  // Items after the placeholder were put in with it.
+  if (items == nullptr || ui->m_nID != zmvId::kFirstHistory) {
+    ui->Enable(at < count);
+    return;
+  }
+  HMENU menu = items->GetMenuHandle();
+  for (UINT id = zmvId::kFirstHistory + 1; id <= zmvId::kLastHistory; ++id)
+    (void)::DeleteMenu(menu, id, MF_BYCOMMAND);  // an id not in the menu is nothing to take out
+  if (count == 0) {
+    ui->SetCheck(0);
+    ui->Enable(false);
+    ui->m_nIndexMax = items->GetItemCount();
+    return;
+  }
+  ui->SetText(HistoryItemText(m_history.GetAt(0)->name).c_str());
+  ui->SetCheck(1);
+  ui->Enable(true);
+  for (UINT i = 1; i < count; ++i) {
+    const std::string text = HistoryItemText(m_history.GetAt(static_cast<std::uint16_t>(i))->name);
+    if (!::InsertMenu(menu, ui->m_nIndex + i, MF_BYPOSITION | MF_STRING, zmvId::kFirstHistory + i, text.c_str()))
+      break;
+  }
+  ui->m_nIndexMax = items->GetItemCount();
+  ui->m_bEnableChanged = true;
+}
+
+void zmvLibraryViewer::OnHistory(UINT id) { ShowHistoryEntry(static_cast<std::uint16_t>(id - zmvId::kFirstHistory)); }
+
+void zmvLibraryViewer::ShowHistoryEntry(std::uint16_t k) {
+  // The place leaves its slot: showing it makes it the newest place again.
+  std::unique_ptr<zmvTopicLocator> place = m_history.RemoveAt(k);
+  if (place == nullptr) return;
+  if (m_lastAdded == place.get()) m_lastAdded = nullptr;
+  const std::uint16_t before = m_history.GetCount();
+  ShowEntry(place.get());
+  // A place that could not be shown goes back as the newest.
+  if (m_history.GetCount() == before) (void)AddHistory(std::move(place));  // a full history drops its oldest
+  UpdateButtons();
 }

@@ -52,6 +52,12 @@ inline constexpr UINT kLastTitleTab = 25837;
 inline constexpr UINT kIndex = 25816;
 inline constexpr UINT kFirstTitleItem = 25890;
 inline constexpr UINT kLastTitleItem = 25909;
+// The history in the Go menu: the newest ten places shown.
+inline constexpr UINT kFirstHistory = 25880;
+inline constexpr UINT kLastHistory = 25889;
+// The frame's menu and keys.
+inline constexpr UINT kFrameMenu = 25820;
+inline constexpr UINT kFrameKeys = 25800;
 // The Contents button's text (string 25820 is the first title's).
 inline constexpr std::uint16_t kContentsText = 25829;
 // The pane's children: the text window, the form's title, the field's label.
@@ -158,6 +164,9 @@ class zmvViewerFrame : public zwdFrame {
 
  public:
   explicit zmvViewerFrame(zwdView* view) : zwdFrame(view) {}
+  // The hosted viewer is offered every command first (the frame's own menu
+  // is the viewer's, never the return's window's).
+  bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
   // The place the next frame takes; empty: none.
   static RECT GetRememberedRect();
   static void ForgetRect();
@@ -198,6 +207,9 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   void ReturnToKind(std::uint16_t kind);
   // Back to the place before; with one place or none the window closes.
   void GoBack();
+  // Shows the history's place k (0: the newest) again; it becomes the
+  // newest place.
+  void ShowHistoryEntry(std::uint16_t k);
   // Prints the text the pane shows under the window's title (the print
   // status dialog 8005); 10250 when it shows none.
   ZBS_NODISCARD zbsStatus PrintPane();
@@ -276,6 +288,11 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   void OnIndex();
   void OnTitleItem(UINT id);
   void OnUpdateTitleCommand(afxCmdUI* ui);
+  void OnUpdateTitleItem(afxCmdUI* ui);
+  // The Go menu's history: the newest ten places by their names (at most
+  // 65 characters), the newest checked in the placeholder 25880.
+  void OnHistory(UINT id);
+  void OnUpdateHistory(afxCmdUI* ui);
 
  private:
   // The title view replaces the pane in the content area (hide: the pane

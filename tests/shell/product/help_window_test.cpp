@@ -25,6 +25,8 @@
 #include "help/zhpTitleTable.h"
 #include "interviewui/resources/ztrHelpServices.h"
 #include "interviewui/resources/ztrHelpTitles.h"
+#include "help/zmvDisplay.h"
+#include "help/zmvDisplayPane.h"
 #include "help/zmvLibraryView.h"
 #include "help/zmvLibraryViewer.h"
 #include "help/zmvTopicLocator.h"
@@ -816,6 +818,55 @@ TEST_F(HelpWindowTest, TheInterviewOpensTheSetsTitles) {
   EXPECT_EQ(services->MapTitleAlias(25761), zhpTitle::kQna);
   ASSERT_EQ(services->OpenHelpTopic("qa_two_w2", zhpTitle::kQna, 0), 1);
   EXPECT_EQ(TitlePlace(), "I have two W-2 forms. What do I do?");
+}
+
+// The help window's own menu: its File menu shows the set's titles as the
+// Help menu does, its Go menu the newest places shown (the newest checked),
+// and choosing a place shows it again.
+TEST_F(HelpWindowTest, TheWindowsMenuListsTitlesAndPlaces) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_EQ(viewer->ShowTitle(zhpTitle::kQna), 0);
+  ASSERT_EQ(viewer->ShowTitleTopic(zhpTitle::kIrsPubs, "pub_interest", true), 0);
+  auto* frame = dynamic_cast<zmvViewerFrame*>(afxWnd::FromHandlePermanent(::GetParent(viewer->m_hWnd)));
+  ASSERT_NE(frame, nullptr);
+  HMENU bar = ::GetMenu(frame->m_hWnd);
+  ASSERT_NE(bar, nullptr);
+  auto texts = [](HMENU popup) {
+    std::vector<std::string> shown = MenuTexts(popup);
+    for (std::string& text : shown)
+      for (std::size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at + 1)) text.erase(at, 1);
+    return shown;
+  };
+  HMENU file = ::GetSubMenu(bar, 0);
+  afxUpdateMenuPopup(frame, file, false);
+  const std::vector<std::string> fileTexts = texts(file);
+  const std::vector<std::string> titles(fileTexts.begin() + 6, fileTexts.begin() + 9);
+  EXPECT_EQ(titles, (std::vector<std::string>{"25892 IRS Publications", "25891 Video Library", "25890 Tax Q&A"}));
+  EXPECT_EQ(::GetMenuState(file, zmvId::kPrint, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_NE(::GetMenuState(file, zmvId::kFirstKindTab + zhpKind::kInstructions, MF_BYCOMMAND) & MF_GRAYED, 0u)
+      << "the library has no government instructions";
+  HMENU go = ::GetSubMenu(bar, 3);
+  afxUpdateMenuPopup(frame, go, false);
+  const std::vector<std::string> goTexts = texts(go);
+  const std::vector<std::string> places(goTexts.begin() + 6, goTexts.end());
+  EXPECT_EQ(places, (std::vector<std::string>{"25880 Interest income", "25881 I have two W-2 forms. What do I do?",
+                                              "25882 Tax Help - Wages, salaries, tips"}));
+  EXPECT_NE(::GetMenuState(go, zmvId::kFirstHistory, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  // The bookmarks wait for their own change: greyed.
+  afxUpdateMenuPopup(frame, ::GetSubMenu(bar, 4), false);
+  EXPECT_NE(::GetMenuState(::GetSubMenu(bar, 4), 25817, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  // The oldest place again: the Tax Help text, now the newest place.
+  EXPECT_TRUE(frame->OnCmdMsg(zmvId::kFirstHistory + 2, CN_COMMAND, nullptr, nullptr));
+  EXPECT_FALSE(viewer->IsTitleShown());
+  EXPECT_EQ(Shown().rfind("Wages, salaries, tips\n", 0), 0u) << Shown();
+  EXPECT_EQ(viewer->GetHistory().GetCount(), 3);
+  // The zoom commands reach the title view through the window.
+  ASSERT_EQ(viewer->ShowTitle(zhpTitle::kIrsPubs), 0);
+  EXPECT_TRUE(frame->OnCmdMsg(25607, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(viewer->GetTitleView()->GetMainPane()->GetDisplay()->GetMagnifier(), 128);
 }
 
 }  // namespace
