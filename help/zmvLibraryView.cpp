@@ -174,6 +174,7 @@ zbsStatus zmvLibraryView::GoTo(const zmvTopicLocator& target, bool redraw, bool 
   }
   m_suspended = std::max(0, m_suspended - 1);
   Relayout();
+  UpdateButtonStates();
   if (redraw) {
     for (zmvDisplayPane* pane : {upper ? m_upper.get() : nullptr, m_main.get()})
       if (pane && pane->GetSafeHwnd())
@@ -221,6 +222,16 @@ void zmvLibraryView::Relayout() {
                    height, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   UpdateCaption();
+}
+
+void zmvLibraryView::UpdateButtonStates() {
+  for (auto& button : m_buttons) {
+    if (!button->GetSafeHwnd()) continue;
+    afxCmdUI state;
+    state.m_pOther = button.get();
+    state.m_nID = static_cast<UINT>(::GetDlgCtrlID(button->m_hWnd));
+    (void)state.DoUpdate(this, true);  // the state is set on the button itself
+  }
 }
 
 void zmvLibraryView::UpdateCaption() {

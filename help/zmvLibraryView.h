@@ -91,6 +91,10 @@ class zmvLibraryView : public zmvViewerView {
   ZBS_NODISCARD zbsStatus GoTo(const zmvTopicLocator& target, bool redraw, bool upper) override;
   ZBS_NODISCARD zbsStatus RecordHistory(bool leaving);
   void Relayout() override;
+  // The buttons' enabled states from their commands' update handlers (the
+  // help window is no descendant of the main window, which the idle update
+  // reaches): after each place shown and when the window shows the view.
+  void UpdateButtonStates();
   // Prints the topic shown (its region and body) under the title's caption
   // with the progress dialog 25606; 10250 without a place.
   ZBS_NODISCARD zbsStatus PrintTopic();

@@ -828,7 +828,10 @@ void zmvLibraryViewer::ShowTitleFace(bool shown) {
     }
   }
   if (m_pane != nullptr && m_pane->m_hWnd != nullptr) ::ShowWindow(m_pane->m_hWnd, m_titleShown ? SW_HIDE : SW_SHOW);
-  if (m_titleShown) m_titleView->Relayout();
+  if (m_titleShown) {
+    m_titleView->Relayout();
+    if (zmvLibraryView* view = GetTitleView()) view->UpdateButtonStates();
+  }
   UpdateButtons();
 }
 

@@ -297,6 +297,11 @@ TEST_F(LibraryViewTest, TopicAndHitCommandsFollowThePlaceAndItsHits) {
     EXPECT_EQ(Enabled(view, zmvViewId::kNextHit), c.nextHit) << c.context;
     EXPECT_EQ(Enabled(view, zmvViewId::kPreviousHit), c.previousHit) << c.context;
   }
+  // The buttons follow: at the contents (the first topic) Previous is greyed.
+  const auto& buttons = view->GetButtons();
+  EXPECT_TRUE(::IsWindowEnabled(buttons[0]->m_hWnd)) << "Next";
+  EXPECT_FALSE(::IsWindowEnabled(buttons[1]->m_hWnd)) << "Previous";
+  EXPECT_TRUE(::IsWindowEnabled(buttons[2]->m_hWnd)) << "Index";
   // Next goes from the contents to the following topic and records it.
   host.history.clear();
   // (A layout view hands its window's commands to the main frame, which
