@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "help/status.h"
 #include "help/titles/schema.h"
@@ -21,6 +22,7 @@
 
 AFX_BEGIN_MESSAGE_MAP(zmvLibraryView, zmvViewerView)
 AFX_ON_WM_SIZE()
+AFX_ON_WM_ERASEBKGND()
 AFX_ON_MESSAGE(zmvPaneId::kMsgHelpLink, OnHelpLink)
 AFX_ON_COMMAND_RANGE(zmvViewId::kPrevious, zmvViewId::kNext, OnNeighbour)
 AFX_ON_UPDATE_COMMAND_UI(zmvViewId::kPrevious, OnUpdateNeighbour)
@@ -215,6 +217,8 @@ void zmvLibraryView::Relayout() {
       ::ShowWindow(m_upper->m_hWnd, SW_HIDE);
     }
   }
+  // The band and strip behind and below the upper pane follow it.
+  ::InvalidateRect(m_hWnd, nullptr, TRUE);
   if (m_main && m_main->GetSafeHwnd()) {
     const int top = textTop + zmvViewId::kMainGap;
     const int height = std::max(0, bottom + zmvViewId::kBottomGap - top);
@@ -222,6 +226,26 @@ void zmvLibraryView::Relayout() {
                    height, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   UpdateCaption();
+}
+
+BOOL zmvLibraryView::OnEraseBkgnd(HDC dc) {
+  const BOOL erased = zmvViewerView::OnEraseBkgnd(dc);
+  auto* upper = dynamic_cast<zmvBufferedPane*>(m_upper.get());
+  if (!upper || !upper->GetSafeHwnd() || !::IsWindowVisible(upper->m_hWnd)) return erased;
+  RECT client, strip;
+  ::GetClientRect(m_hWnd, &client);
+  ::GetWindowRect(upper->m_hWnd, &strip);
+  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&strip), 2);
+  const COLORREF band = upper->GetBackground();
+  const COLORREF shade = RGB(GetRValue(band) / 2, GetGValue(band) / 2, GetBValue(band) / 2);
+  const RECT bandRect{0, 0, client.right, strip.bottom};
+  const RECT stripRect{0, strip.bottom, client.right, strip.bottom + zmvViewId::kStripHeight};
+  for (const auto& [rect, colour] : {std::pair{bandRect, band}, std::pair{stripRect, shade}}) {
+    HBRUSH brush = ::CreateSolidBrush(colour);
+    ::FillRect(dc, &rect, brush);
+    ::DeleteObject(brush);
+  }
+  return TRUE;
 }
 
 void zmvLibraryView::UpdateButtonStates() {

@@ -43,6 +43,7 @@ inline constexpr int kRightMargin = 7;
 inline constexpr int kButtonRow = 57;
 inline constexpr int kMainGap = 9;
 inline constexpr int kBottomGap = 3;
+inline constexpr int kStripHeight = 4;
 }  // namespace zmvViewId
 
 // What a macro text of a hotspot asks for.
@@ -108,6 +109,10 @@ class zmvLibraryView : public zmvViewerView {
   bool OnLayoutRecord(const zwdLayoutRecord& record) override;
   void OnButtonRecord(const zwdLayoutRecord& record) override;
   void OnSize(UINT kind, int cx, int cy);
+  // The background, and while the upper strip shows, the band in its colour
+  // across the view's width behind it and a 4-pixel strip in a darker shade
+  // below it.
+  BOOL OnEraseBkgnd(HDC dc);
   void OnNeighbour(UINT id);
   void OnUpdateNeighbour(afxCmdUI* ui);
   void OnHit(UINT id);

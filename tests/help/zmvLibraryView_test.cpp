@@ -219,6 +219,20 @@ TEST_F(LibraryViewTest, TheMainPaneSitsBelowTheStripAboveTheButtonRow) {
   EXPECT_EQ(main.top, strip.bottom + zmvViewId::kMainGap);
   EXPECT_EQ(main.bottom, 420 - zmvViewId::kButtonRow + zmvViewId::kBottomGap);
   EXPECT_EQ(main.right, 600 - zmvViewId::kRightMargin);
+  // The band in the strip's colour runs behind it to the view's right edge,
+  // a darker 4-pixel strip below it.
+  Pump();
+  HBITMAP picture = wxCaptureWindow(view->m_hWnd);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, picture);
+  const COLORREF band = static_cast<zmvBufferedPane*>(view->GetUpperPane())->GetBackground();
+  EXPECT_EQ(::GetPixel(dc, 597, strip.top + 2) & 0xFFFFFF, band & 0xFFFFFF);
+  EXPECT_EQ(::GetPixel(dc, 597, strip.bottom + 1) & 0xFFFFFF,
+            RGB(GetRValue(band) / 2, GetGValue(band) / 2, GetBValue(band) / 2));
+  EXPECT_NE(::GetPixel(dc, 597, strip.bottom + zmvViewId::kStripHeight + 1) & 0xFFFFFF, band & 0xFFFFFF);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ::DeleteObject(picture);
   // Without one the strip hides and the main pane starts 9 below its top.
   ASSERT_EQ(view->GoTo(Place("tips"), true, true), 0);
   EXPECT_FALSE(::IsWindowVisible(view->GetUpperPane()->m_hWnd));
