@@ -18,14 +18,18 @@ class zmvTopicPrintJob : public zflPrintSession {
   // The displays of the main pane and the upper strip (either may be null:
   // nothing of it is printed); not owned.
   zmvTopicPrintJob(zmvDisplay* main, zmvDisplay* upper);
+  // A printer of the caller's (not owned) in place of the application's.
+  void SetPrinter(zflPrinterDC* printer) { m_printer = printer; }
 
  protected:
+  zflPrinterDC* GetPrinterDC() override { return m_printer; }
   ZBS_NODISCARD zbsStatus BeginPrinting(HDC dc, zflPrintInfo* info) override;
   ZBS_NODISCARD zbsStatus PrintPage(HDC dc, zflPrintInfo* info) override;
 
  private:
   zmvDisplay* m_main;
   zmvDisplay* m_upper;
+  zflPrinterDC* m_printer = nullptr;
   int m_marginX = 0;
   int m_marginY = 0;
 };
