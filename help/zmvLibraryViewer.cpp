@@ -54,6 +54,17 @@ std::string FirstLine(const ztfObjectList& list) {
   return first;
 }
 
+// At most that many characters of the UTF-8 text, cut on a character
+// boundary.
+std::string CutToChars(const std::string& text, std::size_t chars) {
+  std::size_t end = 0;
+  for (std::size_t n = 0; end < text.size() && n < chars; ++n) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  return text.substr(0, end);
+}
+
 // A menu text without its mnemonic marks ("&&" stays one "&").
 std::string WithoutMnemonic(const std::string& text) {
   std::string out;
@@ -641,7 +652,7 @@ zbsStatus zmvLibraryViewer::ShowHelpKind(std::uint16_t kind, const char* topic, 
   auto entry = zbs::New<zmvPersistentLocator>(&status, std::move(attached));
   if (entry == nullptr) return status;
   std::string name = Trimmed(zafLoadText(static_cast<std::uint16_t>(zhpId::kHistoryNames + kind)).c_str());
-  if (!m_pane->GetTopicTitle().empty()) name += " - " + m_pane->GetTopicTitle().substr(0, kNameChars);
+  if (!m_pane->GetTopicTitle().empty()) name += " - " + CutToChars(m_pane->GetTopicTitle(), kNameChars);
   if ((status = entry->name.SetText(name.c_str())) != 0) return status;
   if ((status = AddHistory(std::move(entry))) != 0) return status;
   ::ShowWindow(m_pane->m_hWnd, SW_SHOW);
@@ -1028,19 +1039,10 @@ void zmvLibraryViewer::OnUpdateTitleItem(afxCmdUI* ui) {
   }
 }
 
-namespace {
-
-// A history name for a menu: without leading blanks, at most 65 characters
-// (UTF-8, cut on a character boundary), its '&' shown as itself.
-std::string HistoryItemText(const zbsString& name) {
+std::string zmvHistoryMenuText(const zbsString& name) {
   std::string text = name.GetText() != nullptr ? name.GetText() : "";
   text.erase(0, text.find_first_not_of(' '));
-  std::size_t end = 0;
-  for (std::size_t chars = 0; end < text.size() && chars < kNameChars; ++chars) {
-    ++end;
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-  }
-  text.resize(end);
+  text = CutToChars(text, kNameChars);
   std::string shown;
   for (const char c : text) {
     if (c == '&') shown += '&';
@@ -1048,8 +1050,6 @@ std::string HistoryItemText(const zbsString& name) {
   }
   return shown;
 }
-
-}  // namespace
 
 void zmvLibraryViewer::OnUpdateHistory(afxCmdUI* ui) {
   auto* items = dynamic_cast<afxMenuItems*>(ui->m_pMenu);
@@ -1069,11 +1069,11 @@ void zmvLibraryViewer::OnUpdateHistory(afxCmdUI* ui) {
     ui->m_nIndexMax = items->GetItemCount();
     return;
   }
-  ui->SetText(HistoryItemText(m_history.GetAt(0)->name).c_str());
+  ui->SetText(zmvHistoryMenuText(m_history.GetAt(0)->name).c_str());
   ui->SetCheck(1);
   ui->Enable(true);
   for (UINT i = 1; i < count; ++i) {
-    const std::string text = HistoryItemText(m_history.GetAt(static_cast<std::uint16_t>(i))->name);
+    const std::string text = zmvHistoryMenuText(m_history.GetAt(static_cast<std::uint16_t>(i))->name);
     if (!::InsertMenu(menu, ui->m_nIndex + i, MF_BYPOSITION | MF_STRING, zmvId::kFirstHistory + i, text.c_str()))
       break;
   }

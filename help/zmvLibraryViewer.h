@@ -152,6 +152,10 @@ class zmvHelpTextPane : public afxWnd {
   HWND m_fieldLabel = nullptr;
 };
 
+// A place's name as the Go menu shows it: without leading blanks, at most
+// 65 characters (UTF-8, cut on a character boundary), '&' shown as itself.
+std::string zmvHistoryMenuText(const zbsString& name);
+
 // The store's topic index as a list of lines: shown for a choice without
 // help. Null with the status when it cannot be made.
 std::unique_ptr<ztfObjectList> zhpCreateTopicList(zbsStatus* status, ztfDataObjectStore* store);
