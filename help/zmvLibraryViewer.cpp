@@ -82,6 +82,22 @@ std::string Trimmed(const char* text) {
   return out;
 }
 
+// The help window's viewer kit: its titles' main panes have the window's
+// context menu, whose commands go to the window's frame (and so to the
+// window).
+class HelpWindowKit final : public zmvViewerKit {
+ public:
+  explicit HelpWindowKit(const zmvLibraryViewer* viewer) : m_viewer(viewer) {}
+  std::unique_ptr<zmvStyledPane> CreateMainPane(zbsStatus* status) override {
+    *status = zbs::kOk;
+    HWND frame = m_viewer->m_hWnd != nullptr ? ::GetParent(m_viewer->m_hWnd) : nullptr;
+    return std::make_unique<zmvStyledPane>(zmvId::kContextMenu, frame, zmvPaneId::kHotspotCursor, true);
+  }
+
+ private:
+  const zmvLibraryViewer* m_viewer;
+};
+
 }  // namespace
 
 // ---- The text window --------------------------------------------------------
@@ -406,7 +422,7 @@ zmvLibraryViewer::zmvLibraryViewer(ztfDocument* document) : zwdView(document), m
   m_target = targets != nullptr ? dynamic_cast<zhpMenu*>(targets->FindTarget(zhpMenu::kName)) : nullptr;
   m_store = m_target != nullptr ? m_target->AddUser() : nullptr;
   m_pane = std::make_unique<zmvHelpTextPane>(m_store);
-  m_kit = std::make_unique<zmvViewerKit>();
+  m_kit = std::make_unique<HelpWindowKit>(this);
 }
 
 zmvLibraryViewer::~zmvLibraryViewer() {

@@ -58,6 +58,8 @@ inline constexpr UINT kLastHistory = 25889;
 // The frame's menu and keys.
 inline constexpr UINT kFrameMenu = 25820;
 inline constexpr UINT kFrameKeys = 25800;
+// The context menu of a title's main pane: Go Back, Add Bookmark, Search.
+inline constexpr std::uint16_t kContextMenu = 25821;
 // The Contents button's text (string 25820 is the first title's).
 inline constexpr std::uint16_t kContentsText = 25829;
 // The pane's children: the text window, the form's title, the field's label.

@@ -681,6 +681,9 @@ TEST_F(HelpWindowTest, BackWalksAcrossTitlesAndHelpTexts) {
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(::SendMessage(viewer->m_hWnd, zhpId::kMsgShowKind, zhpTitle::kIrsPubs, 0), 0);
   EXPECT_EQ(TitlePlace(), "Wages, salaries and tips");
+  // A right click on the topic offers the window's context menu.
+  EXPECT_EQ(viewer->GetTitleView()->GetMainPane()->GetContextMenu(), zmvId::kContextMenu);
+  EXPECT_EQ(viewer->GetTitleView()->GetMainPane()->GetCommandOwner(), ::GetParent(viewer->m_hWnd));
   char caption[64] = {};
   ::GetWindowText(::GetParent(viewer->m_hWnd), caption, sizeof caption);
   EXPECT_STREQ(caption, "Wages, salaries and tips");
