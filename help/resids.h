@@ -20,6 +20,9 @@ inline constexpr std::uint16_t kCmdFirstProgramLink = 11210;
 inline constexpr std::uint16_t kCmdLastProgramLink = 11215;
 inline constexpr std::uint16_t kCmdHelp = 11219;
 inline constexpr std::uint16_t kCmdSearch = 11220;
+// The Help menu's titles.
+inline constexpr std::uint16_t kCmdFirstTitle = 25890;
+inline constexpr std::uint16_t kCmdLastTitle = 25909;
 
 // Keyword strings of the help kinds' links ("a;b;" tries a, then b).
 inline constexpr std::uint16_t kKeyTaxHelp = 11263;

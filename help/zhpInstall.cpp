@@ -8,6 +8,7 @@
 #include "help/zhpFieldHelp.h"
 #include "help/zhpMenu.h"
 #include "help/zhpReviewIndex.h"
+#include "help/zhpTitleTable.h"
 #include "help/zmvLinkAction.h"
 #include "help/zmvVideoDialog.h"
 #include "help/zmvVideoWindow.h"
@@ -17,15 +18,16 @@
 
 namespace {
 
-// What the interview asks of the help: help topics in the help window and
-// the store of the active document's help target. The books (titles) are
-// not offered yet: no title is found and none opens.
+// What the interview asks of the help: help topics and titles in the help
+// window, the title table of the active document's help target, and its
+// store.
 class HelpServices final : public ztrHelpServices {
  public:
-  std::uint16_t FindHelpTitleByName(const char*) override { return 0; }
-  int OpenHelpTopic(const char* topic, std::uint16_t title, int) override {
-    if (topic == nullptr || title >= zhpKind::kFirstTitle) return 0;
-    return zhpOpenHelpTopic(topic, title, nullptr) == 0 ? 1 : 0;
+  std::uint16_t FindHelpTitleByName(const char* name) override { return zhpFindHelpTitleByName(name); }
+  int OpenHelpTopic(const char* topic, std::uint16_t title, int flag) override {
+    zhpMenu* target = zhpFindTarget();
+    if (target == nullptr || (topic == nullptr && title < zhpKind::kFirstTitle)) return 0;
+    return target->OpenHelpTopic(topic, title, flag);
   }
   void* LockHelpData() override {
     zhpMenu* target = zhpFindTarget();
@@ -37,9 +39,15 @@ class HelpServices final : public ztrHelpServices {
     if (m_locked != nullptr && m_locked == zhpFindTarget()) m_locked->ReleaseUser();
     m_locked = nullptr;
   }
-  std::uint16_t MapTitleAlias(std::uint16_t id) override { return id; }
-  std::uint16_t MapTitleId(std::uint16_t id) override { return id; }
-  int OpenTitle(std::uint16_t, HWND, int) override { return 0; }
+  std::uint16_t MapTitleAlias(std::uint16_t id) override { return zhpTitleTable::MapTitleAlias(id); }
+  std::uint16_t MapTitleId(std::uint16_t id) override {
+    zhpMenu* target = zhpFindTarget();
+    return target != nullptr ? target->MapTitleId(id) : 0;
+  }
+  int OpenTitle(std::uint16_t number, HWND window, int flag) override {
+    zhpMenu* target = zhpFindTarget();
+    return target != nullptr ? target->OpenTitle(number, window, flag) : 0;
+  }
   // The interview's text bubble is the screen video window: its text is a
   // clip descriptor.
   HWND CreateTextBubble(HWND pane) override { return zmvScreenVideoWindow::Make(pane); }

@@ -91,6 +91,8 @@ AFX_ON_UPDATE_COMMAND_UI(zhpId::kCmdSearch, OnUpdateSearch)
 AFX_ON_COMMAND(zhpId::kCmdDataSource, OnDataSource)
 AFX_ON_UPDATE_COMMAND_UI_RANGE(zhpId::kCmdFirstProgramLink, zhpId::kCmdLastProgramLink, OnUpdateProgramLinks)
 AFX_ON_UPDATE_COMMAND_UI(zhpId::kCmdDataSource, OnUpdateDataSource)
+AFX_ON_COMMAND_RANGE(zhpId::kCmdFirstTitle, zhpId::kCmdLastTitle, OnTitle)
+AFX_ON_UPDATE_COMMAND_UI_RANGE(zhpId::kCmdFirstTitle, zhpId::kCmdLastTitle, OnUpdateTitles)
 AFX_END_MESSAGE_MAP()
 
 zhpMenu::zhpMenu(ztfDocument* document) : zhpMenu(document, MakeStore()) {}
@@ -134,6 +136,7 @@ zbsStatus zhpMenu::BindFormSet(ztfFormSetBase* formSet) {
   const zbsStatus status = m_store->BindFormSet(formSet);
   m_bound = status == 0 && formSet != nullptr;
   if (status == 0 && formSet != nullptr) LoadLinks();
+  m_titles.Fill(m_bound ? formSet : nullptr);
   return status;
 }
 
@@ -553,4 +556,76 @@ void zhpCloseHelpWindow() {
   afxWinApp* app = afxGetApp();
   HWND main = app != nullptr ? app->GetMainWnd() : nullptr;
   ::SendMessage(frame != nullptr && frame != main ? frame : window, WM_CLOSE, 0, 0);
+}
+
+// ---- Titles ------------------------------------------------------------------
+
+int zhpMenu::OpenTitle(std::uint16_t number, HWND window, int flag) {
+  std::string path;
+  return number != 0 && zhpLocateTitle(number, window, flag != 0, &path) == 0 ? 1 : 0;
+}
+
+int zhpMenu::OpenHelpTopic(const char* topic, std::uint16_t title, int) {
+  if (title < zhpKind::kFirstTitle) return zhpOpenHelpTopic(topic, title, this) == 0 ? 1 : 0;
+  if (m_titles.MapTitleId(zhpTitleTable::MapTitleAlias(title)) == 0) return 0;
+  // A title without a topic opens at its field topic or contents.
+  if (topic == nullptr || *topic == '\0') return OpenHelp(title, nullptr, nullptr) == 0 ? 1 : 0;
+  return zhpOpenHelpTopic(topic, title, this) == 0 ? 1 : 0;
+}
+
+void zhpMenu::OnTitle(UINT id) {
+  const std::size_t at = id - zhpId::kCmdFirstTitle;
+  if (at >= m_titles.GetListed().size()) return;
+  const std::uint16_t title = m_titles.GetListed()[at];
+  afxWinApp* app = afxGetApp();
+  // A title whose file is missing was told to the user; nothing opens.
+  if (OpenTitle(title, app != nullptr ? app->GetMainWnd() : nullptr, 1) != 0)
+    (void)OpenHelp(title, nullptr, nullptr);  // a window that cannot be made shows nothing
+}
+
+void zhpMenu::OnUpdateTitles(afxCmdUI* ui) {
+  auto* items = dynamic_cast<afxMenuItems*>(ui->m_pMenu);
+  const std::vector<std::uint16_t>& listed = m_titles.GetListed();
+  if (items == nullptr || ui->m_nID != zhpId::kCmdFirstTitle) {
+    ui->Enable(!listed.empty() && ui->m_nID - zhpId::kCmdFirstTitle < listed.size());
+    return;
+  }
+  HMENU menu = items->GetMenuHandle();
+  if (listed.empty()) {
+    // No titles: the placeholder and the separator after it go.
+    (void)::DeleteMenu(menu, ui->m_nIndex, MF_BYPOSITION);  // it is there: its handler runs
+    const UINT next = ::GetMenuState(menu, ui->m_nIndex, MF_BYPOSITION);
+    if (next != static_cast<UINT>(-1) && (next & MF_SEPARATOR) != 0)
+      (void)::DeleteMenu(menu, ui->m_nIndex, MF_BYPOSITION);  // as above
+    m_titleMenu = nullptr;
+    ui->m_nIndexMax = items->GetItemCount();
+    return;
+  }
+  // The titles put in before stay as they are (their update comes next).
+  if (menu == m_titleMenu && listed == m_titleMenuList) {
+    ui->Enable(true);
+    return;
+  }
+  for (UINT id = zhpId::kCmdFirstTitle + 1; id <= zhpId::kCmdLastTitle; ++id)
+    (void)::DeleteMenu(menu, id, MF_BYCOMMAND);  // an id not in the menu is nothing to take out
+  UINT position = 0;
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
+    if (::GetMenuItemID(menu, i) == zhpId::kCmdFirstTitle) position = static_cast<UINT>(i);
+  ui->SetText(zafLoadText(static_cast<std::uint16_t>(listed[0] + zhpTitle::kTextOffset)).c_str());
+  // Each further title goes above the one before it.
+  UINT inserted = 0;
+  for (std::size_t i = 1; i < listed.size(); ++i) {
+    const std::string text = zafLoadText(static_cast<std::uint16_t>(listed[i] + zhpTitle::kTextOffset));
+    if (!::InsertMenu(menu, position, MF_BYPOSITION | MF_STRING, static_cast<UINT>(zhpId::kCmdFirstTitle + i),
+                      text.c_str()))
+      break;
+    ++inserted;
+  }
+  // The placeholder moved down past the titles put above it.
+  ui->m_nIndex = position + inserted;
+  m_titleMenu = menu;
+  m_titleMenuList = listed;
+  ui->Enable(true);
+  ui->m_nIndexMax = items->GetItemCount();
+  ui->m_bEnableChanged = true;
 }

@@ -17,6 +17,8 @@
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
 #include "help/resids.h"
+#include "help/zhpTitleTable.h"
+#include "interviewui/resources/ztrHelpTitles.h"
 #include "platform/wincore/wincore.h"
 #include "returnmodel/index/ztfDataObject.h"
 #include "shell/app/ztfApp.h"
@@ -36,7 +38,7 @@ struct zhpPosition {
   zbsId8 key;
 };
 
-class zhpMenu : public zafNamedTarget, public ztfHelpTopics {
+class zhpMenu : public zafNamedTarget, public ztfHelpTopics, public ztrHelpTitles {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
@@ -68,6 +70,21 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics {
 
   // ztfHelpTopics: the Program Help topic of the name.
   int ShowTopic(const char* name) override;
+
+  // The titles the bound form set offers.
+  const zhpTitleTable& GetTitles() const { return m_titles; }
+  // ztrHelpTitles: the id the form set opens for a title; 1 when the
+  // title's file is there (with flag, a missing one is told to the user);
+  // a title's topic (empty: its field topic or contents) in the help window.
+  std::uint16_t MapTitleId(std::uint16_t id) override { return m_titles.MapTitleId(id); }
+  int OpenTitle(std::uint16_t number, HWND window, int flag) override;
+  int OpenHelpTopic(const char* topic, std::uint16_t title, int flag) override;
+  // The menus' titles (25890-25909): the placeholder 25890 keeps the first
+  // listed title and the others go above it, so that the titles show in
+  // ascending order of ids; without titles the placeholder and its
+  // separator go. Each item of the Help menu opens its title in the help
+  // window (the help window's own File menu shows them the same way).
+  void OnUpdateTitles(afxCmdUI* ui);
 
   // The link a keyword string finds: its keywords (split at ';') in order.
   ztfDataObject* FindHelpLink(zbsStatus* status, std::uint16_t keywordId);
@@ -126,6 +143,7 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics {
   // Puts the program links in the menu at the placeholder 11210 (first
   // taking out those put there before); a greyed placeholder without any.
   void OnUpdateProgramLinks(afxCmdUI* ui);
+  void OnTitle(UINT id);
 
   ztfDocument* m_document;
   std::unique_ptr<ztfDataObjectStore> m_store;
@@ -135,6 +153,11 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics {
   std::uint16_t m_users = 0;
   zhpTopicsPane* m_topicsPane = nullptr;
   HMENU m_linkMenu = nullptr;  // the menu the program links were last put in
+  zhpTitleTable m_titles;
+  // The titles last put in the menu (the same menu and list are not put in
+  // again).
+  HMENU m_titleMenu = nullptr;
+  std::vector<std::uint16_t> m_titleMenuList;
 
  private:
   void LoadLinks();

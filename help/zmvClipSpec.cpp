@@ -135,9 +135,13 @@ zbsStatus zmvClipSpec::Parse(const char* text) {
 
 zbsStatus zmvClipPath(const std::string& mediaPath, const std::string& name, std::size_t folderChars,
                       std::string* path) {
-  if (!zmvIsPlainClipName(name) || mediaPath.empty()) return zmv::kNoPlace;
-  std::string folderName = name.substr(0, folderChars);
-  if (!zmvIsPlainClipName(folderName)) return zmv::kNoPlace;
+  if (!zmvIsPlainClipName(name)) return zmv::kNoPlace;
+  return zmvMediaFilePath(mediaPath, name.substr(0, folderChars), name, path);
+}
+
+zbsStatus zmvMediaFilePath(const std::string& mediaPath, const std::string& folderName, const std::string& name,
+                           std::string* path) {
+  if (!zmvIsPlainClipName(name) || !zmvIsPlainClipName(folderName) || mediaPath.empty()) return zmv::kNoPlace;
   const std::filesystem::path media(mediaPath);
   const std::filesystem::path folder = media / MatchInDirectory(media, folderName);
   const std::filesystem::path file = folder / MatchInDirectory(folder, name);

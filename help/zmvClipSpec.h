@@ -78,6 +78,10 @@ bool zmvIsPlainClipName(std::string_view name);
 // that would leave the media path (a link inside it pointing out).
 ZBS_NODISCARD zbsStatus zmvClipPath(const std::string& mediaPath, const std::string& name, std::size_t folderChars,
                                     std::string* path);
+// The path of a file of the folder under the media path, folder and name
+// found without regard to case; as zmvClipPath.
+ZBS_NODISCARD zbsStatus zmvMediaFilePath(const std::string& mediaPath, const std::string& folder,
+                                         const std::string& name, std::string* path);
 // The still picture of a clip: the clip's path with "BMP" for its last
 // three characters, found in its folder without regard to case.
 std::string zmvStillPath(const std::string& clipPath);

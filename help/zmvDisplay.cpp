@@ -296,6 +296,12 @@ zbsStatus zmvDisplay::ScrollHorizontal(int* position, int* delta, int code, int 
 
 bool zmvDisplay::MoveFocus(bool backward) { return m_display->MoveFocus(!backward); }
 
-zbsStatus zmvDisplay::Print(HDC dc, const RECT& rect, int) {
-  return m_display->Print(dc, rect) ? zbs::kOk : zmv::kNoPlace;
+zbsStatus zmvDisplay::Print(HDC dc, const RECT& rect, int, int* height, int from) {
+  return m_display->Print(dc, rect, height, from) ? zbs::kOk : zmv::kNoPlace;
+}
+
+int zmvDisplay::GetPrintHeight(HDC dc, int width) const { return m_display->PrintHeight(dc, width); }
+
+std::vector<int> zmvDisplay::GetPrintPageStarts(HDC dc, int width, int firstHeight, int pageHeight) const {
+  return m_display->PrintPageStarts(dc, width, firstHeight, pageHeight);
 }

@@ -99,7 +99,11 @@ class zmvDisplay {
                                                  int to);
   ZBS_NODISCARD virtual zbsStatus ScrollHorizontal(int* position, int* delta, int code, int to);
   virtual bool MoveFocus(bool backward);
-  ZBS_NODISCARD virtual zbsStatus Print(HDC dc, const RECT& rect, int extra);
+  // Prints the topic from the document offset `from` (a page's start, see
+  // zmvRtDisplay::Print); height: the height printed.
+  ZBS_NODISCARD virtual zbsStatus Print(HDC dc, const RECT& rect, int extra, int* height = nullptr, int from = 0);
+  int GetPrintHeight(HDC dc, int width) const;
+  std::vector<int> GetPrintPageStarts(HDC dc, int width, int firstHeight, int pageHeight) const;
   ZBS_NODISCARD virtual zbsStatus Init();
 
   void ClearHighlights();

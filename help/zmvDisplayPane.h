@@ -66,6 +66,8 @@ class zmvDisplayPane : public afxWnd {
 
   zmvDisplay* GetDisplay() const { return m_display.get(); }
   HWND GetNotifyWindow() const { return m_notify; }
+  std::uint16_t GetContextMenu() const { return m_contextMenu; }
+  HWND GetCommandOwner() const { return m_commandOwner; }
   bool HasTextSelection() const { return m_textSelection; }
   // The panes' one window class (registered when missing).
   static const char* ClassName();

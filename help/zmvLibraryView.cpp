@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "help/status.h"
 #include "help/titles/schema.h"
@@ -10,6 +11,7 @@
 #include "help/zmvDisplayPane.h"
 #include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
+#include "help/zmvTopicPrintJob.h"
 #include "interviewui/resources/ztrHelpServices.h"
 #include "platform/afx/afxCtrl.h"
 #include "platform/afx/afxWinApp.h"
@@ -20,6 +22,7 @@
 
 AFX_BEGIN_MESSAGE_MAP(zmvLibraryView, zmvViewerView)
 AFX_ON_WM_SIZE()
+AFX_ON_WM_ERASEBKGND()
 AFX_ON_MESSAGE(zmvPaneId::kMsgHelpLink, OnHelpLink)
 AFX_ON_COMMAND_RANGE(zmvViewId::kPrevious, zmvViewId::kNext, OnNeighbour)
 AFX_ON_UPDATE_COMMAND_UI(zmvViewId::kPrevious, OnUpdateNeighbour)
@@ -28,6 +31,9 @@ AFX_ON_COMMAND_RANGE(zmvViewId::kNextHit, zmvViewId::kPreviousHit, OnHit)
 AFX_ON_UPDATE_COMMAND_UI(zmvViewId::kNextHit, OnUpdateHit)
 AFX_ON_UPDATE_COMMAND_UI(zmvViewId::kPreviousHit, OnUpdateHit)
 AFX_ON_COMMAND(zmvViewId::kHelpForLibrary, OnHelpForLibrary)
+AFX_ON_COMMAND(zmvViewId::kPrintTopic, OnPrintTopic)
+AFX_ON_COMMAND(zmvViewId::kIndexButton, OnIndex)
+AFX_ON_UPDATE_COMMAND_UI(zmvViewId::kPrintTopic, OnUpdatePrintTopic)
 AFX_ON_COMMAND(zmvViewId::kCopy, OnCopy)
 AFX_ON_UPDATE_COMMAND_UI(zmvViewId::kCopy, OnUpdateCopy)
 AFX_END_MESSAGE_MAP()
@@ -125,7 +131,7 @@ zbsStatus zmvLibraryView::RecordHistory(bool leaving) {
   auto place = std::make_unique<zmvTopicLocator>();
   zbsStatus status = m_main->GetDisplay()->GetCurrentLocator(place.get());
   if (status != zbs::kOk) return status;
-  if (m_titleRef) place->title = m_titleRef->GetTitleId();
+  if (m_titleRef) place->titleId = m_titleRef->GetTitleId();
   if (!m_host) return zbs::kOk;
   return m_host->AddTitleHistory(std::move(place), leaving);
 }
@@ -170,6 +176,7 @@ zbsStatus zmvLibraryView::GoTo(const zmvTopicLocator& target, bool redraw, bool 
   }
   m_suspended = std::max(0, m_suspended - 1);
   Relayout();
+  UpdateButtonStates();
   if (redraw) {
     for (zmvDisplayPane* pane : {upper ? m_upper.get() : nullptr, m_main.get()})
       if (pane && pane->GetSafeHwnd())
@@ -210,6 +217,8 @@ void zmvLibraryView::Relayout() {
       ::ShowWindow(m_upper->m_hWnd, SW_HIDE);
     }
   }
+  // The band and strip behind and below the upper pane follow it.
+  ::InvalidateRect(m_hWnd, nullptr, TRUE);
   if (m_main && m_main->GetSafeHwnd()) {
     const int top = textTop + zmvViewId::kMainGap;
     const int height = std::max(0, bottom + zmvViewId::kBottomGap - top);
@@ -217,6 +226,36 @@ void zmvLibraryView::Relayout() {
                    height, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   UpdateCaption();
+}
+
+BOOL zmvLibraryView::OnEraseBkgnd(HDC dc) {
+  const BOOL erased = zmvViewerView::OnEraseBkgnd(dc);
+  auto* upper = dynamic_cast<zmvBufferedPane*>(m_upper.get());
+  if (!upper || !upper->GetSafeHwnd() || !::IsWindowVisible(upper->m_hWnd)) return erased;
+  RECT client, strip;
+  ::GetClientRect(m_hWnd, &client);
+  ::GetWindowRect(upper->m_hWnd, &strip);
+  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&strip), 2);
+  const COLORREF band = upper->GetBackground();
+  const COLORREF shade = RGB(GetRValue(band) / 2, GetGValue(band) / 2, GetBValue(band) / 2);
+  const RECT bandRect{0, 0, client.right, strip.bottom};
+  const RECT stripRect{0, strip.bottom, client.right, strip.bottom + zmvViewId::kStripHeight};
+  for (const auto& [rect, colour] : {std::pair{bandRect, band}, std::pair{stripRect, shade}}) {
+    HBRUSH brush = ::CreateSolidBrush(colour);
+    ::FillRect(dc, &rect, brush);
+    ::DeleteObject(brush);
+  }
+  return TRUE;
+}
+
+void zmvLibraryView::UpdateButtonStates() {
+  for (auto& button : m_buttons) {
+    if (!button->GetSafeHwnd()) continue;
+    afxCmdUI state;
+    state.m_pOther = button.get();
+    state.m_nID = static_cast<UINT>(::GetDlgCtrlID(button->m_hWnd));
+    (void)state.DoUpdate(this, true);  // the state is set on the button itself
+  }
 }
 
 void zmvLibraryView::UpdateCaption() {
@@ -317,6 +356,30 @@ void zmvLibraryView::OnHelpForLibrary() {
   if (m_titleRef->FromContextString(&help, "Help") != zbs::kOk) return;
   // A book without its help topic shows what it showed.
   (void)GoTo(help, true, true);
+}
+
+zbsStatus zmvLibraryView::PrintTopic() {
+  zmvTopicLocator shown;
+  if (GetCurrentLocator(&shown) != zbs::kOk) return zmv::kNoPlace;
+  zmvDisplay* upper = m_upper && m_upper->GetDisplay() && m_upper->GetDisplay()->HasNonScrollingRegion()
+                          ? m_upper->GetDisplay()
+                          : nullptr;
+  zmvTopicPrintJob job(m_main->GetDisplay(), upper);
+  zmvTitle* title = m_titleRef ? m_titleRef->GetTitle() : nullptr;
+  const char* name = title && title->GetCaption().GetText() ? title->GetCaption().GetText() : "";
+  return job.Print(name, m_hWnd);
+}
+
+void zmvLibraryView::OnIndex() {
+  // An index that cannot be shown says so itself; this view stays.
+  if (m_host) (void)m_host->ShowTitleTopic(zmvViewId::kIndexTitle, "");
+}
+
+void zmvLibraryView::OnPrintTopic() { (void)PrintTopic(); }  // the print tells its failures itself
+
+void zmvLibraryView::OnUpdatePrintTopic(afxCmdUI* ui) {
+  zmvTopicLocator shown;
+  ui->Enable(GetCurrentLocator(&shown) == zbs::kOk);
 }
 
 void zmvLibraryView::OnCopy() {

@@ -35,12 +35,15 @@ inline constexpr UINT kCopy = 57634;
 inline constexpr std::uint16_t kButtonTable = 25854;
 inline constexpr std::uint16_t kTopicMacro = 25933;
 inline constexpr std::uint16_t kIndexHomeContext = 25941;
+// The Tax Library Index's title id.
+inline constexpr std::uint16_t kIndexTitle = 25756;
 // The button row and the right margin below and beside the panes, and the
 // main pane's gap below the upper strip.
 inline constexpr int kRightMargin = 7;
 inline constexpr int kButtonRow = 57;
 inline constexpr int kMainGap = 9;
 inline constexpr int kBottomGap = 3;
+inline constexpr int kStripHeight = 4;
 }  // namespace zmvViewId
 
 // What a macro text of a hotspot asks for.
@@ -89,6 +92,13 @@ class zmvLibraryView : public zmvViewerView {
   ZBS_NODISCARD zbsStatus GoTo(const zmvTopicLocator& target, bool redraw, bool upper) override;
   ZBS_NODISCARD zbsStatus RecordHistory(bool leaving);
   void Relayout() override;
+  // The buttons' enabled states from their commands' update handlers (the
+  // help window is no descendant of the main window, which the idle update
+  // reaches): after each place shown and when the window shows the view.
+  void UpdateButtonStates();
+  // Prints the topic shown (its region and body) under the title's caption
+  // with the progress dialog 25606; 10250 without a place.
+  ZBS_NODISCARD zbsStatus PrintTopic();
   // Answers message 2032: 1 when the action was taken.
   LRESULT OnHelpLink(WPARAM wParam, LPARAM lParam);
 
@@ -99,11 +109,19 @@ class zmvLibraryView : public zmvViewerView {
   bool OnLayoutRecord(const zwdLayoutRecord& record) override;
   void OnButtonRecord(const zwdLayoutRecord& record) override;
   void OnSize(UINT kind, int cx, int cy);
+  // The background, and while the upper strip shows, the band in its colour
+  // across the view's width behind it and a 4-pixel strip in a darker shade
+  // below it.
+  BOOL OnEraseBkgnd(HDC dc);
   void OnNeighbour(UINT id);
   void OnUpdateNeighbour(afxCmdUI* ui);
   void OnHit(UINT id);
   void OnUpdateHit(afxCmdUI* ui);
   void OnHelpForLibrary();
+  void OnPrintTopic();
+  // Index (25815): the window shows the Tax Library Index.
+  void OnIndex();
+  void OnUpdatePrintTopic(afxCmdUI* ui);
   void OnCopy();
   void OnUpdateCopy(afxCmdUI* ui);
   // The frame's caption: the place's caption, else the layout's format

@@ -8,8 +8,16 @@
 #include "help/resids.h"
 #include "help/status.h"
 #include "help/zhpMenu.h"
+#include "help/zhpTitleTable.h"
 #include "help/zhpTopicsPane.h"
+#include "help/zmvDisplay.h"
+#include "help/zmvDisplayPane.h"
+#include "help/zmvTitle.h"
+#include "help/zmvVideoDialog.h"
+#include "help/zmvViewerKit.h"
+#include "formlib/zfdTableBlock.h"
 #include "interviewui/navigation/ztrCmdBase.h"
+#include "platform/afx/afxCtrl.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "printing/device/zflPrintSession.h"
@@ -20,6 +28,7 @@
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/text/ztfObjectList.h"
 #include "shell/framework/zafApp.h"
+#include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
 
 namespace {
@@ -32,7 +41,8 @@ constexpr int kHeadingHeight = 18;
 constexpr int kMargin = 6;
 constexpr int kButtonWidth = 84;
 constexpr int kButtonHeight = 24;
-constexpr int kTabHeight = 26;
+// The content area's right margin, where the tab strip runs down.
+constexpr int kTabMargin = 112;
 // Names in history menus are cut to this many characters.
 constexpr std::size_t kNameChars = 65;
 
@@ -44,12 +54,49 @@ std::string FirstLine(const ztfObjectList& list) {
   return first;
 }
 
+// At most that many characters of the UTF-8 text, cut on a character
+// boundary.
+std::string CutToChars(const std::string& text, std::size_t chars) {
+  std::size_t end = 0;
+  for (std::size_t n = 0; end < text.size() && n < chars; ++n) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  return text.substr(0, end);
+}
+
+// A menu text without its mnemonic marks ("&&" stays one "&").
+std::string WithoutMnemonic(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
 std::string Trimmed(const char* text) {
   std::string out = text != nullptr ? text : "";
   out.erase(0, out.find_first_not_of(' '));
   out.erase(out.find_last_not_of(' ') + 1);
   return out;
 }
+
+// The help window's viewer kit: its titles' main panes have the window's
+// context menu, whose commands go to the window's frame (and so to the
+// window).
+class HelpWindowKit final : public zmvViewerKit {
+ public:
+  explicit HelpWindowKit(const zmvLibraryViewer* viewer) : m_viewer(viewer) {}
+  std::unique_ptr<zmvStyledPane> CreateMainPane(zbsStatus* status) override {
+    *status = zbs::kOk;
+    HWND frame = m_viewer->m_hWnd != nullptr ? ::GetParent(m_viewer->m_hWnd) : nullptr;
+    return std::make_unique<zmvStyledPane>(zmvId::kContextMenu, frame, zmvPaneId::kHotspotCursor, true);
+  }
+
+ private:
+  const zmvLibraryViewer* m_viewer;
+};
 
 }  // namespace
 
@@ -289,6 +336,11 @@ std::unique_ptr<ztfObjectList> zhpCreateTopicList(zbsStatus* status, ztfDataObje
 
 // ---- The viewer frame -------------------------------------------------------
 
+bool zmvViewerFrame::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+  if (zwdView* view = GetHostedView(); view != nullptr && view->OnCmdMsg(id, code, extra, handlerInfo)) return true;
+  return zwdFrame::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
 AFX_BEGIN_MESSAGE_MAP(zmvViewerFrame, zwdFrame)
 AFX_ON_WM_CREATE()
 AFX_ON_COMMAND(zmvId::kExit, OnExit)
@@ -304,12 +356,18 @@ RECT zmvViewerFrame::DefaultPlace(int screenWidth, SIZE view) {
 
 int zmvViewerFrame::OnCreate(CREATESTRUCT* cs) {
   if (zwdFrame::OnCreate(cs) != 0) return -1;
+  // The help window's menu and keys; a frame without them has the buttons
+  // and tabs still.
+  if (HMENU menu = ::LoadMenu(afxGetResourceHandle(), static_cast<std::uint16_t>(zmvId::kFrameMenu)))
+    ::SetMenu(m_hWnd, menu);
+  (void)LoadAccelTable(zmvId::kFrameKeys);
   RECT place = g_rememberedRect;
   if (place.right <= place.left || place.bottom <= place.top) {
     SIZE size = GetHostedView() != nullptr ? GetHostedView()->GetLayoutSize() : SIZE{zmvLibraryViewer::kWidth,
                                                                                       zmvLibraryViewer::kHeight};
     RECT frame{0, 0, size.cx, size.cy};
-    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtr(m_hWnd, GWL_STYLE)), FALSE, 0);
+    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtr(m_hWnd, GWL_STYLE)),
+                         ::GetMenu(m_hWnd) != nullptr, 0);
     place = DefaultPlace(::GetSystemMetrics(SM_CXSCREEN), SIZE{frame.right - frame.left, frame.bottom - frame.top});
   }
   ::MoveWindow(m_hWnd, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
@@ -339,7 +397,6 @@ AFX_ON_MESSAGE(zhpId::kMsgFormRemoved, OnFormRemoved)
 AFX_ON_MESSAGE(ztr::kMsgInterviewOpening, OnStay)
 AFX_ON_WM_SIZE()
 AFX_ON_WM_CLOSE()
-AFX_ON_NOTIFY(TCN_SELCHANGE, zmvId::kTabs, OnTabChanged)
 AFX_ON_COMMAND(zmvId::kBack, OnBack)
 AFX_ON_UPDATE_COMMAND_UI(zmvId::kBack, OnUpdateBack)
 AFX_ON_COMMAND(zmvId::kContents, OnContents)
@@ -350,6 +407,14 @@ AFX_ON_UPDATE_COMMAND_UI(zmvId::kPrint, OnUpdatePrint)
 AFX_ON_COMMAND(zmvId::kFirstKindTab + zhpKind::kTaxHelp, OnTaxHelpTab)
 AFX_ON_COMMAND(zmvId::kFirstKindTab + zhpKind::kProgram, OnProgramTab)
 AFX_ON_COMMAND(zmvId::kFirstKindTab + zhpKind::kFaq, OnFaqTab)
+AFX_ON_COMMAND_RANGE(zmvId::kFirstTitleTab, zmvId::kLastTitleTab, OnTitleTab)
+AFX_ON_COMMAND(zmvId::kIndex, OnIndex)
+AFX_ON_COMMAND_RANGE(zmvId::kFirstTitleItem, zmvId::kLastTitleItem, OnTitleItem)
+AFX_ON_UPDATE_COMMAND_UI_RANGE(zmvId::kFirstTitleTab, zmvId::kLastTitleTab, OnUpdateTitleCommand)
+AFX_ON_UPDATE_COMMAND_UI(zmvId::kIndex, OnUpdateTitleCommand)
+AFX_ON_UPDATE_COMMAND_UI_RANGE(zmvId::kFirstTitleItem, zmvId::kLastTitleItem, OnUpdateTitleItem)
+AFX_ON_COMMAND_RANGE(zmvId::kFirstHistory, zmvId::kLastHistory, OnHistory)
+AFX_ON_UPDATE_COMMAND_UI_RANGE(zmvId::kFirstHistory, zmvId::kLastHistory, OnUpdateHistory)
 AFX_END_MESSAGE_MAP()
 
 zmvLibraryViewer::zmvLibraryViewer(ztfDocument* document) : zwdView(document), m_document(document) {
@@ -357,9 +422,12 @@ zmvLibraryViewer::zmvLibraryViewer(ztfDocument* document) : zwdView(document), m
   m_target = targets != nullptr ? dynamic_cast<zhpMenu*>(targets->FindTarget(zhpMenu::kName)) : nullptr;
   m_store = m_target != nullptr ? m_target->AddUser() : nullptr;
   m_pane = std::make_unique<zmvHelpTextPane>(m_store);
+  m_kit = std::make_unique<HelpWindowKit>(this);
 }
 
 zmvLibraryViewer::~zmvLibraryViewer() {
+  // A view whose window outlived the viewer's (none normally) goes first.
+  if (m_titleView != nullptr && m_titleView->GetSafeHwnd() != nullptr) m_titleView->DestroyWindow();
   if (zafApp* app = GetAppObject()) app->UnregisterWindow(this);
   if (m_target != nullptr) m_target->ReleaseUser();
   if (zhpGetHelpWindow() == m_hWnd || (m_hWnd == nullptr && zhpGetHelpWindow() == nullptr)) zhpSetHelpWindow(nullptr);
@@ -377,28 +445,33 @@ bool zmvLibraryViewer::CreateAsChild(afxWnd* parent, const char* title, DWORD st
   // The buttons along the top.
   const UINT buttons[] = {zmvId::kBack, zmvId::kSearch, zmvId::kContents, zmvId::kPrint};
   for (int i = 0; i < 4; ++i) {
-    const std::string text = zafLoadText(static_cast<std::uint16_t>(buttons[i]));
+    const std::string text =
+        zafLoadText(buttons[i] == zmvId::kContents ? zmvId::kContentsText : static_cast<std::uint16_t>(buttons[i]));
     m_buttons[i] = ::CreateWindowEx(0, "BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
                                     kMargin + i * (kButtonWidth + kMargin), 4, kButtonWidth, kButtonHeight, m_hWnd,
                                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(buttons[i])), nullptr);
   }
-  // A tab per help kind.
-  m_tabs = ::CreateWindowEx(0, "SysTabControl32", "", WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, kMargin,
-                            8 + kButtonHeight, 300, kTabHeight, m_hWnd,
-                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(zmvId::kTabs)), nullptr);
+  // A tab per help kind, with its tip (the string after its text's).
+  m_tabs = std::make_unique<zmvViewerTabControl>();
   const struct {
     std::uint16_t text;
     std::uint16_t kind;
   } tabs[] = {{zmvId::kTabProgram, zhpKind::kProgram}, {zmvId::kTabFaq, zhpKind::kFaq},
               {zmvId::kTabTaxHelp, zhpKind::kTaxHelp}};
-  for (int i = 0; i < 3; ++i) {
-    std::string text = zafLoadText(tabs[i].text);
-    TCITEM item;
-    item.mask = TCIF_TEXT | TCIF_PARAM;
-    item.pszText = text.data();
-    item.lParam = tabs[i].kind;
-    ::SendMessage(m_tabs, TCM_INSERTITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+  for (const auto& tab : tabs) AddTab(zmvId::kFirstKindTab + tab.kind, tab.text, tab.text + 1u);
+  // The tabs of the titles the form set offers, in the library's order:
+  // IRS Publications, two books, the Video Library, Tax Q&A, two books.
+  if (m_target != nullptr) {
+    const std::uint16_t order[] = {25750, 25751, 25752, 25755, 25757, 25753, 25754};
+    for (const std::uint16_t id : order)
+      if (m_target->GetTitles().MapTitleId(id) != 0)
+        AddTab(id + zhpTitle::kTabOffset, static_cast<std::uint16_t>(id + zhpTitle::kTextOffset), 0);
   }
+  const RECT content = ContentRect();
+  if (!m_tabs->Create(this, RECT{content.right, content.top, content.right + zmvViewerTabControl::kWidth,
+                                 content.bottom},
+                      zmvId::kTabs))
+    return false;
   SelectTab(zhpKind::kTaxHelp);
   if (!m_pane->Create(this, ContentRect())) return false;
   UpdateButtons();
@@ -410,20 +483,25 @@ bool zmvLibraryViewer::CreateAsChild(afxWnd* parent, const char* title, DWORD st
 RECT zmvLibraryViewer::ContentRect() const {
   RECT client{0, 0, kWidth, kHeight};
   if (m_hWnd != nullptr) ::GetClientRect(m_hWnd, &client);
-  const int top = 8 + kButtonHeight + kTabHeight;
-  return RECT{kMargin, top, std::max<LONG>(kMargin, client.right - kMargin),
+  const int top = 10 + kButtonHeight;
+  return RECT{kMargin, top, std::max<LONG>(kMargin, client.right - kTabMargin),
               std::max<LONG>(top, client.bottom - kMargin)};
 }
 
 void zmvLibraryViewer::OnSize(UINT, int cx, int) {
-  if (m_tabs != nullptr) ::MoveWindow(m_tabs, kMargin, 8 + kButtonHeight, std::max(0, cx - 2 * kMargin), kTabHeight, TRUE);
-  if (m_pane != nullptr && m_pane->m_hWnd != nullptr) {
-    const RECT r = ContentRect();
+  const RECT r = ContentRect();
+  (void)cx;
+  if (m_tabs != nullptr && m_tabs->GetSafeHwnd() != nullptr)
+    ::SetWindowPos(m_tabs->m_hWnd, nullptr, r.right, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (m_pane != nullptr && m_pane->m_hWnd != nullptr)
     ::MoveWindow(m_pane->m_hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
-  }
+  if (m_titleView != nullptr && m_titleView->GetSafeHwnd() != nullptr)
+    ::MoveWindow(m_titleView->m_hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
 bool zmvLibraryViewer::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+  // The title view shown is offered every command first.
+  if (m_titleShown && m_titleView != nullptr && m_titleView->OnCmdMsg(id, code, extra, handlerInfo)) return true;
   return zwdView::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
@@ -436,26 +514,15 @@ void zmvLibraryViewer::CloseFrame() {
 
 void zmvLibraryViewer::OnClose() { CloseFrame(); }
 
-void zmvLibraryViewer::SelectTab(std::uint16_t kind) {
-  if (m_tabs == nullptr) return;
-  const int count = static_cast<int>(::SendMessage(m_tabs, TCM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    TCITEM item;
-    item.mask = TCIF_PARAM;
-    ::SendMessage(m_tabs, TCM_GETITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    if (item.lParam == kind) ::SendMessage(m_tabs, TCM_SETCURSEL, static_cast<WPARAM>(i), 0);
-  }
+void zmvLibraryViewer::AddTab(UINT tabId, std::uint16_t textId, std::uint16_t tipId) {
+  // A tab that cannot be kept is left out; the window goes on without it.
+  (void)m_tabs->AddTextTab(tabId, zafLoadText(textId), tipId);
 }
 
-void zmvLibraryViewer::OnTabChanged(NMHDR*, LRESULT* result) {
-  const int selected = static_cast<int>(::SendMessage(m_tabs, TCM_GETCURSEL, 0, 0));
-  TCITEM item;
-  item.mask = TCIF_PARAM;
-  if (selected >= 0) {
-    ::SendMessage(m_tabs, TCM_GETITEM, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(&item));
-    ReturnToKind(static_cast<std::uint16_t>(item.lParam));
-  }
-  if (result != nullptr) *result = 0;
+void zmvLibraryViewer::SelectTabId(UINT tabId) {
+  if (m_tabs == nullptr || m_tabs->GetSafeHwnd() == nullptr) return;
+  m_tabs->SelectTab(tabId);
+  if (m_tabs->GetCurrentTabId() == tabId) m_tab = tabId;
 }
 
 void zmvLibraryViewer::OnTaxHelpTab() { ReturnToKind(zhpKind::kTaxHelp); }
@@ -478,14 +545,17 @@ LRESULT zmvLibraryViewer::OnSetLink(WPARAM, LPARAM lParam) {
 LRESULT zmvLibraryViewer::OnShowKind(WPARAM wParam, LPARAM) {
   const auto kind = static_cast<std::uint16_t>(wParam);
   if (HWND frame = ParentFrame()) ::BringWindowToTop(frame);
-  if (kind >= zhpKind::kFirstTitle) return zmv::kNotBuilt;  // the books open with the title face
+  if (kind >= zhpKind::kFirstTitle) {
+    const std::uint16_t id = zhpTitleTable::MapTitleAlias(kind);
+    return ShowTitleTopic(id, FindFieldTopic(id).c_str(), true);
+  }
   return ShowHelpKind(kind, nullptr, nullptr);
 }
 
 LRESULT zmvLibraryViewer::OnShowNamed(WPARAM wParam, LPARAM lParam) {
   const auto kind = static_cast<std::uint16_t>(wParam);
   if (HWND frame = ParentFrame()) ::BringWindowToTop(frame);
-  if (kind >= zhpKind::kFirstTitle) return zmv::kNotBuilt;
+  if (kind >= zhpKind::kFirstTitle) return ShowTitleTopic(kind, reinterpret_cast<const char*>(lParam), true);
   return ShowHelpKind(kind, reinterpret_cast<const char*>(lParam), nullptr);
 }
 
@@ -594,10 +664,11 @@ zbsStatus zmvLibraryViewer::ShowHelpKind(std::uint16_t kind, const char* topic, 
                                            named ? nullptr : key);
   }
   if (status != 0) return status;
+  ShowTitleFace(false);
   auto entry = zbs::New<zmvPersistentLocator>(&status, std::move(attached));
   if (entry == nullptr) return status;
   std::string name = Trimmed(zafLoadText(static_cast<std::uint16_t>(zhpId::kHistoryNames + kind)).c_str());
-  if (!m_pane->GetTopicTitle().empty()) name += " - " + m_pane->GetTopicTitle().substr(0, kNameChars);
+  if (!m_pane->GetTopicTitle().empty()) name += " - " + CutToChars(m_pane->GetTopicTitle(), kNameChars);
   if ((status = entry->name.SetText(name.c_str())) != 0) return status;
   if ((status = AddHistory(std::move(entry))) != 0) return status;
   ::ShowWindow(m_pane->m_hWnd, SW_SHOW);
@@ -609,6 +680,10 @@ zbsStatus zmvLibraryViewer::ShowHelpKind(std::uint16_t kind, const char* topic, 
 void zmvLibraryViewer::ShowEntry(zmvTopicLocator* entry) {
   const auto* persistent = dynamic_cast<const zmvPersistentLocator*>(entry);
   const zmvAttachedObject* attached = persistent != nullptr ? persistent->GetAttached() : nullptr;
+  if (attached == nullptr && entry->titleId != 0) {
+    (void)ShowPlace(*entry);  // a place that cannot be shown keeps the one shown
+    return;
+  }
   if (attached == nullptr) return;
   const int scroll = entry->scroll;
   if (attached->Kind() == zmvAttachedObject::kLinkHolder) {
@@ -645,8 +720,12 @@ void zmvLibraryViewer::ReturnToKind(std::uint16_t kind) {
   } else if (m_target != nullptr && m_target->OpenHelp(kind, nullptr, nullptr) == 0) {
     return;
   }
-  // Nothing of that kind: the tab shows the kind still shown.
-  SelectTab(m_kind);
+  // Nothing of that kind: the tab shows what is still shown.
+  if (m_titleShown) {
+    SelectTitleTab(GetTitleId());
+  } else {
+    SelectTab(m_kind);
+  }
 }
 
 void zmvLibraryViewer::GoBack() {
@@ -666,17 +745,39 @@ void zmvLibraryViewer::GoBack() {
 
 void zmvLibraryViewer::OnBack() { GoBack(); }
 void zmvLibraryViewer::OnUpdateBack(afxCmdUI* ui) { ui->Enable(m_history.GetCount() > 1); }
-void zmvLibraryViewer::OnContents() { (void)ShowHelpKind(zhpKind::kProgram, "Scr30100", nullptr); }  // the tab stays on failure
-void zmvLibraryViewer::OnPrint() { (void)PrintPane(); }  // a print that fails says so in its own messages
+void zmvLibraryViewer::OnContents() {
+  if (m_titleShown && m_titleView != nullptr) {
+    (void)m_titleView->GoHome(true);  // a title without contents stays where it is
+    return;
+  }
+  (void)ShowHelpKind(zhpKind::kProgram, "Scr30100", nullptr);  // the tab stays on failure
+}
+void zmvLibraryViewer::OnPrint() {
+  if (m_titleShown && m_titleView != nullptr) {
+    ::SendMessage(m_titleView->m_hWnd, WM_COMMAND, zmvViewId::kPrintTopic, 0);
+    ::SetFocus(m_titleView->m_hWnd);
+    return;
+  }
+  (void)PrintPane();  // a print that fails says so in its own messages
+}
 void zmvLibraryViewer::OnSearch() {
+  if (m_titleShown) {
+    (void)OpenTitleSearch();  // greyed until there is one
+    return;
+  }
   if (m_target != nullptr) (void)m_target->OpenTopicsPane();  // a pane that cannot be made stays away
 }
 void zmvLibraryViewer::OnUpdateSearch(afxCmdUI* ui) { ui->Enable(CanSearch()); }
 void zmvLibraryViewer::OnUpdatePrint(afxCmdUI* ui) { ui->Enable(CanPrint()); }
 
-bool zmvLibraryViewer::CanSearch() const { return m_target != nullptr && m_target->IsBound(); }
+bool zmvLibraryViewer::CanSearch() const { return !m_titleShown && m_target != nullptr && m_target->IsBound(); }
 
 bool zmvLibraryViewer::CanPrint() const {
+  // A title's topic prints through its view.
+  if (m_titleShown) {
+    zmvTopicLocator shown;
+    return GetTitleView() != nullptr && GetTitleView()->GetCurrentLocator(&shown) == 0;
+  }
   const zwdTextContext* layout = m_pane != nullptr ? m_pane->GetTextWindow().GetLayout() : nullptr;
   return layout != nullptr && layout->GetSource() != nullptr && layout->GetSource()->GetCount() != 0;
 }
@@ -695,4 +796,317 @@ zbsStatus zmvLibraryViewer::PrintPane() {
   status = session.Print(title.c_str(), GetSafeHwnd());
   if (m_pane->m_hWnd != nullptr) ::SetFocus(m_pane->m_hWnd);
   return status;
+}
+
+// ---- The title face ----------------------------------------------------------
+
+zmvLibraryView* zmvLibraryViewer::GetTitleView() const { return dynamic_cast<zmvLibraryView*>(m_titleView); }
+
+std::uint16_t zmvLibraryViewer::GetTitleId() const { return m_titleRef != nullptr ? m_titleRef->GetTitleId() : 0; }
+
+int zmvLibraryViewer::DefaultMagnification() {
+  HDC screen = ::GetDC(nullptr);
+  const int perInch = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen != nullptr) ::ReleaseDC(nullptr, screen);
+  return perInch <= 96 ? 100 : 72;
+}
+
+void zmvLibraryViewer::BeginWait() {
+  if (m_waits++ == 0) BeginWaitCursor();
+}
+
+void zmvLibraryViewer::EndWait() {
+  if (m_waits > 0 && --m_waits == 0) EndWaitCursor();
+}
+
+zbsStatus zmvLibraryViewer::OpenTitleSearch() { return zmv::kNotBuilt; }
+
+void zmvLibraryViewer::SelectTitleTab(std::uint16_t id) {
+  const std::uint16_t main = zhpTitleTable::MapTitleAlias(id);
+  if (main != zhpTitle::kIndex) SelectTabId(main + zhpTitle::kTabOffset);
+}
+
+std::string zmvLibraryViewer::FindFieldTopic(std::uint16_t id) const {
+  ztfFormSetBase* set = m_store != nullptr ? m_store->GetFormSet() : nullptr;
+  if (m_form == nullptr || m_key.IsBlank() || set == nullptr || m_form->GetDefinition() == nullptr || m_target == nullptr)
+    return {};
+  zbsStatus status = 0;
+  const std::uint16_t field = m_form->FindFieldNumber(m_key, &status);
+  if (status != 0 || field == 0) return {};
+  const std::string base = zafLoadText(m_target->GetTitles().MapTitleId(zhpTitleTable::MapTitleAlias(id)));
+  zfdHelpTopics topics(set->GetFormDefinition(), base.c_str());
+  zbsString context;
+  if (topics.GetFieldHelpText(m_form->GetDefinition(), field, context) != 0 || context.GetText() == nullptr) return {};
+  return context.GetText();
+}
+
+void zmvLibraryViewer::ShowTitleFace(bool shown) {
+  m_titleShown = shown && m_titleView != nullptr;
+  if (m_titleView != nullptr && m_titleView->GetSafeHwnd() != nullptr) {
+    if (m_titleShown) {
+      const RECT r = ContentRect();
+      ::SetWindowPos(m_titleView->m_hWnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_SHOWWINDOW);
+      // A view kept at its layout's size in a narrow window stays under the tabs.
+      if (m_tabs != nullptr && m_tabs->GetSafeHwnd() != nullptr)
+        ::SetWindowPos(m_tabs->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    } else {
+      ::ShowWindow(m_titleView->m_hWnd, SW_HIDE);
+    }
+  }
+  if (m_pane != nullptr && m_pane->m_hWnd != nullptr) ::ShowWindow(m_pane->m_hWnd, m_titleShown ? SW_HIDE : SW_SHOW);
+  if (m_titleShown) {
+    m_titleView->Relayout();
+    if (zmvLibraryView* view = GetTitleView()) view->UpdateButtonStates();
+  }
+  UpdateButtons();
+}
+
+void zmvLibraryViewer::ReportDamagedTitle(std::uint16_t id) {
+  const std::string name = WithoutMnemonic(zafLoadText(static_cast<std::uint16_t>(id + zhpTitle::kTextOffset)));
+  // The title's name is put in the message as a text, never read as a format.
+  std::string text = zafLoadText(zhpTitle::kDamaged);
+  if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
+  zafMessageBox box(text, MB_OK | MB_ICONEXCLAMATION);
+  (void)box.DoModal(this);  // OK is its only answer
+}
+
+zbsStatus zmvLibraryViewer::OpenTitleView(std::uint16_t id) {
+  id = zhpTitleTable::MapTitleAlias(id);
+  if (m_titleView != nullptr && GetTitleId() == id) return 0;
+  if (m_target == nullptr || m_hWnd == nullptr) return zmv::kNoPlace;
+  const std::uint16_t mapped = m_target->GetTitles().MapTitleId(id);
+  if (mapped == 0) return zmv::kNoTitleFile;
+  std::string path;
+  zbsStatus status = zhpLocateTitle(mapped, m_hWnd, false, &path);
+  if (status != 0) return status;
+  // The new title and its view are made before the old ones go, so that a
+  // title that cannot be shown leaves the one shown as it was.
+  auto ref = zbs::New<zmvViewerTitleRef>(&status, &status, m_kit.get(), path.c_str(), id);
+  if (ref == nullptr || status != 0) {
+    if (status != zbs::kNoMemory) ReportDamagedTitle(id);
+    return status != 0 ? status : zbs::kNoMemory;
+  }
+  // The new view takes the slot while it lives; the old one goes once the
+  // new one stands.
+  zmvViewerView* old = m_titleView;
+  zmvViewerView* view = m_kit->CreateLibraryView(&status, &m_titleView, m_document, ref.get(),
+                                                 static_cast<std::uint16_t>(id + zhpTitle::kLayoutOffset), this);
+  if (view == nullptr || status != 0) {
+    delete view;
+    m_titleView = old;
+    return status != 0 ? status : zbs::kNoMemory;
+  }
+  const RECT r = ContentRect();
+  if (!view->Create(m_hWnd, r, zmvId::kTitleView) || m_titleView != view) {
+    // The failed view deleted itself with its window.
+    m_titleView = old;
+    ReportDamagedTitle(id);
+    return zmv::kNoPlace;
+  }
+  ::ShowWindow(view->m_hWnd, SW_HIDE);
+  // The old view records the place it leaves as it goes.
+  if (old != nullptr && old->GetSafeHwnd() != nullptr) old->DestroyWindow();
+  m_titleRef = std::move(ref);
+  m_titleRef->SetView(view);
+  return 0;
+}
+
+zbsStatus zmvLibraryViewer::ShowTitleAt(std::uint16_t id, const char* name, const zmvTopicLocator* place) {
+  id = zhpTitleTable::MapTitleAlias(id);
+  const bool isNew = m_titleView == nullptr || GetTitleId() != id;
+  auto* current = GetTitleView();
+  // A new title takes the magnification of the one shown before it.
+  zmvDisplay* before = current != nullptr && current->GetMainPane() != nullptr ? current->GetMainPane()->GetDisplay()
+                                                                               : nullptr;
+  const int percent = before != nullptr ? before->GetMagnifier() : DefaultMagnification();
+  BeginWait();
+  zbsStatus status = isNew ? OpenTitleView(id) : zbsStatus{0};
+  zmvLibraryView* view = GetTitleView();
+  if (status == 0 && view == nullptr) status = zmv::kNoPlace;
+  if (status == 0 && isNew) (void)view->SetPanesMagnifier(percent);  // a pane keeps 100 % when it cannot change
+  bool shown = false;
+  if (status == 0) {
+    zmvTopicLocator target;
+    bool found = false;
+    if (place != nullptr) {
+      target.address = place->address;
+      target.topicAddress = place->topicAddress;
+      target.scroll = place->scroll;
+      found = true;
+    } else if (name != nullptr && *name != '\0') {
+      found = m_titleRef->FromContextString(&target, name) == 0;
+    }
+    if (found) {
+      target.title = m_titleRef->GetTitle() != nullptr ? m_titleRef->GetTitle()->GetHandle() : 0;
+      target.titleId = id;
+      shown = view->GoTo(target, true, true) == 0;
+    }
+    zmvTopicLocator there;
+    if (!shown && view->GetCurrentLocator(&there) != 0) status = view->GoHome(true);
+    // The place shown is the history's newest, also when the view showed it
+    // already (going there recorded nothing).
+    if (status == 0) (void)view->RecordHistory(false);  // a history that cannot keep it still shows it
+  }
+  if (status == 0) {
+    ShowTitleFace(true);
+    SelectTitleTab(id);
+    if (view->GetMainPane() != nullptr && view->GetMainPane()->GetSafeHwnd() != nullptr)
+      ::SetFocus(view->GetMainPane()->m_hWnd);
+  } else {
+    SelectTabId(m_tab);
+  }
+  EndWait();
+  return status;
+}
+
+zbsStatus zmvLibraryViewer::ShowTitleTopic(std::uint16_t id, const char* name, bool openTitle) {
+  id = zhpTitleTable::MapTitleAlias(id);
+  if (m_target == nullptr) return zmv::kNoPlace;
+  if (openTitle) {
+    std::string path;
+    const std::uint16_t mapped = m_target->GetTitles().MapTitleId(id);
+    if (mapped == 0) return zmv::kNoTitleFile;
+    const zbsStatus status = zhpLocateTitle(mapped, m_hWnd, true, &path);
+    if (status != 0) {
+      SelectTabId(m_tab);
+      return status;
+    }
+  }
+  return ShowTitleAt(id, name, nullptr);
+}
+
+zbsStatus zmvLibraryViewer::ShowTitleTopic(std::uint16_t titleId, const char* context) {
+  return ShowTitleTopic(titleId, context, true);
+}
+
+zbsStatus zmvLibraryViewer::ShowPlace(const zmvTopicLocator& place) {
+  if (place.titleId == 0) return zmv::kNoPlace;
+  return ShowTitleAt(place.titleId, nullptr, &place);
+}
+
+zbsStatus zmvLibraryViewer::ShowTitle(std::uint16_t id) {
+  id = zhpTitleTable::MapTitleAlias(id);
+  if (m_target == nullptr) return zmv::kNoPlace;
+  std::string path;
+  const std::uint16_t mapped = m_target->GetTitles().MapTitleId(id);
+  zbsStatus status = mapped != 0 ? zhpLocateTitle(mapped, m_hWnd, true, &path) : zmv::kNoTitleFile;
+  if (status != 0) {
+    SelectTabId(m_tab);
+    return status;
+  }
+  if (HWND frame = ParentFrame()) ::BringWindowToTop(frame);
+  if (m_titleView != nullptr && GetTitleId() == id) {
+    // The title shown already: it comes to the front at its place.
+    return ShowTitleAt(id, nullptr, nullptr);
+  }
+  // The place the title showed last, else the current field's topic.
+  for (std::uint16_t i = 0; i < m_history.GetCount(); ++i) {
+    const zmvTopicLocator* entry = m_history.GetAt(i);
+    const auto* persistent = dynamic_cast<const zmvPersistentLocator*>(entry);
+    if (entry->titleId == id && (persistent == nullptr || persistent->GetAttached() == nullptr))
+      return ShowPlace(*entry);
+  }
+  return ShowTitleAt(id, FindFieldTopic(id).c_str(), nullptr);
+}
+
+zbsStatus zmvLibraryViewer::AddTitleHistory(std::unique_ptr<zmvTopicLocator> place, bool leaving) {
+  if (place == nullptr) return zmv::kNoPlace;
+  const zbsStatus status = m_history.Add(std::move(place), leaving);
+  UpdateButtons();
+  return status;
+}
+
+void zmvLibraryViewer::ShowPopup(const zmvTopicLocator&, const RECT&) {
+  // Topic popups come with the popup window; until then a popup hotspot
+  // shows nothing.
+}
+
+void zmvLibraryViewer::PlayClip(const std::string& clip, const RECT& hotspot) {
+  zmvVideoDialog dialog(this, clip, hotspot);
+  (void)dialog.DoModal();  // the clip's dialog ends as the user closes it
+}
+
+void zmvLibraryViewer::OnTitleTab(UINT id) {
+  (void)ShowTitle(static_cast<std::uint16_t>(id - zhpTitle::kTabOffset));  // a title that fails keeps its tab
+}
+
+void zmvLibraryViewer::OnIndex() { (void)ShowTitle(zhpTitle::kIndex); }  // as above
+
+void zmvLibraryViewer::OnTitleItem(UINT id) {
+  const std::vector<std::uint16_t>* listed = m_target != nullptr ? &m_target->GetTitles().GetListed() : nullptr;
+  const std::size_t at = id - zmvId::kFirstTitleItem;
+  if (listed != nullptr && at < listed->size()) (void)ShowTitle((*listed)[at]);  // as above
+}
+
+void zmvLibraryViewer::OnUpdateTitleCommand(afxCmdUI* ui) {
+  const zhpTitleTable* titles = m_target != nullptr ? &m_target->GetTitles() : nullptr;
+  const std::uint16_t id =
+      ui->m_nID == zmvId::kIndex ? zhpTitle::kIndex : static_cast<std::uint16_t>(ui->m_nID - zhpTitle::kTabOffset);
+  ui->Enable(titles != nullptr && titles->MapTitleId(zhpTitleTable::MapTitleAlias(id)) != 0);
+}
+
+void zmvLibraryViewer::OnUpdateTitleItem(afxCmdUI* ui) {
+  // The File menu shows the titles as the Help menu does.
+  if (m_target != nullptr) {
+    m_target->OnUpdateTitles(ui);
+  } else {
+    ui->Enable(false);
+  }
+}
+
+std::string zmvHistoryMenuText(const zbsString& name) {
+  std::string text = name.GetText() != nullptr ? name.GetText() : "";
+  text.erase(0, text.find_first_not_of(' '));
+  text = CutToChars(text, kNameChars);
+  std::string shown;
+  for (const char c : text) {
+    if (c == '&') shown += '&';
+    shown += c;
+  }
+  return shown;
+}
+
+void zmvLibraryViewer::OnUpdateHistory(afxCmdUI* ui) {
+  auto* items = dynamic_cast<afxMenuItems*>(ui->m_pMenu);
+  const UINT count = std::min<UINT>(m_history.GetCount(), zmvId::kLastHistory - zmvId::kFirstHistory + 1);
+  const UINT at = ui->m_nID - zmvId::kFirstHistory;
+  // Items after the placeholder were put in with it.
+  if (items == nullptr || ui->m_nID != zmvId::kFirstHistory) {
+    ui->Enable(at < count);
+    return;
+  }
+  HMENU menu = items->GetMenuHandle();
+  for (UINT id = zmvId::kFirstHistory + 1; id <= zmvId::kLastHistory; ++id)
+    (void)::DeleteMenu(menu, id, MF_BYCOMMAND);  // an id not in the menu is nothing to take out
+  if (count == 0) {
+    ui->SetCheck(0);
+    ui->Enable(false);
+    ui->m_nIndexMax = items->GetItemCount();
+    return;
+  }
+  ui->SetText(zmvHistoryMenuText(m_history.GetAt(0)->name).c_str());
+  ui->SetCheck(1);
+  ui->Enable(true);
+  for (UINT i = 1; i < count; ++i) {
+    const std::string text = zmvHistoryMenuText(m_history.GetAt(static_cast<std::uint16_t>(i))->name);
+    if (!::InsertMenu(menu, ui->m_nIndex + i, MF_BYPOSITION | MF_STRING, zmvId::kFirstHistory + i, text.c_str()))
+      break;
+  }
+  ui->m_nIndexMax = items->GetItemCount();
+  ui->m_bEnableChanged = true;
+}
+
+void zmvLibraryViewer::OnHistory(UINT id) { ShowHistoryEntry(static_cast<std::uint16_t>(id - zmvId::kFirstHistory)); }
+
+void zmvLibraryViewer::ShowHistoryEntry(std::uint16_t k) {
+  // The place leaves its slot: showing it makes it the newest place again.
+  std::unique_ptr<zmvTopicLocator> place = m_history.RemoveAt(k);
+  if (place == nullptr) return;
+  if (m_lastAdded == place.get()) m_lastAdded = nullptr;
+  const std::uint16_t before = m_history.GetCount();
+  ShowEntry(place.get());
+  // A place that could not be shown goes back as the newest.
+  if (m_history.GetCount() == before) (void)AddHistory(std::move(place));  // a full history drops its oldest
+  UpdateButtons();
 }

@@ -3,9 +3,10 @@
 // help-text pane, with a tab per help kind, Back over the history of the
 // places shown, Contents and Print. It lives in a pop-up viewer frame of
 // its own and answers the help-window messages (zhpId) while it is the
-// process's help window. The title face (the help library's books) is not
-// built yet: title requests answer zmv::kNotBuilt and the title commands
-// stay greyed.
+// process's help window. Its title face shows the help titles the form set
+// offers (the Tax Library's books, the Video Library, Tax Q&A and the
+// index) one at a time in a library view, with a tab per title; the view
+// and the help-text pane share the content area and one history.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,9 @@
 
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
+#include "help/zmvLibraryView.h"
 #include "help/zmvLocatorList.h"
+#include "help/zmvViewerTabControl.h"
 #include "toolkit/zwdFrame.h"
 #include "toolkit/zwdTextView.h"
 #include "toolkit/zwdView.h"
@@ -26,6 +29,8 @@ class ztfForm;
 class ztfObjectList;
 class zhpMenu;
 class zmvLinkAction;
+class zmvViewerKit;
+class zmvViewerTitleRef;
 
 namespace zmvId {
 // Child windows and commands of the viewer.
@@ -34,10 +39,29 @@ inline constexpr UINT kPane = 25802;
 inline constexpr UINT kSearch = 25809;
 inline constexpr UINT kBack = 25811;
 inline constexpr UINT kContents = 25820;
+inline constexpr UINT kTitleView = 25803;
 inline constexpr UINT kPrint = 25828;
 inline constexpr UINT kExit = 25910;
 // Tabs of the help kinds: 25840 + kind.
 inline constexpr UINT kFirstKindTab = 25840;
+// The title commands: the tabs of the titles (main id + 80: 25830-25837),
+// the index (25816), the titles of the File menu (25890 + the title's place
+// in the list).
+inline constexpr UINT kFirstTitleTab = 25830;
+inline constexpr UINT kLastTitleTab = 25837;
+inline constexpr UINT kIndex = 25816;
+inline constexpr UINT kFirstTitleItem = 25890;
+inline constexpr UINT kLastTitleItem = 25909;
+// The history in the Go menu: the newest ten places shown.
+inline constexpr UINT kFirstHistory = 25880;
+inline constexpr UINT kLastHistory = 25889;
+// The frame's menu and keys.
+inline constexpr UINT kFrameMenu = 25820;
+inline constexpr UINT kFrameKeys = 25800;
+// The context menu of a title's main pane: Go Back, Add Bookmark, Search.
+inline constexpr std::uint16_t kContextMenu = 25821;
+// The Contents button's text (string 25820 is the first title's).
+inline constexpr std::uint16_t kContentsText = 25829;
 // The pane's children: the text window, the form's title, the field's label.
 inline constexpr UINT kTextWindow = 1009;
 inline constexpr UINT kFormTitle = 1011;
@@ -130,6 +154,10 @@ class zmvHelpTextPane : public afxWnd {
   HWND m_fieldLabel = nullptr;
 };
 
+// A place's name as the Go menu shows it: without leading blanks, at most
+// 65 characters (UTF-8, cut on a character boundary), '&' shown as itself.
+std::string zmvHistoryMenuText(const zbsString& name);
+
 // The store's topic index as a list of lines: shown for a choice without
 // help. Null with the status when it cannot be made.
 std::unique_ptr<ztfObjectList> zhpCreateTopicList(zbsStatus* status, ztfDataObjectStore* store);
@@ -142,6 +170,9 @@ class zmvViewerFrame : public zwdFrame {
 
  public:
   explicit zmvViewerFrame(zwdView* view) : zwdFrame(view) {}
+  // The hosted viewer is offered every command first (the frame's own menu
+  // is the viewer's, never the return's window's).
+  bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
   // The place the next frame takes; empty: none.
   static RECT GetRememberedRect();
   static void ForgetRect();
@@ -156,12 +187,13 @@ class zmvViewerFrame : public zwdFrame {
   void OnExit();
 };
 
-class zmvLibraryViewer : public zwdView {
+class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
-  // The layout's size in pixels.
-  static constexpr int kWidth = 640;
+  // The layout's size in pixels: a title's view (600 x 420) in the content
+  // area, the buttons above it and the tabs on its right.
+  static constexpr int kWidth = 720;
   static constexpr int kHeight = 480;
 
   explicit zmvLibraryViewer(ztfDocument* document);
@@ -181,6 +213,9 @@ class zmvLibraryViewer : public zwdView {
   void ReturnToKind(std::uint16_t kind);
   // Back to the place before; with one place or none the window closes.
   void GoBack();
+  // Shows the history's place k (0: the newest) again; it becomes the
+  // newest place.
+  void ShowHistoryEntry(std::uint16_t k);
   // Prints the text the pane shows under the window's title (the print
   // status dialog 8005); 10250 when it shows none.
   ZBS_NODISCARD zbsStatus PrintPane();
@@ -190,7 +225,46 @@ class zmvLibraryViewer : public zwdView {
   static constexpr std::uint32_t kPrintAnimation = 8000;
   static constexpr std::uint32_t kPrintFrames = 6;
 
+  // Shows a title (an id or its variant): the place it showed last (from
+  // the history), else the topic of the current field, else its contents.
+  // A title that cannot be found or opened keeps what was shown and its
+  // tab; a damaged one says so once, naming it.
+  ZBS_NODISCARD zbsStatus ShowTitle(std::uint16_t id);
+  // Shows the title's topic of the context name (none or unknown: the place
+  // the view shows, else the contents); with openTitle the title's file is
+  // looked for first.
+  ZBS_NODISCARD zbsStatus ShowTitleTopic(std::uint16_t id, const char* name, bool openTitle);
+  // Shows a title's place (its title id names the title).
+  ZBS_NODISCARD zbsStatus ShowPlace(const zmvTopicLocator& place);
+  // Makes the view of the title when another (or none) is shown: its
+  // layout is the title's main id + 50.
+  ZBS_NODISCARD zbsStatus OpenTitleView(std::uint16_t id);
+  // Selects the title's tab (the index has none).
+  void SelectTitleTab(std::uint16_t id);
+  // The title's topic for the current form's field (empty: none).
+  std::string FindFieldTopic(std::uint16_t id) const;
+  // The magnification a new title view starts at: 100 % up to 96 pixels
+  // per inch, else 72 %.
+  static int DefaultMagnification();
+  // The wait cursor while a title is opened or a place is shown.
+  void BeginWait();
+  void EndWait();
+  // The search of the title shown: zmv::kNotBuilt until the title search
+  // is given to the window.
+  ZBS_NODISCARD zbsStatus OpenTitleSearch();
+
+  // zmvLibraryHost: what the title view asks of the window.
+  ZBS_NODISCARD zbsStatus AddTitleHistory(std::unique_ptr<zmvTopicLocator> place, bool leaving) override;
+  ZBS_NODISCARD zbsStatus ShowTitleTopic(std::uint16_t titleId, const char* context) override;
+  void ShowPopup(const zmvTopicLocator& place, const RECT& hotspot) override;
+  void PlayClip(const std::string& clip, const RECT& hotspot) override;
+
+  bool IsTitleShown() const { return m_titleShown; }
+  zmvLibraryView* GetTitleView() const;
+  // The id of the title open in the view (0: none).
+  std::uint16_t GetTitleId() const;
   zmvHelpTextPane* GetPane() const { return m_pane.get(); }
+  zmvViewerTabControl* GetTabs() const { return m_tabs.get(); }
   const zmvHistoryList& GetHistory() const { return m_history; }
   std::uint16_t GetCurrentKind() const { return m_kind; }
   ztfForm* GetCurrentForm() const { return m_form; }
@@ -206,7 +280,6 @@ class zmvLibraryViewer : public zwdView {
   LRESULT OnStay(WPARAM wParam, LPARAM lParam);
   void OnSize(UINT kind, int cx, int cy);
   void OnClose();
-  void OnTabChanged(NMHDR* header, LRESULT* result);
   void OnBack();
   void OnUpdateBack(afxCmdUI* ui);
   void OnContents();
@@ -217,12 +290,31 @@ class zmvLibraryViewer : public zwdView {
   void OnTaxHelpTab();
   void OnProgramTab();
   void OnFaqTab();
+  void OnTitleTab(UINT id);
+  void OnIndex();
+  void OnTitleItem(UINT id);
+  void OnUpdateTitleCommand(afxCmdUI* ui);
+  void OnUpdateTitleItem(afxCmdUI* ui);
+  // The Go menu's history: the newest ten places by their names (at most
+  // 65 characters), the newest checked in the placeholder 25880.
+  void OnHistory(UINT id);
+  void OnUpdateHistory(afxCmdUI* ui);
 
  private:
+  // The title view replaces the pane in the content area (hide: the pane
+  // comes back).
+  void ShowTitleFace(bool shown);
+  // Shows the title (a main id) at the place, else at the context name,
+  // else where its view is, else at its contents.
+  ZBS_NODISCARD zbsStatus ShowTitleAt(std::uint16_t id, const char* name, const zmvTopicLocator* place);
+  // Tells the user that the title's file is damaged.
+  void ReportDamagedTitle(std::uint16_t id);
+  void AddTab(UINT tabId, std::uint16_t textId, std::uint16_t tipId);
+  void SelectTabId(UINT tabId);
   // Shows a history entry's place again (its scroll offset too).
   void ShowEntry(zmvTopicLocator* entry);
   ZBS_NODISCARD zbsStatus AddHistory(std::unique_ptr<zmvTopicLocator> entry);
-  void SelectTab(std::uint16_t kind);
+  void SelectTab(std::uint16_t kind) { SelectTabId(zmvId::kFirstKindTab + kind); }
   void UpdateButtons();
   void CloseFrame();
   HWND ParentFrame() const;
@@ -237,6 +329,14 @@ class zmvLibraryViewer : public zwdView {
   ztfForm* m_form = nullptr;
   zbsId8 m_key;
   zmvTopicLocator* m_lastAdded = nullptr;
-  HWND m_tabs = nullptr;
+  std::unique_ptr<zmvViewerTabControl> m_tabs;
   HWND m_buttons[4] = {};
+  // The title face: the kit, the title open (owned) and its view (owned by
+  // its window), whether it is shown, the tab selected last.
+  std::unique_ptr<zmvViewerKit> m_kit;
+  std::unique_ptr<zmvViewerTitleRef> m_titleRef;
+  zmvViewerView* m_titleView = nullptr;
+  bool m_titleShown = false;
+  UINT m_tab = zmvId::kFirstKindTab + 1;
+  int m_waits = 0;
 };

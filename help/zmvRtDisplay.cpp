@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "foundation/alloc.h"
 #include "help/titles/schema.h"
 #include "help/titles/zhpTitleFile.h"
 #include "help/zmvRuntime.h"
@@ -120,20 +121,77 @@ bool zmvRtDisplay::ApplyToDC(HDC dc, const RECT* rect) {
   return true;
 }
 
-bool zmvRtDisplay::Print(HDC dc, const RECT& rect) {
-  if (!dc || !m_text) return false;
+namespace {
+
+// Where the page after the one starting at `from` starts: before the first
+// line that does not fit whole in height, or at `total` after the end.
+int NextPageStart(HRICHTEXT page, int from, int height, int total) {
+  const int end = from + std::max(1, height);
+  if (end >= total) return total;
+  int position = 0;
+  int top = 0;
+  if (wgRichTextLineAt(page, end, &position, &top) && top > from && top <= end) return top;
+  return end;
+}
+
+}  // namespace
+
+HRICHTEXT zmvRtDisplay::MakePrintText(HDC dc, int width) const {
+  if (!dc || !m_text) return nullptr;
   // The text as large on the page as on a 96-dpi screen.
   wgRichTextFonts fonts;
   const int dpi = ::GetDeviceCaps(dc, LOGPIXELSY);
   if (dpi > 0) fonts.em = std::max(1, fonts.em * dpi / 96);
   HRICHTEXT page = wgCreateRichText(m_html, Pictures(), fonts);
-  if (!page) return false;
+  if (!page) return nullptr;
   for (const auto& [name, colour] : m_styles) (void)wgRichTextSetClassColour(page, name.c_str(), colour);
-  bool ok = wgRichTextLayout(page, std::max<LONG>(1, rect.right - rect.left), m_zoom);
-  RECT area{0, 0, rect.right - rect.left, rect.bottom - rect.top};
-  ok = ok && wgRichTextDraw(page, dc, rect.left, rect.top, &area);
+  if (!wgRichTextLayout(page, std::max(1, width), m_zoom)) {
+    wgDestroyRichText(page);
+    return nullptr;
+  }
+  return page;
+}
+
+bool zmvRtDisplay::Print(HDC dc, const RECT& rect, int* height, int from) {
+  if (height != nullptr) *height = 0;
+  HRICHTEXT page = MakePrintText(dc, rect.right - rect.left);
+  if (!page) return false;
+  SIZE size{};
+  bool ok = wgRichTextSize(page, &size) != 0;
+  const int end = NextPageStart(page, from, rect.bottom - rect.top, size.cy);
+  // The lines that meet the area are drawn, those touching its edges too:
+  // the area keeps a pixel off the lines of the pages before and after.
+  RECT area{0, from + 1, rect.right - rect.left, std::max(from + 1, end - 1)};
+  ok = ok && wgRichTextDraw(page, dc, rect.left, rect.top - from, &area);
+  if (height != nullptr && ok) *height = std::max(0, end - from);
   wgDestroyRichText(page);
   return ok;
+}
+
+int zmvRtDisplay::PrintHeight(HDC dc, int width) const {
+  HRICHTEXT page = MakePrintText(dc, width);
+  SIZE size{};
+  const int height = page && wgRichTextSize(page, &size) ? size.cy : 0;
+  if (page) wgDestroyRichText(page);
+  return height;
+}
+
+std::vector<int> zmvRtDisplay::PrintPageStarts(HDC dc, int width, int firstHeight, int pageHeight) const {
+  std::vector<int> starts;
+  HRICHTEXT page = MakePrintText(dc, width);
+  SIZE size{};
+  if (!page || !wgRichTextSize(page, &size)) {
+    if (page) wgDestroyRichText(page);
+    return starts;
+  }
+  int from = 0;
+  do {
+    // Pages that cannot be kept are not printed.
+    if (zbs::Try([&] { starts.push_back(from); }) != 0) break;
+    from = NextPageStart(page, from, starts.size() == 1 ? firstHeight : pageHeight, size.cy);
+  } while (from < size.cy && starts.size() < kMaxPrintPages);
+  wgDestroyRichText(page);
+  return starts;
 }
 
 void zmvRtDisplay::GetAddress(std::uint32_t* address, bool* scrolling, std::int32_t* scroll) const {

@@ -70,10 +70,19 @@ class zmvRtDisplay {
   // Draws the part of the realised topic inside rect (client coordinates,
   // null: all) on the DC.
   bool ApplyToDC(HDC dc, const RECT* rect);
-  // Draws the topic from its top, laid out at the rectangle's width, inside
-  // the rectangle of a printer page, its fonts scaled to the page's
-  // resolution.
-  bool Print(HDC dc, const RECT& rect);
+  // Draws the topic laid out at the rectangle's width, its fonts scaled to
+  // the printer's resolution, from the document offset `from` (a page's
+  // start) inside the rectangle of a printer page: the whole lines that fit.
+  // height (may be null): the height printed, at most the rectangle's.
+  bool Print(HDC dc, const RECT& rect, int* height = nullptr, int from = 0);
+  // The height of the topic printed at the width on the DC.
+  int PrintHeight(HDC dc, int width) const;
+  // The document offsets where the printed pages start: the first page
+  // firstHeight high, the others pageHeight; a page ends before the line
+  // that would not fit whole (a line higher than a page is cut). At most
+  // kMaxPrintPages.
+  std::vector<int> PrintPageStarts(HDC dc, int width, int firstHeight, int pageHeight) const;
+  static constexpr std::size_t kMaxPrintPages = 500;
 
   // The place shown: kNoAddress when none.
   void GetAddress(std::uint32_t* address, bool* scrolling, std::int32_t* scroll) const;
@@ -137,6 +146,9 @@ class zmvRtDisplay {
  private:
   bool Load(std::int32_t topic, bool scrolling);
   wgRichPictureFn Pictures() const;
+  // The topic's rich text for a printer DC, laid out at the width; null
+  // when it cannot be made.
+  HRICHTEXT MakePrintText(HDC dc, int width) const;
   void Relayout();
   void ClampScroll();
   int LineStep() const;

@@ -171,9 +171,12 @@ BOOL zmvViewerView::OnEraseBkgnd(HDC dc) {
 }
 
 void zmvViewerView::OnZoom(UINT id) {
+  // The topic is laid out again: the wait cursor meanwhile.
+  BeginWaitCursor();
   // A pane already at the magnification only stays so.
   (void)SetPanesMagnifier(PercentOf(id));
   Relayout();
+  EndWaitCursor();
 }
 
 void zmvViewerView::OnUpdateZoom(afxCmdUI* ui) {

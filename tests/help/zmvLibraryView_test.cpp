@@ -219,6 +219,20 @@ TEST_F(LibraryViewTest, TheMainPaneSitsBelowTheStripAboveTheButtonRow) {
   EXPECT_EQ(main.top, strip.bottom + zmvViewId::kMainGap);
   EXPECT_EQ(main.bottom, 420 - zmvViewId::kButtonRow + zmvViewId::kBottomGap);
   EXPECT_EQ(main.right, 600 - zmvViewId::kRightMargin);
+  // The band in the strip's colour runs behind it to the view's right edge,
+  // a darker 4-pixel strip below it.
+  Pump();
+  HBITMAP picture = wxCaptureWindow(view->m_hWnd);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, picture);
+  const COLORREF band = static_cast<zmvBufferedPane*>(view->GetUpperPane())->GetBackground();
+  EXPECT_EQ(::GetPixel(dc, 597, strip.top + 2) & 0xFFFFFF, band & 0xFFFFFF);
+  EXPECT_EQ(::GetPixel(dc, 597, strip.bottom + 1) & 0xFFFFFF,
+            RGB(GetRValue(band) / 2, GetGValue(band) / 2, GetBValue(band) / 2));
+  EXPECT_NE(::GetPixel(dc, 597, strip.bottom + zmvViewId::kStripHeight + 1) & 0xFFFFFF, band & 0xFFFFFF);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ::DeleteObject(picture);
   // Without one the strip hides and the main pane starts 9 below its top.
   ASSERT_EQ(view->GoTo(Place("tips"), true, true), 0);
   EXPECT_FALSE(::IsWindowVisible(view->GetUpperPane()->m_hWnd));
@@ -243,6 +257,25 @@ TEST_F(LibraryViewTest, TheButtonsKeepTheirDistanceFromTheCornerOnResize) {
   RECT next = ChildRect(view->GetButtons()[0]->m_hWnd);
   EXPECT_EQ(next.left, 700 - 150);
   EXPECT_EQ(next.top, 500 - 32);
+  // Each picture holds its four 40 x 24 images (normal, pressed, focused,
+  // disabled), which table 25854 cuts.
+  for (const std::uint32_t picture : {25852u, 25854u, 25855u}) {
+    const zafResourceKey key(picture, afxGetResourceHandle(), 25854, afxGetResourceHandle());
+    int width = 0, height = 0;
+    ASSERT_TRUE(key.GetSize(&width, &height)) << picture;
+    EXPECT_EQ(width, 160) << picture;
+    EXPECT_EQ(height, 24) << picture;
+  }
+  // The Next button draws its arrow: black in the middle of its face.
+  Pump();
+  HBITMAP picture = wxCaptureWindow(view->GetButtons()[0]->m_hWnd);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, picture);
+  EXPECT_EQ(::GetPixel(dc, 19, 12) & 0xFFFFFF, 0u);
+  EXPECT_NE(::GetPixel(dc, 5, 5) & 0xFFFFFF, 0u);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ::DeleteObject(picture);
 }
 
 // Whether the view enables a command now.
@@ -278,6 +311,11 @@ TEST_F(LibraryViewTest, TopicAndHitCommandsFollowThePlaceAndItsHits) {
     EXPECT_EQ(Enabled(view, zmvViewId::kNextHit), c.nextHit) << c.context;
     EXPECT_EQ(Enabled(view, zmvViewId::kPreviousHit), c.previousHit) << c.context;
   }
+  // The buttons follow: at the contents (the first topic) Previous is greyed.
+  const auto& buttons = view->GetButtons();
+  EXPECT_TRUE(::IsWindowEnabled(buttons[0]->m_hWnd)) << "Next";
+  EXPECT_FALSE(::IsWindowEnabled(buttons[1]->m_hWnd)) << "Previous";
+  EXPECT_TRUE(::IsWindowEnabled(buttons[2]->m_hWnd)) << "Index";
   // Next goes from the contents to the following topic and records it.
   host.history.clear();
   // (A layout view hands its window's commands to the main frame, which
@@ -287,6 +325,10 @@ TEST_F(LibraryViewTest, TopicAndHitCommandsFollowThePlaceAndItsHits) {
   ASSERT_EQ(view->GetCurrentLocator(&shown), 0);
   EXPECT_STREQ(shown.name.GetText(), "Wages, salaries and tips");
   EXPECT_EQ(host.history, (std::vector<std::string>{"left Viewer Contents", "shown Wages, salaries and tips"}));
+  // Index asks the window for the Tax Library Index.
+  host.calls.clear();
+  EXPECT_TRUE(view->OnCmdMsg(zmvViewId::kIndexButton, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"title 25756 "}));
 }
 
 // The index keeps its contents in the strip whatever the main pane shows,

@@ -4,6 +4,8 @@
 // title, with golden pictures of an IRS Publications topic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -457,6 +459,38 @@ TEST_F(ViewerTest, APrintedTopicKeepsItsWords) {
   for (const wsPageOp& op : page.ops)
     if (op.step.kind == wgDrawStep::Kind::Text) words += op.step.text;
   EXPECT_NE(words.find(U"Tips of 20 dollars"), std::u32string::npos);
+  // A topic longer than a page goes on in pages that each start at a whole
+  // line: every paragraph's start is on one page only, in order.
+  ASSERT_EQ(pane->SetAddress(Place("wages"), false), 0);
+  const std::vector<int> starts = pane->GetDisplay()->GetPrintPageStarts(dc, 1900, 500, 900);
+  ASSERT_GE(starts.size(), 3u);
+  EXPECT_EQ(starts[0], 0);
+  EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end()));
+  std::u32string printed;
+  for (std::size_t p = 0; p < starts.size(); ++p) {
+    ASSERT_EQ(::StartPage(dc), 1);
+    const int height = p == 0 ? 500 : 900;
+    int drawn = 0;
+    EXPECT_EQ(pane->GetDisplay()->Print(dc, RECT{300, 300, 2200, 300 + height}, 0, &drawn, starts[p]), 0);
+    EXPECT_LE(drawn, height) << p;
+    if (p + 1 < starts.size()) {
+      EXPECT_EQ(drawn, starts[p + 1] - starts[p]) << p;
+    }
+    ASSERT_EQ(::EndPage(dc), 1);
+    ASSERT_TRUE(wsGetPageRecord(dc, static_cast<int>(p + 1), &page));
+    for (const wsPageOp& op : page.ops)
+      if (op.step.kind == wgDrawStep::Kind::Text) printed += op.step.text;
+  }
+  std::size_t at = 0;
+  for (int n = 1; n <= 30; ++n) {
+    const std::string mark = "Paragraph " + std::to_string(n) + ":";
+    const std::u32string wanted(mark.begin(), mark.end());
+    const std::size_t found = printed.find(wanted, at);
+    ASSERT_NE(found, std::u32string::npos) << mark;
+    EXPECT_EQ(printed.find(wanted, found + 1), std::u32string::npos) << mark << " printed twice";
+    at = found;
+  }
+  EXPECT_NE(printed.find(U"The last line of the topic."), std::u32string::npos);
   EXPECT_EQ(::EndDoc(dc), 1);
   ::DeleteDC(dc);
   wsResetServices();

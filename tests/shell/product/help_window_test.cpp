@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,7 +22,15 @@
 #include "platform/winsvc/winsvc.h"
 #include "printing/device/zflPrintSession.h"
 #include "printing/jobs/zhpTopicsFoundDialog.h"
+#include "help/zhpTitleTable.h"
+#include "interviewui/resources/ztrHelpServices.h"
+#include "interviewui/resources/ztrHelpTitles.h"
+#include "help/zmvDisplay.h"
+#include "help/zmvDisplayPane.h"
+#include "help/zmvLibraryView.h"
 #include "help/zmvLibraryViewer.h"
+#include "help/zmvTopicLocator.h"
+#include "help/zmvVideoWindow.h"
 #include "returnmodel/text/ztfItemNode.h"
 #include "platform/afx/afxCtrl.h"
 #include "platform/winctl/winctl.h"
@@ -105,7 +114,8 @@ class HelpWindowTest : public producttest::StartupTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(producttest::StartupTest::SetUp());
-    WriteIni("[Cache]\nBuild=Yes\n");
+    // The titles lie in the build tree's program folder.
+    WriteIni("[Cache]\nBuild=Yes\n[Media]\nMediapath=" CALVARIN_PROGRAM_DIR "/MEDIA\n");
     ASSERT_TRUE(Start({})) << ::testing::PrintToString(boxes);
     document = dynamic_cast<ztfDocument*>(app->GetActiveDocument());
     ASSERT_NE(document, nullptr);
@@ -141,6 +151,28 @@ class HelpWindowTest : public producttest::StartupTest {
     return text.GetText();
   }
   bool Command(UINT id) { return target->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
+  // The name of the title view's place (none: empty).
+  std::string TitlePlace() {
+    zmvLibraryViewer* viewer = Viewer();
+    zmvLibraryView* view = viewer != nullptr ? viewer->GetTitleView() : nullptr;
+    zmvTopicLocator place;
+    if (view == nullptr || view->GetCurrentLocator(&place) != 0) return {};
+    return place.name.GetText();
+  }
+  // The texts of the window's tabs without their mnemonic marks ("&&" is
+  // one "&"), and the selected one's.
+  std::vector<std::string> TabTexts(std::string* selected) {
+    std::vector<std::string> texts;
+    zmvViewerTabControl* tabs = Viewer()->GetTabs();
+    const std::vector<std::string> given = tabs->GetTabTexts();
+    for (std::size_t i = 0; i < given.size(); ++i) {
+      std::string shown = given[i];
+      for (std::size_t at = shown.find('&'); at != std::string::npos; at = shown.find('&', at + 1)) shown.erase(at, 1);
+      texts.push_back(shown);
+      if (selected != nullptr && tabs->GetTabIds()[i] == tabs->GetCurrentTabId()) *selected = shown;
+    }
+    return texts;
+  }
 
   ztfDocument* document = nullptr;
   zhpMenu* target = nullptr;
@@ -581,6 +613,263 @@ TEST_F(HelpWindowTest, TheNextFrameTakesTheLastPlaceUnlessMaximised) {
   Pump();
   kept = zmvViewerFrame::GetRememberedRect();
   EXPECT_EQ(kept.right - kept.left, 0);
+}
+
+// The default library offers IRS Publications, the Video Library and Tax
+// Q&A (and the index): each has its tab in the help window and its item in
+// the Help menu, in ascending order of ids; a target without titles takes
+// the placeholder and its separator out.
+TEST_F(HelpWindowTest, TheSetsTitlesHaveTabsAndHelpMenuItems) {
+  EXPECT_EQ(target->GetTitles().GetListed(), (std::vector<std::uint16_t>{25757, 25755, 25750}));
+  EXPECT_EQ(target->GetTitles().MapTitleId(zhpTitle::kIndex), zhpTitle::kIndex);
+  EXPECT_EQ(target->GetTitles().MapTitleId(25751), 0) << "no book ships";
+  auto helpMenu = [] {
+    HMENU popup = ::CreatePopupMenu();
+    ::AppendMenu(popup, MF_STRING, zhpId::kCmdSearch, "&Search for Help...");
+    ::AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenu(popup, MF_STRING, zhpId::kCmdFirstTitle, "IRS Publications");
+    ::AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenu(popup, MF_STRING, 11403, "&Online Support Solutions");
+    return popup;
+  };
+  HMENU popup = helpMenu();
+  const std::vector<std::string> filled{"11220 Search for Help...", "0 ",           "25892 IRS Publications",
+                                        "25891 Video Library",      "25890 Tax Q&A", "0 ",
+                                        "11403 Online Support Solutions"};
+  for (int pass = 0; pass < 2; ++pass) {
+    afxUpdateMenuPopup(target, popup, false);
+    std::vector<std::string> texts = MenuTexts(popup);
+    for (std::string& text : texts)
+      for (std::size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at + 1)) text.erase(at, 1);
+    EXPECT_EQ(texts, filled) << pass;
+    for (UINT id = zhpId::kCmdFirstTitle; id < zhpId::kCmdFirstTitle + 3; ++id)
+      EXPECT_EQ(::GetMenuState(popup, id, MF_BYCOMMAND) & MF_GRAYED, 0u) << id;
+  }
+  ::DestroyMenu(popup);
+  zhpMenu none(nullptr, nullptr);
+  popup = helpMenu();
+  afxUpdateMenuPopup(&none, popup, false);
+  EXPECT_EQ(MenuTexts(popup), (std::vector<std::string>{"11220 &Search for Help...", "0 ", "11403 &Online Support Solutions"}));
+  ::DestroyMenu(popup);
+
+  // The IRS Publications item opens the title at line 7's topic, under its tab.
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  EXPECT_TRUE(Command(zhpId::kCmdFirstTitle + 2));
+  Pump();
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(viewer->IsTitleShown());
+  EXPECT_EQ(viewer->GetTitleId(), zhpTitle::kIrsPubs);
+  EXPECT_EQ(TitlePlace(), "Wages, salaries and tips");
+  std::string selected;
+  EXPECT_EQ(TabTexts(&selected), (std::vector<std::string>{"Program Help", "FAQ", "Tax Help", "IRS Publications",
+                                                           "Video Library", "Tax Q&A"}));
+  EXPECT_EQ(selected, "IRS Publications");
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  HBITMAP picture = wxCaptureWindow(::GetParent(viewer->m_hWnd));
+  testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/help/library_viewer_title.pgm");
+  ::DeleteObject(picture);
+}
+
+// Titles and help texts share the window: 2140 with a title id shows the
+// field's topic of the title, another title shows its own, a title shown
+// before comes back at its place, and Back walks across all of them.
+TEST_F(HelpWindowTest, BackWalksAcrossTitlesAndHelpTexts) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(::SendMessage(viewer->m_hWnd, zhpId::kMsgShowKind, zhpTitle::kIrsPubs, 0), 0);
+  EXPECT_EQ(TitlePlace(), "Wages, salaries and tips");
+  // A right click on the topic offers the window's context menu.
+  EXPECT_EQ(viewer->GetTitleView()->GetMainPane()->GetContextMenu(), zmvId::kContextMenu);
+  EXPECT_EQ(viewer->GetTitleView()->GetMainPane()->GetCommandOwner(), ::GetParent(viewer->m_hWnd));
+  char caption[64] = {};
+  ::GetWindowText(::GetParent(viewer->m_hWnd), caption, sizeof caption);
+  EXPECT_STREQ(caption, "Wages, salaries and tips");
+  // Search waits for the title's own; Contents goes to its contents.
+  ProbeUI search;
+  search.enabled = true;
+  ASSERT_TRUE(viewer->OnCmdMsg(zmvId::kSearch, CN_UPDATE_COMMAND_UI, &search, nullptr));
+  EXPECT_FALSE(search.enabled);
+  EXPECT_EQ(viewer->OpenTitleSearch(), zmv::kNotBuilt);
+  ASSERT_EQ(viewer->ShowTitle(zhpTitle::kQna), 0);
+  EXPECT_EQ(viewer->GetTitleId(), zhpTitle::kQna);
+  EXPECT_EQ(TitlePlace(), "I have two W-2 forms. What do I do?");
+  // The same title again stays where it is; IRS Publications comes back at
+  // its place.
+  ASSERT_EQ(viewer->ShowTitle(zhpTitle::kQna), 0);
+  EXPECT_EQ(TitlePlace(), "I have two W-2 forms. What do I do?");
+  ASSERT_EQ(viewer->ShowTitleTopic(zhpTitle::kIrsPubs, "pub_interest", true), 0);
+  EXPECT_EQ(TitlePlace(), "Interest income");
+  ASSERT_EQ(viewer->ShowTitle(zhpTitle::kQna), 0);
+  ASSERT_EQ(viewer->ShowTitle(zhpTitle::kIrsPubs), 0);
+  EXPECT_EQ(TitlePlace(), "Interest income");
+  std::string selected;
+  (void)TabTexts(&selected);
+  EXPECT_EQ(selected, "IRS Publications");
+  // Contents, then Back over every place.
+  ::SendMessage(viewer->m_hWnd, WM_COMMAND, zmvId::kContents, 0);
+  EXPECT_EQ(TitlePlace(), "IRS Publications");
+  std::vector<std::string> walked;
+  while (Viewer() != nullptr && viewer->GetHistory().GetCount() > 1) {
+    viewer->GoBack();
+    walked.push_back(viewer->IsTitleShown() ? std::to_string(viewer->GetTitleId()) + " " + TitlePlace()
+                                            : Shown().substr(0, Shown().find('\n')));
+  }
+  EXPECT_EQ(walked, (std::vector<std::string>{"25750 Interest income", "25757 I have two W-2 forms. What do I do?",
+                                              "25750 Interest income", "25757 I have two W-2 forms. What do I do?",
+                                              "25750 Wages, salaries and tips", "Wages, salaries, tips"}));
+  (void)TabTexts(&selected);
+  EXPECT_EQ(selected, "Tax Help");
+  // A title's topic by name (message 2141), as a link or a reference icon asks.
+  EXPECT_EQ(::SendMessage(viewer->m_hWnd, zhpId::kMsgShowNamed, zhpTitle::kIrsPubs,
+                          reinterpret_cast<LPARAM>("pub_credits")),
+            0);
+  EXPECT_EQ(TitlePlace(), "Credits");
+  // Back from a help text to the place the title view still shows keeps
+  // that place in the history.
+  viewer->ReturnToKind(zhpKind::kTaxHelp);
+  const std::uint16_t before = viewer->GetHistory().GetCount();
+  viewer->GoBack();
+  EXPECT_TRUE(viewer->IsTitleShown());
+  EXPECT_EQ(TitlePlace(), "Credits");
+  EXPECT_EQ(viewer->GetHistory().GetCount(), before - 1);
+}
+
+// A missing title tells the user to reinstall the Tax Library; a damaged
+// one says so once, naming it; either way the place and tab shown stay.
+TEST_F(HelpWindowTest, AMissingOrDamagedTitleKeepsWhatIsShown) {
+  testsupport::TempDir media;
+  std::filesystem::create_directories(std::filesystem::path(media.path()) / "view");
+  std::ofstream(std::filesystem::path(media.path()) / "view" / "irspubs.m13") << "not a help title";
+  zmvVideoWindow::SetMediaPath(media.path());
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  boxes.clear();
+  EXPECT_NE(viewer->ShowTitle(zhpTitle::kIrsPubs), 0);
+  EXPECT_EQ(viewer->ShowTitle(zhpTitle::kQna), zmv::kNoTitleFile);
+  zmvVideoWindow::SetMediaPath("");
+  ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+  EXPECT_NE(boxes[0].find("IRS Publications"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("Reinstall"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find("reinstall Calvarin"), std::string::npos) << boxes[1];
+  EXPECT_FALSE(viewer->IsTitleShown());
+  EXPECT_EQ(Shown().rfind("Wages, salaries, tips\n", 0), 0u) << Shown();
+  std::string selected;
+  (void)TabTexts(&selected);
+  EXPECT_EQ(selected, "Tax Help");
+  EXPECT_EQ(viewer->GetHistory().GetCount(), 1);
+}
+
+// Print while a title is shown prints its topic: the words of its region
+// and of its body read back from the PDF printer's page.
+TEST_F(HelpWindowTest, PrintWritesTheTitlesTopicToPdf) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpTitle::kIrsPubs, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(viewer->IsTitleShown());
+  ProbeUI ui;
+  ASSERT_TRUE(viewer->OnCmdMsg(zmvId::kPrint, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+  EXPECT_TRUE(ui.enabled);
+  testsupport::TempDir printDir;
+  const std::string previousDir = wsGetPrintDirectory();
+  wsSetPrintDirectory(printDir.path());
+  std::vector<std::uint32_t> templates;
+  zflPrintStatusMaker previousMaker =
+      zflSetPrintStatusMaker([&](HWND, std::uint32_t dialogTemplate, std::uint32_t, std::uint32_t) {
+        templates.push_back(dialogTemplate);
+        return std::make_unique<SilentPrintStatus>();
+      });
+  ::SendMessage(viewer->m_hWnd, WM_COMMAND, zmvId::kPrint, 0);
+  (void)zflSetPrintStatusMaker(previousMaker);
+  wsSetPrintDirectory(previousDir);
+  EXPECT_EQ(templates, std::vector<std::uint32_t>{25606});
+  std::vector<PdfPage> pages;
+  ASSERT_TRUE(ReadPdf(printDir.path() + "/IRS Publications.pdf", &pages));
+  ASSERT_EQ(pages.size(), 1u);
+  std::string words;
+  for (const PdfWord& word : pages[0].words) words += word.text + " ";
+  EXPECT_NE(words.find("line 7 of Form 1040"), std::string::npos) << "the region: " << words;
+  EXPECT_NE(words.find("Report on line 7 the total"), std::string::npos) << "the body: " << words;
+  EXPECT_LT(words.find("line 7 of Form 1040"), words.find("Report on line 7")) << words;
+}
+
+// The interview opens titles through the help target (the Start step's
+// Video Library screen) and the help services (reference icons): only the
+// titles the set offers, at a named topic or at the title's contents.
+TEST_F(HelpWindowTest, TheInterviewOpensTheSetsTitles) {
+  ztrHelpTitles* titles = ztrFindHelpTitles(document);
+  ASSERT_EQ(titles, static_cast<ztrHelpTitles*>(target));
+  EXPECT_EQ(titles->MapTitleId(25751), 0) << "a book the set does not ship is greyed";
+  EXPECT_EQ(titles->MapTitleId(zhpTitle::kVideo), zhpTitle::kVideo);
+  EXPECT_EQ(titles->OpenTitle(zhpTitle::kVideo, nullptr, 1), 1);
+  EXPECT_EQ(titles->OpenHelpTopic("", 25751, 0), 0);
+  EXPECT_EQ(zhpGetHelpWindow(), nullptr);
+  ASSERT_EQ(titles->OpenHelpTopic("", zhpTitle::kVideo, 0), 1);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->GetTitleId(), zhpTitle::kVideo);
+  EXPECT_EQ(TitlePlace(), "Video Library");
+  ztrHelpServices* services = ztrHelpServices::Get();
+  ASSERT_NE(services, nullptr);
+  EXPECT_EQ(services->FindHelpTitleByName("QNAP"), zhpTitle::kQna);
+  EXPECT_EQ(services->FindHelpTitleByName("../qnap"), 0);
+  EXPECT_EQ(services->MapTitleAlias(25761), zhpTitle::kQna);
+  ASSERT_EQ(services->OpenHelpTopic("qa_two_w2", zhpTitle::kQna, 0), 1);
+  EXPECT_EQ(TitlePlace(), "I have two W-2 forms. What do I do?");
+}
+
+// The help window's own menu: its File menu shows the set's titles as the
+// Help menu does, its Go menu the newest places shown (the newest checked),
+// and choosing a place shows it again.
+TEST_F(HelpWindowTest, TheWindowsMenuListsTitlesAndPlaces) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_EQ(viewer->ShowTitle(zhpTitle::kQna), 0);
+  ASSERT_EQ(viewer->ShowTitleTopic(zhpTitle::kIrsPubs, "pub_interest", true), 0);
+  auto* frame = dynamic_cast<zmvViewerFrame*>(afxWnd::FromHandlePermanent(::GetParent(viewer->m_hWnd)));
+  ASSERT_NE(frame, nullptr);
+  HMENU bar = ::GetMenu(frame->m_hWnd);
+  ASSERT_NE(bar, nullptr);
+  auto texts = [](HMENU popup) {
+    std::vector<std::string> shown = MenuTexts(popup);
+    for (std::string& text : shown)
+      for (std::size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at + 1)) text.erase(at, 1);
+    return shown;
+  };
+  HMENU file = ::GetSubMenu(bar, 0);
+  afxUpdateMenuPopup(frame, file, false);
+  const std::vector<std::string> fileTexts = texts(file);
+  const std::vector<std::string> titles(fileTexts.begin() + 6, fileTexts.begin() + 9);
+  EXPECT_EQ(titles, (std::vector<std::string>{"25892 IRS Publications", "25891 Video Library", "25890 Tax Q&A"}));
+  EXPECT_EQ(::GetMenuState(file, zmvId::kPrint, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_NE(::GetMenuState(file, zmvId::kFirstKindTab + zhpKind::kInstructions, MF_BYCOMMAND) & MF_GRAYED, 0u)
+      << "the library has no government instructions";
+  HMENU go = ::GetSubMenu(bar, 3);
+  afxUpdateMenuPopup(frame, go, false);
+  const std::vector<std::string> goTexts = texts(go);
+  const std::vector<std::string> places(goTexts.begin() + 6, goTexts.end());
+  EXPECT_EQ(places, (std::vector<std::string>{"25880 Interest income", "25881 I have two W-2 forms. What do I do?",
+                                              "25882 Tax Help - Wages, salaries, tips"}));
+  EXPECT_NE(::GetMenuState(go, zmvId::kFirstHistory, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  // The bookmarks wait for their own change: greyed.
+  afxUpdateMenuPopup(frame, ::GetSubMenu(bar, 4), false);
+  EXPECT_NE(::GetMenuState(::GetSubMenu(bar, 4), 25817, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  // The oldest place again: the Tax Help text, now the newest place.
+  EXPECT_TRUE(frame->OnCmdMsg(zmvId::kFirstHistory + 2, CN_COMMAND, nullptr, nullptr));
+  EXPECT_FALSE(viewer->IsTitleShown());
+  EXPECT_EQ(Shown().rfind("Wages, salaries, tips\n", 0), 0u) << Shown();
+  EXPECT_EQ(viewer->GetHistory().GetCount(), 3);
+  // The zoom commands reach the title view through the window.
+  ASSERT_EQ(viewer->ShowTitle(zhpTitle::kIrsPubs), 0);
+  EXPECT_TRUE(frame->OnCmdMsg(25607, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(viewer->GetTitleView()->GetMainPane()->GetDisplay()->GetMagnifier(), 128);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ constexpr UINT kFirstMdiChild = 0xFF00;
 // The help library's commands that wait for its titles, search and data
 // sources: they have no handler yet, so the menus grey them.
 bool IsHelpLibraryCommandNotBuilt(UINT id) {
-  for (const UINT notBuilt : {11201u, 11207u, 11208u, 25890u})
+  for (const UINT notBuilt : {11201u, 11207u, 11208u})
     if (id == notBuilt) return true;
   return false;
 }
