@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/alloc.h"
 #include "help/status.h"
 #include "help/titles/schema.h"
 #include "help/zmvClipSpec.h"
 #include "help/zmvDisplay.h"
 #include "help/zmvDisplayPane.h"
+#include "help/zmvSearch.h"
 #include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
 #include "interviewui/resources/ztrHelpServices.h"
@@ -104,7 +106,11 @@ zmvMacroLink zmvParseMacro(const std::string& macro, const std::string& topicMac
 
 zmvLibraryView::zmvLibraryView(zmvViewerView** slot, zafDocument* owner, zmvViewerTitleRef* title,
                                zmvViewerKit* kit, std::uint16_t layoutId, zmvLibraryHost* host)
-    : zmvViewerView(slot, owner, title, kit, layoutId), m_host(host) {}
+    : zmvViewerView(slot, owner, title, kit, layoutId), m_host(host) {
+  zbsStatus status = zbs::kOk;
+  // Without its search target the book is shown all the same; Search finds nothing to open.
+  (void)GetTargets().AddTarget(zbs::New<zmvSearch>(&status, kit, this).release());
+}
 
 zmvLibraryView::~zmvLibraryView() {
   // The place left when the view goes; a view that showed none has none.
