@@ -9,6 +9,7 @@
 #include "help/zmvClipSpec.h"
 #include "help/zmvDisplay.h"
 #include "help/zmvDisplayPane.h"
+#include "help/zmvPopup.h"
 #include "help/zmvSearch.h"
 #include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
@@ -346,7 +347,7 @@ LRESULT zmvLibraryView::OnHelpLink(WPARAM, LPARAM lParam) {
       taken = true;
       break;
     case zmvHotspotAction::kPopup:
-      if (action->target && m_host) m_host->ShowPopup(*action->target, action->rect);
+      if (action->target) ShowPopup(*action->target, action->rect);
       taken = true;
       break;
     case zmvHotspotAction::kMacro: {
@@ -372,8 +373,8 @@ LRESULT zmvLibraryView::OnHelpLink(WPARAM, LPARAM lParam) {
         }
         case zmvMacroLink::kPopup: {
           zmvTopicLocator place;
-          if (m_titleRef && m_titleRef->FromContextString(&place, link.context.c_str()) == zbs::kOk && m_host)
-            m_host->ShowPopup(place, action->rect);
+          if (m_titleRef && m_titleRef->FromContextString(&place, link.context.c_str()) == zbs::kOk)
+            ShowPopup(place, action->rect);
           taken = true;
           break;
         }
@@ -386,6 +387,11 @@ LRESULT zmvLibraryView::OnHelpLink(WPARAM, LPARAM lParam) {
   if (!taken) return 0;
   delete action;
   return 1;
+}
+
+void zmvLibraryView::ShowPopup(const zmvTopicLocator& place, const RECT& hotspot) {
+  zmvTopicPopup popup(this, place, hotspot);
+  (void)popup.RunModal();  // the popup ends by a click: its answer says nothing
 }
 
 zbsStatus zmvIndexView::GoTo(const zmvTopicLocator& target, bool redraw, bool upper) {

@@ -11,6 +11,7 @@
 #include "help/zmvDisplay.h"
 #include "help/zmvDisplayPane.h"
 #include "help/zmvLibraryView.h"
+#include "help/zmvPopup.h"
 #include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
 #include "help/zmvViewerKit.h"
@@ -34,9 +35,6 @@ class RecordingHost : public zmvLibraryHost {
   zbsStatus ShowTitleTopic(std::uint16_t titleId, const char* context) override {
     calls.push_back("title " + std::to_string(titleId) + " " + context);
     return 0;
-  }
-  void ShowPopup(const zmvTopicLocator& place, const RECT&) override {
-    calls.push_back("popup " + std::to_string(place.address));
   }
   void PlayClip(const std::string& clip, const RECT&) override { calls.push_back("clip " + clip); }
   std::vector<std::string> calls;
@@ -172,9 +170,16 @@ TEST_F(LibraryViewTest, AHotspotLinkRunsItsActionAndIsTakenOnlyForJumpsAndPopups
       {"*nosuch]", 1, "", false},
       {"anything else", 0, "", false},
   };
-  const std::string tipsPopup = "popup " + std::to_string(Place("tips").address);
+  // A popup runs modally: it names the topic it shows and is closed by a
+  // click outside it.
+  responder.AnswerWith(zmvPopupId::kTemplate, [this](HWND popup) {
+    auto* pane = dynamic_cast<zmvDisplayPane*>(afxWnd::FromHandlePermanent(::GetDlgItem(popup, zmvPopupId::kPane)));
+    zmvTopicLocator shown;
+    if (pane && pane->GetDisplay() && pane->GetDisplay()->GetCurrentLocator(&shown) == 0)
+      host.calls.push_back(std::string("popup ") + shown.name.GetText());
+    ::SendMessage(popup, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-5, -5));
+  });
   for (Case& c : cases) {
-    if (std::string(c.call) == "popup Tips") c.call = tipsPopup.c_str();
     host.calls.clear();
     main.commands.clear();
     auto* action = new zmvHotspotAction;

@@ -32,7 +32,6 @@ class NoHost : public zmvLibraryHost {
  public:
   zbsStatus AddTitleHistory(std::unique_ptr<zmvTopicLocator>, bool) override { return 0; }
   zbsStatus ShowTitleTopic(std::uint16_t, const char*) override { return 0; }
-  void ShowPopup(const zmvTopicLocator&, const RECT&) override {}
   void PlayClip(const std::string&, const RECT&) override {}
 };
 
