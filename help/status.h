@@ -18,7 +18,8 @@
   X(kNoPaneWindow, 25014, "the window of a topic pane cannot be created")                              \
   X(kNoHelpWindow, 25422, "the help window could not be made")                                         \
   X(kNoHelpTarget, 25424, "no return document or help target to ask")                                 \
-  X(kNotBuilt, 25425, "this part of the help window is not built yet")
+  X(kNotBuilt, 25425, "this part of the help window is not built yet")                                 \
+  X(kUnreadFile, 25426, "the bookmark file was not read, so it is not written")
 
 namespace zmv {
 ZBS_STATUS_TABLE(ZMV_STATUS_LIST, "zmv::");

@@ -8,6 +8,7 @@
 #include "help/zhpFieldHelp.h"
 #include "help/zhpMenu.h"
 #include "help/zhpReviewIndex.h"
+#include "help/zmvBookmarks.h"
 #include "help/zmvLinkAction.h"
 #include "help/zmvVideoDialog.h"
 #include "help/zmvVideoWindow.h"
@@ -92,6 +93,8 @@ zhpHelpLibrary g_library;
 }  // namespace
 
 void zhpInstallHelp() {
+  // The bookmark record a return keeps.
+  zmvRegisterBookmarkClass();
   // Services a test put in first stay.
   if (ztrHelpServices::Get() == nullptr) ztrHelpServices::Install(&g_services);
   (void)zmvSetTopicShower(&g_shower);  // the one before is the start-up's none

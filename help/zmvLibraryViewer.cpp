@@ -7,6 +7,7 @@
 #include "formviews/ztfDocument.h"
 #include "help/resids.h"
 #include "help/status.h"
+#include "help/zmvBookmarks.h"
 #include "help/zhpMenu.h"
 #include "help/zhpTopicsPane.h"
 #include "interviewui/navigation/ztrCmdBase.h"
@@ -357,6 +358,9 @@ zmvLibraryViewer::zmvLibraryViewer(ztfDocument* document) : zwdView(document), m
   m_target = targets != nullptr ? dynamic_cast<zhpMenu*>(targets->FindTarget(zhpMenu::kName)) : nullptr;
   m_store = m_target != nullptr ? m_target->AddUser() : nullptr;
   m_pane = std::make_unique<zmvHelpTextPane>(m_store);
+  zbsStatus status = 0;
+  // Without its bookmark target the window shows help all the same, with no bookmarks.
+  (void)GetTargets().AddTarget(zbs::New<zmvBookmarks>(&status, this, document, zmvBookmarkFile::DefaultPath()).release());
 }
 
 zmvLibraryViewer::~zmvLibraryViewer() {

@@ -192,6 +192,9 @@ class zmvLibraryViewer : public zwdView {
 
   zmvHelpTextPane* GetPane() const { return m_pane.get(); }
   const zmvHistoryList& GetHistory() const { return m_history; }
+  // Shows a history entry's or bookmark's place again (its scroll offset
+  // too).
+  void ShowEntry(zmvTopicLocator* entry);
   std::uint16_t GetCurrentKind() const { return m_kind; }
   ztfForm* GetCurrentForm() const { return m_form; }
 
@@ -219,8 +222,6 @@ class zmvLibraryViewer : public zwdView {
   void OnFaqTab();
 
  private:
-  // Shows a history entry's place again (its scroll offset too).
-  void ShowEntry(zmvTopicLocator* entry);
   ZBS_NODISCARD zbsStatus AddHistory(std::unique_ptr<zmvTopicLocator> entry);
   void SelectTab(std::uint16_t kind);
   void UpdateButtons();
