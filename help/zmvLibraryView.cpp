@@ -66,6 +66,11 @@ bool IsPlayable(const std::string& descriptor) {
 zmvMacroLink zmvParseMacro(const std::string& macro, const std::string& topicMacro) {
   zmvMacroLink link;
   std::string text = macro;
+  // A title's links name their kind: "clip:$descriptor", "title:ctx@base.mvb".
+  if (text.rfind("clip:", 0) == 0)
+    text.erase(0, 5);
+  else if (text.rfind("title:", 0) == 0)
+    text.erase(0, 6);
   if (!text.empty() && text[0] == '$') {
     const std::string lowered = Lower(text);
     std::size_t at = lowered.find(".avi");

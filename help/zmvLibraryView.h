@@ -53,7 +53,8 @@ struct zmvMacroLink {
   std::string base;     // kTitleLink: the book's base name
 };
 
-// Reads a macro text: "$clip.avi more" is cut after the extension; "TC" is
+// Reads a macro text (a title's link may lead with its kind, "clip:" or
+// "title:", which is dropped): "$clip.avi more" is cut after the extension; "TC" is
 // the topic command; a text over 5 characters ending in ".avi" (case
 // ignored) a clip, in ".mvb" a link "context@base.mvb"; "*context]" a popup.
 // A clip whose name is not plain, or a link whose base name is not, is

@@ -12,6 +12,7 @@
 #include "help/zmvDisplayPane.h"
 #include "help/zmvLibraryView.h"
 #include "help/zmvPopup.h"
+#include "help/zmvRtDisplay.h"
 #include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
 #include "help/zmvViewerKit.h"
@@ -137,6 +138,11 @@ TEST(MacroTextTest, EachTextAsksForOneThing) {
       {"@qnap.mvb", zmvMacroLink::kNone, ""},
       {"*tips]", zmvMacroLink::kPopup, "tips"},
       {"*]", zmvMacroLink::kNone, ""},
+      // A title's links as helpc writes them.
+      {"clip:$-S 320,240 -X qnap:qa_must_file tourin01.avi", zmvMacroLink::kClip,
+       "-S 320,240 -X qnap:qa_must_file tourin01.avi"},
+      {"clip:$../x.avi", zmvMacroLink::kNone, ""},
+      {"title:std@irspubs.mvb", zmvMacroLink::kTitleLink, "std irspubs"},
       {"anything else", zmvMacroLink::kNone, ""},
   };
   for (const Case& c : cases) {
@@ -147,6 +153,35 @@ TEST(MacroTextTest, EachTextAsksForOneThing) {
                        : link.context;
     EXPECT_EQ(what, c.what) << c.text;
   }
+}
+
+// The Video Library's tour: its clip link, compiled with its size and See
+// Also, plays the tour's descriptor when clicked.
+TEST_F(LibraryViewTest, TheVideoLibrarysTourLinkPlaysTheClip) {
+  view->DestroyWindow();
+  zbsStatus st = 1;
+  ref = std::make_unique<zmvViewerTitleRef>(&st, &kit, VIDLIB_TITLE, 25752);
+  ASSERT_EQ(st, 0);
+  view = static_cast<zmvLibraryView*>(kit.CreateLibraryView(&st, nullptr, nullptr, ref.get(), 25802, &host));
+  ASSERT_EQ(st, 0);
+  ASSERT_TRUE(view->Create(main.m_hWnd, RECT{0, 0, 600, 420}, 1));
+  ASSERT_EQ(view->GoTo(Place("tour"), true, true), 0);
+  zmvDisplayPane* pane = view->GetMainPane();
+  ASSERT_NE(pane, nullptr);
+  zmvRtDisplay* rt = pane->GetDisplay()->GetRuntime();
+  POINT link{-1, -1};
+  for (int y = 0; y < 300 && link.x < 0; y += 2)
+    for (int x = 0; x < 560 && link.x < 0; x += 2) {
+      zmvRtPointInfo info;
+      zmvRtHotspot hotspot;
+      if (rt->PointInfo(POINT{x, y}, &info, &hotspot) && info.hotspot && hotspot.text.rfind("clip:$", 0) == 0)
+        link = POINT{x, y};
+    }
+  ASSERT_GE(link.x, 0) << "the tour's clip link";
+  host.calls.clear();
+  ::SendMessage(pane->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(link.x, link.y));
+  ::SendMessage(pane->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(link.x, link.y));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"clip -S 320,240 -X qnap:qa_must_file tourin01.avi"}));
 }
 
 // Message 2032: what runs for each action, and whether the view takes it.
