@@ -14,6 +14,7 @@
 
 #include "foundation/status.h"
 #include "help/zmvTitle.h"
+#include "interviewui/navigation/ztrTopicSearch.h"
 #include "platform/afx/afxCtrl.h"
 #include "shell/framework/zafDialog.h"
 #include "shell/framework/zafNamedTarget.h"
@@ -187,11 +188,8 @@ class zmvSearchView : public zwdLayoutView {
 };
 
 // What a row of the found-topic list box shows: its title and where it was
-// found.
-struct zmvFoundTopic {
-  std::string title;
-  std::string location;
-};
+// found (the interview's topic search gives its results so).
+using zmvFoundTopic = ztrFoundTopic;
 
 // The owner-drawn list box of found topics: each row the title in bold and
 // "     Found under: " with the location below it. A row's data, when

@@ -23,6 +23,7 @@
 #include "platform/wintest/wtFixture.h"
 #include "shell/framework/zafMessageBox.h"
 #include "tests/help/title_fixtures.h"
+#include "tests/support/golden.h"
 #include "toolkit/zwdListBox.h"
 #include "tests/support/tempdir.h"
 
@@ -277,7 +278,7 @@ TEST_F(SearchTest, TheFoundTopicListBoxDrawsTitleAndLocation) {
   ASSERT_TRUE(list.CreateEx(0, "LISTBOX", "",
                             WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
                             RECT{0, 0, 300, 200}, main.m_hWnd, 5));
-  zmvFoundTopic found{"Standard deduction", "IRS Publications"};
+  zmvFoundTopic found{"Standard deduction", "IRS Publications \\ Deductions"};
   ASSERT_GE(list.AddString("Standard deduction"), 0);
   list.SetItemData(0, reinterpret_cast<UINT_PTR>(&found));
   ASSERT_GE(list.AddString("Plain row"), 0);
@@ -285,6 +286,13 @@ TEST_F(SearchTest, TheFoundTopicListBoxDrawsTitleAndLocation) {
   list.MeasureItem(&measure);
   EXPECT_EQ(static_cast<int>(measure.itemHeight), list.BoldHeight() * 5 / 2);
   EXPECT_GT(list.BoldHeight(), 0);
+  list.SetCurSel(1);
+  // The title in bold with "Found under:" and its place below it; the
+  // selected row in the highlight colours.
+  HBITMAP picture = wxCaptureWindow(list.m_hWnd);
+  ASSERT_NE(picture, nullptr);
+  testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/help/found_topic_list.pgm");
+  ::DeleteObject(picture);
   list.DestroyWindow();
 }
 
