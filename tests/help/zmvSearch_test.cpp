@@ -129,6 +129,11 @@ TEST_F(SearchTest, OverFiftyTopicsAsksAndYesListsFiftyNoListsNone) {
   EXPECT_EQ(Text(Item(zmvSearchId::kLabel)), "50 topics found.");
   EXPECT_TRUE(::IsWindowEnabled(Item(zmvSearchId::kDisplay)));
   EXPECT_EQ(::GetFocus(), search->GetList()->m_hWnd);
+  // The window with its numbered list of the first 50.
+  HBITMAP picture = wxCaptureWindow(search->m_hWnd);
+  ASSERT_NE(picture, nullptr);
+  testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/help/search_window.pgm");
+  ::DeleteObject(picture);
 
   boxes.clear();
   AnswerBoxes(kMessageBoxFirstButton + 1);  // No
@@ -259,6 +264,10 @@ TEST_F(SearchTest, TheHintsDialogShowsItsPictureWithCloseInItsCorner) {
   Open(GEN60_TITLE);
   RECT close{}, client{};
   responder.AnswerWith(zmvSearchId::kHintsTemplate, [&](HWND dialog) {
+    HBITMAP picture = wxCaptureWindow(dialog);
+    ASSERT_NE(picture, nullptr);
+    testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/help/hints_dialog.pgm");
+    ::DeleteObject(picture);
     ::GetClientRect(dialog, &client);
     ::GetWindowRect(::GetDlgItem(dialog, IDCANCEL), &close);
     ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&close), 2);
