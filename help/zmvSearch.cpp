@@ -247,6 +247,9 @@ zbsStatus zmvSearchView::Search() {
   if (progress) progress->SetText(zcalc::FormatText(zafLoadText(zmvSearchId::kSearchingFor), {query}).c_str(),
                                   zmvSearchId::kProgressText);
   m_results.clear();
+  // The list is filled once the search is done: while the search pumps the
+  // window's messages it is not painted with rows of no result.
+  if (m_list && m_list->GetSafeHwnd()) ::SendMessage(m_list->m_hWnd, WM_SETREDRAW, FALSE, 0);
   zbsString message;
   status = title->BuildTopicList(&message, query.c_str(), true, false, nullptr);
   if (status == zhp::kTooManyTopics) {
