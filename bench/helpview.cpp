@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,20 @@
 #include "help/titles/zhpTitleFile.h"
 #include "help/titles/zhpTitleQuery.h"
 #include "help/titles/zhpTitleWriter.h"
+#include "help/zmvLibraryView.h"
 #include "help/zmvRtDisplay.h"
 #include "help/zmvRuntime.h"
+#include "help/zmvSearch.h"
 #include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
+#include "help/zmvViewerKit.h"
+#include "platform/afx/afxFrame.h"
+#include "platform/afx/afxWinApp.h"
+#include "platform/winctl/winctl.h"
+#include "platform/winres/winres.h"
 #include "platform/wingdi/wgrichtext.h"
 #include "platform/wingdi/wingdi.h"
+#include "toolkit/zwdListBox.h"
 
 namespace {
 
@@ -192,5 +201,60 @@ void TitleSearchFill(benchmark::State& state) {
   }
 }
 BENCHMARK(TitleSearchFill)->Unit(benchmark::kMicrosecond);
+
+// IRS Publications' search for one word: every topic that names it, fewer
+// than 50, so that no question is asked.
+constexpr const char* kWord = "deduction";
+
+// The title's query and its fill alone.
+void BookQueryAndFill(benchmark::State& state) {
+  zbsStatus st = 0;
+  zmvTitle title(&st, IRSPUBS_TITLE);
+  if (st != 0) std::abort();
+  for (auto _ : state) {
+    zbsString message;
+    zmvLocatorArray found;
+    if (title.BuildTopicList(&message, kWord, true, false, nullptr) != 0 || title.FillTopicArray(&found) != 0 ||
+        found.empty())
+      state.SkipWithError("expected topics");
+    benchmark::DoNotOptimize(found.data());
+  }
+}
+BENCHMARK(BookQueryAndFill)->Unit(benchmark::kMicrosecond);
+
+// Find Topics in the book's search window: the progress dialog made and
+// gone, the query, the fill and the numbered list with its label.
+void BookFindTopics(benchmark::State& state) {
+  wgInstallWindowDCs();
+  wxRegisterControls();
+  HINSTANCE resources = LoadResourceModule(PROGRAM_RES);
+  if (resources == nullptr) std::abort();
+  afxSetResourceHandle(resources);
+  {
+    afxWinApp app;
+    auto* main = new afxFrameWnd;  // deletes itself when its window goes
+    if (!main->Create(nullptr, "Main", WS_POPUP | WS_VISIBLE, RECT{0, 0, 800, 600})) std::abort();
+    app.m_pMainWnd = main;
+    zmvViewerKit kit;
+    zbsStatus st = 0;
+    auto ref = std::make_unique<zmvViewerTitleRef>(&st, &kit, IRSPUBS_TITLE, 25750);
+    if (st != 0) std::abort();
+    zmvLibraryView* view = static_cast<zmvLibraryView*>(kit.CreateLibraryView(&st, nullptr, nullptr, ref.get(), 25800, nullptr));
+    if (st != 0 || !view->Create(main->m_hWnd, RECT{0, 0, 600, 420}, 1) || zmvOpenSearch(view) != 0) std::abort();
+    zmvSearchView* search = static_cast<zmvSearch*>(view->GetTargets().FindTarget(zmvSearch::kName))->GetSearchView();
+    ::SetWindowText(::GetDlgItem(search->m_hWnd, zmvSearchId::kQuery), kWord);
+    for (auto _ : state) {
+      if (search->Search() != 0 || search->GetList()->GetCount() == 0) state.SkipWithError("expected topics");
+      benchmark::DoNotOptimize(search->GetResults().data());
+    }
+    view->DestroyWindow();
+    ref.reset();
+    app.m_pMainWnd = nullptr;
+    main->DestroyWindow();
+  }
+  afxSetResourceHandle(nullptr);
+  FreeResourceModule(resources);
+}
+BENCHMARK(BookFindTopics)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -19,6 +19,7 @@
   X(kNoHelpWindow, 25422, "the help window could not be made")                                         \
   X(kNoHelpTarget, 25424, "no return document or help target to ask")                                 \
   X(kNotBuilt, 25425, "this part of the help window is not built yet")                                \
+  X(kUnreadFile, 25426, "the bookmark file was not read, so it is not written")                        \
   X(kNoTitleFile, 25700, "the help title's file is not there and no other media path was given")
 
 namespace zmv {

@@ -9,9 +9,12 @@
 #include "help/zhpMenu.h"
 #include "help/zhpReviewIndex.h"
 #include "help/zhpTitleTable.h"
+#include "help/zmvBookmarks.h"
+#include "help/zmvSearch.h"
 #include "help/zmvLinkAction.h"
 #include "help/zmvVideoDialog.h"
 #include "help/zmvVideoWindow.h"
+#include "interviewui/navigation/ztrTopicSearch.h"
 #include "interviewui/resources/ztrHelpServices.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
 #include "returnmodel/text/ztfObjectList.h"
@@ -97,9 +100,13 @@ TopicShower g_shower;
 zhpReviewIndex g_reviewIndex;
 zhpHelpLibrary g_library;
 
+std::unique_ptr<afxListBox> MakeFoundTopicList() { return std::make_unique<zmvFoundTopicListBox>(); }
+
 }  // namespace
 
 void zhpInstallHelp() {
+  // The bookmark record a return keeps.
+  zmvRegisterBookmarkClass();
   // Services a test put in first stay.
   if (ztrHelpServices::Get() == nullptr) ztrHelpServices::Install(&g_services);
   (void)zmvSetTopicShower(&g_shower);  // the one before is the start-up's none
@@ -110,6 +117,9 @@ void zhpInstallHelp() {
   // The video window's layout and pictures: the program's resources, the
   // current module at start-up.
   zmvVideoWindow::SetResources(afxGetResourceHandle());
+  // The interview's topic search lists its results with where they were found.
+  const ztrResultListMaker before = ztrSetResultListMaker(&MakeFoundTopicList);
+  if (before != nullptr) (void)ztrSetResultListMaker(before);  // a test's own maker stays
 }
 
 void zhpRemoveHelp() {
@@ -119,4 +129,6 @@ void zhpRemoveHelp() {
   if (ztrGetReviewIndex() == &g_reviewIndex) (void)ztrSetReviewIndex(nullptr);
   if (zafHelpLibrary::Get() == &g_library) zafHelpLibrary::Install(nullptr);
   zmvVideoWindow::SetResources(nullptr);
+  const ztrResultListMaker maker = ztrSetResultListMaker(nullptr);
+  if (maker != &MakeFoundTopicList) (void)ztrSetResultListMaker(maker);  // another maker stays
 }

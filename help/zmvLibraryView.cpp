@@ -4,11 +4,14 @@
 #include <cctype>
 #include <utility>
 
+#include "foundation/alloc.h"
 #include "help/status.h"
 #include "help/titles/schema.h"
 #include "help/zmvClipSpec.h"
 #include "help/zmvDisplay.h"
 #include "help/zmvDisplayPane.h"
+#include "help/zmvPopup.h"
+#include "help/zmvSearch.h"
 #include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
 #include "help/zmvTopicPrintJob.h"
@@ -69,6 +72,11 @@ bool IsPlayable(const std::string& descriptor) {
 zmvMacroLink zmvParseMacro(const std::string& macro, const std::string& topicMacro) {
   zmvMacroLink link;
   std::string text = macro;
+  // A title's links name their kind: "clip:$descriptor", "title:ctx@base.mvb".
+  if (text.rfind("clip:", 0) == 0)
+    text.erase(0, 5);
+  else if (text.rfind("title:", 0) == 0)
+    text.erase(0, 6);
   if (!text.empty() && text[0] == '$') {
     const std::string lowered = Lower(text);
     std::size_t at = lowered.find(".avi");
@@ -110,7 +118,11 @@ zmvMacroLink zmvParseMacro(const std::string& macro, const std::string& topicMac
 
 zmvLibraryView::zmvLibraryView(zmvViewerView** slot, zafDocument* owner, zmvViewerTitleRef* title,
                                zmvViewerKit* kit, std::uint16_t layoutId, zmvLibraryHost* host)
-    : zmvViewerView(slot, owner, title, kit, layoutId), m_host(host) {}
+    : zmvViewerView(slot, owner, title, kit, layoutId), m_host(host) {
+  zbsStatus status = zbs::kOk;
+  // Without its search target the book is shown all the same; Search finds nothing to open.
+  (void)GetTargets().AddTarget(zbs::New<zmvSearch>(&status, kit, this).release());
+}
 
 zmvLibraryView::~zmvLibraryView() {
   // The place left when the view goes; a view that showed none has none.
@@ -403,7 +415,7 @@ LRESULT zmvLibraryView::OnHelpLink(WPARAM, LPARAM lParam) {
       taken = true;
       break;
     case zmvHotspotAction::kPopup:
-      if (action->target && m_host) m_host->ShowPopup(*action->target, action->rect);
+      if (action->target) ShowPopup(*action->target, action->rect);
       taken = true;
       break;
     case zmvHotspotAction::kMacro: {
@@ -429,8 +441,8 @@ LRESULT zmvLibraryView::OnHelpLink(WPARAM, LPARAM lParam) {
         }
         case zmvMacroLink::kPopup: {
           zmvTopicLocator place;
-          if (m_titleRef && m_titleRef->FromContextString(&place, link.context.c_str()) == zbs::kOk && m_host)
-            m_host->ShowPopup(place, action->rect);
+          if (m_titleRef && m_titleRef->FromContextString(&place, link.context.c_str()) == zbs::kOk)
+            ShowPopup(place, action->rect);
           taken = true;
           break;
         }
@@ -443,6 +455,11 @@ LRESULT zmvLibraryView::OnHelpLink(WPARAM, LPARAM lParam) {
   if (!taken) return 0;
   delete action;
   return 1;
+}
+
+void zmvLibraryView::ShowPopup(const zmvTopicLocator& place, const RECT& hotspot) {
+  zmvTopicPopup popup(this, place, hotspot);
+  (void)popup.RunModal();  // the popup ends by a click: its answer says nothing
 }
 
 zbsStatus zmvIndexView::GoTo(const zmvTopicLocator& target, bool redraw, bool upper) {

@@ -3,8 +3,9 @@
 // re-layout of its upper strip and main pane above the button row, the
 // history it records when it leaves a place, the topic commands, and the
 // hotspot links of its panes (jumps, popups, clips, links into another book,
-// "TC"). What reaches past the view (history, another book, a popup) goes
-// through the host the help window gives it.
+// "TC"). The view runs its popups itself; what reaches past the view
+// (history, another book, a clip) goes through the host the help window
+// gives it.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +56,8 @@ struct zmvMacroLink {
   std::string base;     // kTitleLink: the book's base name
 };
 
-// Reads a macro text: "$clip.avi more" is cut after the extension; "TC" is
+// Reads a macro text (a title's link may lead with its kind, "clip:" or
+// "title:", which is dropped): "$clip.avi more" is cut after the extension; "TC" is
 // the topic command; a text over 5 characters ending in ".avi" (case
 // ignored) a clip, in ".mvb" a link "context@base.mvb"; "*context]" a popup.
 // A clip whose name is not plain, or a link whose base name is not, is
@@ -71,8 +73,6 @@ class zmvLibraryHost {
   ZBS_NODISCARD virtual zbsStatus AddTitleHistory(std::unique_ptr<zmvTopicLocator> place, bool leaving) = 0;
   // Shows a book (a help-title id) at a context.
   ZBS_NODISCARD virtual zbsStatus ShowTitleTopic(std::uint16_t titleId, const char* context) = 0;
-  // Shows a place of the view's book as a popup at the hotspot (screen).
-  virtual void ShowPopup(const zmvTopicLocator& place, const RECT& hotspot) = 0;
   // Plays the clip modally at the hotspot (screen).
   virtual void PlayClip(const std::string& clip, const RECT& hotspot) = 0;
 };
@@ -101,6 +101,8 @@ class zmvLibraryView : public zmvViewerView {
   ZBS_NODISCARD zbsStatus PrintTopic();
   // Answers message 2032: 1 when the action was taken.
   LRESULT OnHelpLink(WPARAM wParam, LPARAM lParam);
+  // Runs the topic popup of a place of the book at the hotspot (screen).
+  virtual void ShowPopup(const zmvTopicLocator& place, const RECT& hotspot);
 
   const std::vector<std::unique_ptr<zwdBitmapPushButton>>& GetButtons() const { return m_buttons; }
   const std::vector<std::unique_ptr<afxButton>>& GetHotkeys() const { return m_hotkeys; }

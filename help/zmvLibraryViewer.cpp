@@ -7,6 +7,7 @@
 #include "formviews/ztfDocument.h"
 #include "help/resids.h"
 #include "help/status.h"
+#include "help/zmvBookmarks.h"
 #include "help/zhpMenu.h"
 #include "help/zhpTitleTable.h"
 #include "help/zhpTopicsPane.h"
@@ -423,6 +424,9 @@ zmvLibraryViewer::zmvLibraryViewer(ztfDocument* document) : zwdView(document), m
   m_store = m_target != nullptr ? m_target->AddUser() : nullptr;
   m_pane = std::make_unique<zmvHelpTextPane>(m_store);
   m_kit = std::make_unique<HelpWindowKit>(this);
+  zbsStatus status = 0;
+  // Without its bookmark target the window shows help all the same, with no bookmarks.
+  (void)GetTargets().AddTarget(zbs::New<zmvBookmarks>(&status, this, document, zmvBookmarkFile::DefaultPath()).release());
 }
 
 zmvLibraryViewer::~zmvLibraryViewer() {

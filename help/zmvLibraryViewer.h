@@ -266,6 +266,9 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   zmvHelpTextPane* GetPane() const { return m_pane.get(); }
   zmvViewerTabControl* GetTabs() const { return m_tabs.get(); }
   const zmvHistoryList& GetHistory() const { return m_history; }
+  // Shows a history entry's or bookmark's place again (its scroll offset
+  // too).
+  void ShowEntry(zmvTopicLocator* entry);
   std::uint16_t GetCurrentKind() const { return m_kind; }
   ztfForm* GetCurrentForm() const { return m_form; }
 

@@ -2,6 +2,8 @@
 
 #include "help/zmvDisplayPane.h"
 #include "help/zmvLibraryView.h"
+#include "help/zmvLibraryViewer.h"
+#include "help/zmvSearch.h"
 #include "help/zmvTitle.h"
 #include "help/zmvViewerView.h"
 #include "platform/afx/afxWinApp.h"
@@ -59,4 +61,19 @@ std::unique_ptr<zmvDisplayPane> zmvViewerKit::CreateSecondPlainPane(zbsStatus* s
 std::unique_ptr<zmvStyledPane> zmvViewerKit::CreatePopupPane(zbsStatus* status) {
   *status = zbs::kOk;
   return std::make_unique<zmvStyledPane>(zmvPaneId::kNoMenu, nullptr, zmvPaneId::kHotspotCursor, false);
+}
+
+zmvSearchView* zmvViewerKit::CreateSearchView(zbsStatus* status, zmvSearchView** slot, zmvViewerView* view) {
+  *status = zbs::kOk;
+  return new zmvSearchView(slot, this, view);
+}
+
+zmvSearchProgress* zmvViewerKit::CreateSearchProgress(zbsStatus* status, afxWnd* parent) {
+  *status = zbs::kOk;
+  return new zmvSearchProgress(parent);
+}
+
+zmvLibraryViewer* zmvViewerKit::CreateViewer(zbsStatus* status, ztfDocument* document) {
+  *status = zbs::kOk;
+  return new zmvLibraryViewer(document);
 }

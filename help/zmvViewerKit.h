@@ -1,8 +1,7 @@
 // The viewer kit: the table of creators a library viewer builds a title's
 // windows with. Each creator sets the caller's status (0 on entry, 3 when
 // memory runs out) and deletes an object whose construction left a status,
-// answering null. Creators 8-10 (the search view, its progress and a further
-// viewer) belong to the Tax Library's title face.
+// answering null.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +12,11 @@
 class zafDocument;
 class zmvBufferedPane;
 class zmvLibraryHost;
+class zmvLibraryViewer;
+class zmvSearchProgress;
+class zmvSearchView;
+class ztfDocument;
+class afxWnd;
 class zmvDisplayPane;
 class zmvStyledPane;
 class zmvTitle;
@@ -45,4 +49,12 @@ class zmvViewerKit {
   virtual std::unique_ptr<zmvDisplayPane> CreateSecondPlainPane(zbsStatus* status);
   // 7: the pane of a popup (no text selection).
   virtual std::unique_ptr<zmvStyledPane> CreatePopupPane(zbsStatus* status);
+  // 8: the search window of a book view (layout 25603); slot names it while
+  // it lives (its frame owns it once made).
+  virtual zmvSearchView* CreateSearchView(zbsStatus* status, zmvSearchView** slot, zmvViewerView* view);
+  // 9: a search's progress dialog (template 25602), not yet opened.
+  virtual zmvSearchProgress* CreateSearchProgress(zbsStatus* status, afxWnd* parent);
+  // 10: a further help window over the document (its frame owns it once
+  // made).
+  virtual zmvLibraryViewer* CreateViewer(zbsStatus* status, ztfDocument* document);
 };

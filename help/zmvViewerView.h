@@ -59,6 +59,7 @@ class zmvViewerView : public zwdLayoutView {
   zmvStyledPane* GetMainPane() const;
   zmvBufferedPane* GetUpperPane() const;
   zmvViewerTitleRef* GetTitleRef() const { return m_titleRef; }
+  zmvViewerKit* GetKit() const { return m_kit; }
   zmvHistoryList& GetHistory() { return m_history; }
   zbsStatus GetBuildStatus() const { return m_buildStatus; }
 

@@ -220,11 +220,27 @@ AFX_ON_CONTROL(LBN_SELCHANGE, ztrTopicSearchDialog::kList, OnSelectionChange)
 AFX_ON_CONTROL(EN_SETFOCUS, ztrTopicSearchDialog::kEdit, OnEditFocus)
 AFX_END_MESSAGE_MAP()
 
+namespace {
+ztrResultListMaker g_resultListMaker = nullptr;
+}  // namespace
+
+ztrResultListMaker ztrSetResultListMaker(ztrResultListMaker maker) {
+  const ztrResultListMaker before = g_resultListMaker;
+  g_resultListMaker = maker;
+  return before;
+}
+
 ztrTopicSearchDialog::ztrTopicSearchDialog(ztrSearch* owner, ztrTopicRoot* root, afxWnd* parent)
-    : zafDialog(kTemplate, parent), m_owner(owner), m_root(root), m_list(m_drawn) {}
+    : zafDialog(kTemplate, parent),
+      m_owner(owner),
+      m_root(root),
+      m_made(g_resultListMaker ? g_resultListMaker() : nullptr),
+      m_list(m_made ? *m_made : static_cast<afxListBox&>(m_drawn)) {}
 
 ztrTopicSearchDialog::ztrTopicSearchDialog(std::uint16_t templateId, afxWnd* parent)
-    : zafDialog(templateId, parent), m_list(templateId == kTemplate ? static_cast<afxListBox&>(m_drawn) : m_plain) {}
+    : zafDialog(templateId, parent),
+      m_made(templateId == kTemplate && g_resultListMaker ? g_resultListMaker() : nullptr),
+      m_list(m_made ? *m_made : templateId == kTemplate ? static_cast<afxListBox&>(m_drawn) : m_plain) {}
 
 ztrTopicSearchDialog::~ztrTopicSearchDialog() { ClearHits(); }
 
@@ -278,11 +294,20 @@ void ztrTopicSearchDialog::OnSearch() {
   BeginWaitCursor();
   m_list.SendMessage(LB_RESETCONTENT);
   ClearResults();
+  m_rows.clear();
   const bool found = FindResults(text);
+  // The made list's rows point at their title and place, kept whole first.
+  if (found && m_made &&
+      zbs::Try([&] {
+        for (std::size_t i = 0; i < GetResultCount(); ++i) m_rows.push_back({GetResultTitle(i), GetResultLocation(i)});
+      }) != zbs::kOk)
+    m_rows.clear();
   for (std::size_t i = 0; found && i < GetResultCount(); ++i) {
+    if (m_made && i >= m_rows.size()) break;
     const std::string title = GetResultTitle(i);
     const int line = m_list.AddString(title.c_str());
-    if (line >= 0) (void)m_list.SetItemData(line, static_cast<UINT_PTR>(i));
+    if (line >= 0)
+      (void)m_list.SetItemData(line, m_made ? reinterpret_cast<UINT_PTR>(&m_rows[i]) : static_cast<UINT_PTR>(i));
   }
   EndWaitCursor();
   if (m_list.GetCount() > 0) {
@@ -299,9 +324,17 @@ void ztrTopicSearchDialog::OnSearch() {
 void ztrTopicSearchDialog::OnJumpTo() {
   const int line = m_list.GetCurSel();
   if (line < 0) return;
-  const std::size_t index = static_cast<std::size_t>(m_list.GetItemData(line));
+  const std::size_t index = ResultOfLine(line);
   if (index >= GetResultCount() || !ChooseResult(index)) return;
   EndDialog(IDOK);
+}
+
+std::size_t ztrTopicSearchDialog::ResultOfLine(int line) const {
+  const UINT_PTR data = m_list.GetItemData(line);
+  if (!m_made) return static_cast<std::size_t>(data);
+  for (std::size_t i = 0; i < m_rows.size(); ++i)
+    if (reinterpret_cast<UINT_PTR>(&m_rows[i]) == data) return i;
+  return GetResultCount();
 }
 
 void ztrTopicSearchDialog::SetDefault(int id, bool isDefault) {
@@ -342,6 +375,11 @@ std::size_t ztrTopicSearchDialog::GetResultCount() const { return m_hits.GetCoun
 std::string ztrTopicSearchDialog::GetResultTitle(std::size_t index) const {
   const auto* hit = static_cast<const ztfSearchHit*>(static_cast<zbsObject*>(m_hits.GetAt(static_cast<std::uint16_t>(index))));
   return hit != nullptr && hit->GetName().GetText() != nullptr ? hit->GetName().GetText() : std::string();
+}
+
+std::string ztrTopicSearchDialog::GetResultLocation(std::size_t index) const {
+  const auto* hit = static_cast<const ztfSearchHit*>(static_cast<zbsObject*>(m_hits.GetAt(static_cast<std::uint16_t>(index))));
+  return hit != nullptr && hit->GetContextText().GetText() != nullptr ? hit->GetContextText().GetText() : std::string();
 }
 
 bool ztrTopicSearchDialog::ChooseResult(std::size_t index) {

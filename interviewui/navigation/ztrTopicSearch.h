@@ -106,6 +106,20 @@ class ztrSearchResultList : public afxListBox {
   void MeasureItem(MEASUREITEMSTRUCT* item) override;
 };
 
+// A result of template 21004 as the help library's list box draws it: its
+// title and where it was found (the result's context).
+struct ztrFoundTopic {
+  std::string title;
+  std::string location;
+};
+
+// Makes the list box that template 21004 shows its results in, each row's
+// data a ztrFoundTopic the dialog keeps. The help library installs one
+// ("Found under: ..." below each title); without one each result is one
+// line of ztrSearchResultList. Answers the maker installed before.
+using ztrResultListMaker = std::unique_ptr<afxListBox> (*)();
+ztrResultListMaker ztrSetResultListMaker(ztrResultListMaker maker);
+
 // Template 21004: the topics of the interview's current step.
 class ztrTopicSearchDialog : public zafDialog {
   AFX_DECLARE_MESSAGE_MAP()
@@ -140,6 +154,8 @@ class ztrTopicSearchDialog : public zafDialog {
   virtual bool FindResults(const std::string& text);
   virtual std::size_t GetResultCount() const;
   virtual std::string GetResultTitle(std::size_t index) const;
+  // Where the result was found (its context; empty without one).
+  virtual std::string GetResultLocation(std::size_t index) const;
   // Takes the result of the line as the choice; false when it is refused.
   virtual bool ChooseResult(std::size_t index);
   // The message box of the navigation library's text (OK, no icon).
@@ -159,8 +175,13 @@ class ztrTopicSearchDialog : public zafDialog {
   ztrTopicRoot* m_root = nullptr;
   zbsPtrArray m_hits;  // ztfSearchHit, owned
   ztfTreeNode* m_chosen = nullptr;
+  // The result of a line of the list; GetResultCount() when none.
+  std::size_t ResultOfLine(int line) const;
+
   ztrSearchResultList m_drawn;
   afxListBox m_plain;
+  std::unique_ptr<afxListBox> m_made;  // the installed maker's, for template 21004
+  std::vector<ztrFoundTopic> m_rows;   // the made list's rows' data
   afxListBox& m_list;
 };
 

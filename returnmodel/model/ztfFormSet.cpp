@@ -688,7 +688,14 @@ zbsStatus ztfFormSet::ReadBinary(zbsStreamReader* reader, std::uint16_t type, zb
       if (form != nullptr && (st = form->RefreshRowList(1)) != 0) return st;
     }
   }
+  zbsStatus failedBefore = 0;
+  GetFirstFailure(&failedBefore, nullptr);
   if ((st = ReadObjects(reader)) != 0) return st;
+  // An object whose record was damaged dropped what it held (and recorded
+  // kBadObjectTag): the load says that something was left out.
+  zbsStatus failedAfter = 0;
+  GetFirstFailure(&failedAfter, nullptr);
+  if (forms == 0 && failedBefore == 0 && failedAfter == ztf::kBadObjectTag) return failedAfter;
   return forms;
 }
 

@@ -11,6 +11,8 @@
 #include "help/zmvDisplay.h"
 #include "help/zmvDisplayPane.h"
 #include "help/zmvLibraryView.h"
+#include "help/zmvPopup.h"
+#include "help/zmvRtDisplay.h"
 #include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
 #include "help/zmvViewerKit.h"
@@ -34,9 +36,6 @@ class RecordingHost : public zmvLibraryHost {
   zbsStatus ShowTitleTopic(std::uint16_t titleId, const char* context) override {
     calls.push_back("title " + std::to_string(titleId) + " " + context);
     return 0;
-  }
-  void ShowPopup(const zmvTopicLocator& place, const RECT&) override {
-    calls.push_back("popup " + std::to_string(place.address));
   }
   void PlayClip(const std::string& clip, const RECT&) override { calls.push_back("clip " + clip); }
   std::vector<std::string> calls;
@@ -139,6 +138,11 @@ TEST(MacroTextTest, EachTextAsksForOneThing) {
       {"@qnap.mvb", zmvMacroLink::kNone, ""},
       {"*tips]", zmvMacroLink::kPopup, "tips"},
       {"*]", zmvMacroLink::kNone, ""},
+      // A title's links as helpc writes them.
+      {"clip:$-S 320,240 -X qnap:qa_must_file tourin01.avi", zmvMacroLink::kClip,
+       "-S 320,240 -X qnap:qa_must_file tourin01.avi"},
+      {"clip:$../x.avi", zmvMacroLink::kNone, ""},
+      {"title:std@irspubs.mvb", zmvMacroLink::kTitleLink, "std irspubs"},
       {"anything else", zmvMacroLink::kNone, ""},
   };
   for (const Case& c : cases) {
@@ -149,6 +153,35 @@ TEST(MacroTextTest, EachTextAsksForOneThing) {
                        : link.context;
     EXPECT_EQ(what, c.what) << c.text;
   }
+}
+
+// The Video Library's tour: its clip link, compiled with its size and See
+// Also, plays the tour's descriptor when clicked.
+TEST_F(LibraryViewTest, TheVideoLibrarysTourLinkPlaysTheClip) {
+  view->DestroyWindow();
+  zbsStatus st = 1;
+  ref = std::make_unique<zmvViewerTitleRef>(&st, &kit, VIDLIB_TITLE, 25752);
+  ASSERT_EQ(st, 0);
+  view = static_cast<zmvLibraryView*>(kit.CreateLibraryView(&st, nullptr, nullptr, ref.get(), 25802, &host));
+  ASSERT_EQ(st, 0);
+  ASSERT_TRUE(view->Create(main.m_hWnd, RECT{0, 0, 600, 420}, 1));
+  ASSERT_EQ(view->GoTo(Place("tour"), true, true), 0);
+  zmvDisplayPane* pane = view->GetMainPane();
+  ASSERT_NE(pane, nullptr);
+  zmvRtDisplay* rt = pane->GetDisplay()->GetRuntime();
+  POINT link{-1, -1};
+  for (int y = 0; y < 300 && link.x < 0; y += 2)
+    for (int x = 0; x < 560 && link.x < 0; x += 2) {
+      zmvRtPointInfo info;
+      zmvRtHotspot hotspot;
+      if (rt->PointInfo(POINT{x, y}, &info, &hotspot) && info.hotspot && hotspot.text.rfind("clip:$", 0) == 0)
+        link = POINT{x, y};
+    }
+  ASSERT_GE(link.x, 0) << "the tour's clip link";
+  host.calls.clear();
+  ::SendMessage(pane->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(link.x, link.y));
+  ::SendMessage(pane->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(link.x, link.y));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"clip -S 320,240 -X qnap:qa_must_file tourin01.avi"}));
 }
 
 // Message 2032: what runs for each action, and whether the view takes it.
@@ -172,9 +205,16 @@ TEST_F(LibraryViewTest, AHotspotLinkRunsItsActionAndIsTakenOnlyForJumpsAndPopups
       {"*nosuch]", 1, "", false},
       {"anything else", 0, "", false},
   };
-  const std::string tipsPopup = "popup " + std::to_string(Place("tips").address);
+  // A popup runs modally: it names the topic it shows and is closed by a
+  // click outside it.
+  responder.AnswerWith(zmvPopupId::kTemplate, [this](HWND popup) {
+    auto* pane = dynamic_cast<zmvDisplayPane*>(afxWnd::FromHandlePermanent(::GetDlgItem(popup, zmvPopupId::kPane)));
+    zmvTopicLocator shown;
+    if (pane && pane->GetDisplay() && pane->GetDisplay()->GetCurrentLocator(&shown) == 0)
+      host.calls.push_back(std::string("popup ") + shown.name.GetText());
+    ::SendMessage(popup, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-5, -5));
+  });
   for (Case& c : cases) {
-    if (std::string(c.call) == "popup Tips") c.call = tipsPopup.c_str();
     host.calls.clear();
     main.commands.clear();
     auto* action = new zmvHotspotAction;

@@ -80,8 +80,15 @@ TEST(Helpc, RefusesBadSourcesNamingFileAndLine) {
       {"a span of no plain style", "# A\n\n<span class=\"a b\">x</span>\n", "a.md:3: raw HTML"},
       {"a picture outside the folder", "# A\n\n![p](../x.bmp)\n", "a.md:3: a picture outside the title's folder"},
       {"a missing picture", "# A\n\n![p](none.bmp)\n", "a.md:3: no picture none.bmp in the title's folder"},
-      {"a clip that is not plain", "# A\n\n[c](clip:$a/b)\n", "a.md:3: a link target that is not a plain name"},
+      {"a clip that is not plain", "# A\n\n[c](clip:$a/b)\n", "a.md:3: a clip link that is not options"},
       {"an unknown clip", "# A\n\n[c](clip:$other)\n", "a.md:3: a link to an unknown clip: other"},
+      {"a clip size of one number", "# A\n\n[c](<clip:$-S 320 intro>)\n", "a.md:3: a clip link that is not options"},
+      {"a clip size of no number", "# A\n\n[c](<clip:$-S 0,x intro>)\n", "a.md:3: a clip link that is not options"},
+      {"a menu clip", "# A\n\n[c](<clip:$-M m,a,b; intro>)\n", "a.md:3: a clip link that is not options"},
+      {"an option without its clip", "# A\n\n[c](<clip:$-X qnap>)\n", "a.md:3: a clip link that is not options"},
+      {"a See Also that is not plain", "# A\n\n[c](<clip:$-X ../x intro>)\n", "a.md:3: a clip link that is not options"},
+      {"a See Also of an unknown title", "# A\n\n[c](<clip:$-X nobook:t intro>)\n",
+       "a.md:3: a clip's See Also names an unknown title: nobook"},
       {"an unknown title", "# A\n\n[t](title:x@nobook.mvb)\n", "a.md:3: a link to an unknown title: nobook"},
       {"a title link without .mvb", "# A\n\n[t](title:x@irspubs)\n", "a.md:3: a link target that is not a plain name"},
       {"a link of no known kind", "# A\n\n[w](http://example.com)\n", "a.md:3: a link of no known kind"},
@@ -110,6 +117,20 @@ TEST(Helpc, RefusesBadSourcesNamingFileAndLine) {
   std::vector<helpc::Problem> problems = helpc::CompileTitle(dir.path(), dir / "out.m13");
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(helpc::Describe(problems[0]), dir / "title.txt" + ":2: unknown key: colour");
+}
+
+// A clip link with its size and See Also compiles into the hotspot's text
+// as written, which the book view reads as the clip's descriptor.
+TEST(Helpc, AClipLinkTakesItsSizeAndSeeAlso) {
+  TempDir dir;
+  dir.Write("title.txt", "caption: Clips\nclip: tourin01.avi\n");
+  dir.Write("a.md", "# Tour {#tour}\n\n[Play](<clip:$-F -S 320,240 -X qnap:qa_must_file tourin01.avi>)\n");
+  ASSERT_TRUE(helpc::CompileTitle(dir.path(), dir / "out.m13").empty());
+  zhpTitleFile title;
+  ASSERT_EQ(title.Open((dir / "out.m13").c_str()), zbs::kOk);
+  zhpTopic tour;
+  ASSERT_EQ(title.ReadTopic(1, &tour), zbs::kOk);
+  EXPECT_EQ(tour.body, "<p><a href=\"clip:$-F -S 320,240 -X qnap:qa_must_file tourin01.avi\">Play</a></p>\n");
 }
 
 // The index lists every topic of the titles it is given, linking into them.

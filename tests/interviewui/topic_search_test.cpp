@@ -236,6 +236,46 @@ TEST_F(TopicIndexTest, JumpToWaitsForASelectionAndEnterSearchesWithoutOne) {
   EXPECT_EQ(dialog.GetChosenJump()->GetTitle(), "Office in home");
 }
 
+// With a list maker installed (the help library's), the step search's
+// rows carry each result's title and where it was found, and a row still
+// jumps to its own result.
+class RecordingList : public afxListBox {};
+std::unique_ptr<afxListBox> MakeRecordingList() { return std::make_unique<RecordingList>(); }
+
+TEST_F(TopicIndexTest, AnInstalledListShowsWhereEachResultWasFound) {
+  struct Results : ztrTopicSearchDialog {
+    Results() : ztrTopicSearchDialog(ztrTopicSearchDialog::kTemplate, nullptr) {}
+    void ClearResults() override {}
+    bool FindResults(const std::string&) override { return true; }
+    std::size_t GetResultCount() const override { return 2; }
+    std::string GetResultTitle(std::size_t i) const override { return i == 0 ? "Wages" : "Tips"; }
+    std::string GetResultLocation(std::size_t i) const override { return i == 0 ? "Income \\ W-2" : "Income"; }
+    bool ChooseResult(std::size_t i) override {
+      chosen = static_cast<int>(i);
+      return true;
+    }
+    int chosen = -1;
+  };
+  const ztrResultListMaker before = ztrSetResultListMaker(&MakeRecordingList);
+  std::vector<std::string> rows;
+  responder.AnswerWith(ztrTopicSearchDialog::kTemplate, [&](HWND dialog) {
+    SetDlgItemText(dialog, ztrTopicSearchDialog::kEdit, "w");
+    SendMessage(dialog, WM_COMMAND, ztrTopicSearchDialog::kSearch, 0);
+    HWND list = GetDlgItem(dialog, ztrTopicSearchDialog::kList);
+    for (LRESULT i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
+      const auto* row = reinterpret_cast<const ztrFoundTopic*>(SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+      rows.push_back(row->title + " | " + row->location);
+    }
+    SendMessage(list, LB_SETCURSEL, 1, 0);
+    SendMessage(dialog, WM_COMMAND, ztrTopicSearchDialog::kJumpTo, 0);
+  });
+  Results dialog;
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  (void)ztrSetResultListMaker(before);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Wages | Income \\ W-2", "Tips | Income"}));
+  EXPECT_EQ(dialog.chosen, 1);
+}
+
 TEST_F(TopicIndexTest, WithoutTheInterviewTheStepSearchOpensWithNoTopicsToFind) {
   struct NoInterview : ztrSearch {
     using ztrSearch::ztrSearch;

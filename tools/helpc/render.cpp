@@ -3,6 +3,7 @@
 #include <md4c.h>
 
 #include <string_view>
+#include <vector>
 
 #include "help/titles/schema.h"
 
@@ -18,6 +19,44 @@ void EscapeHtml(std::string_view text, std::string* out) {
       default: *out += c;
     }
   }
+}
+
+bool ParseClipLink(std::string_view text, std::string* clip, std::string* seeAlso) {
+  clip->clear();
+  seeAlso->clear();
+  std::vector<std::string_view> words;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t space = text.find(' ', at);
+    const std::size_t end = space == std::string_view::npos ? text.size() : space;
+    words.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  auto isSize = [](std::string_view n) {
+    return !n.empty() && n.size() <= 4 && n.find_first_not_of("0123456789") == std::string_view::npos && n[0] != '0';
+  };
+  std::size_t i = 0;
+  for (; i + 1 < words.size(); ++i) {
+    const std::string_view word = words[i];
+    if (word == "-F") continue;
+    if (i + 2 >= words.size()) return false;  // an option's value, then the name
+    const std::string_view value = words[++i];
+    if (word == "-S") {
+      const std::size_t comma = value.find(',');
+      if (comma == std::string_view::npos || !isSize(value.substr(0, comma)) || !isSize(value.substr(comma + 1)))
+        return false;
+    } else if (word == "-X") {
+      const std::size_t colon = value.find(':');
+      const std::string_view title = value.substr(0, colon);
+      if (!zhp::zhpIsPlainName(title)) return false;
+      if (colon != std::string_view::npos && !zhp::zhpIsPlainName(value.substr(colon + 1))) return false;
+      *seeAlso = std::string(title);
+    } else {
+      return false;
+    }
+  }
+  if (i + 1 != words.size() || !zhp::zhpIsPlainName(words[i]) || words[i][0] == '-') return false;
+  *clip = std::string(words[i]);
+  return true;
 }
 
 namespace {
@@ -204,7 +243,7 @@ class Renderer {
     } else if (StartsWith(href, "clip:$")) {
       link.kind = LinkKind::kClip;
       link.target = href.substr(5);
-      plain = zhp::zhpIsPlainName(link.target.substr(1));
+      plain = ParseClipLink(std::string_view(href).substr(6), &link.clip, &link.seeAlso);
     } else if (StartsWith(href, "field:")) {
       link.kind = LinkKind::kField;
       link.target = href.substr(6);
@@ -214,7 +253,10 @@ class Renderer {
       return;
     }
     if (!plain) {
-      m_out->problems.emplace_back("a link target that is not a plain name", href);
+      m_out->problems.emplace_back(link.kind == LinkKind::kClip
+                                       ? "a clip link that is not options (-F, -S w,h, -X title[:topic]) and a plain name"
+                                       : "a link target that is not a plain name",
+                                   href);
       return;
     }
     m_out->links.push_back(std::move(link));

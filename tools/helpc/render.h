@@ -15,7 +15,17 @@ struct Link {
   LinkKind kind = LinkKind::kJump;
   std::string target;  // the context, "ctx@base.mvb", "$clip" or "FORM.KEY"
   std::string href;    // as written
+  // A clip link: the clip's name and the base name of its See Also title
+  // (empty without -X).
+  std::string clip;
+  std::string seeAlso;
 };
+
+// Reads a clip link's text after "clip:$": options, then the clip's plain
+// name, one space between: -F (fit), -S width,height (1-9999 each), -X
+// title[:topic] (plain names). False for anything else (a menu clip, -M,
+// is not written by hand).
+bool ParseClipLink(std::string_view text, std::string* clip, std::string* seeAlso);
 
 struct Rendered {
   std::string html;

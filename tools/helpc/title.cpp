@@ -284,8 +284,10 @@ std::vector<Problem> CompileTitle(const std::string& folder, const std::string& 
           std::string base = link.target.substr(link.target.find('@') + 1);
           base.resize(base.size() - 4);
           if (!IsKnownTitle(base)) problem = "a link to an unknown title: " + base;
-        } else if (link.kind == LinkKind::kClip && clips.count(link.target.substr(1)) == 0) {
-          problem = "a link to an unknown clip: " + link.target.substr(1);
+        } else if (link.kind == LinkKind::kClip && clips.count(link.clip) == 0) {
+          problem = "a link to an unknown clip: " + link.clip;
+        } else if (link.kind == LinkKind::kClip && !link.seeAlso.empty() && !IsKnownTitle(link.seeAlso)) {
+          problem = "a clip's See Also names an unknown title: " + link.seeAlso;
         }
         if (!problem.empty()) problems.push_back({topic.file, LineOf(topic, link.href), problem});
       }

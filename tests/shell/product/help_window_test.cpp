@@ -28,6 +28,7 @@
 #include "help/zmvDisplay.h"
 #include "help/zmvDisplayPane.h"
 #include "help/zmvLibraryView.h"
+#include "help/zmvBookmarks.h"
 #include "help/zmvLibraryViewer.h"
 #include "help/zmvTopicLocator.h"
 #include "help/zmvVideoWindow.h"
@@ -254,6 +255,30 @@ TEST_F(HelpWindowTest, HelpOnALineShowsItsTaxHelp) {
   HBITMAP picture = wxCaptureWindow(::GetParent(first));
   testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/help/help_window_taxhelp.pgm");
   ::DeleteObject(picture);
+}
+
+// Add Bookmark keeps the place shown in the return's bookmarks, under the
+// name the history gives it, and its item shows the place again.
+TEST_F(HelpWindowTest, ABookmarkKeepsThePlaceShownInTheReturn) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  auto* marks = dynamic_cast<zmvBookmarks*>(viewer->GetTargets().FindTarget(zmvBookmarks::kName));
+  ASSERT_NE(marks, nullptr);
+  EXPECT_TRUE(marks->UsesReturnList());
+  EXPECT_TRUE(viewer->OnCmdMsg(zmvBookmarkId::kAdd, CN_COMMAND, nullptr, nullptr));
+  zbsStatus st = 0;
+  ztxmvPersitantBookmark* record = ztxmvPersitantBookmark::Get(&st, document->GetFormSet());
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->GetList().GetCount(), 1);
+  EXPECT_STREQ(record->GetList().GetEntry(0)->bookmarkName.GetText(), "Tax Help - Wages, salaries, tips");
+  EXPECT_EQ(app->ShowHelpTopic("Scr10201"), 1);
+  Pump();
+  EXPECT_EQ(Shown().rfind("The Import step\n", 0), 0u) << Shown();
+  EXPECT_TRUE(viewer->OnCmdMsg(zmvBookmarkId::kFirstItem, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(Shown().rfind("Wages, salaries, tips\n", 0), 0u) << Shown();
+  EXPECT_EQ(viewer->GetCurrentKind(), zhpKind::kTaxHelp);
 }
 
 // Program Help by name, the contents, Back over the places, and the window
