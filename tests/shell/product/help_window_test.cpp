@@ -30,6 +30,7 @@
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/text/ztfObjectList.h"
 #include "tests/shell/product/startup_fixture.h"
+#include "platform/wingdi/wingdi.h"
 #include "tests/support/golden.h"
 #include "tests/support/pdfread.h"
 #include "tests/support/tempdir.h"
@@ -476,7 +477,8 @@ TEST_F(HelpWindowTest, SearchForHelpFindsDisplaysAndPrintsATopic) {
 
 // Data Source needs the set's Source link, which the default library has
 // not; the field help dialog's view lists the help's topics for a field
-// without any, and a double-click opens one in the help window.
+// without any (kept as a picture), and a double-click opens one in the
+// help window.
 TEST_F(HelpWindowTest, TheFieldHelpDialogListsTopicsAndOpensTheOneChosen) {
   ASSERT_NO_FATAL_FAILURE(Activate("L7"));
   ProbeUI ui;
@@ -500,6 +502,13 @@ TEST_F(HelpWindowTest, TheFieldHelpDialogListsTopicsAndOpensTheOneChosen) {
     HWND list = FindDescendant(dialog, zhpTopicListView::kList, static_cast<int>(zafFieldHelpDialog::kViewId));
     ASSERT_NE(list, nullptr);
     for (LRESULT i = 0; i < ::SendMessage(list, LB_GETCOUNT, 0, 0); ++i) listed.push_back(ItemText(list, i));
+    // The dialog as it opens, kept as a picture.
+    Pump();
+    HBITMAP picture = wxCaptureWindow(dialog);
+    ASSERT_NE(picture, nullptr);
+    testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/help/field_help_dialog.pgm");
+    EXPECT_TRUE(wgSaveBitmapPng(picture, CALVARIN_BUILD_DIR "/help_field_help_dialog.png"));
+    ::DeleteObject(picture);
     const LRESULT wages = ::SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                         reinterpret_cast<LPARAM>("Wages, salaries, tips"));
     ASSERT_GE(wages, 0);
