@@ -32,6 +32,7 @@
 #include "tests/shell/product/startup_fixture.h"
 #include "platform/wingdi/wingdi.h"
 #include "tests/support/golden.h"
+#include "toolkit/zwdListBox.h"
 #include "tests/support/pdfread.h"
 #include "tests/support/tempdir.h"
 
@@ -376,6 +377,11 @@ TEST_F(HelpWindowTest, SearchForHelpFindsDisplaysAndPrintsATopic) {
   ASSERT_NE(pane, nullptr);
   HWND list = pane->GetList();
   ASSERT_NE(list, nullptr);
+  // The list is the pane's own list box; its context menu's commands go to
+  // the main window.
+  ASSERT_NE(pane->GetListBox(), nullptr);
+  EXPECT_EQ(pane->GetListBox()->m_hWnd, list);
+  EXPECT_EQ(pane->GetListBox()->GetTarget(), afxGetMainWnd());
   const LRESULT count = ::SendMessage(list, LB_GETCOUNT, 0, 0);
   std::vector<std::string> titles;
   for (LRESULT i = 0; i < count; ++i) titles.push_back(ItemText(list, i));
@@ -472,6 +478,36 @@ TEST_F(HelpWindowTest, SearchForHelpFindsDisplaysAndPrintsATopic) {
   Pump();
   EXPECT_EQ(target->GetTopicsPane(), nullptr);
   EXPECT_EQ(target->OpenTopicsPane(), zmv::kNoHelpWindow);
+  EXPECT_EQ(target->GetTopicsPane(), nullptr);
+}
+
+// The pane docks at the bottom of the main window and floats again in a
+// frame of its own (11227): docked, Keep This Open is hidden; floating, it
+// shows and the frame is captioned again. The list keeps its topics.
+TEST_F(HelpWindowTest, TheTopicsPaneDocksAndFloatsAgain) {
+  ASSERT_EQ(target->OpenTopicsPane(), 0);
+  Pump();
+  zhpTopicsPane* pane = target->GetTopicsPane();
+  ASSERT_NE(pane, nullptr);
+  HWND keep = ::GetDlgItem(pane->m_hWnd, zhpTopicsPane::kKeepOpen);
+  ASSERT_NE(keep, nullptr);
+  const LRESULT count = ::SendMessage(pane->GetList(), LB_GETCOUNT, 0, 0);
+  EXPECT_GT(count, 0);
+  EXPECT_TRUE(::IsWindowVisible(keep));
+  ::SendMessage(pane->m_hWnd, WM_COMMAND, zhpTopicsPane::kDock, 0);
+  Pump();
+  ASSERT_EQ(target->GetTopicsPane(), pane);
+  EXPECT_FALSE(::GetWindowLongPtr(keep, GWL_STYLE) & WS_VISIBLE) << "docked";
+  EXPECT_EQ(::SendMessage(pane->GetList(), LB_GETCOUNT, 0, 0), count);
+  ::SendMessage(pane->m_hWnd, WM_COMMAND, zhpTopicsPane::kDock, 0);
+  Pump();
+  ASSERT_EQ(target->GetTopicsPane(), pane);
+  EXPECT_TRUE(::GetWindowLongPtr(keep, GWL_STYLE) & WS_VISIBLE) << "floating";
+  char caption[64] = {};
+  ::GetWindowText(::GetParent(pane->m_hWnd), caption, sizeof caption);
+  EXPECT_STREQ(caption, "Help Topics: Calvarin");
+  pane->ClosePane();
+  Pump();
   EXPECT_EQ(target->GetTopicsPane(), nullptr);
 }
 
