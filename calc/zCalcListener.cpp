@@ -93,6 +93,9 @@ zbsStatus zCalcListener::OnEvent(ztfChangeEvent* event) {
     }
     case ztfEventKind::kFieldStored:
       if (m_loading != nullptr || formSet == nullptr || formSet == m_bulk || form == nullptr) return 0;
+      // A form set going away clears its links as its forms go: nothing is
+      // left to calculate, and an entry kept would outlive its forms.
+      if (formSet->IsBeingDestroyed() != 0) return 0;
       return queue->AddPending(formSet, form, event->GetFieldNumber());
     case ztfEventKind::kOverrideCleared:
       return form != nullptr ? queue->QueueFieldNode(form, event->GetFieldNumber()) : 0;

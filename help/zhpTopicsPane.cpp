@@ -26,6 +26,7 @@
 #include "shell/framework/status.h"
 #include "shell/framework/zafResString.h"
 #include "toolkit/zwdDockingBar.h"
+#include "toolkit/zwdListBox.h"
 #include "toolkit/zwdFrame.h"
 
 namespace {
@@ -145,6 +146,7 @@ zhpTopicsPane::zhpTopicsPane(zbsStatus* status, zhpTopicsPane** slot, zhpMenu* m
     return;
   }
   *status = zhpLoadTopicIndex(m_store, &m_index);
+  if (*status == 0) m_listBox = zbs::New<zwdOwnerDrawListBox>(status, kContextMenu, nullptr);
 }
 
 zhpTopicsPane::~zhpTopicsPane() {
@@ -155,6 +157,19 @@ zhpTopicsPane::~zhpTopicsPane() {
 afxFrameWnd* zhpTopicsPane::CreateFrame(int) { return zbs::New<zwdCenteredFrame>(nullptr, this, true).release(); }
 
 HWND zhpTopicsPane::GetList() const { return m_hWnd != nullptr ? ::GetDlgItem(m_hWnd, kList) : nullptr; }
+
+bool zhpTopicsPane::OnLayoutRecord(const zwdLayoutRecord& record) {
+  if (record.id != kList) return zwdLayoutView::OnLayoutRecord(record);
+  if (m_listBox == nullptr ||
+      !m_listBox->CreateEx(record.exStyle, "LISTBOX", "", record.style, record.Rect(), m_hWnd, record.id)) {
+    m_listBox.reset();
+    return false;
+  }
+  // In template order, as the base places the others.
+  ::SetWindowPos(m_listBox->m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (HFONT font = GetChildFont()) m_listBox->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+  return true;
+}
 
 bool zhpTopicsPane::OnLayoutLoaded() {
   zwdLayoutView::OnLayoutLoaded();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/status.h"
@@ -20,6 +21,7 @@
 
 class afxCmdUI;
 class zhpMenu;
+class zwdOwnerDrawListBox;
 class ztfDataObjectStore;
 class ztfObjectList;
 
@@ -56,13 +58,19 @@ class zhpTopicsPane : public zwdLayoutView {
   static constexpr std::uint32_t kPrintFrames = 6;
 
   // Names itself in the slot while it lives; takes the target's store and
-  // fills the index: 25422 when the target is not bound, 10250 without a
-  // store, the store's statuses.
+  // fills the index, then makes the list's object: 25422 when the target
+  // is not bound, 10250 without a store, the store's statuses, 3 without
+  // memory for the list.
   zhpTopicsPane(zbsStatus* status, zhpTopicsPane** slot, zhpMenu* menu, zafDocument* document);
   ~zhpTopicsPane() override;
 
   afxFrameWnd* CreateFrame(int kind) override;
   bool OnLayoutLoaded() override;
+  // Makes the list (11222) itself: a list box whose context menu (11200)
+  // sends its commands to the main window, with the record's style and
+  // place and the layout's font; the base makes every other record.
+  bool OnLayoutRecord(const zwdLayoutRecord& record) override;
+  zwdOwnerDrawListBox* GetListBox() const { return m_listBox.get(); }
   // Beeps when there is no room to dock.
   ZBS_NODISCARD zbsStatus FloatOrDock(std::uint16_t alignment) override;
 
@@ -118,5 +126,6 @@ class zhpTopicsPane : public zwdLayoutView {
   ztfDataObjectStore* m_store = nullptr;
   ztfKeywordIndex m_index;
   zwdWindowPlacement m_listPlacement;
+  std::unique_ptr<zwdOwnerDrawListBox> m_listBox;
   std::size_t m_typedLength = 0;
 };

@@ -4,8 +4,14 @@
 
 #include "foundation/alloc.h"
 #include "help/zmvVideoWindow.h"
+#include "interviewui/resources/resids.h"
+#include "interviewui/resources/ztrScreenResources.h"
+#include "platform/afx/afxDC.h"
 #include "shell/framework/zafResString.h"
 #include "toolkit/zafBitmapButton.h"
+#include "toolkit/zwdBitmap.h"
+#include "toolkit/zwdDraw.h"
+#include "toolkit/zwdFill.h"
 
 namespace {
 
@@ -30,6 +36,30 @@ POINT zmvPlaceNear(const RECT& hotspot, SIZE size, const RECT& workArea, const R
   at.x = std::max(at.x, bounds.left);
   at.y = std::max(at.y, bounds.top);
   return at;
+}
+
+// The draw list: the dialog's face, the shadow, and the background (the
+// screen set's pattern, or the face again without a screen set).
+struct zmvVideoDialog::Decoration {
+  zwdDraw root;
+  zwdFill face;
+  zwdFill shadow;
+  zwdFill plain;
+  zwdTile pattern;
+  bool patterned = false;
+};
+
+RECT zmvVideoDialog::BackgroundRect(const RECT& client) {
+  RECT r{client.left + kMargin, client.top + kMargin, client.right - kMargin, client.bottom - kMargin};
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
+
+RECT zmvVideoDialog::ShadowRect(const RECT& client) {
+  RECT r = BackgroundRect(client);
+  ::OffsetRect(&r, kShadow, kShadow);
+  return r;
 }
 
 zmvVideoDialog::zmvVideoDialog(afxWnd* parent, const std::string& descriptor, const RECT& hotspot)
@@ -87,11 +117,57 @@ bool zmvVideoDialog::FilterMessage(MSG* msg) {
   return true;
 }
 
+void zmvVideoDialog::Layout() {
+  if (!m_decoration || !m_hWnd) return;
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  Decoration& d = *m_decoration;
+  d.root.SetRect(client);
+  d.face.SetRect(client);
+  d.shadow.SetRect(ShadowRect(client));
+  d.plain.SetRect(BackgroundRect(client));
+  d.pattern.SetRect(BackgroundRect(client));
+}
+
+void zmvVideoDialog::Paint() {
+  PAINTSTRUCT ps{};
+  HDC dc = ::BeginPaint(m_hWnd, &ps);
+  if (dc && m_decoration) {
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    m_decoration->root.SetOwner(m_hWnd);
+    m_decoration->root.DrawInto(afxDC::FromHandle(dc), client);
+  }
+  ::EndPaint(m_hWnd, &ps);
+}
+
 bool zmvVideoDialog::OnInitDialog() {
   (void)zafDialog::OnInitDialog();  // the base centres the dialog, placed below at the hotspot instead
   ::SendMessage(m_hWnd, WM_SETREDRAW, FALSE, 0);
   InstallFilter();
   zbsStatus status = 0;
+  // The draw list, before any child is made: the face, the shadow and the
+  // screen set's background (the face again without one). Without room
+  // for it the dialog is plain.
+  m_decoration = zbs::New<Decoration>(&status);
+  if (m_decoration) {
+    Decoration& d = *m_decoration;
+    d.face.SetColor(::GetSysColor(COLOR_3DFACE));
+    d.shadow.SetColor(kShadowColour);
+    d.plain.SetColor(::GetSysColor(COLOR_3DFACE));
+    const ztrScreenResources* set = ztrScreenResources::Get();
+    d.patterned = set != nullptr && set->GetBackgroundKey() != nullptr;
+    if (d.patterned) {
+      d.pattern.SetBitmap(*set->GetBackgroundKey());
+      d.pattern.SetSubImage(ZTR_IMG_BACKGROUND);
+      d.pattern.SetTransparent(false);
+    }
+    // Each list takes its few children; one that cannot leaves a plainer dialog.
+    if (d.root.AddChild(&d.face, false) != 0 || d.root.AddChild(&d.shadow, false) != 0 ||
+        d.root.AddChild(d.patterned ? static_cast<zwdDraw*>(&d.pattern) : &d.plain, false) != 0)
+      m_decoration.reset();
+  }
+  status = 0;
   m_video = zbs::New<zmvVideoWindow>(&status, m_hWnd);
   if (status == 0) {
     const int at = 3 * kMargin + 1;
@@ -130,6 +206,7 @@ bool zmvVideoDialog::OnInitDialog() {
   const bool hasParent = parent && ::GetWindowRect(parent, &parentRect);
   const POINT at = zmvPlaceNear(m_hotspot, size, work, hasParent ? &parentRect : nullptr);
   ::SetWindowPos(m_hWnd, nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  Layout();
   ::SendMessage(m_hWnd, WM_SETREDRAW, TRUE, 0);
   ::InvalidateRect(m_hWnd, nullptr, TRUE);
   if (m_close && m_close->GetSafeHwnd()) ::SetFocus(m_close->m_hWnd);
@@ -137,9 +214,26 @@ bool zmvVideoDialog::OnInitDialog() {
 }
 
 LRESULT zmvVideoDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) {
-    RemoveFilter();
-    if (m_video && m_video->GetSafeHwnd()) m_video->Close();
+  switch (message) {
+    case WM_DESTROY:
+      RemoveFilter();
+      if (m_video && m_video->GetSafeHwnd()) m_video->Close();
+      break;
+    case WM_SIZE:
+      Layout();
+      ::InvalidateRect(m_hWnd, nullptr, FALSE);
+      break;
+    case WM_ERASEBKGND:
+      if (m_decoration) return 1;  // the draw list covers the whole client area
+      break;
+    case WM_PAINT:
+      if (m_decoration) {
+        Paint();
+        return 0;
+      }
+      break;
+    default:
+      break;
   }
   return zafDialog::WindowProc(message, wParam, lParam);
 }

@@ -307,6 +307,9 @@ LRESULT zwdFlyover::OnToolMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case ZWM_ACTIVATETOOL:
       ActivateTool(reinterpret_cast<HWND>(lParam), static_cast<std::uint16_t>(wParam));
       return 1;
+    case ZWM_HIDETOOL:
+      HideTip(true);
+      return 1;
     default:
       return 0;
   }
@@ -335,6 +338,8 @@ LRESULT RemoveFlyoverTool(HWND window, std::uint16_t controlId) {
   HWND owner = GetFlyoverOwner(window);
   return owner ? ::SendMessage(owner, ZWM_REMOVETOOL, controlId, reinterpret_cast<LPARAM>(window)) : 0;
 }
+
+LRESULT HideFlyoverTip(HWND owner) { return owner ? ::SendMessage(owner, ZWM_HIDETOOL, 0, 0) : 0; }
 
 LRESULT ActivateFlyoverTool(HWND window, std::uint16_t controlId) {
   HWND owner = GetFlyoverOwner(window);

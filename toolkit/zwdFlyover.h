@@ -121,6 +121,8 @@ LRESULT RemoveFlyoverTool(HWND window, std::uint16_t controlId);
 // deleted when the owner does not keep it (answer 0) or there is no owner.
 LRESULT SendFlyoverTool(HWND owner, std::unique_ptr<zwdFlyoverTool> tool);
 LRESULT ActivateFlyoverTool(HWND window, std::uint16_t controlId);
+// Hides the tip an owner (a dialog or frame) shows, at once; 0 without one.
+LRESULT HideFlyoverTip(HWND owner);
 // The owner of a window's tips: its parent when that is a dialog, else its
 // parent frame, going up past MDI child frames (never past the MDI frame).
 HWND GetFlyoverOwner(HWND window);

@@ -13,6 +13,7 @@
 #include "shell/app/ztfApp.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
+#include "toolkit/zwdFlyover.h"
 #include "toolkit/zwdStatus.h"
 #include "toolkit/zwdTextPageView.h"
 
@@ -25,6 +26,8 @@ constexpr LONG kPrintFontHeight = -14;
 constexpr std::uint32_t kPrintDialog = 10005;
 constexpr std::uint32_t kPrintAnimation = 8000;
 constexpr std::uint32_t kPrintFrames = 6;
+// How long the pointer rests on Update or Details before its tip shows.
+constexpr std::uint16_t kTipDelay = 500;
 
 zefOneClickUpdateDialog* g_current = nullptr;
 
@@ -80,6 +83,7 @@ AFX_ON_COMMAND(zefUpdateUi::kUpdate, OnUpdate)
 AFX_ON_COMMAND(zefUpdateUi::kDetails, OnDetails)
 AFX_ON_COMMAND(zefUpdateUi::kHelp, OnHelp)
 AFX_ON_COMMAND(zefUpdateUi::kCmdCheck, OnCheck)
+AFX_ON_WM_ACTIVATE()
 AFX_END_MESSAGE_MAP()
 
 zefOneClickUpdateDialog::zefOneClickUpdateDialog(std::uint16_t templateId, zefUpdateCatalog* catalog,
@@ -99,6 +103,13 @@ bool zefOneClickUpdateDialog::OnInitDialog() {
   SetStatusText(GetText(0));
   EnableItem(m_hWnd, zefUpdateUi::kUpdate, false);
   EnableItem(m_hWnd, zefUpdateUi::kDetails, false);
+  // Tips for Update and Details, kept by the dialog's flyover.
+  const int buttons[] = {zefUpdateUi::kUpdate, zefUpdateUi::kDetails};
+  for (int i = 0; i < 2; ++i) {
+    if (HWND button = ::GetDlgItem(m_hWnd, buttons[i]))
+      (void)AddFlyoverTool(button, GetTipTextId(i), nullptr, kZwdAnyTool, kZwdTipWrap, nullptr, kTipDelay, nullptr,
+                           nullptr);  // a dialog without tips works all the same
+  }
   CenterWindowOnParent(m_hWnd, 0, 0);
   ::PostMessage(m_hWnd, WM_COMMAND, zefUpdateUi::kCmdCheck, 0);
   return true;
@@ -193,7 +204,13 @@ void zefOneClickUpdateDialog::ResetProgress() {
   m_newFile = true;
 }
 
+void zefOneClickUpdateDialog::OnActivate(UINT state, HWND other, BOOL minimized) {
+  if (state == WA_INACTIVE) (void)HideFlyoverTip(m_hWnd);  // answers only whether the dialog has tips
+  zafDialog::OnActivate(state, other, minimized);
+}
+
 void zefOneClickUpdateDialog::OnUpdate() {
+  (void)HideFlyoverTip(m_hWnd);  // answers only whether the dialog has tips
   SetStatusText(GetText(5));
   EnableItem(m_hWnd, zefUpdateUi::kUpdate, false);
   if (m_session == nullptr || m_catalog == nullptr) {

@@ -86,6 +86,8 @@ class zefOneClickUpdateDialog : public zafDialog {
   static zefOneClickUpdateDialog* GetCurrent();
 
  protected:
+  // Update hides a tip that shows, and so does the dialog's deactivation.
+  void OnActivate(UINT state, HWND other, BOOL minimized);
   void OnUpdate();
   void OnDetails();
   void OnHelp();

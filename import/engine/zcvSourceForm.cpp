@@ -328,11 +328,17 @@ zbsStatus zcvSourceForm::MapCells(ztfFieldValueTable* stored, const ztfFieldName
     const ztfFieldNameEntry* named = names.FindByNumber(&ignored, entry->GetFieldNumber());
     const std::uint16_t field = named != nullptr ? FieldOfKey(named->key) : 0;
     if (field == 0) continue;  // a key the package does not list
+    // The working copy's text lives in the default heap until the form's
+    // cell takes its own copy: it is freed whatever happens, or every read
+    // of last year's return would leave its texts behind there until the
+    // heap runs out of slots.
     zfdValueCell cell;
-    if ((st = cell.InitCopy(entry->GetValue())) != 0) break;
+    st = cell.InitCopy(entry->GetValue());
     std::uint8_t display = entry->GetDisplayKind();
-    if ((st = zcvRepairCell(&cell, &display, m_heapIndex)) != 0) break;
-    ztfField* kept = m_cells.FindOrAdd(&st, field, entry->GetRow(), &cell, display, nullptr, m_heapIndex);
+    if (st == 0) st = zcvRepairCell(&cell, &display, m_heapIndex);
+    ztfField* kept = st == 0 ? m_cells.FindOrAdd(&st, field, entry->GetRow(), &cell, display, nullptr, m_heapIndex)
+                             : nullptr;
+    cell.Release();
     if (kept != nullptr && st == 0) kept->SetFlags(flags);
   }
   stored->UnlockAll();

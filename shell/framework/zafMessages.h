@@ -25,10 +25,12 @@ inline constexpr UINT ZWM_TITLECHANGED = 2028;
 inline constexpr UINT ZWM_RELAYOUT = 2030;
 // To the main frame: its bars changed.
 inline constexpr UINT ZWM_BARSCHANGED = 2031;
-// To a frame or dialog: add, remove, activate a tip record.
+// To a frame or dialog: add, remove, activate a tip record; hide the tip
+// that shows, at once.
 inline constexpr UINT ZWM_ADDTOOL = 2034;
 inline constexpr UINT ZWM_REMOVETOOL = 2035;
 inline constexpr UINT ZWM_ACTIVATETOOL = 2036;
+inline constexpr UINT ZWM_HIDETOOL = 2032;
 // To the main frame: menu change from an OLE item or a button.
 inline constexpr UINT ZWM_MENUCHANGE = 2039;
 

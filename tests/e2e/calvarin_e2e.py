@@ -798,9 +798,9 @@ class Session:
 
     def _question(self, document):
         """The id of the question to save the return, a window titled with
-        the return's name, or None."""
+        the return's name (the program's for an untitled return), or None."""
         for wid, title in self.dialogs():
-            if document and title == document:
+            if title == (document or "Calvarin"):
                 return wid
         return None
 

@@ -3,10 +3,13 @@
 // every one from the Nth on): the wages of a W-2 change and the queue
 // figures the lines that depend on them. A step that runs out of memory
 // answers a status; once memory is there again a recalculation of the whole
-// return brings every line to the figures of a run without failures.
+// return brings every line to the figures of a run without failures; a
+// recalculation started from a form that fails is made up by the next
+// drain alone.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,16 +47,21 @@ class RecalculationWalk : public DefaultReturnTest {
   }
   // The wages: a new value queues the lines that depend on them.
   void SetWages(std::int32_t wages) { ASSERT_NO_FATAL_FAILURE(Enter("W2#1.BOX1=" + std::to_string(wages))); }
+  // The figures of a run without failures for wages of 30,000 and 31,000;
+  // the return is left holding 31,000.
+  void MakeReference(std::map<std::int32_t, Figures>* reference) {
+    for (const std::int32_t wages : {30000, 31000}) {
+      ASSERT_NO_FATAL_FAILURE(SetWages(wages));
+      ASSERT_EQ(Recalculate(), 0);
+      (*reference)[wages] = Lines();
+    }
+  }
 };
 
 TEST_F(RecalculationWalk, EveryFailureIsReportedAndARecalculationRestoresTheFigures) {
   ASSERT_NO_FATAL_FAILURE(Enter("F1040.FS=1 F1040.L6A=1 W2#1.EIN=123456789 W2#1.BOX2=4000"));
   std::map<std::int32_t, Figures> reference;
-  for (const std::int32_t wages : {30000, 31000}) {
-    ASSERT_NO_FATAL_FAILURE(SetWages(wages));
-    ASSERT_EQ(Recalculate(), 0);
-    reference[wages] = Lines();
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeReference(&reference));
   ASSERT_NE(reference[30000], reference[31000]);
 
   for (const WalkMode mode : {WalkMode::kOneFailure, WalkMode::kFailFromNth}) {
@@ -82,6 +90,56 @@ TEST_F(RecalculationWalk, EveryFailureIsReportedAndARecalculationRestoresTheFigu
           EXPECT_EQ(Lines(), reference[wages]);
         });
     EXPECT_GT(walked, 10u);
+  }
+}
+
+// The same walk over the ways a recalculation starts from a form (the
+// W-2's own formulas, those that read it, the whole set queued from it),
+// where nothing recalculates the whole return after a failure: the work
+// the failed run left is made up by the next drain alone, which leaves the
+// figures a full recalculation would.
+TEST_F(RecalculationWalk, AFailedRecalculationFromAFormIsMadeUpByTheNextDrain) {
+  ASSERT_NO_FATAL_FAILURE(Enter("F1040.FS=1 F1040.L6A=1 W2#1.EIN=123456789 W2#1.BOX2=4000"));
+  std::map<std::int32_t, Figures> reference;
+  ASSERT_NO_FATAL_FAILURE(MakeReference(&reference));
+  ztfForm* w2 = Form("W2", 1);
+  ASSERT_NE(w2, nullptr);
+  const struct {
+    const char* start;
+    std::function<zbsStatus()> queueFrom;
+  } starts[] = {
+      {"the changed value alone", [] { return zbs::kOk; }},
+      {"the form's nodes", [&] { return queue->QueueFormNodes(w2, 1); }},
+      {"the form's dependents", [&] { return queue->QueueFormDependents(set, w2); }},
+      {"the form set's nodes", [&] { return queue->QueueFormSetNodes(w2->GetFormSet(), 1); }},
+  };
+  std::int32_t wages = 31000;  // what the return holds, from walk to walk
+  for (const auto& start : starts) {
+    for (const WalkMode mode : {WalkMode::kOneFailure, WalkMode::kFailFromNth}) {
+      SCOPED_TRACE(std::string(start.start) + ", " + WalkModeName(mode));
+      const std::uint32_t walked = WalkAllocations(
+          mode,
+          [&] {
+            wages = wages == 30000 ? 31000 : 30000;
+            SetWages(wages);
+          },
+          [&] {
+            const zbsStatus queued = start.queueFrom();
+            return queued != 0 ? queued : Recalculate();
+          },
+          [&](std::uint32_t n, zbsStatus st) {
+            if (st != 0) {
+              EXPECT_EQ(st, zbs::kNoMemory) << "allocation " << n;
+              ASSERT_EQ(Recalculate(), 0) << "allocation " << n;
+            }
+            EXPECT_EQ(Lines(), reference[wages]) << "after allocation " << n << " failed";
+          },
+          [&](zbsStatus st) {
+            EXPECT_EQ(st, 0);
+            EXPECT_EQ(Lines(), reference[wages]);
+          });
+      EXPECT_GT(walked, 10u);
+    }
   }
 }
 

@@ -221,7 +221,7 @@ TEST_F(FlyoverTest, RecordsOfWindowsGoneArePurgedAndNeverShow) {
   EXPECT_EQ(flyover->GetTools().size(), 1u);
 }
 
-TEST_F(FlyoverTest, ControlsRegisterWithTheirFramesTips) {
+TEST_F(FlyoverTest, ControlsRegisterWithTheirFramesTipsWhichHideOnRequest) {
   TestDocument doc;
   auto* view = new zwdView(&doc);
   auto* frame = new zwdFrame(view);
@@ -234,6 +234,12 @@ TEST_F(FlyoverTest, ControlsRegisterWithTheirFramesTips) {
   EXPECT_NE(AddFlyoverTool(button, 0, nullptr, kZwdAnyTool, kZwdTipWrap, "Press", 500, nullptr, nullptr), 0);
   ASSERT_EQ(frame->GetFlyover()->GetTools().size(), 1u);
   EXPECT_EQ(frame->GetFlyover()->GetTools()[0]->controlId, 77) << "the window's own id";
+  // A tip shown at once is hidden at once when its owner is asked to.
+  EXPECT_NE(ActivateFlyoverTool(button, 77), 0);
+  EXPECT_NE(frame->GetFlyover()->GetShownTool(), nullptr);
+  EXPECT_NE(HideFlyoverTip(frame->m_hWnd), 0);
+  EXPECT_EQ(frame->GetFlyover()->GetShownTool(), nullptr);
+  EXPECT_EQ(HideFlyoverTip(nullptr), 0);
   EXPECT_NE(RemoveFlyoverTool(button, kZwdAnyTool), 0);
   EXPECT_TRUE(frame->GetFlyover()->GetTools().empty());
   frame->DestroyWindow();

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "tests/efile/transfer/update_fixture.h"
 #include "tests/support/pdfread.h"
 #include "tests/support/picture_compare.h"
+#include "shell/framework/zafMessages.h"
+#include "toolkit/zwdFlyover.h"
 #include "toolkit/zwdStatus.h"
 
 namespace {
@@ -107,6 +110,67 @@ TEST_F(UpdateDialogTest, TextsTipsAndTimeLeft) {
       {8ull << 32, 4ull << 32, 4ull << 22, "Estimated time left: 4 hr 39 min 37 sec (16777216.0 KB copied)"},
   };
   for (const Case& c : cases) EXPECT_EQ(zefUpdateUi::FormatTimeLeft(c.total, c.done, c.elapsed), c.text);
+}
+
+// What a dialog registers with its tips, kept in place of a flyover.
+struct TipLog {
+  struct Tool {
+    std::uint16_t controlId, textId, delay;
+  };
+  std::vector<Tool> tools;
+  int hidden = 0;
+};
+class TipRecorder : public zafMessageRelay {
+ public:
+  explicit TipRecorder(TipLog* log) : m_log(log) {}
+  void RelayEvent(const MSG&) override {}
+  LRESULT OnToolMessage(UINT message, WPARAM, LPARAM lParam) override {
+    if (message == ZWM_ADDTOOL) {
+      const std::unique_ptr<zwdFlyoverTool> tool(reinterpret_cast<zwdFlyoverTool*>(lParam));
+      m_log->tools.push_back({tool->controlId, tool->textId, tool->delay});
+      return 1;
+    }
+    if (message != ZWM_HIDETOOL) return 0;
+    ++m_log->hidden;
+    return 1;
+  }
+
+ private:
+  TipLog* m_log;
+};
+
+// Update and Details carry their tips (after the pointer rests 500 ms);
+// leaving the dialog and pressing Update hide a tip that shows.
+TEST_F(UpdateDialogTest, UpdateAndDetailsHaveTipsHiddenByUpdateAndDeactivation) {
+  TipLog log;
+  zafSetRelayMaker([&log](HWND) -> std::unique_ptr<zafMessageRelay> { return std::make_unique<TipRecorder>(&log); });
+  Offer("tax", "tax:1-5", "payload");
+  Seen seen;
+  std::vector<int> hidden;
+  EXPECT_EQ(Run(&seen, [&](HWND window, zefOneClickUpdateDialog&) {
+              hidden.push_back(log.hidden);
+              SendMessage(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+              hidden.push_back(log.hidden);
+              SendMessage(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+              hidden.push_back(log.hidden);
+              PressUpdate(window);
+              hidden.push_back(log.hidden);
+            }),
+            IDOK);
+  zafSetRelayMaker(nullptr);
+  ASSERT_EQ(log.tools.size(), 2u);
+  EXPECT_EQ(log.tools[0].controlId, zefUpdateUi::kUpdate);
+  EXPECT_EQ(zafLoadText(log.tools[0].textId), "Download and update your product(s).");
+  EXPECT_EQ(log.tools[1].controlId, zefUpdateUi::kDetails);
+  EXPECT_EQ(zafLoadText(log.tools[1].textId), "View details about updates available.");
+  EXPECT_EQ(log.tools[0].delay, 500);
+  EXPECT_EQ(log.tools[1].delay, 500);
+  // Deactivated, hidden; activated again, nothing; Update hides at once.
+  ASSERT_EQ(hidden.size(), 4u);
+  EXPECT_EQ(hidden[0], 0);
+  EXPECT_EQ(hidden[1], 1);
+  EXPECT_EQ(hidden[2], 1);
+  EXPECT_GE(hidden[3], 2);
 }
 
 TEST_F(UpdateDialogTest, TheCheckShowsItsOutcome) {

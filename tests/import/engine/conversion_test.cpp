@@ -91,25 +91,42 @@ TEST_F(ConversionTest, ACancellingCallbackStopsTheRunAndASecondRunWaits) {
   EXPECT_EQ(nested, zcv::kConversionBusy);
 }
 
-// Many runs one after the other, each into a new return deleted after it:
-// each gives back what it took, the machine's stack and the forms' text
-// heaps.
+// Many runs one after the other, as in one long session: each reads last
+// year's return again and converts it into a new return deleted after it.
+// Each gives back what it took: the machine's stack, the forms' text heaps
+// and the texts of the default heap, where a read used to leave every text
+// of last year's forms behind until, after some hundred reads of a large
+// return, the heap had no slot left and the next run failed.
 TEST_F(ConversionTest, ManyRunsInARowAllSucceed) {
+  const enginetest::Bytes bytes = enginetest::ReadBytes(SAMPLE_1997);
   const int top = zCalcFormulaMachineBase::GetTop();
   const std::uint16_t heaps = GetTextHeapTable().GetCount();
   const std::int32_t next = GetTextHeapTable().NextIndex();
-  for (int i = 0; i < 40; ++i) {
+  const std::uint32_t texts = GetDefaultTextHeap().GetTextCount();
+  for (int i = 0; i < 120; ++i) {
     zbsStatus status = 0;
+    testsupport::BinaryIn in(bytes);
+    zcvSourceReturn last(&status, engine.get(), fed, 0);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(last.Attach(&in), 0);
+    ztfFormSetInfoList infos;
+    ASSERT_EQ(last.ReadFormSetInfos(&infos), 0);
+    zcvSourceFormSet* read = last.ReadFormSet(&status, infos.FindByName("FED97"));
+    ASSERT_NE(read, nullptr) << i << ": " << status;
     auto fresh = std::make_unique<ztfTaxReturn>(&status, engine.get());
     auto* freshSet = new ztfFormSet(&status, fresh.get(), "FED");  // the return owns it
     ASSERT_EQ(status, 0);
-    zcvConverter converter(fed, 0, source, freshSet, zcvTransferState(), nullptr);
+    zcvConverter converter(fed, 0, read, freshSet, zcvTransferState(), nullptr);
     ASSERT_EQ(converter.Convert(), 0) << i;
     EXPECT_EQ(zCalcFormulaMachineBase::GetTop(), top) << i;
     fresh.reset();
-    ASSERT_EQ(GetTextHeapTable().GetCount(), heaps) << i;
-    ASSERT_EQ(GetTextHeapTable().NextIndex(), next) << i;
+    zbsStatus detached = 0;
+    (void)last.DetachFile(&detached);  // the stream goes with this iteration
   }
+  // The source forms of the last read are gone with it as well.
+  EXPECT_EQ(GetTextHeapTable().GetCount(), heaps);
+  EXPECT_EQ(GetTextHeapTable().NextIndex(), next);
+  EXPECT_EQ(GetDefaultTextHeap().GetTextCount(), texts);
 }
 
 }  // namespace

@@ -223,3 +223,24 @@ TEST_F(NewReturnTest, ACancelDuringTheCalculationLeavesNoFileAndAnExistingOutput
 }
 
 }  // namespace
+
+namespace {
+
+// New returns made one after the other in one process: each is calculated,
+// saved and deleted, and deleting it leaves nothing on the calculation
+// queue (the links its forms clear as they go used to queue work for forms
+// already deleted, which the next run's calculation then read).
+TEST_F(NewReturnTest, NewReturnsInARowLeaveNothingQueued) {
+  for (int i = 0; i < 3; ++i) {
+    zbsStatus status = 0;
+    {
+      zcvConversion conversion(&status, Choice(), SAMPLE_1997, output, zcvFlag::kTransferMark);
+      ASSERT_EQ(status, 0);
+      ASSERT_EQ(conversion.Run(nullptr, true), 0) << i;
+    }
+    EXPECT_EQ(queue->CountPending(nullptr), 0) << i;
+    ASSERT_TRUE(std::filesystem::remove(output)) << i;
+  }
+}
+
+}  // namespace

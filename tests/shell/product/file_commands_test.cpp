@@ -44,6 +44,9 @@
 #include "shell/product/ztpDocument.h"
 #include "shell/app/zefProgressDialog.h"
 #include "shell/product/ztpOnline.h"
+#include "efile/online/zefUpdateDialogs.h"
+#include "efile/online/zkcBrowserTarget.h"
+#include "interviewui/steps/zkcUpdateDialogs.h"
 #include "shell/product/ztpProductTargets.h"
 #include "shell/framework/status.h"
 #include "shell/product/ztpFileIO.h"
@@ -758,6 +761,112 @@ TEST_F(FileCommandsTest, SpecialOffersSendTheKeyFormsValuesEncodedAndNoIdentifyi
   EXPECT_FALSE(IsWindow(online.progress));
   (void)ztpSetOnlineClient(previous);
   wsSetDataDirectory("");
+}
+
+// Dod-arudu Ridovud (11402) on a changed return asks to save it first:
+// Cancel ends the command there; No goes on to the update check with the
+// return still changed; Yes saves it (through the Save dialog of an
+// untitled return) and then checks.
+TEST_F(FileCommandsTest, DodAruduRidovudAsksToSaveAChangedReturnFirst) {
+  ASSERT_NO_FATAL_FAILURE(Start(DEFAULT_LIBRARY));
+  fs::create_directories(root / "upd");
+  ASSERT_TRUE(WritePrivateProfileString("UninstallInfo", "UpdateDir", (root / "upd").c_str(), app->GetIniPath().c_str()));
+  AnswerBoxes(IDOK);
+  ASSERT_TRUE(Command(kCmdNewReturn));
+  auto* document = dynamic_cast<ztfDocument*>(Current());
+  ASSERT_NE(document, nullptr);
+  ztfForm* main = MainForm(document);
+  ASSERT_NE(main, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Store(main, "LNAME", "Smith"));
+  int checks = 0;
+  responder.AnswerWith(zefUpdateUi::kCheckTemplate, [&](HWND dialog) {
+    ++checks;
+    SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  const std::string saved = (root / "returns" / "smith.tax").string();
+  TypeInSaveDialog(saved, nullptr);
+  const struct {
+    const char* press;
+    int checks;
+    bool modified;
+  } cases[] = {{"&Cancel", 0, true}, {"&No", 1, true}, {"&Yes", 2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.press);
+    AnswerBoxesWith({c.press});
+    boxes.clear();
+    ASSERT_TRUE(document->OnCmdMsg(zkcBrowserTarget::kCmdOneClickUpdates, CN_COMMAND, nullptr, nullptr));
+    ASSERT_EQ(boxes.size(), 1u);  // the save question alone
+    EXPECT_EQ(checks, c.checks);
+    EXPECT_EQ(document->IsModified(), c.modified);
+  }
+  EXPECT_TRUE(fs::exists(saved));
+}
+
+// The update that waits in the update folder, offered at start-up (24611)
+// in the update dialog (24601): Skip leaves everything as it was; Update
+// closes the return (its save question first: Cancel keeps it open and
+// installs nothing) and hands the catalog to the installer, whose last
+// step before the exit leaves the return unchanged so nothing asks again.
+class WaitingUpdate : public FakeOnline {
+ public:
+  bool FindUpdate(const std::string& catalog, const std::string&) override {
+    found = catalog;
+    return true;
+  }
+  int RunUpdateDialog() override { return ztpOnlineClient::RunUpdateDialog(); }
+  void StartInstaller(const std::string& catalog, const std::function<void()>& beforeExit) override {
+    installed.push_back(catalog);
+    if (beforeExit) beforeExit();
+  }
+  std::string found;
+  std::vector<std::string> installed;
+};
+
+TEST_F(FileCommandsTest, AWaitingUpdateIsOfferedAndInstalledAfterTheSaveQuestion) {
+  ASSERT_NO_FATAL_FAILURE(Start(DEFAULT_LIBRARY));
+  fs::create_directories(root / "upd");
+  ASSERT_TRUE(WritePrivateProfileString("UninstallInfo", "UpdateDir", (root / "upd").c_str(), app->GetIniPath().c_str()));
+  AnswerBoxes(IDOK);
+  ASSERT_TRUE(Command(kCmdNewReturn));
+  auto* document = dynamic_cast<ztfDocument*>(Current());
+  ASSERT_NE(document, nullptr);
+  ztfForm* main = MainForm(document);
+  ASSERT_NE(main, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Store(main, "LNAME", "Smith"));
+  WaitingUpdate online;
+  ztpOnlineClient* previous = ztpSetOnlineClient(&online);
+  int offered = 0;
+  UINT answer = IDCANCEL;
+  responder.AnswerWith(zkcUpdateAvailableDialog::kTemplate, [&](HWND dialog) {
+    ++offered;
+    SendMessage(dialog, WM_COMMAND, answer, 0);
+  });
+  auto offer = [&] {
+    boxes.clear();
+    return document->OnCmdMsg(ztpBrowserTarget::kCmdUpdateAvailable, CN_COMMAND, nullptr, nullptr);
+  };
+  // Skip: no question, nothing installed.
+  ASSERT_TRUE(offer());
+  EXPECT_EQ(offered, 1);
+  EXPECT_EQ(online.found, (root / "upd" / "Updates.dat").string());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(online.installed.empty());
+  // Update, then Cancel at the save question: the return stays, changed.
+  answer = IDOK;
+  AnswerBoxesWith({"&Cancel"});
+  ASSERT_TRUE(offer());
+  EXPECT_EQ(offered, 2);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(online.installed.empty());
+  EXPECT_EQ(Current(), document);
+  EXPECT_TRUE(document->IsModified());
+  // Update, then No: the return closes unsaved and the installer runs.
+  AnswerBoxesWith({"&No"});
+  ASSERT_TRUE(offer());
+  EXPECT_EQ(offered, 3);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(online.installed, std::vector<std::string>{online.found});
+  (void)ztpSetOnlineClient(previous);
 }
 
 TEST_F(FileCommandsTest, TargetsAreOfferedCommandsInRegistrationOrder) {

@@ -40,7 +40,9 @@
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/text/ztfObjectList.h"
 #include "tests/shell/product/startup_fixture.h"
+#include "platform/wingdi/wingdi.h"
 #include "tests/support/golden.h"
+#include "toolkit/zwdListBox.h"
 #include "tests/support/pdfread.h"
 #include "tests/support/tempdir.h"
 
@@ -432,6 +434,11 @@ TEST_F(HelpWindowTest, SearchForHelpFindsDisplaysAndPrintsATopic) {
   ASSERT_NE(pane, nullptr);
   HWND list = pane->GetList();
   ASSERT_NE(list, nullptr);
+  // The list is the pane's own list box; its context menu's commands go to
+  // the main window.
+  ASSERT_NE(pane->GetListBox(), nullptr);
+  EXPECT_EQ(pane->GetListBox()->m_hWnd, list);
+  EXPECT_EQ(pane->GetListBox()->GetTarget(), afxGetMainWnd());
   const LRESULT count = ::SendMessage(list, LB_GETCOUNT, 0, 0);
   std::vector<std::string> titles;
   for (LRESULT i = 0; i < count; ++i) titles.push_back(ItemText(list, i));
@@ -531,9 +538,40 @@ TEST_F(HelpWindowTest, SearchForHelpFindsDisplaysAndPrintsATopic) {
   EXPECT_EQ(target->GetTopicsPane(), nullptr);
 }
 
+// The pane docks at the bottom of the main window and floats again in a
+// frame of its own (11227): docked, Keep This Open is hidden; floating, it
+// shows and the frame is captioned again. The list keeps its topics.
+TEST_F(HelpWindowTest, TheTopicsPaneDocksAndFloatsAgain) {
+  ASSERT_EQ(target->OpenTopicsPane(), 0);
+  Pump();
+  zhpTopicsPane* pane = target->GetTopicsPane();
+  ASSERT_NE(pane, nullptr);
+  HWND keep = ::GetDlgItem(pane->m_hWnd, zhpTopicsPane::kKeepOpen);
+  ASSERT_NE(keep, nullptr);
+  const LRESULT count = ::SendMessage(pane->GetList(), LB_GETCOUNT, 0, 0);
+  EXPECT_GT(count, 0);
+  EXPECT_TRUE(::IsWindowVisible(keep));
+  ::SendMessage(pane->m_hWnd, WM_COMMAND, zhpTopicsPane::kDock, 0);
+  Pump();
+  ASSERT_EQ(target->GetTopicsPane(), pane);
+  EXPECT_FALSE(::GetWindowLongPtr(keep, GWL_STYLE) & WS_VISIBLE) << "docked";
+  EXPECT_EQ(::SendMessage(pane->GetList(), LB_GETCOUNT, 0, 0), count);
+  ::SendMessage(pane->m_hWnd, WM_COMMAND, zhpTopicsPane::kDock, 0);
+  Pump();
+  ASSERT_EQ(target->GetTopicsPane(), pane);
+  EXPECT_TRUE(::GetWindowLongPtr(keep, GWL_STYLE) & WS_VISIBLE) << "floating";
+  char caption[64] = {};
+  ::GetWindowText(::GetParent(pane->m_hWnd), caption, sizeof caption);
+  EXPECT_STREQ(caption, "Help Topics: Calvarin");
+  pane->ClosePane();
+  Pump();
+  EXPECT_EQ(target->GetTopicsPane(), nullptr);
+}
+
 // Data Source needs the set's Source link, which the default library has
 // not; the field help dialog's view lists the help's topics for a field
-// without any, and a double-click opens one in the help window.
+// without any (kept as a picture), and a double-click opens one in the
+// help window.
 TEST_F(HelpWindowTest, TheFieldHelpDialogListsTopicsAndOpensTheOneChosen) {
   ASSERT_NO_FATAL_FAILURE(Activate("L7"));
   ProbeUI ui;
@@ -557,6 +595,13 @@ TEST_F(HelpWindowTest, TheFieldHelpDialogListsTopicsAndOpensTheOneChosen) {
     HWND list = FindDescendant(dialog, zhpTopicListView::kList, static_cast<int>(zafFieldHelpDialog::kViewId));
     ASSERT_NE(list, nullptr);
     for (LRESULT i = 0; i < ::SendMessage(list, LB_GETCOUNT, 0, 0); ++i) listed.push_back(ItemText(list, i));
+    // The dialog as it opens, kept as a picture.
+    Pump();
+    HBITMAP picture = wxCaptureWindow(dialog);
+    ASSERT_NE(picture, nullptr);
+    testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/help/field_help_dialog.pgm");
+    EXPECT_TRUE(wgSaveBitmapPng(picture, CALVARIN_BUILD_DIR "/help_field_help_dialog.png"));
+    ::DeleteObject(picture);
     const LRESULT wages = ::SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                         reinterpret_cast<LPARAM>("Wages, salaries, tips"));
     ASSERT_GE(wages, 0);

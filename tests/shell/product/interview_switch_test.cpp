@@ -25,6 +25,9 @@
 #include "interviewui/view/ztrReviewWalker.h"
 #include "interviewui/view/ztrStepBar.h"
 #include "interviewui/view/ztrView.h"
+#include "interviewui/steps/ztrStartScreens.h"
+#include "interviewui/view/ztrNavItem.h"
+#include "interviewui/view/ztrScreenHost.h"
 #include "interview/zinInterviewNode.h"
 #include "interview/zinInterviewTree.h"
 #include "interview/zinItem.h"
@@ -35,6 +38,7 @@
 #include "shell/product/ztpMainFrame.h"
 #include "tests/shell/product/startup_fixture.h"
 #include "tests/support/compiled_library.h"
+#include "tests/support/golden.h"
 #include "tools/formlib/compile.h"
 
 namespace fs = std::filesystem;
@@ -199,6 +203,52 @@ TEST_F(InterviewSwitchTest, TheReviewStepWalksErrorsToTheMissingLastName) {
   for (const std::string& stop : stops)
     lastName = lastName || stop.rfind("Enter your last name as shown on your social security card.", 0) == 0;
   EXPECT_TRUE(lastName) << ::testing::PrintToString(stops);
+}
+
+// Last year's return found in the folder that stands for drive C (its
+// TAX97 folder, as last year's program installed it) is listed by the
+// Start step's screen of last year's returns; Transfer brings it into the
+// new return and the step goes on to the forms that received it, Form 1040
+// first, shown beside the list.
+TEST_F(InterviewSwitchTest, LastYearsReturnFoundOnDriveCArrivesThroughTheStartStep) {
+  const fs::path drive = root / "drivec";
+  fs::create_directories(drive / "TAX97");
+  fs::copy_file(SAMPLE_1997, drive / "TAX97" / "SMITH.TAX");
+  WriteIni("[Cache]\nBuild=Yes\n[PriorYear]\nDriveC=" + drive.string() + "\n");
+  ASSERT_NO_FATAL_FAILURE(StartInInterview());
+  ztrView* view = InterviewView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->ShowScreen(10115), 0);
+  Run();
+  auto item = [&] {
+    auto* host = dynamic_cast<ztrScreenHost*>(view->GetComponent());
+    return host != nullptr ? host->GetItem() : nullptr;
+  };
+  ASSERT_NE(item(), nullptr);
+  HWND found = item()->FindControl(ztr::kListPriorYear);
+  ASSERT_NE(found, nullptr);
+  ASSERT_EQ(::SendMessage(found, LB_GETCOUNT, 0, 0), 1);
+  char name[64] = {};
+  ::SendMessage(found, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(name));
+  EXPECT_STREQ(name, "SMITH.TAX");
+
+  view->SendMessage(WM_COMMAND, MAKEWPARAM(ztr::kCmdTransfer, BN_CLICKED), 0);
+  Run();
+  EXPECT_EQ(Text("FNAME"), "John Q.");
+  EXPECT_TRUE(Document()->IsModified());
+  ASSERT_EQ(Shown(), ztr::kScreenTransferred);
+  ASSERT_NE(item(), nullptr);
+  HWND forms = item()->FindControl(ztr::kListTransferred);
+  ASSERT_NE(forms, nullptr);
+  EXPECT_GE(::SendMessage(forms, LB_GETCOUNT, 0, 0), 5);  // Form 1040, two W-2s, the payers, Schedules C and D
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  ::RedrawWindow(view->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Run();
+  HBITMAP picture = wxCaptureWindow(view->m_hWnd);
+  ASSERT_NE(picture, nullptr);
+  testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/import/start_transferred.pgm");
+  EXPECT_TRUE(wgSaveBitmapPng(picture, CALVARIN_BUILD_DIR "/import_start_transferred.png"));
+  DeleteObject(picture);
 }
 
 TEST_F(InterviewSwitchTest, GoToFormsAndBackReturnToTheSameScreen) {
