@@ -66,8 +66,11 @@ class zefReplyReject : public zbsObject {
   std::array<std::string, kTextCount> texts;
 };
 
-class zefReply : public zbsObject {
+// Replies come by the thousand from a reply or acknowledgement file: they
+// are served by a pool of their own.
+class zefReply : public zbsPooledObject {
  public:
+  ZBS_POOLED_NEW_DECL
   // Kind 9, empty texts, 1 January 1998, no entries.
   zefReply();
   // A deep copy (nested replies copied too); made through zbs::New so that

@@ -20,10 +20,14 @@ struct KindWord {
   std::int32_t kind;
 };
 constexpr KindWord kKinds[] = {
-    {"validation-check", zefKind::kValidation}, {"version-check", zefKind::kVersion},
-    {"submit-tax", zefKind::kSubmitTax},        {"submit-batch", zefKind::kSubmitBatch},
-    {"csm", zefKind::kCsm},                     {"status", zefKind::kStatus},
-    {"unknown", zefKind::kUnknown},             {"status-volume", zefKind::kStatusVolume},
+    {"validation-check", zefKind::kValidation},
+    {"version-check", zefKind::kVersion},
+    {"submit-tax", zefKind::kSubmitTax},
+    {"submit-batch", zefKind::kSubmitBatch},
+    {"csm", zefKind::kCsm},
+    {"status", zefKind::kStatus},
+    {"unknown", zefKind::kUnknown},
+    {"status-volume", zefKind::kStatusVolume},
     {"validate-volume", zefKind::kValidateVolume},
 };
 
@@ -55,6 +59,28 @@ void ShowServerText(std::string_view text) {
   shown[length] = 0;
   zbsStatus status = 0;
   (void)DebugMessageBox(&status, shown, nullptr, kInformationLevel, kAnswerYes);  // an information box
+}
+
+// The first CR or LF of data[from, end), or end. Eight characters are
+// tested at once for one below 14 (CR); only such a word is looked at
+// character by character.
+std::uint32_t FindLineEnd(const char* data, std::uint32_t from, std::uint32_t end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  std::uint32_t i = from;
+  while (i < end) {
+    if (end - i >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, data + i, 8);
+      if (((word - kOnes * ('\r' + 1)) & ~word & kHighs) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    for (const std::uint32_t stop = std::min(i + 8, end); i < stop; ++i)
+      if (data[i] == '\n' || data[i] == '\r') return i;
+  }
+  return end;
 }
 
 }  // namespace
@@ -92,11 +118,7 @@ zbsStatus zefReplyReader::ReadLine() {
   std::uint32_t gathered = 0;  // characters kept in m_buffer from earlier pieces
   for (;;) {
     const char* const data = reinterpret_cast<const char*>(m_chunk.get());
-    // The line ends at the first CR or LF (one test for the many
-    // characters above CR).
-    std::uint32_t stop = m_position;
-    for (; stop < m_end; ++stop)
-      if (static_cast<unsigned char>(data[stop]) <= '\r' && (data[stop] == '\n' || data[stop] == '\r')) break;
+    const std::uint32_t stop = FindLineEnd(data, m_position, m_end);
     const std::uint32_t take = std::min(stop - m_position, kMaxLine - gathered);
     if (stop < m_end && gathered == 0) {
       m_line = std::string_view(data + m_position, take);
@@ -193,17 +215,26 @@ zbsStatus zefReplyReader::ReadHeader(zefReply* reply) {
     rest.remove_prefix(equals + 1);
     const std::string_view value = TakeUntilSemicolon(&rest);
     zbsStatus status = zbs::Try([&] {
-      if (key == "sender") reply->sender.assign(value);
-      else if (key == "formset") reply->formSetName.assign(value);
-      else if (key == "cc-auth") reply->cardAuthorization.assign(value);
-      else if (key == "order-num") reply->orderNumber.assign(value);
+      if (key == "sender")
+        reply->sender.assign(value);
+      else if (key == "formset")
+        reply->formSetName.assign(value);
+      else if (key == "cc-auth")
+        reply->cardAuthorization.assign(value);
+      else if (key == "order-num")
+        reply->orderNumber.assign(value);
     });
     if (status != 0) return status;
-    if (key == "codes") m_codeCount = static_cast<std::uint16_t>(zefTextToShort(value));
-    else if (key == "reject-count") reply->rejectCount = static_cast<std::uint16_t>(zefTextToShort(value));
-    else if (key == "length") m_keptLength = static_cast<std::uint16_t>(zefTextToShort(value));
-    else if (key == "id") reply->id = static_cast<std::uint16_t>(zefTextToShort(value));
-    else if (key == "replies") reply->replyCount = static_cast<std::uint16_t>(zefTextToShort(value));
+    if (key == "codes")
+      m_codeCount = static_cast<std::uint16_t>(zefTextToShort(value));
+    else if (key == "reject-count")
+      reply->rejectCount = static_cast<std::uint16_t>(zefTextToShort(value));
+    else if (key == "length")
+      m_keptLength = static_cast<std::uint16_t>(zefTextToShort(value));
+    else if (key == "id")
+      reply->id = static_cast<std::uint16_t>(zefTextToShort(value));
+    else if (key == "replies")
+      reply->replyCount = static_cast<std::uint16_t>(zefTextToShort(value));
   }
   return 0;
 }
