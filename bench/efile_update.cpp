@@ -13,15 +13,16 @@
 // with the same durability (a file beside, fsync, rename, fsync of the
 // directory), so that the ratio measures the work and not the disk.
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <openssl/evp.h>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "efile/online/zefOnlineSession.h"

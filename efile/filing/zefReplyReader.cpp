@@ -20,14 +20,10 @@ struct KindWord {
   std::int32_t kind;
 };
 constexpr KindWord kKinds[] = {
-    {"validation-check", zefKind::kValidation},
-    {"version-check", zefKind::kVersion},
-    {"submit-tax", zefKind::kSubmitTax},
-    {"submit-batch", zefKind::kSubmitBatch},
-    {"csm", zefKind::kCsm},
-    {"status", zefKind::kStatus},
-    {"unknown", zefKind::kUnknown},
-    {"status-volume", zefKind::kStatusVolume},
+    {"validation-check", zefKind::kValidation}, {"version-check", zefKind::kVersion},
+    {"submit-tax", zefKind::kSubmitTax},        {"submit-batch", zefKind::kSubmitBatch},
+    {"csm", zefKind::kCsm},                     {"status", zefKind::kStatus},
+    {"unknown", zefKind::kUnknown},             {"status-volume", zefKind::kStatusVolume},
     {"validate-volume", zefKind::kValidateVolume},
 };
 
@@ -215,26 +211,17 @@ zbsStatus zefReplyReader::ReadHeader(zefReply* reply) {
     rest.remove_prefix(equals + 1);
     const std::string_view value = TakeUntilSemicolon(&rest);
     zbsStatus status = zbs::Try([&] {
-      if (key == "sender")
-        reply->sender.assign(value);
-      else if (key == "formset")
-        reply->formSetName.assign(value);
-      else if (key == "cc-auth")
-        reply->cardAuthorization.assign(value);
-      else if (key == "order-num")
-        reply->orderNumber.assign(value);
+      if (key == "sender") reply->sender.assign(value);
+      else if (key == "formset") reply->formSetName.assign(value);
+      else if (key == "cc-auth") reply->cardAuthorization.assign(value);
+      else if (key == "order-num") reply->orderNumber.assign(value);
     });
     if (status != 0) return status;
-    if (key == "codes")
-      m_codeCount = static_cast<std::uint16_t>(zefTextToShort(value));
-    else if (key == "reject-count")
-      reply->rejectCount = static_cast<std::uint16_t>(zefTextToShort(value));
-    else if (key == "length")
-      m_keptLength = static_cast<std::uint16_t>(zefTextToShort(value));
-    else if (key == "id")
-      reply->id = static_cast<std::uint16_t>(zefTextToShort(value));
-    else if (key == "replies")
-      reply->replyCount = static_cast<std::uint16_t>(zefTextToShort(value));
+    if (key == "codes") m_codeCount = static_cast<std::uint16_t>(zefTextToShort(value));
+    else if (key == "reject-count") reply->rejectCount = static_cast<std::uint16_t>(zefTextToShort(value));
+    else if (key == "length") m_keptLength = static_cast<std::uint16_t>(zefTextToShort(value));
+    else if (key == "id") reply->id = static_cast<std::uint16_t>(zefTextToShort(value));
+    else if (key == "replies") reply->replyCount = static_cast<std::uint16_t>(zefTextToShort(value));
   }
   return 0;
 }

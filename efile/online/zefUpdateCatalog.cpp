@@ -1,19 +1,20 @@
 #include "efile/online/zefUpdateCatalog.h"
 
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <openssl/evp.h>
 #include <string_view>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <unordered_map>
 #include <utility>
 
@@ -42,7 +43,9 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 // The name of "name:version" (all of it without a colon).
-std::string_view NameOf(const std::string& version) { return std::string_view(version).substr(0, version.find(':')); }
+std::string_view NameOf(const std::string& version) {
+  return std::string_view(version).substr(0, version.find(':'));
+}
 
 // The text without the blanks at its ends, as Trim below.
 std::string_view TrimView(std::string_view text) {
@@ -141,8 +144,9 @@ bool IsStorableVersion(const std::string& text) {
 
 bool IsPlainName(const std::string& name) {
   if (name.empty() || name.size() > kMaxValue || name.find("..") != std::string::npos) return false;
-  return std::none_of(name.begin(), name.end(),
-                      [](char c) { return c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20; });
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20;
+  });
 }
 
 // The path names a plain file name directly inside dir, as written.
@@ -472,7 +476,7 @@ zefInstalledComponentList::zefInstalledComponentList(zbsStatus* status, std::str
   char buffer[zefUpdate::kMaxLine + 1];
   while (in.getline(buffer, sizeof buffer)) {
     const std::string line = Trim(buffer, " \r\n");  // tabs separate the fields, even an empty last one
-    if (line.empty()) return;                        // an empty line ends the list
+    if (line.empty()) return;  // an empty line ends the list
     zefInstalledComponent entry;
     *status = zefParseInstallLine(line, &entry);
     if (*status == 0) *status = Add(entry);
@@ -569,7 +573,8 @@ bool zefUpdateComponent::IsCurrent() const {
 bool zefUpdateComponent::IsNewerThan(const zefUpdateComponent& other) const {
   const zefUpdate::Version own = zefUpdate::ParseVersion(customerVersion, true);
   const zefUpdate::Version offered = zefUpdate::ParseVersion(updateVersion, true);
-  return offered.series == own.series && offered.revision > zefUpdate::ParseVersion(other.updateVersion, true).revision;
+  return offered.series == own.series &&
+         offered.revision > zefUpdate::ParseVersion(other.updateVersion, true).revision;
 }
 
 std::string zefUpdateComponent::GetName() const { return customerVersion.substr(0, customerVersion.find(':')); }
@@ -808,9 +813,8 @@ zbsStatus zefUpdateCatalog::MergeInstalled() {
 }
 
 void zefUpdateCatalog::DropUnneeded() {
-  m_updates.erase(
-      std::remove_if(m_updates.begin(), m_updates.end(), [](const zefUpdateComponent& c) { return !c.update; }),
-      m_updates.end());
+  m_updates.erase(std::remove_if(m_updates.begin(), m_updates.end(), [](const zefUpdateComponent& c) { return !c.update; }),
+                  m_updates.end());
 }
 
 zbsStatus zefUpdateCatalog::ApplyUpdates(zefInstalledComponentList* list) {
