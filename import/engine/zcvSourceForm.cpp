@@ -331,8 +331,12 @@ zbsStatus zcvSourceForm::MapCells(ztfFieldValueTable* stored, const ztfFieldName
     zfdValueCell cell;
     if ((st = cell.InitCopy(entry->GetValue())) != 0) break;
     std::uint8_t display = entry->GetDisplayKind();
-    if ((st = zcvRepairCell(&cell, &display, m_heapIndex)) != 0) break;
-    ztfField* kept = m_cells.FindOrAdd(&st, field, entry->GetRow(), &cell, display, nullptr, m_heapIndex);
+    st = zcvRepairCell(&cell, &display, m_heapIndex);
+    ztfField* kept =
+        st == 0 ? m_cells.FindOrAdd(&st, field, entry->GetRow(), &cell, display, nullptr, m_heapIndex) : nullptr;
+    // The working copy's text went into the form's cells as a copy of its
+    // own: the copy's slot is given back to its heap.
+    cell.Release();
     if (kept != nullptr && st == 0) kept->SetFlags(flags);
   }
   stored->UnlockAll();
