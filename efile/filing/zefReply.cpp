@@ -1,6 +1,7 @@
 #include "efile/filing/zefReply.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "efile/filing/status.h"
@@ -72,6 +73,45 @@ const zbsDate& FirstDate() {
   return first;
 }
 }  // namespace
+
+namespace zefEntryPool {
+namespace {
+// The pools by block size: the entry lists use two sizes.
+constexpr int kPools = 4;
+struct SizedPool {
+  std::size_t blockSize = 0;
+  zbsBlockPool* pool = nullptr;
+};
+
+zbsBlockPool* PoolFor(std::size_t blockSize) {
+  // Made in static storage and never destroyed, like the replies' pool.
+  static SizedPool pools[kPools];
+  alignas(zbsBlockPool) static unsigned char storage[kPools][sizeof(zbsBlockPool)];
+  for (int i = 0; i < kPools; ++i) {
+    if (pools[i].blockSize == blockSize) return pools[i].pool;
+    if (pools[i].pool == nullptr) {
+      pools[i].pool = ::new (static_cast<void*>(storage[i])) zbsBlockPool(blockSize);
+      pools[i].blockSize = blockSize;
+      return pools[i].pool;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
+void* Alloc(std::size_t blockSize) {
+  zbsBlockPool* pool = PoolFor(blockSize);
+  return pool != nullptr ? pool->Alloc() : zbs::Allocate(blockSize);
+}
+
+void Free(void* block, std::size_t blockSize) {
+  zbsBlockPool* pool = PoolFor(blockSize);
+  if (pool != nullptr)
+    pool->Free(block);
+  else
+    std::free(block);
+}
+}  // namespace zefEntryPool
 
 zbsObjectPool& zefReply::GetClassPool() {
   // Made in static storage and never destroyed: making it allocates
