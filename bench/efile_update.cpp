@@ -6,10 +6,17 @@
 // (aim: at most 1.3 times). BM_CatalogRoundTrip loads a catalog and the
 // install list of 200 components, merges them and saves both, against
 // BM_StreamRoundTrip reading and writing the same two files with
-// std::ifstream and std::ofstream (aim: at most 5 times).
+// std::ifstream and std::ofstream (aim: at most 5 times). Both files matter
+// after a crash (group.ver is the record of what is installed; the catalog
+// holds the offers whose ".ver" files are removed once merged), so the
+// catalog's saves are atomic and forced to the disk; the reference writes
+// with the same durability (a file beside, fsync, rename, fsync of the
+// directory), so that the ratio measures the work and not the disk.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -182,6 +189,20 @@ void BM_CatalogRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_CatalogRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Puts a written file in place of `path` as the catalog's saves do: the
+// file forced to the disk, renamed over the old one, and the directory
+// forced to the disk.
+bool Durable(const std::string& temporary, const std::string& path) {
+  const int file = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool synced = file >= 0 && fsync(file) == 0;
+  if (file >= 0) close(file);
+  if (!synced || std::rename(temporary.c_str(), path.c_str()) != 0) return false;
+  const int dir = open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool done = dir >= 0 && fsync(dir) == 0;
+  if (dir >= 0) close(dir);
+  return done;
+}
+
 void BM_StreamRoundTrip(benchmark::State& state) {
   Shared();
   const std::string files[] = {Upd() + "/Updates.dat", Inst() + "/group.ver"};
@@ -192,9 +213,11 @@ void BM_StreamRoundTrip(benchmark::State& state) {
       std::vector<std::string> lines;
       std::string line;
       while (std::getline(in, line)) lines.push_back(line);
-      std::ofstream out(copies[i]);
+      const std::string temporary = copies[i] + ".tmp";
+      std::ofstream out(temporary);
       for (const std::string& kept : lines) out << kept << '\n';
-      if (lines.empty() || !out) state.SkipWithError("the stream round trip failed");
+      out.close();
+      if (lines.empty() || !out || !Durable(temporary, copies[i])) state.SkipWithError("the stream round trip failed");
     }
   }
 }

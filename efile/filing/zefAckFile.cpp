@@ -1,6 +1,11 @@
 #include "efile/filing/zefAckFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "efile/filing/status.h"
 #include "efile/filing/zefReplyReader.h"
@@ -18,48 +23,142 @@ constexpr std::uint8_t kAckDateFormat = 173;
 
 // --- reading fields --------------------------------------------------------------
 
-// The separator after a field: false with zef::kBadAckRecord when another
-// character stands there, false without a status when the data ended.
-bool Separator(zbsByteReader& in, zbsStatus* status) {
-  std::uint8_t c = 0;
-  if (!in.U8(&c)) return false;
-  if (c == '|') return true;
-  *status = zef::kBadAckRecord;
-  return false;
-}
+// A one-pass cursor over the bytes of a reader: fields are views of the
+// bytes, checked against what is left. A field that the data cuts short
+// answers false without a status; a field followed by anything but "|"
+// answers false with zef::kBadAckRecord.
+class FieldCursor {
+ public:
+  explicit FieldCursor(zbsByteReader& in)
+      : m_in(in),
+        m_at(reinterpret_cast<const char*>(in.Data().data()) + in.Pos()),
+        m_end(reinterpret_cast<const char*>(in.Data().data()) + in.Size()) {}
+  FieldCursor(const FieldCursor&) = delete;
+  FieldCursor& operator=(const FieldCursor&) = delete;
+  // The reader goes on after what the cursor read.
+  ~FieldCursor() { (void)m_in.Seek(m_in.Size() - static_cast<std::size_t>(m_end - m_at)); }  // within the data
 
-bool Fixed(zbsByteReader& in, std::size_t width, std::string* out, zbsStatus* status) {
-  const std::span<const std::uint8_t> bytes = in.Bytes(width);
-  if (bytes.size() != width) return false;
-  out->assign(reinterpret_cast<const char*>(bytes.data()), width);
-  return Separator(in, status);
-}
+  zbsStatus GetStatus() const { return m_status; }
 
-bool Number(zbsByteReader& in, std::size_t width, std::int32_t* out, zbsStatus* status) {
-  const std::span<const std::uint8_t> digits = in.Bytes(width);
-  if (digits.size() != width) return false;
-  *out = zefTextToShort(std::string_view(reinterpret_cast<const char*>(digits.data()), width));
-  return Separator(in, status);
-}
+  bool Fixed(std::size_t width, std::string_view* out) { return Take(width, out) && Separator(); }
 
-bool Counted(zbsByteReader& in, std::string* out, zbsStatus* status) {
-  const std::span<const std::uint8_t> digits = in.Bytes(3);
-  if (digits.size() != 3) return false;
-  const int length = zefTextToShort(std::string_view(reinterpret_cast<const char*>(digits.data()), 3));
-  out->clear();
-  if (length > 0) {
-    const std::span<const std::uint8_t> text = in.Bytes(static_cast<std::size_t>(length));
-    if (text.size() != static_cast<std::size_t>(length)) return false;
-    out->assign(reinterpret_cast<const char*>(text.data()), text.size());
+  bool Number(std::size_t width, std::int32_t* out) {
+    std::string_view digits;
+    if (!Take(width, &digits)) return false;
+    *out = Value(digits);
+    return Separator();
   }
-  return Separator(in, status);
-}
+
+  bool Counted(std::string_view* out) {
+    std::string_view digits;
+    if (!Take(3, &digits)) return false;
+    const int length = Value(digits);
+    *out = {};
+    if (length > 0 && !Take(static_cast<std::size_t>(length), out)) return false;
+    return Separator();
+  }
+
+ private:
+  bool Take(std::size_t n, std::string_view* out) {
+    if (static_cast<std::size_t>(m_end - m_at) < n) {
+      m_at = m_end;
+      return false;
+    }
+    *out = std::string_view(m_at, n);
+    m_at += n;
+    return true;
+  }
+
+  // A field of digits read at once; any other text as zefTextToShort
+  // reads it (a field is at most three digits wide).
+  static std::int32_t Value(std::string_view digits) {
+    std::int32_t value = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') return zefTextToShort(digits);
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  }
+
+  bool Separator() {
+    if (m_at == m_end) return false;
+    if (*m_at++ == '|') return true;
+    m_status = zef::kBadAckRecord;
+    return false;
+  }
+
+  zbsByteReader& m_in;
+  const char* m_at;
+  const char* m_end;
+  zbsStatus m_status = 0;
+};
 
 // The status of a parse that stopped: the separator's, else none (the data
 // ended: the caller reads no records).
-zbsStatus Stopped(const zbsByteReader& in, zbsStatus status) {
-  if (status != 0) return status;
-  return in.GetStatus() == zbs::kNoMemory ? zbs::kNoMemory : zbs::kEndOfFile;
+zbsStatus Stopped(const FieldCursor& in, bool read) {
+  return read ? zbsStatus{0} : in.GetStatus() != 0 ? in.GetStatus() : zbs::kEndOfFile;
+}
+
+// The fields of a record as views, of the file's bytes while loading or of
+// a record's texts when a record is converted.
+struct HeaderView {
+  std::int32_t requestType = 0;
+  std::int32_t replyCodeType = 0;
+  std::int32_t replyCode = 0;
+  std::int32_t replyCodeApp = 0;
+  std::string_view replyString, etxDate, ssn, ero;
+};
+
+struct RejectView {
+  std::string_view formId, copyNumber, fieldId, errorId, form, field, description, solution;
+  std::int32_t solutionApp = 0;
+};
+
+struct CsmView {
+  std::string_view csmText, csmDate;
+};
+
+struct StatusView {
+  std::string_view dcn, formSet, authorityDate;
+  std::int32_t rejectCount = 0;
+};
+
+bool ParseHeader(FieldCursor& in, HeaderView* v) {
+  return in.Number(2, &v->requestType) && in.Number(2, &v->replyCodeType) && in.Number(3, &v->replyCode) &&
+         in.Number(1, &v->replyCodeApp) && in.Counted(&v->replyString) && in.Counted(&v->etxDate) &&
+         in.Fixed(9, &v->ssn) && in.Fixed(16, &v->ero);
+}
+
+bool ParseReject(FieldCursor& in, RejectView* v) {
+  return in.Fixed(7, &v->formId) && in.Fixed(4, &v->copyNumber) && in.Fixed(4, &v->fieldId) &&
+         in.Fixed(6, &v->errorId) && in.Counted(&v->form) && in.Counted(&v->field) && in.Counted(&v->description) &&
+         in.Counted(&v->solution) && in.Number(1, &v->solutionApp);
+}
+
+bool ParseCsm(FieldCursor& in, CsmView* v) { return in.Counted(&v->csmText) && in.Counted(&v->csmDate); }
+
+// The fixed fields of a return status and its reject count (0 for a
+// negative one).
+bool ParseStatus(FieldCursor& in, StatusView* v) {
+  const bool read = in.Fixed(14, &v->dcn) && in.Fixed(14, &v->formSet) && in.Fixed(13, &v->authorityDate) &&
+                    in.Number(2, &v->rejectCount);
+  if (v->rejectCount < 0) v->rejectCount = 0;
+  return read;
+}
+
+// The rejects after a return status, one at a time: the count asks for
+// nothing the data does not hold. *rejects is read over from its start.
+zbsStatus ParseRejects(FieldCursor& in, std::int32_t count, std::vector<RejectView>* rejects) {
+  rejects->clear();
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (zbsStatus s = zbs::Try([&] { rejects->emplace_back(); }); s != 0) return s;
+    const bool read = ParseReject(in, &rejects->back());
+    if (!read) {
+      rejects->pop_back();  // the reject that failed
+      return Stopped(in, read);
+    }
+  }
+  return 0;
 }
 
 // --- writing fields --------------------------------------------------------------
@@ -98,14 +197,41 @@ void PutCounted(std::string* out, bool labelled, const char* label, const std::s
 
 // --- records ---------------------------------------------------------------------
 
+namespace {
+
+void TakeReject(const RejectView& v, zefAckRejectError* out) {
+  out->formId.assign(v.formId);
+  out->copyNumber.assign(v.copyNumber);
+  out->fieldId.assign(v.fieldId);
+  out->errorId.assign(v.errorId);
+  out->form.assign(v.form);
+  out->field.assign(v.field);
+  out->description.assign(v.description);
+  out->solution.assign(v.solution);
+  out->solutionApp = v.solutionApp;
+}
+
+void TakeHeader(const HeaderView& v, zefAckHeader* out) {
+  out->requestType = v.requestType;
+  out->replyCodeType = v.replyCodeType;
+  out->replyCode = static_cast<std::uint16_t>(v.replyCode);
+  out->replyCodeApp = v.replyCodeApp;
+  out->replyString.assign(v.replyString);
+  out->etxDate.assign(v.etxDate);
+  out->ssn.assign(v.ssn);
+  out->ero.assign(v.ero);
+}
+
+}  // namespace
+
+// The record parsers keep what they read only when the whole part read.
+// Texts are at most 999 characters, so their copies stay within zbs::Try.
+
 zbsStatus zefAckRejectError::Parse(zbsByteReader& in) {
-  zbsStatus status = 0;
-  const bool read = Fixed(in, 7, &formId, &status) && Fixed(in, 4, &copyNumber, &status) &&
-                    Fixed(in, 4, &fieldId, &status) && Fixed(in, 6, &errorId, &status) &&
-                    Counted(in, &form, &status) && Counted(in, &field, &status) &&
-                    Counted(in, &description, &status) && Counted(in, &solution, &status) &&
-                    Number(in, 1, &solutionApp, &status);
-  return read ? zbsStatus{0} : Stopped(in, status);
+  FieldCursor cursor(in);
+  RejectView view;
+  const bool read = ParseReject(cursor, &view);
+  return read ? zbs::Try([&] { TakeReject(view, this); }) : Stopped(cursor, read);
 }
 
 void zefAckRejectError::Write(std::string* out, bool labelled) const {
@@ -125,14 +251,10 @@ std::uint32_t zefAckRejectError::GetLength() const {
 }
 
 zbsStatus zefAckHeader::Parse(zbsByteReader& in) {
-  zbsStatus status = 0;
-  std::int32_t code = 0;
-  const bool read = Number(in, 2, &requestType, &status) && Number(in, 2, &replyCodeType, &status) &&
-                    Number(in, 3, &code, &status) && Number(in, 1, &replyCodeApp, &status) &&
-                    Counted(in, &replyString, &status) && Counted(in, &etxDate, &status) &&
-                    Fixed(in, 9, &ssn, &status) && Fixed(in, 16, &ero, &status);
-  replyCode = static_cast<std::uint16_t>(code);
-  return read ? zbsStatus{0} : Stopped(in, status);
+  FieldCursor cursor(in);
+  HeaderView view;
+  const bool read = ParseHeader(cursor, &view);
+  return read ? zbs::Try([&] { TakeHeader(view, this); }) : Stopped(cursor, read);
 }
 
 void zefAckHeader::Write(std::string* out, bool labelled) const {
@@ -154,8 +276,14 @@ std::uint32_t zefAckHeader::GetLength() const {
 zbsStatus zefAckCsm::Parse(zbsByteReader& in) {
   zbsStatus status = zefAckHeader::Parse(in);
   if (status != 0) return status;
-  const bool read = Counted(in, &csmText, &status) && Counted(in, &csmDate, &status);
-  return read ? zbsStatus{0} : Stopped(in, status);
+  FieldCursor cursor(in);
+  CsmView view;
+  const bool read = ParseCsm(cursor, &view);
+  return read ? zbs::Try([&] {
+    csmText.assign(view.csmText);
+    csmDate.assign(view.csmDate);
+  })
+              : Stopped(cursor, read);
 }
 
 void zefAckCsm::Write(std::string* out, bool labelled) const {
@@ -170,21 +298,21 @@ std::uint32_t zefAckCsm::GetLength() const {
 
 zbsStatus zefAckReturnStatus::Parse(zbsByteReader& in) {
   zbsStatus status = zefAckHeader::Parse(in);
-  std::int32_t count = 0;
-  const bool read = status == 0 && Fixed(in, 14, &dcn, &status) && Fixed(in, 14, &formSet, &status) &&
-                    Fixed(in, 13, &authorityDate, &status) && Number(in, 2, &count, &status);
-  rejectCount = static_cast<std::uint16_t>(count < 0 ? 0 : count);
-  // One reject at a time: the count asks for nothing the data does not
-  // hold. The entries of an earlier record are read over.
-  std::size_t held = 0;
-  for (; read && held < rejectCount && status == 0; ++held) {
-    if (held == rejects.size()) status = zbs::Try([&] { rejects.emplace_back(); });
-    if (status == 0) status = rejects[held].Parse(in);
-  }
-  if (status != 0 && held > 0) --held;  // the reject that failed
-  rejects.resize(held);
-  if (status == 0 && !read) status = Stopped(in, status);
-  return status;
+  if (status != 0) return status;
+  FieldCursor cursor(in);
+  StatusView view;
+  std::vector<RejectView> views;
+  const bool read = ParseStatus(cursor, &view);
+  status = read ? ParseRejects(cursor, view.rejectCount, &views) : Stopped(cursor, read);
+  if (status != 0) return status;
+  return zbs::Try([&] {
+    dcn.assign(view.dcn);
+    formSet.assign(view.formSet);
+    authorityDate.assign(view.authorityDate);
+    rejectCount = static_cast<std::uint16_t>(view.rejectCount);
+    rejects.resize(views.size());
+    for (std::size_t i = 0; i < views.size(); ++i) TakeReject(views[i], &rejects[i]);
+  });
 }
 
 void zefAckReturnStatus::Write(std::string* out, bool labelled) const {
@@ -228,9 +356,8 @@ zbsStatus ReadRecordType(zbsByteReader& in, int* type) {
   if (!in.U8(&c)) return zbs::kEndOfFile;
   *type = c >= '0' && c <= '9' ? c - '0' : 0;
   if (*type != zefAckHeader::kCsm && *type != zefAckHeader::kReturnStatus) return zef::kBadAckRecordType;
-  zbsStatus status = 0;
-  if (!Separator(in, &status) && status == 0) status = zbs::kEndOfFile;
-  return status;
+  if (!in.U8(&c)) return zbs::kEndOfFile;
+  return c == '|' ? zbsStatus{0} : zef::kBadAckRecord;
 }
 
 }  // namespace
@@ -255,88 +382,162 @@ zbsStatus ReadRecords(zbsByteReader& in, zefAckRecords* records) {
   return status == zbs::kEndOfFile ? zbsStatus{0} : status;
 }
 
-std::string DecodeCaretText(std::string text) {
-  std::size_t caret = text.find('^');
-  if (caret == std::string::npos) return text;
-  // Decoded in place: the text only gets shorter.
+namespace {
+
+// Every caret followed by p or P becomes a line feed, in place: the text
+// only gets shorter.
+void DecodeCarets(std::string* text) {
+  const std::size_t caret = text->find('^');
+  if (caret == std::string::npos) return;
   std::size_t kept = caret;
-  for (std::size_t i = caret; i < text.size(); ++i) {
-    if (text[i] == '^' && i + 1 < text.size() && (text[i + 1] == 'p' || text[i + 1] == 'P')) {
-      text[kept++] = '\n';
+  for (std::size_t i = caret; i < text->size(); ++i) {
+    const char c = (*text)[i];
+    if (c == '^' && i + 1 < text->size() && ((*text)[i + 1] == 'p' || (*text)[i + 1] == 'P')) {
+      (*text)[kept++] = '\n';
       ++i;
     } else {
-      text[kept++] = text[i];
+      (*text)[kept++] = c;
     }
   }
-  text.resize(kept);
+  text->resize(kept);
+}
+
+// A text of the file, its carets decoded.
+void AssignDecoded(std::string_view from, std::string* to) {
+  to->assign(from);
+  DecodeCarets(to);
+}
+
+}  // namespace
+
+std::string DecodeCaretText(std::string text) {
+  DecodeCarets(&text);
   return text;
 }
 
 namespace {
 
-// The converters take the record's texts: the loader reads every record
-// into the same record object, and ConvertRecord converts a copy.
+// The last date text parsed and what it gave: the records of a file mostly
+// carry the same dates.
+struct DateMemo {
+  char text[kMaxCounted + 1] = {};
+  std::size_t length = 0;
+  bool held = false;
+  zbsStatus status = 0;
+  zbsDate date;
+};
 
-zbsStatus ConvertHeader(zefAckHeader& record, zefReply* reply) {
-  if (!record.ero.empty() && record.ero[0] != ' ') reply->ero = std::move(record.ero);
-  if (!record.ssn.empty() && record.ssn[0] != ' ') reply->sender = std::move(record.ssn);
-  if (!record.etxDate.empty()) reply->dateText = std::move(record.etxDate);
+zbsStatus ParseDate(std::string_view text, zbsDate* date, DateMemo* memo) {
+  if (memo->held && std::string_view(memo->text, memo->length) == text) {
+    if (memo->status == 0) *date = memo->date;
+    return memo->status;
+  }
+  // A counted text is at most 999 characters; it reads as a C text (up to
+  // a zero it may hold).
+  const std::size_t length = std::min<std::size_t>(text.size(), kMaxCounted);
+  std::memcpy(memo->text, text.data(), length);
+  memo->text[length] = 0;
+  memo->length = length;
+  memo->held = length == text.size();
+  memo->date = *date;
+  memo->status = memo->date.Parse(memo->text, kAckDateFormat, nullptr) == 0 ? zbsStatus{0} : zef::kBadAckRecord;
+  if (memo->status == 0) *date = memo->date;
+  return memo->status;
+}
+
+// A record's fields as views: its type, its header, and the part of its
+// type.
+struct RecordView {
+  std::uint8_t type = zefAckHeader::kReturnStatus;
+  HeaderView header;
+  CsmView csm;
+  StatusView status;
+};
+
+zbsStatus ConvertHeader(const HeaderView& record, zefReply* reply) {
+  if (!record.ero.empty() && record.ero[0] != ' ') reply->ero.assign(record.ero);
+  if (!record.ssn.empty() && record.ssn[0] != ' ') reply->sender.assign(record.ssn);
+  if (!record.etxDate.empty()) reply->dateText.assign(record.etxDate);
   if (record.replyString.empty()) return 0;
-  return reply->AddCode(record.replyCode, static_cast<std::uint16_t>(record.replyCodeType),
-                        DecodeCaretText(std::move(record.replyString)));
+  std::string text;
+  AssignDecoded(record.replyString, &text);
+  return reply->AddCode(static_cast<std::uint16_t>(record.replyCode), static_cast<std::uint16_t>(record.replyCodeType),
+                        std::move(text));
 }
 
-zbsStatus ParseDate(const std::string& text, zbsDate* date) {
-  return date->Parse(text.c_str(), kAckDateFormat, nullptr) == 0 ? zbsStatus{0} : zef::kBadAckRecord;
-}
-
-zbsStatus ConvertCsm(zefAckCsm& record, zefReply* reply) {
-  reply->kind = zefKind::kCsm;
-  zbsStatus status = ConvertHeader(record, reply);
-  if (status == 0 && !record.csmDate.empty()) status = ParseDate(record.csmDate, &reply->date);
-  if (status == 0 && !record.csmText.empty()) reply->csmText = std::move(record.csmText);
-  return status;
-}
-
-zbsStatus ConvertStatus(zefAckReturnStatus& record, zefReply* reply) {
+// Within the caller's zbs::TryStatus: the record's texts are copied into
+// the reply.
+zbsStatus ConvertView(const RecordView& record, std::span<const RejectView> rejects, DateMemo* memo, zefReply* reply) {
+  if (record.type == zefAckHeader::kCsm) {
+    reply->kind = zefKind::kCsm;
+    zbsStatus status = ConvertHeader(record.header, reply);
+    if (status == 0 && !record.csm.csmDate.empty()) status = ParseDate(record.csm.csmDate, &reply->date, memo);
+    if (status == 0 && !record.csm.csmText.empty()) reply->csmText.assign(record.csm.csmText);
+    return status;
+  }
+  const StatusView& fields = record.status;
   reply->kind = zefKind::kStatus;
-  zbsStatus status = ConvertHeader(record, reply);
-  if (status == 0 && !record.authorityDate.empty() && record.authorityDate[0] != ' ')
-    status = ParseDate(record.authorityDate, &reply->date);
+  zbsStatus status = ConvertHeader(record.header, reply);
+  if (status == 0 && !fields.authorityDate.empty() && fields.authorityDate[0] != ' ')
+    status = ParseDate(fields.authorityDate, &reply->date, memo);
   if (status != 0) return status;
-  record.formSet.resize(record.formSet.find_last_not_of(' ') + 1);  // npos + 1: all blanks, none kept
-  reply->formSetName = std::move(record.formSet);
-  if (!record.dcn.empty() && record.dcn[0] != ' ') reply->dcn = std::move(record.dcn);
-  reply->rejectCount = record.rejectCount;
-  // Within the caller's zbs::Try: each reject's texts go straight into
-  // its entry.
-  reply->rejects.reserve(record.rejects.size());
-  for (zefAckRejectError& reject : record.rejects) {
+  const std::size_t last = fields.formSet.find_last_not_of(' ');
+  reply->formSetName.assign(fields.formSet.substr(0, last == std::string_view::npos ? 0 : last + 1));
+  if (!fields.dcn.empty() && fields.dcn[0] != ' ') reply->dcn.assign(fields.dcn);
+  reply->rejectCount = static_cast<std::uint16_t>(fields.rejectCount);
+  if (rejects.empty()) return 0;
+  reply->rejects.reserve(rejects.size());
+  for (const RejectView& reject : rejects) {
     std::array<std::string, zefReplyReject::kTextCount>& texts = reply->rejects.emplace_back().texts;
-    texts[zefReplyReject::kErrorId] = std::move(reject.errorId);
-    texts[zefReplyReject::kFormId] = std::move(reject.formId);
-    texts[zefReplyReject::kCopyNumber] = std::move(reject.copyNumber);
-    texts[zefReplyReject::kFieldId] = std::move(reject.fieldId);
-    texts[zefReplyReject::kForm] = std::move(reject.form);
-    texts[zefReplyReject::kField] = std::move(reject.field);
-    texts[zefReplyReject::kDescription] = DecodeCaretText(std::move(reject.description));
-    texts[zefReplyReject::kSolution] = DecodeCaretText(std::move(reject.solution));
+    texts[zefReplyReject::kErrorId].assign(reject.errorId);
+    texts[zefReplyReject::kFormId].assign(reject.formId);
+    texts[zefReplyReject::kCopyNumber].assign(reject.copyNumber);
+    texts[zefReplyReject::kFieldId].assign(reject.fieldId);
+    texts[zefReplyReject::kForm].assign(reject.form);
+    texts[zefReplyReject::kField].assign(reject.field);
+    AssignDecoded(reject.description, &texts[zefReplyReject::kDescription]);
+    AssignDecoded(reject.solution, &texts[zefReplyReject::kSolution]);
   }
   return 0;
 }
 
-// The reply of a record whose texts it takes.
-std::unique_ptr<zefReply> TakeRecord(zbsStatus* status, zefAckHeader& record) {
+// The reply of a record's views; null with the status when it does not
+// convert.
+std::unique_ptr<zefReply> MakeReply(zbsStatus* status, const RecordView& record, std::span<const RejectView> rejects,
+                                    DateMemo* memo) {
   *status = 0;
   std::unique_ptr<zefReply> reply = zbs::New<zefReply>(status);
   if (*status != 0) return nullptr;
-  *status = zbs::TryStatus([&] {
-    return record.GetRecordType() == zefAckHeader::kCsm
-               ? ConvertCsm(static_cast<zefAckCsm&>(record), reply.get())
-               : ConvertStatus(static_cast<zefAckReturnStatus&>(record), reply.get());
-  });
+  *status = zbs::TryStatus([&] { return ConvertView(record, rejects, memo, reply.get()); });
   if (*status != 0) reply.reset();
   return reply;
+}
+
+HeaderView ViewOf(const zefAckHeader& record) {
+  HeaderView view;
+  view.requestType = record.requestType;
+  view.replyCodeType = record.replyCodeType;
+  view.replyCode = record.replyCode;
+  view.replyCodeApp = record.replyCodeApp;
+  view.replyString = record.replyString;
+  view.etxDate = record.etxDate;
+  view.ssn = record.ssn;
+  view.ero = record.ero;
+  return view;
+}
+
+RejectView ViewOf(const zefAckRejectError& reject) {
+  RejectView view;
+  view.formId = reject.formId;
+  view.copyNumber = reject.copyNumber;
+  view.fieldId = reject.fieldId;
+  view.errorId = reject.errorId;
+  view.form = reject.form;
+  view.field = reject.field;
+  view.description = reject.description;
+  view.solution = reject.solution;
+  view.solutionApp = reject.solutionApp;
+  return view;
 }
 
 }  // namespace
@@ -347,15 +548,23 @@ std::unique_ptr<zefReply> ConvertRecord(zbsStatus* status, const zefAckHeader* r
     *status = zbs::kBadArgument;
     return nullptr;
   }
-  std::unique_ptr<zefAckHeader> copy;
-  *status = zbs::Try([&] {
-    if (const auto* csm = dynamic_cast<const zefAckCsm*>(record))
-      copy = std::make_unique<zefAckCsm>(*csm);
-    else if (const auto* returnStatus = dynamic_cast<const zefAckReturnStatus*>(record))
-      copy = std::make_unique<zefAckReturnStatus>(*returnStatus);
-  });
-  if (*status == 0 && copy == nullptr) *status = zef::kBadAckRecord;
-  return *status == 0 ? TakeRecord(status, *copy) : nullptr;
+  RecordView view;
+  view.type = record->GetRecordType();
+  view.header = ViewOf(*record);
+  std::vector<RejectView> rejects;
+  if (const auto* csm = dynamic_cast<const zefAckCsm*>(record)) {
+    view.csm = {csm->csmText, csm->csmDate};
+  } else if (const auto* returnStatus = dynamic_cast<const zefAckReturnStatus*>(record)) {
+    view.status = {returnStatus->dcn, returnStatus->formSet, returnStatus->authorityDate, returnStatus->rejectCount};
+    *status = zbs::Try([&] {
+      rejects.reserve(returnStatus->rejects.size());
+      for (const zefAckRejectError& reject : returnStatus->rejects) rejects.push_back(ViewOf(reject));
+    });
+  } else {
+    *status = zef::kBadAckRecord;
+  }
+  DateMemo memo;
+  return *status == 0 ? MakeReply(status, view, rejects, &memo) : nullptr;
 }
 
 zbsStatus ReadReplies(zbsByteReader& in, zefReplyList* replies, zbsStatus* converted) {
@@ -363,17 +572,30 @@ zbsStatus ReadReplies(zbsByteReader& in, zefReplyList* replies, zbsStatus* conve
   *converted = 0;
   long count = 0;
   if (!ReadHead(in, &count)) return 0;
-  // One record of each type, read over again for every record of the file.
+  // The records are read as views of the bytes and converted at once; the
+  // list is sized by what the bytes can hold, never by the count alone.
   zbsStatus status = 0;
-  const std::unique_ptr<zefAckCsm> csm = zbs::New<zefAckCsm>(&status);
-  const std::unique_ptr<zefAckReturnStatus> returnStatus =
-      status == 0 ? zbs::New<zefAckReturnStatus>(&status) : nullptr;
+  std::vector<RejectView> rejects;
+  DateMemo memo;
   for (long i = 0; i < count && status == 0; ++i) {
+    RecordView record;
     int type = 0;
     if ((status = ReadRecordType(in, &type)) != 0) break;
-    zefAckHeader* record = type == zefAckHeader::kCsm ? static_cast<zefAckHeader*>(csm.get()) : returnStatus.get();
-    if ((status = record->Parse(in)) != 0) break;
-    std::unique_ptr<zefReply> reply = TakeRecord(converted, *record);
+    record.type = static_cast<std::uint8_t>(type);
+    {
+      FieldCursor cursor(in);
+      bool read = ParseHeader(cursor, &record.header);
+      if (read && type == zefAckHeader::kCsm) {
+        read = ParseCsm(cursor, &record.csm);
+        rejects.clear();
+      } else if (read) {
+        read = ParseStatus(cursor, &record.status);
+        if (read) status = ParseRejects(cursor, record.status.rejectCount, &rejects);
+      }
+      if (status == 0 && !read) status = Stopped(cursor, read);
+    }
+    if (status != 0) break;
+    std::unique_ptr<zefReply> reply = MakeReply(converted, record, rejects, &memo);
     if (*converted == 0) *converted = zbs::Try([&] { replies->push_back(std::move(reply)); });
     if (*converted == zbs::kNoMemory) status = zbs::kNoMemory;
   }

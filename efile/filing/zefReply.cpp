@@ -1,6 +1,8 @@
 #include "efile/filing/zefReply.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "efile/filing/status.h"
 #include "foundation/alloc.h"
@@ -64,10 +66,69 @@ zbsStatus zefReplyReject::Read(zbsStreamReader& reader) {
 
 // --- the reply --------------------------------------------------------------------
 
-zefReply::zefReply() : date(zbsDate(nullptr, 1, 1, kFirstYear)) {}
+namespace {
+// The date of a new reply, worked out once.
+const zbsDate& FirstDate() {
+  static const zbsDate first(nullptr, 1, 1, kFirstYear);
+  return first;
+}
+}  // namespace
+
+namespace zefEntryPool {
+namespace {
+// The pools by block size: the entry lists use two sizes.
+constexpr int kPools = 4;
+struct SizedPool {
+  std::size_t blockSize = 0;
+  zbsBlockPool* pool = nullptr;
+};
+
+zbsBlockPool* PoolFor(std::size_t blockSize) {
+  // Made in static storage and never destroyed, like the replies' pool.
+  static SizedPool pools[kPools];
+  alignas(zbsBlockPool) static unsigned char storage[kPools][sizeof(zbsBlockPool)];
+  for (int i = 0; i < kPools; ++i) {
+    if (pools[i].blockSize == blockSize) return pools[i].pool;
+    if (pools[i].pool == nullptr) {
+      pools[i].pool = ::new (static_cast<void*>(storage[i])) zbsBlockPool(blockSize);
+      pools[i].blockSize = blockSize;
+      return pools[i].pool;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
+void* Alloc(std::size_t blockSize) {
+  zbsBlockPool* pool = PoolFor(blockSize);
+  return pool != nullptr ? pool->Alloc() : zbs::Allocate(blockSize);
+}
+
+void Free(void* block, std::size_t blockSize) {
+  zbsBlockPool* pool = PoolFor(blockSize);
+  if (pool != nullptr)
+    pool->Free(block);
+  else
+    std::free(block);
+}
+}  // namespace zefEntryPool
+
+zbsObjectPool& zefReply::GetClassPool() {
+  // Made in static storage and never destroyed: making it allocates
+  // nothing (the first reply may be made while memory runs out), and
+  // replies deleted by static destructors still find it.
+  alignas(zbsObjectPool) static unsigned char storage[sizeof(zbsObjectPool)];
+  static zbsObjectPool* const pool = ::new (static_cast<void*>(storage)) zbsObjectPool(sizeof(zefReply));
+  static zbsPoolExitRelease<zbsObjectPool> release(pool);
+  return *pool;
+}
+
+void* zefReply::operator new(std::size_t size) noexcept { return GetClassPool().Alloc(size); }
+
+zefReply::zefReply() : date(FirstDate()) {}
 
 zefReply::zefReply(const zefReply& other)
-    : zbsObject(other),
+    : zbsPooledObject(other),
       kind(other.kind),
       dateText(other.dateText),
       cardAuthorization(other.cardAuthorization),
@@ -84,7 +145,13 @@ zefReply::zefReply(const zefReply& other)
       codes(other.codes),
       rejects(other.rejects) {
   nested.reserve(other.nested.size());
-  for (const auto& reply : other.nested) nested.push_back(std::make_unique<zefReply>(*reply));
+  for (const auto& reply : other.nested) {
+    // The pool answers null when it has no block: the copy fails as a
+    // container's growth does, inside zbs::New.
+    std::unique_ptr<zefReply> copy(new zefReply(*reply));
+    if (copy == nullptr) throw std::bad_alloc();
+    nested.push_back(std::move(copy));
+  }
 }
 
 std::unique_ptr<zefReply> zefReply::Copy(zbsStatus* status, const zefReply& other) {

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,55 @@ class zefReplyReject : public zbsObject {
   std::array<std::string, kTextCount> texts;
 };
 
-class zefReply : public zbsObject {
+namespace zefEntryPool {
+// The blocks of a reply's few entries (codes, rejects): one pool for each
+// block size, made on first use and never destroyed. Null when memory is
+// exhausted.
+void* Alloc(std::size_t blockSize);
+void Free(void* block, std::size_t blockSize);
+}  // namespace zefEntryPool
+
+// The storage of a reply's entry lists. A reply mostly holds one or two
+// codes and no or one reject, and replies come by the thousand: lists of up
+// to kPooled entries take a pooled block, longer ones the heap. It throws
+// std::bad_alloc as the standard allocator does (the lists grow inside
+// zbs::Try).
+template <class T>
+class zefEntryAllocator {
  public:
+  using value_type = T;
+  static constexpr std::size_t kPooled = 2;
+
+  zefEntryAllocator() = default;
+  template <class U>
+  zefEntryAllocator(const zefEntryAllocator<U>&) {}  // NOLINT: converts like std::allocator
+
+  T* allocate(std::size_t n) {
+    if (n > kPooled) return std::allocator<T>().allocate(n);
+    void* block = zefEntryPool::Alloc(kPooled * sizeof(T));
+    if (block == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (n > kPooled)
+      std::allocator<T>().deallocate(p, n);
+    else
+      zefEntryPool::Free(p, kPooled * sizeof(T));
+  }
+  template <class U>
+  bool operator==(const zefEntryAllocator<U>&) const {
+    return true;
+  }
+};
+
+using zefReplyCodes = std::vector<zefReplyCode, zefEntryAllocator<zefReplyCode>>;
+using zefReplyRejects = std::vector<zefReplyReject, zefEntryAllocator<zefReplyReject>>;
+
+// Replies come by the thousand from a reply or acknowledgement file: they
+// are served by a pool of their own.
+class zefReply : public zbsPooledObject {
+ public:
+  ZBS_POOLED_NEW_DECL
   // Kind 9, empty texts, 1 January 1998, no entries.
   zefReply();
   // A deep copy (nested replies copied too); made through zbs::New so that
@@ -105,8 +153,8 @@ class zefReply : public zbsObject {
   // The rejects the reply announced; its reject entries are what it holds.
   std::uint16_t rejectCount = 0;
   std::uint16_t replyCount = 0;
-  std::vector<zefReplyCode> codes;
-  std::vector<zefReplyReject> rejects;
+  zefReplyCodes codes;
+  zefReplyRejects rejects;
   std::vector<std::unique_ptr<zefReply>> nested;
 
  private:

@@ -126,7 +126,7 @@ zbsStatus zefTransmissionManager::CollectReplyMessages(const zefReply* reply, st
   return 0;
 }
 
-zbsStatus zefTransmissionManager::CollectCodeMessages(const std::vector<zefReplyCode>& codes,
+zbsStatus zefTransmissionManager::CollectCodeMessages(const zefReplyCodes& codes,
                                                       std::vector<std::string>* lines, int mode) {
   for (const zefReplyCode& code : codes) {
     zbsStatus status = 0;
@@ -148,7 +148,7 @@ zbsStatus zefTransmissionManager::ApplyCodeStatus(const zefReplyCode& code, std:
   return AddLine(lines, code.text);
 }
 
-zbsStatus zefTransmissionManager::CollectRejectMessages(const std::vector<zefReplyReject>& rejects,
+zbsStatus zefTransmissionManager::CollectRejectMessages(const zefReplyRejects& rejects,
                                                         std::vector<std::string>* lines) {
   for (const zefReplyReject& reject : rejects) {
     zbsStatus status = zbs::TryStatus([&] {

@@ -57,6 +57,28 @@ void ShowServerText(std::string_view text) {
   (void)DebugMessageBox(&status, shown, nullptr, kInformationLevel, kAnswerYes);  // an information box
 }
 
+// The first CR or LF of data[from, end), or end. Eight characters are
+// tested at once for one below 14 (CR); only such a word is looked at
+// character by character.
+std::uint32_t FindLineEnd(const char* data, std::uint32_t from, std::uint32_t end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  std::uint32_t i = from;
+  while (i < end) {
+    if (end - i >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, data + i, 8);
+      if (((word - kOnes * ('\r' + 1)) & ~word & kHighs) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    for (const std::uint32_t stop = std::min(i + 8, end); i < stop; ++i)
+      if (data[i] == '\n' || data[i] == '\r') return i;
+  }
+  return end;
+}
+
 }  // namespace
 
 std::int16_t zefTextToShort(std::string_view text) {
@@ -92,11 +114,7 @@ zbsStatus zefReplyReader::ReadLine() {
   std::uint32_t gathered = 0;  // characters kept in m_buffer from earlier pieces
   for (;;) {
     const char* const data = reinterpret_cast<const char*>(m_chunk.get());
-    // The line ends at the first CR or LF (one test for the many
-    // characters above CR).
-    std::uint32_t stop = m_position;
-    for (; stop < m_end; ++stop)
-      if (static_cast<unsigned char>(data[stop]) <= '\r' && (data[stop] == '\n' || data[stop] == '\r')) break;
+    const std::uint32_t stop = FindLineEnd(data, m_position, m_end);
     const std::uint32_t take = std::min(stop - m_position, kMaxLine - gathered);
     if (stop < m_end && gathered == 0) {
       m_line = std::string_view(data + m_position, take);

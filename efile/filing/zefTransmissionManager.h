@@ -229,9 +229,9 @@ class zefTransmissionManager {
   int ShowServerMessages(const std::string& replyPath);
   ZBS_NODISCARD zbsStatus CollectMessages(const zefReplyList* replies, std::vector<std::string>* lines, int mode);
   ZBS_NODISCARD zbsStatus CollectReplyMessages(const zefReply* reply, std::vector<std::string>* lines, int mode);
-  ZBS_NODISCARD zbsStatus CollectCodeMessages(const std::vector<zefReplyCode>& codes, std::vector<std::string>* lines,
+  ZBS_NODISCARD zbsStatus CollectCodeMessages(const zefReplyCodes& codes, std::vector<std::string>* lines,
                                               int mode);
-  ZBS_NODISCARD zbsStatus CollectRejectMessages(const std::vector<zefReplyReject>& rejects,
+  ZBS_NODISCARD zbsStatus CollectRejectMessages(const zefReplyRejects& rejects,
                                                 std::vector<std::string>* lines);
   ZBS_NODISCARD zbsStatus CollectCsmMessages(const zefReplyList& replies, std::vector<std::string>* lines);
   static bool IsSilentCode(std::uint16_t code);

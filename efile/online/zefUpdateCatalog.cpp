@@ -47,6 +47,14 @@ std::string_view NameOf(const std::string& version) {
   return std::string_view(version).substr(0, version.find(':'));
 }
 
+// The text without the blanks at its ends, as Trim below.
+std::string_view TrimView(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
 std::string Trim(const std::string& text, const char* blanks = " \t\r\n") {
   const std::size_t first = text.find_first_not_of(blanks);
   if (first == std::string::npos) return std::string();
@@ -144,6 +152,20 @@ bool IsPlainName(const std::string& name) {
 // The path names a plain file name directly inside dir, as written.
 static bool NamesFileIn(const std::string& path, const std::string& dir) {
   if (path.empty() || dir.empty()) return false;
+  // The usual case without building paths: dir "/" name, where dir has no
+  // part that normalising changes (no "//", "." or ".." part, no "/" at
+  // its end) and name is a plain name other than ".".
+  const std::string_view folderText(dir);
+  const bool normalFolder = folderText.back() != '/' && folderText.find("//") == std::string_view::npos &&
+                            folderText.find("/./") == std::string_view::npos &&
+                            folderText.find("/../") == std::string_view::npos && !folderText.starts_with("./") &&
+                            !folderText.starts_with("../") && !folderText.ends_with("/.") &&
+                            !folderText.ends_with("/..") && folderText != "." && folderText != "..";
+  if (normalFolder && path.size() > dir.size() + 1 && path.compare(0, dir.size(), dir) == 0 &&
+      path[dir.size()] == '/') {
+    const std::string name = path.substr(dir.size() + 1);
+    if (name != "." && IsPlainName(name)) return true;
+  }
   const fs::path file = fs::path(path).lexically_normal();
   fs::path folder = fs::path(dir).lexically_normal();
   if (!folder.has_filename() && folder.has_parent_path()) folder = folder.parent_path();  // "dir/"
@@ -328,28 +350,34 @@ bool zefProfileText::Load(const std::string& path) {
   if (error || size > kMaxFile) return false;
   std::string text;
   if (zbs::Try([&] {
+        // The size read at once; whatever the file gained since is read on.
         std::ifstream in(path, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        text.resize(static_cast<std::size_t>(size));
+        in.read(text.data(), static_cast<std::streamsize>(size));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        if (in) text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
       }) != 0)
     return false;
   return zbs::Try([&] {
            std::unordered_map<std::string, std::string>* section = nullptr;
+           const std::string_view all(text);
            std::size_t at = 0;
-           while (at < text.size()) {
-             std::size_t end = text.find('\n', at);
-             if (end == std::string::npos) end = text.size();
-             const std::string line = Trim(text.substr(at, end - at));
+           while (at < all.size()) {
+             std::size_t end = all.find('\n', at);
+             if (end == std::string_view::npos) end = all.size();
+             const std::string_view line = TrimView(all.substr(at, end - at));
              at = end + 1;
              if (line.empty() || line[0] == ';') continue;
              if (line[0] == '[') {
                const std::size_t close = line.find(']');
-               section = &m_sections[Lower(Trim(line.substr(1, close == std::string::npos ? line.size() - 1 : close - 1)))];
+               section = &m_sections[Lower(std::string(
+                   TrimView(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1))))];
                continue;
              }
              const std::size_t equal = line.find('=');
-             if (section == nullptr || equal == std::string::npos) continue;
-             section->emplace(Lower(Trim(line.substr(0, equal))),
-                              Trim(line.substr(equal + 1)).substr(0, zefUpdate::kMaxValue));
+             if (section == nullptr || equal == std::string_view::npos) continue;
+             section->emplace(Lower(std::string(TrimView(line.substr(0, equal)))),
+                              TrimView(line.substr(equal + 1)).substr(0, zefUpdate::kMaxValue));
            }
          }) == 0;
 }

@@ -46,7 +46,7 @@ struct Extra {
   std::uint16_t side = 0;
   std::uint16_t field = 0;
   std::uint16_t row = 0;
-  zbsId8 name{"        "};
+  zbsId8 name;  // blanks
   // A value read from a field: where it came from.
   const zfdValueCell* value = nullptr;
   zcvSourceForm* origin = nullptr;

@@ -74,7 +74,7 @@ class zcvRowRecord : public zccPersistentBase {
   virtual int Spare() const { return 0; }
 
   std::string otherSet;
-  zbsId8 otherKey{"        "};
+  zbsId8 otherKey;  // blanks
   std::uint16_t mapped = 0;
   std::uint16_t previous = 0;
 

@@ -429,9 +429,15 @@ zbsStatus ztfFormSetBase::Rename(const char* name) {
   return m_return->AddFormSet(this);
 }
 
+namespace {
+// The lookups by name run over every form of the set: the eight bytes of
+// two keys are compared at once (equal exactly when zbsId8 says so).
+bool SameKey(const zbsId8& a, const zbsId8& b) { return std::memcmp(a.GetBytes(), b.GetBytes(), zbsId8::kSize) == 0; }
+}  // namespace
+
 ztfFormSetMember* ztfFormSetBase::FindFormMatching(const zbsId8& nameKey, std::uint32_t serial) const {
   for (ztfFormSetMember* form : m_forms) {
-    if (form->GetNameKey() == nameKey && (serial == 0 || form->GetSerial() == serial)) return form;
+    if (SameKey(form->GetNameKey(), nameKey) && (serial == 0 || form->GetSerial() == serial)) return form;
   }
   return nullptr;
 }
@@ -450,7 +456,7 @@ zccPersistentBase* ztfFormSetBase::FindPersistentObject(std::uint16_t classId) c
 
 ztfFormSetMember* ztfFormSetBase::FindForm(const zbsId8& nameKey, std::uint16_t copy) const {
   for (ztfFormSetMember* form : m_forms) {
-    if (form->GetNameKey() == nameKey && form->GetCopyNumber() == copy) return form;
+    if (SameKey(form->GetNameKey(), nameKey) && form->GetCopyNumber() == copy) return form;
   }
   return nullptr;
 }
@@ -463,7 +469,7 @@ ztfFormSetMember* ztfFormSetBase::FindFormOfDefinition(const zfdFormDefBase* def
 
 ztfFormSetMember* ztfFormSetBase::FindFormByName(const zbsId8& nameKey) const {
   for (ztfFormSetMember* form : m_forms) {
-    if (form->GetNameKey() == nameKey) return form;
+    if (SameKey(form->GetNameKey(), nameKey)) return form;
   }
   return nullptr;
 }
@@ -472,7 +478,7 @@ std::uint16_t ztfFormSetBase::GetHighestCopyNumber(const zbsId8& nameKey) const 
   std::uint16_t count = 0;
   std::uint16_t highest = 0;
   for (ztfFormSetMember* form : m_forms) {
-    if (!(form->GetNameKey() == nameKey)) continue;
+    if (!SameKey(form->GetNameKey(), nameKey)) continue;
     ++count;
     highest = std::max(highest, form->GetCopyNumber());
   }

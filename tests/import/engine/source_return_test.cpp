@@ -220,17 +220,20 @@ TEST(SourceNames, IndicesFrom125ComeFromTheSecondTable) {
 }
 
 // Reading last year's return again and again leaves the text heaps as they
-// were: every source form gives its heap back.
+// were: every source form gives its heap back, and no text of a read stays
+// in the default heap (which would fill after some hundred reads).
 TEST_F(SourceReturnTest, ReadingAgainLeavesNoTextHeapBehind) {
   const Bytes bytes = ReadBytes(SAMPLE_1997);
   const std::uint16_t count = GetTextHeapTable().GetCount();
   const std::int32_t next = GetTextHeapTable().NextIndex();
+  const std::uint32_t texts = GetDefaultTextHeap().GetTextCount();
   for (int i = 0; i < 3; ++i) {
     zbsStatus status = 0;
     ASSERT_NE(Read(bytes, &status), nullptr);
     ret.reset();
     EXPECT_EQ(GetTextHeapTable().GetCount(), count) << i;
     EXPECT_EQ(GetTextHeapTable().NextIndex(), next) << i;
+    EXPECT_EQ(GetDefaultTextHeap().GetTextCount(), texts) << i;
   }
 }
 
