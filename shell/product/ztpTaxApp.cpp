@@ -22,6 +22,7 @@
 #include "shell/product/ztpPrintStatus.h"
 #include "shell/app/ztpInitMsgMgr.h"
 #include "shell/framework/zafMessageBox.h"
+#include "formviews/zweFormWindows.h"
 #include "shell/product/ztpDocument.h"
 #include "shell/product/ztpFileIO.h"
 #include "shell/product/ztpReturnType.h"
@@ -720,6 +721,7 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   (void)zcmSetEFileServices(&g_efileServices);
   (void)ztrSetFilingServices(&g_filingServices);
   (void)zweSetReviewReportPrinter(&g_reviewPrinter);
+  (void)ztfSetFormWindowMaker(&zweGetFormWindowMaker());
   (void)zwdSetListPrinter(&zwdGetListSessionPrinter());
   ztrImportStepServices::Install(&g_importStep);
   // The conversion's records kept with returns, and the conversion engine
@@ -755,6 +757,8 @@ void ztpRemoveHooks(ztpApp& app) {
   if (filing != &g_filingServices) (void)ztrSetFilingServices(filing);
   zweReviewReportPrinter* reviews = zweSetReviewReportPrinter(nullptr);
   if (reviews != &g_reviewPrinter) (void)zweSetReviewReportPrinter(reviews);
+  ztfFormWindowMaker* windows = ztfSetFormWindowMaker(nullptr);
+  if (windows != &zweGetFormWindowMaker()) (void)ztfSetFormWindowMaker(windows);
   zwdListPrinter* lists = zwdSetListPrinter(nullptr);
   if (lists != &zwdGetListSessionPrinter()) (void)zwdSetListPrinter(lists);
   if (ztrImportStepServices::Get() == &g_importStep) ztrImportStepServices::Install(nullptr);
