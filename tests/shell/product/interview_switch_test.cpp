@@ -15,6 +15,9 @@
 
 #include "formviews/ztfDocumentTargets.h"
 #include "formviews/zweFormView.h"
+#include "foundation/zbsFileStream.h"
+#include "interview/zinPCMStateList.h"
+#include "interview/ztfItemGroup.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/view/ztrBackToInterviewFrame.h"
 #include "interviewui/view/ztrButtonBar.h"
@@ -366,6 +369,37 @@ TEST_F(InterviewSwitchTest, TheShownInterviewGoesToTheQuestionOfAField) {
   EXPECT_FALSE(Base()->IsBusyDialogShown());
   const std::vector<std::string> asked = AskedFields();
   EXPECT_NE(std::find(asked.begin(), asked.end(), "BOX1"), asked.end());
+}
+
+// A save keeps the interview's place in the return: the item group of the
+// questions on show writes its state into its entry of the return before
+// the return is written, so that the saved return goes on there.
+TEST_F(InterviewSwitchTest, SavingKeepsTheInterviewsPlaceInTheReturn) {
+  ASSERT_NO_FATAL_FAILURE(StartInInterview());
+  ztfForm* wages = NewForm("W2");
+  ASSERT_NE(wages, nullptr);
+  ASSERT_EQ(Base()->GoToInterviewItem(wages, Field(wages, "BOX1"), 0), 0);
+  Run();
+  auto* component = dynamic_cast<ztrInterviewComponent*>(InterviewView()->GetComponent());
+  ASSERT_NE(component, nullptr);
+  ASSERT_NE(component->GetHandler(), nullptr);
+  ztfItemGroup* group = component->GetHandler()->GetItemGroup();
+  ASSERT_NE(group, nullptr);
+  ASSERT_TRUE(group->GetEntry() == nullptr || !group->GetEntry()->HasFirst()) << "kept before the save";
+
+  zbsStatus status = 0;
+  const std::string path = (root / "returns" / "kept.tax").string();
+  {
+    zbsOutFileStream out(&status, path.c_str(), zbsStream::kBinary | zbsStream::kOutput, zbsFile::kCreate);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(Document()->SaveToStream(&out), 0);
+    ASSERT_EQ(out.Flush(), 0);
+  }
+  ASSERT_NE(group->GetEntry(), nullptr);
+  EXPECT_TRUE(group->GetEntry()->HasFirst());
+  EXPECT_NE(group->GetEntry()->GetFirstState().GetLength(), 0u);
+  // The page stays as it was.
+  EXPECT_EQ(InterviewView()->GetTopicHeading(), "Form W-2 amounts");
 }
 
 // Jump To (the topic list's search, the topic list): the interview node of

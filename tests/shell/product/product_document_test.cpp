@@ -1,0 +1,88 @@
+// The product document's ShowForm in the started program: supporting
+// details open their dialog at the field asked for, and the first form
+// window, which opens alone, shows the field asked for in its middle.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "formviews/zweFormView.h"
+#include "formviews/zwePageView.h"
+#include "formviews/zweSupportingDetailsDialog.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/navigation/ztfFieldDrill.h"
+#include "returnmodel/navigation/ztfFormOpener.h"
+#include "shell/product/ztpDocument.h"
+#include "tests/shell/product/startup_fixture.h"
+
+namespace {
+
+class ProductDocumentTest : public producttest::StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    if (!HasFatalFailure()) WriteIni("[Cache]\nBuild=Yes\n");
+  }
+  ztpTaxDocument* Document() { return dynamic_cast<ztpTaxDocument*>(app->GetActiveDocument()); }
+  ztfForm* MainForm() { return ztfForm::AsForm(Document()->GetMainForm()); }
+  static std::uint16_t Field(ztfForm* form, const char* name) {
+    zbsStatus status = 0;
+    const std::uint16_t field = form->FindFieldNumber(zbsId8(name), &status);
+    return status == 0 ? field : 0;
+  }
+};
+
+// Line 21's supporting details show in their dialog with the field and row
+// asked for current.
+TEST_F(ProductDocumentTest, SupportingDetailsOpenAtTheFieldAskedFor) {
+  ASSERT_TRUE(Start({}));
+  ASSERT_NE(Document(), nullptr);
+  ztfForm* main = MainForm();
+  ASSERT_NE(main, nullptr);
+  ztfFormOpener opener;
+  ztfFieldDrill drill(&opener, main, Field(main, "L21"), nullptr, 0);
+  zbsStatus status = 0;
+  ztfForm* details = drill.GetTargetForm(&status);
+  ASSERT_NE(details, nullptr) << status;
+  std::uint16_t field = 0, row = 0;
+  int shown = 0;
+  responder.AnswerWith(kZweSupportingDetailsTemplate, [&](HWND dialog) {
+    ++shown;
+    if (details->GetCurrentField(&field, &row) != 0) field = row = 0;
+    (void)ztpAnswerWithDefault(wcModalFrame{dialog, nullptr, kZweSupportingDetailsTemplate});  // closes the dialog
+  });
+  ASSERT_EQ(Document()->ShowForm(details, 2, 3), 0);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(field, 2);
+  EXPECT_EQ(row, 3);
+}
+
+// No form window is open: the first one shows the field in its middle;
+// afterwards it scrolls a field into view as any window does.
+TEST_F(ProductDocumentTest, TheFirstFormWindowCentresTheFieldAskedFor) {
+  ASSERT_TRUE(Start({}));
+  ASSERT_NE(Document(), nullptr);
+  ztfForm* main = MainForm();
+  ASSERT_NE(main, nullptr);
+  const std::uint16_t line = Field(main, "L56");
+  ASSERT_NE(line, 0);
+  ASSERT_TRUE(Document()->GetFormWindows().empty());
+  // The window keeps the size it is made with (it is not maximized after).
+  const std::uint16_t maximized = zweFormChildFrame::IsMaximizedShared();
+  zweFormChildFrame::SetMaximizedShared(0);
+  ASSERT_EQ(Document()->ShowForm(main, line, 0), 0);
+  Pump();
+  zweFormChildFrame::SetMaximizedShared(maximized);
+  ASSERT_EQ(Document()->GetFormWindows().size(), 1u);
+  auto* view = dynamic_cast<zweFormView*>(Document()->GetFormWindows().front());
+  ASSERT_NE(view, nullptr);
+  RECT field{}, client{};
+  ASSERT_EQ(view->GetFieldRect(&field, line, 0), 0);
+  ::GetClientRect(view->m_hWnd, &client);
+  const int middle = (field.top + field.bottom) / 2;
+  EXPECT_GT(view->GetScrollOffset().y, 0) << "the line lies below the first screen";
+  EXPECT_LE(std::abs(middle - client.bottom / 2), field.bottom - field.top)
+      << "field " << field.top << "-" << field.bottom << " in a client " << client.bottom << " high";
+  EXPECT_FALSE(view->IsCentred());
+}
+
+}  // namespace
