@@ -133,7 +133,7 @@ constexpr TargetSlot kDocumentTargets[] = {
     {"zrvCmd", &zafMakeTarget<ztpReviewCmd>},
     {"zhpMenu", &zafMakeTarget<zhpLibraryMenu>},
     {"zofPerOpenForm", &zafMakeTarget<zofPerOpenForm>},
-    {"SornellTarget", &zafMakeTarget<ztpSornellTarget>},
+    {"SornellTarget", &zafMakeTarget<zimSornellTarget>},
     {"znvChangeAssociatedFormParent", &zafMakeTarget<znvChangeAssociatedFormParent>},
     {"zkcBrowserTarget", &MakeBrowserTarget},
     {"ztfRefundMonitor", &zafMakeTarget<ztfRefundMonitor>},

@@ -20,6 +20,7 @@
 #include "shell/product/ztpFormPaneServices.h"
 #include "shell/product/ztpImportStep.h"
 #include "shell/product/ztpPrintStatus.h"
+#include "shell/product/ztpProductTargets.h"
 #include "shell/app/ztpInitMsgMgr.h"
 #include "shell/framework/zafMessageBox.h"
 #include "formviews/zweFormWindows.h"
@@ -732,6 +733,9 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   // interview's imported data (a test may have put its own).
   if (zcvGetImportService() == nullptr) (void)zcvSetImportService(&zimImportServices::Get());
   if (ztrImportServices::Get() == nullptr) ztrImportServices::Install(&zimImportServices::Get());
+  // The import targets ask before removing imported data with the product's
+  // confirmation dialog.
+  (void)zimSetRemovalQuestion(&ztpGetRemovalQuestion());
   // The form beside the interview's questions (a test may have put its own).
   if (ztrFormPaneHost::GetServices() == nullptr) ztrFormPaneHost::SetServices(&g_formPane);
   // The Internet client: special offers and the browser the user set up
@@ -765,6 +769,8 @@ void ztpRemoveHooks(ztpApp& app) {
   if (zcvGetImportService() == &zimImportServices::Get()) (void)zcvSetImportService(nullptr);
   if (zcvGetConversionService() == &zcvEngineService::Get()) (void)zcvSetConversionService(nullptr);
   if (ztrImportServices::Get() == &zimImportServices::Get()) ztrImportServices::Install(nullptr);
+  zimRemovalQuestion* removal = zimSetRemovalQuestion(nullptr);
+  if (removal != &ztpGetRemovalQuestion()) (void)zimSetRemovalQuestion(removal);
   if (ztrFormPaneHost::GetServices() == &g_formPane) ztrFormPaneHost::SetServices(nullptr);
   if (ztpGetOnlineClient() == &g_online) (void)ztpSetOnlineClient(nullptr);
   if (ztrInternetSetup::Get() == &g_internetSetup) (void)ztrInternetSetup::Set(nullptr);

@@ -1,17 +1,23 @@
-// The product document's ShowForm in the started program: supporting
-// details open their dialog at the field asked for, and the first form
-// window, which opens alone, shows the field asked for in its middle.
+// The product document in the started program: supporting details open
+// their dialog at the field asked for, the first form window, which opens
+// alone, shows the field asked for in its middle, and the import target
+// asks before removing imported data with the product's confirmation.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "formviews/zweFormView.h"
 #include "formviews/zwePageView.h"
 #include "formviews/zweSupportingDetailsDialog.h"
+#include "import/zimImport.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/navigation/ztfFieldDrill.h"
 #include "returnmodel/navigation/ztfFormOpener.h"
+#include "shell/framework/zafResString.h"
 #include "shell/product/ztpDocument.h"
+#include "shell/product/ztpProductTargets.h"
 #include "tests/shell/product/startup_fixture.h"
 
 namespace {
@@ -83,6 +89,29 @@ TEST_F(ProductDocumentTest, TheFirstFormWindowCentresTheFieldAskedFor) {
   EXPECT_LE(std::abs(middle - client.bottom / 2), field.bottom - field.top)
       << "field " << field.top << "-" << field.bottom << " in a client " << client.bottom << " high";
   EXPECT_FALSE(view->IsCentred());
+}
+
+// Remove Imported Data asks with the confirmation dialog (Yes, No, Help);
+// No leaves the return as it was.
+TEST_F(ProductDocumentTest, RemovingImportedDataAsksWithTheConfirmationDialog) {
+  ASSERT_TRUE(Start({}));
+  ASSERT_NE(Document(), nullptr);
+  auto* import = dynamic_cast<zimImport*>(Document()->GetTargets()->FindTarget("zimImport"));
+  ASSERT_NE(import, nullptr);
+  std::vector<std::string> asked;
+  responder.AnswerWith(ztpConfirmDialog::kTemplate, [&](HWND dialog) {
+    char text[512] = {};
+    ::GetDlgItemText(dialog, ztpConfirmDialog::kText, text, sizeof text);
+    asked.push_back(text);
+    ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+  });
+  const bool modified = Document()->IsModified();
+  import->RemoveImportedData();
+  Pump();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked.front(), zafLoadText(zimImport::kIdsRemoveQuestion));
+  EXPECT_TRUE(boxes.empty()) << "a message box asked as well";
+  EXPECT_EQ(Document()->IsModified(), modified);
 }
 
 }  // namespace
