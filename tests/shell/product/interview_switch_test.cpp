@@ -14,12 +14,16 @@
 #include <vector>
 
 #include "formviews/ztfDocumentTargets.h"
+#include "formviews/zweFieldEditor.h"
+#include "formviews/zweFormEditor.h"
 #include "formviews/zweFormView.h"
 #include "foundation/zbsFileStream.h"
 #include "interview/zinPCMStateList.h"
 #include "interview/ztfItemGroup.h"
 #include "interview/ztrEntities.h"
+#include "interviewui/resources/ztrFieldEditor.h"
 #include "interviewui/view/ztrBackToInterviewFrame.h"
+#include "interviewui/view/ztrFormPane.h"
 #include "interviewui/view/ztrButtonBar.h"
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/questions/ztrInterviewComponent.h"
@@ -32,7 +36,9 @@
 #include "interview/zinInterviewTree.h"
 #include "interview/zinItem.h"
 #include "interview/zinScreen.h"
+#include "returnmodel/model/ztfFieldLocator.h"
 #include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfValueEntry.h"
 #include "interviewui/navigation/ztrTaxSummaryDialog.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "shell/product/ztpMainFrame.h"
@@ -400,6 +406,47 @@ TEST_F(InterviewSwitchTest, SavingKeepsTheInterviewsPlaceInTheReturn) {
   EXPECT_NE(group->GetEntry()->GetFirstState().GetLength(), 0u);
   // The page stays as it was.
   EXPECT_EQ(InterviewView()->GetTopicHeading(), "Form W-2 amounts");
+}
+
+// The form beside the W-2 amounts page is edited in the interview's editing
+// context: box 1's amount selected and typed over reaches the W-2.
+TEST_F(InterviewSwitchTest, TypingOverAnAmountOnTheFormBesideTheQuestionsReachesTheForm) {
+  ASSERT_NO_FATAL_FAILURE(StartInInterview());
+  ztfForm* wages = NewForm("W2");
+  ASSERT_NE(wages, nullptr);
+  const std::uint16_t box1 = Field(wages, "BOX1");
+  ASSERT_EQ(Base()->GoToInterviewItem(wages, box1, 0), 0);
+  Run();
+  ztrFormPane* pane = InterviewView()->GetFormPane();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_NE(pane->GetHost(), nullptr);
+  auto* view = dynamic_cast<zweFormView*>(pane->GetHost()->GetView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->GetForm(), wages);
+  ASSERT_NE(view->GetFormEditor(), nullptr);
+  ASSERT_NE(dynamic_cast<ztrFieldEditContext*>(view->GetFormEditor()->GetFactory()), nullptr);
+  for (const char* amount : {"45000", "50000"}) {
+    ASSERT_EQ(view->SelectFieldAt(box1, 0, true, false), 0);
+    Run();
+    zweFieldEditor* open = view->GetFormEditor()->GetOpenEditor();
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(open->GetFocusWindow(), nullptr);
+    HWND edit = open->GetFocusWindow()->m_hWnd;
+    ::SetFocus(edit);
+    ::SendMessage(edit, EM_SETSEL, 0, -1);
+    for (const char* c = amount; *c != '\0'; ++c) ::SendMessage(edit, WM_CHAR, static_cast<WPARAM>(*c), 1);
+    Run();
+    ::SendMessage(view->m_hWnd, kZweMsgEndEdit, 0, 0);
+    Run();
+    ztfValueEntry entry;
+    zbsString text;
+    ztfFieldLocator locator;
+    locator.Attach(wages, nullptr);
+    ASSERT_EQ(entry.Bind(text, &locator, box1, 0), 0);
+    std::string shown = text.GetText() != nullptr ? text.GetText() : "";
+    shown.erase(std::remove(shown.begin(), shown.end(), ','), shown.end());
+    EXPECT_EQ(shown, amount);
+  }
 }
 
 // Jump To (the topic list's search, the topic list): the interview node of

@@ -1,10 +1,13 @@
 // The product document in the started program: supporting details open
 // their dialog at the field asked for, the first form window, which opens
-// alone, shows the field asked for in its middle, and the import target
-// asks before removing imported data with the product's confirmation.
+// alone, shows the field asked for in its middle, the form beside the
+// interview's questions is edited in the interview's context, and the
+// import target asks before removing imported data with the product's
+// confirmation.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,8 @@
 #include "formviews/zwePageView.h"
 #include "formviews/zweSupportingDetailsDialog.h"
 #include "import/zimImport.h"
+#include "interviewui/resources/ztrFieldEditor.h"
+#include "interviewui/view/ztrFormPane.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/navigation/ztfFieldDrill.h"
 #include "returnmodel/navigation/ztfFormOpener.h"
@@ -89,6 +94,36 @@ TEST_F(ProductDocumentTest, TheFirstFormWindowCentresTheFieldAskedFor) {
   EXPECT_LE(std::abs(middle - client.bottom / 2), field.bottom - field.top)
       << "field " << field.top << "-" << field.bottom << " in a client " << client.bottom << " high";
   EXPECT_FALSE(view->IsCentred());
+}
+
+// The form beside the interview's questions edits its fields in the
+// interview's editing context, with the interview's field menu; a form
+// window keeps the form windows' own.
+TEST_F(ProductDocumentTest, TheFormBesideTheQuestionsIsEditedInTheInterviewsContext) {
+  ASSERT_TRUE(Start({}));
+  ASSERT_NE(Document(), nullptr);
+  ztfForm* main = MainForm();
+  ASSERT_NE(main, nullptr);
+  ztrFormPaneServices* pane = ztrFormPaneHost::GetServices();
+  ASSERT_NE(pane, nullptr);
+  zbsStatus status = 0;
+  std::unique_ptr<zweView> beside(pane->CreateView(&status, Document(), main));
+  ASSERT_EQ(status, 0);
+  auto* besideView = dynamic_cast<zweFormView*>(beside.get());
+  ASSERT_NE(besideView, nullptr);
+  std::unique_ptr<zweFieldEditorFactory> editing = besideView->CreateEditorFactory();
+  ASSERT_NE(dynamic_cast<ztrFieldEditContext*>(editing.get()), nullptr);
+  EXPECT_EQ(editing->GetFieldMenuId(nullptr), ztrFieldEditContext::kFieldMenu);
+  editing.reset();
+  beside.reset();
+
+  ASSERT_EQ(Document()->ShowForm(main, 0, 0), 0);
+  Pump();
+  ASSERT_FALSE(Document()->GetFormWindows().empty());
+  auto* window = dynamic_cast<zweFormView*>(Document()->GetFormWindows().front());
+  ASSERT_NE(window, nullptr);
+  std::unique_ptr<zweFieldEditorFactory> own = window->CreateEditorFactory();
+  EXPECT_EQ(dynamic_cast<ztrFieldEditContext*>(own.get()), nullptr);
 }
 
 // Remove Imported Data asks with the confirmation dialog (Yes, No, Help);
