@@ -41,7 +41,10 @@
 #include "returnmodel/model/ztfValueEntry.h"
 #include "interviewui/navigation/ztrTaxSummaryDialog.h"
 #include "returnmodel/model/ztfFormSet.h"
+#include "shell/app/zafMainFrame.h"
 #include "shell/product/ztpMainFrame.h"
+#include "toolkit/zwdFlyover.h"
+#include "toolkit/zwdFrame.h"
 #include "tests/shell/product/startup_fixture.h"
 #include "tests/support/compiled_library.h"
 #include "tools/formlib/compile.h"
@@ -137,6 +140,13 @@ class InterviewSwitchTest : public producttest::StartupTest {
                                   : nullptr;
     return child != nullptr ? dynamic_cast<ztrView*>(child->GetActiveView()) : nullptr;
   }
+  // The tips' owner of a window: the frame above it.
+  static zwdFlyover* FlyoverOf(HWND window) {
+    afxWnd* owner = afxWnd::FromHandlePermanent(GetFlyoverOwner(window));
+    if (auto* frame = dynamic_cast<zwdFrame*>(owner)) return frame->GetFlyover();
+    if (auto* main = dynamic_cast<zafMDIFrameWnd*>(owner)) return main->GetFlyover();
+    return nullptr;
+  }
   // The field keys the question page on show asks for.
   std::vector<std::string> AskedFields() {
     std::vector<std::string> keys;
@@ -203,6 +213,17 @@ TEST_F(InterviewSwitchTest, TheReviewStepWalksErrorsToTheMissingLastName) {
     ::SendMessage(view->GetPaneWindow(), WM_COMMAND, ztr::kCmdNext, 0);
     Run();
   }
+  // The print button's tip tells what it prints: this screen or a report
+  // of the review (text 335 of the navigation library).
+  HWND print = ::GetDlgItem(view->GetPaneWindow(), ztr::kCmdReviewPrint);
+  ASSERT_NE(print, nullptr);
+  zwdFlyover* tips = FlyoverOf(print);
+  ASSERT_NE(tips, nullptr);
+  const zwdFlyoverTool* tip = nullptr;
+  for (const auto& tool : tips->GetTools())
+    if (tool->window == print) tip = tool.get();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->textId, ztr::kIdsPrintScreen);
   // Each stop of the item is a missing entry of the return, in page order.
   bool lastName = false;
   for (const std::string& stop : stops)
