@@ -10,7 +10,6 @@
 #include "formviews/ztfAllocationCmdTarget.h"
 #include "formviews/ztfDocumentWatcher.h"
 #include "formviews/zfePersistentErrorList.h"
-#include "formviews/zweFormView.h"
 #include "formlib/status.h"
 #include "returnmodel/base/status.h"
 #include "foundation/alloc.h"
@@ -46,6 +45,8 @@ class IdleBlock {
  private:
   ztfApp* m_app;
 };
+
+ztfFormWindowMaker* g_formWindowMaker = nullptr;
 
 ztfEngine* ReturnModel() {
   if (ztfApp* app = GetTaxApp(); app != nullptr && app->GetReturnModel() != nullptr) return app->GetReturnModel();
@@ -91,6 +92,14 @@ std::string FormatLoadMessage(const std::string& text, const std::string& name) 
   }
   return out;
 }
+
+ztfFormWindowMaker* ztfSetFormWindowMaker(ztfFormWindowMaker* maker) {
+  ztfFormWindowMaker* previous = g_formWindowMaker;
+  g_formWindowMaker = maker;
+  return previous;
+}
+
+ztfFormWindowMaker* ztfGetFormWindowMaker() { return g_formWindowMaker; }
 
 AFX_BEGIN_MESSAGE_MAP(ztfDocument, zafDocument)
 AFX_ON_COMMAND(kCmdSaveAndExit, OnSaveAndExit)
@@ -481,50 +490,23 @@ afxView* ztfDocument::CreateFormView(ztfFormBase* form) { return OpenFormWindow(
 
 afxView* ztfDocument::OpenFormWindow(ztfFormBase* form, bool horizontalScroll) {
   ztfForm* shown = ztfForm::AsForm(form);
-  afxWnd* main = afxGetApp() ? afxGetApp()->m_pMainWnd : nullptr;
-  auto* mdi = dynamic_cast<afxMDIFrameWnd*>(main);
-  if (!shown || !mdi) return nullptr;
-  zwePageViewSettings settings;
-  settings.horizontalScroll = horizontalScroll;
-  return ShowInFormFrame(zbs::New<zweFormView>(nullptr, this, shown, settings).release());
+  if (!shown || !g_formWindowMaker) return nullptr;
+  return g_formWindowMaker->MakeFormWindow(this, shown, horizontalScroll);
 }
 
-afxView* ztfDocument::ShowInFormFrame(zweView* view) {
-  afxWnd* main = afxGetApp() ? afxGetApp()->m_pMainWnd : nullptr;
-  auto* mdi = dynamic_cast<afxMDIFrameWnd*>(main);
-  if (!view) return nullptr;
-  if (!mdi) {
+afxView* ztfDocument::ShowInFormFrame(afxView* view) {
+  if (!g_formWindowMaker) {
     delete view;
     return nullptr;
   }
-  afxFrameWnd* made = view->CreateFrame(kZafFrameMDIChild);
-  auto* frame = dynamic_cast<zwdMDIChildFrame*>(made);
-  if (!frame || !frame->CreateFrameWindow(mdi, nullptr, WS_CHILD | WS_OVERLAPPEDWINDOW, afxFrameWnd::rectDefault,
-                                          nullptr)) {
-    delete made;
-    delete view;
-    return nullptr;
-  }
-  view->SetHostWindow(frame);
-  // Listed with the document's windows, whose close destroys the view's
-  // frame before the return goes; a form window that cannot be listed is
-  // not kept.
-  if (AddWindowObject(view) != 0) {
-    (void)frame->DestroyWindow();
-    return nullptr;
-  }
-  frame->ActivateFrame(SW_SHOW);
-  return view;
+  return g_formWindowMaker->FrameFormWindow(this, view);
 }
 
 afxView* ztfDocument::RaiseFormWindow(ztfFormBase* form, std::uint16_t field, std::uint16_t row) {
+  ztfForm* shown = ztfForm::AsForm(form);
+  if (!shown || !g_formWindowMaker) return nullptr;
   for (afxView* window : m_formWindows) {
-    auto* view = dynamic_cast<zweFormView*>(window);
-    if (!view || view->GetForm() != ztfForm::AsForm(form) || !view->GetSafeHwnd()) continue;
-    if (auto* frame = dynamic_cast<zweFormChildFrame*>(afxWnd::FromHandlePermanent(::GetParent(view->m_hWnd))))
-      frame->ActivateFrame(SW_SHOW);
-    if (field != 0) (void)view->SelectFieldAt(field, row, true, false);  // a field that cannot be edited is left
-    return view;
+    if (afxView* raised = g_formWindowMaker->RaiseFormWindow(window, shown, field, row)) return raised;
   }
   return nullptr;
 }

@@ -28,7 +28,6 @@ class ztfFormSet;
 class ztfFormSetBase;
 class ztfTaxReturn;
 class ztfDocumentWatcher;
-class zweView;
 
 // Private messages of the return document: the current form set changed
 // (wParam on, lParam the form set), end any field edit. (A form that goes
@@ -59,6 +58,34 @@ struct ztfDocumentFormSet {
   bool state = false;
   bool local = false;
 };
+
+class ztfDocument;
+class ztfForm;
+
+// The maker of a document's form windows. The document lists its windows
+// and decides when one is made or raised; the windows themselves (form
+// views in form frames of the main window) are made by the form views,
+// installed at start-up, so that the document needs none of their classes.
+// Without a maker the document opens no form window.
+class ztfFormWindowMaker {
+ public:
+  virtual ~ztfFormWindowMaker() = default;
+  // A form view of the form with the vertical scroll bar (and the
+  // horizontal one when asked), framed and shown; none when it cannot be
+  // made.
+  virtual afxView* MakeFormWindow(ztfDocument* document, ztfForm* form, bool horizontalScroll) = 0;
+  // Puts a form view made elsewhere (not yet a window) in a form frame of
+  // the main window, lists it with the document's windows and shows it;
+  // the view is deleted when that fails (or it is no form view).
+  virtual afxView* FrameFormWindow(ztfDocument* document, afxView* view) = 0;
+  // The window when it is a form view showing the form: raised, with the
+  // field current (field 0: the one it had); else none.
+  virtual afxView* RaiseFormWindow(afxView* window, ztfForm* form, std::uint16_t field, std::uint16_t row) = 0;
+};
+
+// Installs the maker (null removes it); answers the one before.
+ztfFormWindowMaker* ztfSetFormWindowMaker(ztfFormWindowMaker* maker);
+ztfFormWindowMaker* ztfGetFormWindowMaker();
 
 class ztfDocument : public zafDocument, public ztrEntityDocument, public zweFormWindowList {
   AFX_DECLARE_MESSAGE_MAP()
@@ -160,7 +187,7 @@ class ztfDocument : public zafDocument, public ztrEntityDocument, public zweForm
   afxView* OpenFormWindow(ztfFormBase* form, bool horizontalScroll);
   // Puts a form window's view (made, not yet a window) in a form frame of
   // the main window and shows it; the view is deleted when that fails.
-  afxView* ShowInFormFrame(zweView* view);
+  afxView* ShowInFormFrame(afxView* view);
   // The walk over the document's windows that tells them of a new form set.
   ZBS_NODISCARD virtual zbsStatus TellWindows(UINT message, WPARAM wParam, LPARAM lParam);
   // The help target ("zhpMenu") follows the active form set (none: the set

@@ -57,6 +57,10 @@ class zweFormView : public zwePageView {
   int OnKey(UINT key) override;
   ZBS_NODISCARD zbsStatus Draw(const RECT& rect, HDC dc, bool valuesOnly) override;
 
+  // Whether a selected field is scrolled to the middle of the window.
+  void SetCentre(bool on) { m_centre = on ? 1 : 0; }
+  bool IsCentred() const { return m_centre != 0; }
+
   ZBS_NODISCARD virtual zbsStatus GoToNextField(bool backwards);
   ZBS_NODISCARD virtual zbsStatus SelectFieldAt(std::uint16_t field, std::uint16_t row, bool scroll, bool tracking);
   virtual void SetHideOnDeactivate(bool on);

@@ -34,7 +34,23 @@ int Tell(const std::string& text, std::uint32_t style, std::uint16_t captionId =
   return box.DoModal();
 }
 
+zimRemovalQuestion* g_removalQuestion = nullptr;
+
 }  // namespace
+
+zimRemovalQuestion* zimSetRemovalQuestion(zimRemovalQuestion* question) {
+  zimRemovalQuestion* previous = g_removalQuestion;
+  g_removalQuestion = question;
+  return previous;
+}
+
+zimRemovalQuestion* zimGetRemovalQuestion() { return g_removalQuestion; }
+
+bool zimConfirmRemoval(std::uint16_t textId, std::uint32_t style) {
+  if (g_removalQuestion != nullptr) return g_removalQuestion->Confirm(textId);
+  const int answer = Tell(zafLoadText(textId), style);
+  return answer == IDOK || answer == IDYES;
+}
 
 zimImportMessage zimMessageForImportStatus(zbsStatus status) {
   switch (status) {
@@ -222,7 +238,7 @@ void zimImport::RemoveImportedData() {
   zcvImportService* service = zcvGetImportService();
   ztfFormSetBase* main = zimMainFormSet(m_document);
   if (service == nullptr || main == nullptr) return;
-  if (Tell(zafLoadText(kIdsRemoveQuestion), MB_OKCANCEL) != IDOK) return;
+  if (!zimConfirmRemoval(kIdsRemoveQuestion, MB_OKCANCEL)) return;
   zbsStatus status = service->RemoveImportedItems(main);
   // The calculation the removal started is drained behind the removal's
   // own status window, shown whatever the amount of work.

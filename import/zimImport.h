@@ -56,6 +56,23 @@ class zimImportResultsDialog : public zafDialog {
   zwdNumberedListBox m_list;
 };
 
+// The question asked before imported data is removed, by the string id of
+// its text; true when the user agrees. The program installs the product's
+// confirmation dialog (Yes, No and Help) at start-up; without one a message
+// box asks in the style the caller gives.
+class zimRemovalQuestion {
+ public:
+  virtual ~zimRemovalQuestion() = default;
+  virtual bool Confirm(std::uint16_t textId) = 0;
+};
+
+// Installs the question (null removes it); answers the one before.
+zimRemovalQuestion* zimSetRemovalQuestion(zimRemovalQuestion* question);
+zimRemovalQuestion* zimGetRemovalQuestion();
+// Asks the installed question, else a message box of the style (OK or Yes
+// agrees).
+bool zimConfirmRemoval(std::uint16_t textId, std::uint32_t style);
+
 class zimImport : public zafNamedTarget {
   AFX_DECLARE_MESSAGE_MAP()
 

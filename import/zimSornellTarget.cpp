@@ -718,5 +718,5 @@ void zimSornellTarget::RemoveImported(bool all) {
 }
 
 bool zimSornellTarget::AskToRemove(std::uint16_t textId) {
-  return Tell(zafLoadText(textId), MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return zimConfirmRemoval(textId, MB_YESNO | MB_ICONQUESTION);
 }

@@ -175,8 +175,8 @@ class zimSornellTarget : public zafNamedTarget, public ztrImportSource {
   void SetScheduleFolder(const std::string& folder) { m_scheduleFolder = folder; }
 
  protected:
-  // The removal's Yes/No question; true for Yes. The product asks with its
-  // confirmation dialog.
+  // The removal's Yes/No question; true for Yes (the installed removal
+  // question, zimConfirmRemoval).
   virtual bool AskToRemove(std::uint16_t textId);
   // The summary of what will be imported: 1 Import, 2 Cancel, 10 Change
   // Links.

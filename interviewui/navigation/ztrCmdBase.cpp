@@ -222,6 +222,14 @@ zbsStatus ztrCmdBase::GoToNode(ztfTreeNode* node) {
   return 0;
 }
 
+void ztrCmdBase::KeepItemGroupStates() {
+  for (const std::unique_ptr<ztfItemGroup>& group : m_groups) {
+    zbsStatus status = 0;
+    if (group->GetEntry() == nullptr) group->GetStateEntry(&status);
+    group->CaptureState(&status);
+  }
+}
+
 ztfItemGroup* ztrCmdBase::GetItemGroup(ztfDocument* document, std::uint16_t item) {
   if (document == nullptr) document = m_document;
   ztfFormSetBase* formSet = document != nullptr ? document->GetFormSet() : nullptr;

@@ -220,7 +220,11 @@ class ztrCmdBase : public zafNamedTarget {
   // item 0 too); ztr::kUnavailable when the map has no such tree.
   ZBS_NODISCARD zbsStatus FillItemGroup(ztfItemGroup* group, std::uint16_t item);
   std::size_t GetItemGroupCount() const { return m_groups.size(); }
-
+  // Before a save: every item group keeps its place in its state entry of
+  // the return (made on first use), from which the interview goes on when
+  // the return is opened again. A group whose place cannot be kept keeps
+  // the one it had.
+  void KeepItemGroupStates();
 
  protected:
   // Closes the interview view (a derived class whose members the view uses

@@ -146,7 +146,8 @@ bool RefuseReadOnlyRelease(ztrValueItemControl* control, HWND button) {
   return true;
 }
 
-// The index an item without a choice gets: entry 0, stored quietly. An
+// The index a list or combo item without a choice gets: entry 0, stored
+// quietly (the radio group stores nothing, see its Load). An
 // item whose form the return does not hold yet (the question that makes a
 // new copy, or a schedule not started) shows no choice and stores nothing
 // (kNoIndex): storing entry 0 would make the form, and a page walked past
@@ -763,9 +764,13 @@ void ztrRadioGroupItemControl::Show() {
   }
 }
 
+// A radio group without a choice shows no button checked and stores
+// nothing: unlike a list, whose selection always shows an entry, an empty
+// group says plainly that the question is unanswered, and a page walked
+// past must not answer it for the user.
 void ztrRadioGroupItemControl::Load(zbsStatus* status) {
   if (*status != 0) return;
-  std::uint16_t index = LoadIndex(status, this);
+  std::uint16_t index = GetValueIndex(status);
   if (*status != 0 || index >= m_buttons.size()) return;
   m_buttons[index]->SetCheck(1);
 }
@@ -789,7 +794,7 @@ int ztrRadioGroupItemControl::OnNotify(zbsStatus* status, std::uint32_t idAndCod
 
 void ztrRadioGroupItemControl::Refresh(zbsStatus* status) {
   if (*status != 0) return;
-  std::uint16_t index = LoadIndex(status, this);
+  std::uint16_t index = GetValueIndex(status);
   if (*status != 0) return;
   for (std::size_t i = 0; i < m_buttons.size(); ++i) {
     if (!HasWindow(m_buttons[i])) continue;

@@ -30,10 +30,16 @@
 #include "shell/app/ztfIdleCalc.h"
 #include "shell/framework/status.h"
 #include "shell/framework/zafResString.h"
+#include "toolkit/zwdFlyover.h"
 #include "toolkit/zwdLayout.h"
 #include "toolkit/zwdShared.h"
 
 namespace {
+
+// The layout buttons' tips: their delay, and the id of a tip of the button
+// window itself.
+constexpr std::uint16_t kTipDelay = 500;
+constexpr std::uint16_t kNoToolId = 0xFFFF;
 
 ztfDocument* ActiveDocument() { return ztrActiveTaxDocument(); }
 
@@ -120,6 +126,10 @@ void ztrReviewComponent::CreateButtons() {
                                    record.y, 96, 24, pane,
                                    reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(record.id)), nullptr);
     if (button == nullptr) continue;
+    // The record's tip (cy), from the navigation library.
+    if (record.cy != 0)
+      (void)AddFlyoverTool(button, static_cast<std::uint16_t>(record.cy), resources->GetModule(), kNoToolId, 1, nullptr,
+                           kTipDelay, nullptr, nullptr);  // a pane without a tip owner shows no tips
     if (zbs::Try([&] { m_buttons.push_back(button); }) != 0) ::DestroyWindow(button);
   }
 }
@@ -308,6 +318,12 @@ void ztrReviewComponent::ComputeRects() {
 zbsStatus ztrReviewComponent::SetDialogRect(const RECT&, int) {
   // The print button's tip tells what it prints.
   m_printTip = m_walker && m_walker->GetCurrentKind() == 2 ? ztr::kIdsPrintTip : ztr::kIdsPrintScreen;
+  HWND pane = m_view != nullptr ? m_view->GetPaneWindow() : nullptr;
+  HWND print = pane != nullptr ? ::GetDlgItem(pane, ztr::kCmdReviewPrint) : nullptr;
+  const ztrScreenResources* resources = ztrScreenResources::Get();
+  if (print != nullptr && resources != nullptr)
+    (void)AddFlyoverTool(print, m_printTip, resources->GetModule(), kNoToolId, 1, nullptr, kTipDelay, nullptr,
+                         nullptr);  // a pane without a tip owner shows no tips
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winini/profile.h"
+#include "shell/app/zafCaptionZoom.h"
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafDocument.h"
 #include "shell/framework/zafResString.h"
@@ -284,38 +285,16 @@ bool zafCalculatorDialog::OnInitDialog() {
   return true;
 }
 
+namespace {
+// The caption zoom's fill.
+constexpr COLORREF kZoomFill = RGB(0, 128, 128);
+}  // namespace
+
 void zafCalculatorDialog::AnimateOpening() {
-  HWND main = GetThreadMainWnd();
-  if (main == nullptr || !::IsWindow(main) || ::IsIconic(main) || !::IsWindowVisible(main)) return;
-  RECT target{};
-  ::GetWindowRect(m_hWnd, &target);
-  POINT topLeft{target.left, target.top};
-  POINT bottomRight{target.right, target.bottom};
-  ::ScreenToClient(main, &topLeft);
-  ::ScreenToClient(main, &bottomRight);
-  const int width = bottomRight.x - topLeft.x;
-  const int height = bottomRight.y - topLeft.y;
-  if (width <= 0 || height <= 0) return;
-  int x = topLeft.x + width * 4 / 5;
-  int y = topLeft.y;
-  int w = width - (x - topLeft.x);
-  int h = height / 5;
-  zbsStatus status = 0;
-  char text[128] = {};
-  ::GetWindowText(m_hWnd, text, sizeof text);
-  zwdZoomFrameWindow zoom(&status, x, y, w, h, main, text, RGB(0, 128, 128), nullptr);
-  if (status != 0) return;
-  const int stepX = ::GetSystemMetrics(SM_CXICON) / 2 + ::GetSystemMetrics(SM_CXDLGFRAME);
-  const int stepY = ::GetSystemMetrics(SM_CYICON) / 2;
-  ::ShowWindow(zoom.GetSafeHwnd(), SW_SHOWNA);
-  while (w < width || h < height) {
-    x = std::max(topLeft.x, x - stepX);
-    w = std::min(width, w + stepX);
-    h = std::min(height, h + stepY);
-    ::MoveWindow(zoom.GetSafeHwnd(), x, y, w, h, TRUE);
-    ::UpdateWindow(zoom.GetSafeHwnd());
-  }
-  zoom.DestroyWindow();
+  // Over the owner (the main window) while it shows.
+  HWND owner = ::GetParent(m_hWnd);
+  if (owner == nullptr || !::IsWindow(owner) || ::IsIconic(owner) || !::IsWindowVisible(owner)) return;
+  CaptionZoom(m_hWnd, kZoomFill, ::GetSysColor(COLOR_CAPTIONTEXT), true);
 }
 
 int zafCalculatorDialog::CommandForChar(char ch) const {
@@ -459,7 +438,11 @@ void zafCalculator::ShowCalculator() {
     zbsStatus status = 0;
     std::unique_ptr<zafCalculatorDialog> dialog = zbs::New<zafCalculatorDialog>(&status, this);
     if (dialog == nullptr) return;
-    if (!dialog->CreateModeless(&m_dialog, nullptr)) return;  // the object is still ours: freed here
+    // Owned by the main window: it stays above it, and opens with the
+    // caption zoom over it.
+    HWND main = GetThreadMainWnd();
+    afxWnd* owner = main != nullptr ? afxWnd::FromHandle(main) : nullptr;
+    if (!dialog->CreateModeless(&m_dialog, owner)) return;  // the object is still ours: freed here
     (void)dialog.release();  // owns itself while its window lives
   }
   if (m_dialog != nullptr && m_dialog->GetSafeHwnd() != nullptr) ::ShowWindow(m_dialog->GetSafeHwnd(), SW_SHOW);

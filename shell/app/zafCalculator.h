@@ -129,8 +129,8 @@ class zafCalculatorDialog : public zafDialog {
   void OnPaint();
   // Shows the logic's display in static 1000.
   void Refresh();
-  // The opening animation: a zoom frame grows from the right fifth of the
-  // dialog's rectangle until it covers it.
+  // The opening animation over the owner: the caption zoom from the
+  // dialog's right (CaptionZoom).
   void AnimateOpening();
 
  private:

@@ -28,6 +28,7 @@
 #include "foundation/zbsString.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/navigation/znvEntry.h"
+#include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/navigation/ztrMyTaxDataDialog.h"
 #include "interviewui/navigation/znvTargets.h"
 #include "interviewui/navigation/zrnTaxReturnNavigation.h"
@@ -59,6 +60,15 @@ constexpr std::uint16_t kSupportingDetailsKind = 8;
 constexpr std::int32_t kStandsForMainForm = 0x4;
 // The definition of a form set with the guided interview.
 constexpr std::int32_t kHasInterview = 0x1;
+
+// Whether a new form window fills the main window's client: the active
+// form window is maximized, or there is none.
+bool OpensFilled() {
+  auto* mdi = dynamic_cast<afxMDIFrameWnd*>(afxGetMainWnd());
+  if (mdi == nullptr || mdi->GetSafeHwnd() == nullptr) return false;
+  bool maximized = false;
+  return mdi->MDIGetActive(&maximized) == nullptr || maximized;
+}
 
 // Whether the field lies in a table or is an extension field (by its
 // description in the form's definition).
@@ -123,7 +133,7 @@ constexpr TargetSlot kDocumentTargets[] = {
     {"zrvCmd", &zafMakeTarget<ztpReviewCmd>},
     {"zhpMenu", &zafMakeTarget<zhpLibraryMenu>},
     {"zofPerOpenForm", &zafMakeTarget<zofPerOpenForm>},
-    {"SornellTarget", &zafMakeTarget<ztpSornellTarget>},
+    {"SornellTarget", &zafMakeTarget<zimSornellTarget>},
     {"znvChangeAssociatedFormParent", &zafMakeTarget<znvChangeAssociatedFormParent>},
     {"zkcBrowserTarget", &MakeBrowserTarget},
     {"ztfRefundMonitor", &zafMakeTarget<ztfRefundMonitor>},
@@ -165,6 +175,14 @@ zbsStatus ztpReviewCmd::OpenReview() {
   return RunReview();
 }
 
+zbsStatus ztpDocument::SaveToStream(zbsStream* stream) {
+  zafTargetList* targets = GetTargets();
+  if (auto* interview =
+          targets != nullptr ? dynamic_cast<ztrCmdBase*>(targets->FindTarget(ztrCmdBase::kName)) : nullptr)
+    interview->KeepItemGroupStates();
+  return ztfDocument::SaveToStream(stream);
+}
+
 zbsStatus ztpDocument::ShowForm(ztfFormBase* form, std::uint16_t field, std::uint16_t row) {
   if (m_parkedForm != nullptr) {
     form = m_parkedForm;
@@ -180,14 +198,15 @@ zbsStatus ztpDocument::ShowForm(ztfFormBase* form, std::uint16_t field, std::uin
     row = 0;
     if (form == nullptr) return zwe::kNoMainForm;
   }
-  // The tax summary has its own window; supporting details show in
-  // their own dialog, modally.
-  if (ShowTaxSummary(this, form->GetDefinition())) return 0;
+  // Supporting details show in their own dialog, modally, at the field
+  // asked for; the tax summary has its own window.
   if (form->GetKind() == kSupportingDetailsKind) {
+    if (field != 0) form->SetCurrentField(field, row);
     ztpSupportingDetailsDialog dialog(this, ztfForm::AsForm(form), kZweSupportingDetailsTemplate);
-    (void)dialog.RunModal();
+    (void)dialog.RunModal();  // the dialog's answer is the user's; nothing more follows it
     return 0;
   }
+  if (ShowTaxSummary(this, form->GetDefinition())) return 0;
 
   bool inTable = false;
   bool extension = false;
@@ -237,10 +256,14 @@ afxView* ztpDocument::CreateFormView(ztfFormBase* form) {
   page.verticalScroll = true;
   zweFormViewSettings settings;
   settings.contextMenu = kZweFormMenu;
+  // A window that opens maximized, or alone, shows its first field in the
+  // middle of the window; once its frame is made it scrolls as any other.
+  settings.centre = OpensFilled();
   zbsStatus status = 0;
   auto view = zbs::New<ztpFormView>(&status, this, shown, page, settings);
   if (view == nullptr || ztpRegisterFormWindowTargets(this, view.get()) != 0) return nullptr;
   afxView* made = ShowInFormFrame(view.release());
+  if (auto* form = dynamic_cast<zweFormView*>(made)) form->SetCentre(false);
   // New form windows open at the zoom Magnify All Forms saved.
   if (auto* page = dynamic_cast<zwePageView*>(made)) zfmApplySavedMagnification(page);
   return made;

@@ -58,6 +58,10 @@ class ztpDocument : public ztfDocument {
   // 0 when shown (or parked), zwe::kNoMainForm for a form standing for a
   // main form that is missing, 3 when no form window can be made.
   ZBS_NODISCARD zbsStatus ShowForm(ztfFormBase* form, std::uint16_t field, std::uint16_t row) override;
+  // Every interview item group of the document keeps its place in the
+  // return first, so that the saved return resumes where it stood; then
+  // the return is written.
+  ZBS_NODISCARD zbsStatus SaveToStream(zbsStream* stream) override;
   // The product's form window (both scroll bars, the zoom kept in the INI)
   // with its named targets.
   afxView* CreateFormView(ztfFormBase* form) override;

@@ -17,6 +17,7 @@ zweView* ztpFormPaneServices::CreateView(zbsStatus* status, zafDocument* documen
   *status = zbs::kOk;
   auto* view = zbs::New<ztpFormView>(status, document, form, zafFormPane::PaneViewSettings()).release();
   if (view == nullptr) return nullptr;
+  view->SetEditedInInterview(true);
   *status = ztpRegisterFormPaneTargets(dynamic_cast<ztfDocument*>(document), view);
   if (*status != 0) {
     delete view;

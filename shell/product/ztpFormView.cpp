@@ -9,6 +9,7 @@
 #include "formviews/zweErrorSummary.h"
 #include "foundation/alloc.h"
 #include "interviewui/navigation/ztrImportedData.h"
+#include "interviewui/resources/ztrFieldEditor.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "returnmodel/model/ztfForm.h"
@@ -69,6 +70,11 @@ zbsStatus RegisterTargets(ztfDocument* document, ztpFormView* view, bool pane) {
 // ---- The product's form view -------------------------------------------------------------
 
 AFX_IMPLEMENT_DYNAMIC(ztpFormView, zweFormView)
+
+std::unique_ptr<zweFieldEditorFactory> ztpFormView::CreateEditorFactory() {
+  if (!m_inInterview) return zweFormView::CreateEditorFactory();
+  return zbs::New<ztrFieldEditContext>(nullptr, this);
+}
 
 afxFrameWnd* ztpFormView::CreateFrame(int kind) {
   if (kind == 0) {

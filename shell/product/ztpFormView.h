@@ -26,6 +26,16 @@ class ztpFormView : public zweFormView {
   // Kind 0: the product factory's frame with the Back To Interview command
   // when it makes one, else the form frame.
   afxFrameWnd* CreateFrame(int kind) override;
+  // A view of the form beside the interview's questions edits its fields in
+  // the interview's editing context (its text editor filters typed
+  // characters and guards imported data and a return filed electronically;
+  // its fields have the interview's context menu). Set before the window
+  // is made.
+  void SetEditedInInterview(bool on) { m_inInterview = on; }
+  std::unique_ptr<zweFieldEditorFactory> CreateEditorFactory() override;
+
+ private:
+  bool m_inInterview = false;
 };
 
 // The form window's named targets in routing order; a kind not built yet

@@ -122,7 +122,19 @@ void ztpReturnNavigation::OfferPriorYearData(ztfFormSetBase* formSet) {
   (void)job.Run();  // the job shows its own result
 }
 
-bool ztpSornellTarget::AskToRemove(std::uint16_t textId) {
-  ztpConfirmDialog dialog(textId);
-  return dialog.RunModal() == IDYES;
+namespace {
+
+class ConfirmDialogQuestion : public zimRemovalQuestion {
+ public:
+  bool Confirm(std::uint16_t textId) override {
+    ztpConfirmDialog dialog(textId);
+    return dialog.RunModal() == IDYES;
+  }
+};
+
+}  // namespace
+
+zimRemovalQuestion& ztpGetRemovalQuestion() {
+  static ConfirmDialogQuestion question;
+  return question;
 }

@@ -10,6 +10,7 @@
 #include "formviews/zfmFormCommands.h"
 #include "formviews/ztfDocumentTargets.h"
 #include "formviews/zweErrorSummary.h"
+#include "import/zimImport.h"
 #include "import/zimSornellTarget.h"
 #include "interviewui/navigation/zrnTaxReturnNavigation.h"
 #include "shell/framework/zafDialog.h"
@@ -99,12 +100,6 @@ class ztpConfirmDialog : public zafDialog {
   std::uint16_t m_textId;
 };
 
-// "SornellTarget" asking its removal questions with the confirmation
-// dialog above.
-class ztpSornellTarget : public zimSornellTarget {
- public:
-  using zimSornellTarget::zimSornellTarget;
-
- protected:
-  bool AskToRemove(std::uint16_t textId) override;
-};
+// The import targets' removal question: the confirmation dialog above,
+// installed at start-up.
+zimRemovalQuestion& ztpGetRemovalQuestion();

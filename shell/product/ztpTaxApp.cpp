@@ -20,8 +20,10 @@
 #include "shell/product/ztpFormPaneServices.h"
 #include "shell/product/ztpImportStep.h"
 #include "shell/product/ztpPrintStatus.h"
+#include "shell/product/ztpProductTargets.h"
 #include "shell/app/ztpInitMsgMgr.h"
 #include "shell/framework/zafMessageBox.h"
+#include "formviews/zweFormWindows.h"
 #include "shell/product/ztpDocument.h"
 #include "shell/product/ztpFileIO.h"
 #include "shell/product/ztpReturnType.h"
@@ -720,6 +722,7 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   (void)zcmSetEFileServices(&g_efileServices);
   (void)ztrSetFilingServices(&g_filingServices);
   (void)zweSetReviewReportPrinter(&g_reviewPrinter);
+  (void)ztfSetFormWindowMaker(&zweGetFormWindowMaker());
   (void)zwdSetListPrinter(&zwdGetListSessionPrinter());
   ztrImportStepServices::Install(&g_importStep);
   // The conversion's records kept with returns, and the conversion engine
@@ -730,6 +733,9 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   // interview's imported data (a test may have put its own).
   if (zcvGetImportService() == nullptr) (void)zcvSetImportService(&zimImportServices::Get());
   if (ztrImportServices::Get() == nullptr) ztrImportServices::Install(&zimImportServices::Get());
+  // The import targets ask before removing imported data with the product's
+  // confirmation dialog.
+  (void)zimSetRemovalQuestion(&ztpGetRemovalQuestion());
   // The form beside the interview's questions (a test may have put its own).
   if (ztrFormPaneHost::GetServices() == nullptr) ztrFormPaneHost::SetServices(&g_formPane);
   // The Internet client: special offers and the browser the user set up
@@ -755,12 +761,16 @@ void ztpRemoveHooks(ztpApp& app) {
   if (filing != &g_filingServices) (void)ztrSetFilingServices(filing);
   zweReviewReportPrinter* reviews = zweSetReviewReportPrinter(nullptr);
   if (reviews != &g_reviewPrinter) (void)zweSetReviewReportPrinter(reviews);
+  ztfFormWindowMaker* windows = ztfSetFormWindowMaker(nullptr);
+  if (windows != &zweGetFormWindowMaker()) (void)ztfSetFormWindowMaker(windows);
   zwdListPrinter* lists = zwdSetListPrinter(nullptr);
   if (lists != &zwdGetListSessionPrinter()) (void)zwdSetListPrinter(lists);
   if (ztrImportStepServices::Get() == &g_importStep) ztrImportStepServices::Install(nullptr);
   if (zcvGetImportService() == &zimImportServices::Get()) (void)zcvSetImportService(nullptr);
   if (zcvGetConversionService() == &zcvEngineService::Get()) (void)zcvSetConversionService(nullptr);
   if (ztrImportServices::Get() == &zimImportServices::Get()) ztrImportServices::Install(nullptr);
+  zimRemovalQuestion* removal = zimSetRemovalQuestion(nullptr);
+  if (removal != &ztpGetRemovalQuestion()) (void)zimSetRemovalQuestion(removal);
   if (ztrFormPaneHost::GetServices() == &g_formPane) ztrFormPaneHost::SetServices(nullptr);
   if (ztpGetOnlineClient() == &g_online) (void)ztpSetOnlineClient(nullptr);
   if (ztrInternetSetup::Get() == &g_internetSetup) (void)ztrInternetSetup::Set(nullptr);

@@ -11,6 +11,7 @@
 
 #include "calc/zCalcQueue.h"
 #include "formviews/zweFormEditor.h"
+#include "formviews/zweFormWindows.h"
 #include "formviews/zwePageView.h"
 #include "interview/ztrEntities.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -31,11 +32,15 @@ class TextEditorTest : public FormWindowTest {
     queue = std::make_unique<zCalcQueue>(&st, engine.get());
     ASSERT_EQ(st, 0);
     ASSERT_EQ(queue->Listen(engine.get()), 0);
+    // The documents open their form windows as in the program.
+    previousMaker = ztfSetFormWindowMaker(&zweGetFormWindowMaker());
   }
   void TearDown() override {
     queue.reset();
+    (void)ztfSetFormWindowMaker(previousMaker);
     FormWindowTest::TearDown();
   }
+  ztfFormWindowMaker* previousMaker = nullptr;
   std::uint16_t Field(ztfForm* f, const char* name) {
     zbsStatus st = 0;
     const std::uint16_t field = f->FindFieldNumber(zbsId8(name), &st);

@@ -393,8 +393,10 @@ TEST_F(InterviewWalk, ASingleReturnAnsweredOnScreenGivesTheFormEnteredLines) {
   EXPECT_EQ(Line("F1040", 0, "L40"), "3461");
   EXPECT_EQ(Line("F1040", 0, "L65"), "539");
   // The pages walked past without an answer (interest, dividends, business,
-  // self-employment, capital gains and the rest) leave no form behind.
+  // self-employment, capital gains and the rest) leave no form behind, and
+  // the radio group of "About you" left unanswered leaves its field empty.
   EXPECT_EQ(Forms(), (std::vector<std::string>{"F1040", "W2#1"}));
+  EXPECT_EQ(Line("F1040", 0, "PECYOU"), "none") << "the election campaign question was answered for the user";
 }
 
 // The forms a walk leaves are those the answers call for: interest and a

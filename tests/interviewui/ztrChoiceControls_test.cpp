@@ -155,10 +155,11 @@ TEST_F(ChoiceControls, ARadioGroupChecksItsChoiceAndStoresAClick) {
   zbsStatus st = 0;
   radio->Load(&st);
   ASSERT_EQ(st, 0);
-  EXPECT_EQ(radio->GetButton(0)->GetCheck(), 1) << "no choice yet: the first";
-  EXPECT_EQ(answers.stores, 1) << "and entry 0 stored";
-  EXPECT_EQ(Answer(), "Yes");
-  EXPECT_EQ(radio->GetFocusWindow(), radio->GetButton(0));
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(radio->GetButton(i)->GetCheck(), 0) << "no choice yet: none checked";
+  EXPECT_EQ(answers.stores, 0) << "and nothing stored";
+  radio->Store(&st);
+  EXPECT_EQ(answers.stores, 0) << "a page left without a choice stores none";
+  EXPECT_EQ(radio->GetFocusWindow(), radio->GetButton(0)) << "the first takes the focus";
 
   radio->Show();
   ::SendMessage(radio->GetButton(2)->GetSafeHwnd(), WM_LBUTTONDOWN, 0, 0);

@@ -205,6 +205,27 @@ TEST_F(CalculatorWindowTest, CommandOpensOneWindowWhoseButtonsAndKeysCalculate) 
   EXPECT_EQ(target->GetDialog(), nullptr);
 }
 
+// With a main window the calculator is a window it owns, and opens with the
+// caption zoom over it.
+TEST_F(CalculatorWindowTest, TheCalculatorIsOwnedByTheMainWindow) {
+  afxWnd main;
+  main.m_hWnd = CreateWindowObject(
+      nullptr, [](HWND window, UINT m, WPARAM w, LPARAM l) -> LRESULT { return DefWindowProc(window, m, w, l); });
+  ASSERT_NE(main.m_hWnd, nullptr);
+  MoveWindow(main.m_hWnd, 0, 0, 640, 480, TRUE);
+  ShowWindow(main.m_hWnd, SW_SHOW);
+  app.m_pMainWnd = &main;
+  target->ShowCalculator();
+  ASSERT_NE(target->GetDialog(), nullptr);
+  HWND window = target->GetDialog()->GetSafeHwnd();
+  EXPECT_EQ(GetWindow(window, GW_OWNER), main.m_hWnd);
+  EXPECT_TRUE(IsWindowVisible(window));
+  target.reset();
+  app.m_pMainWnd = nullptr;
+  DestroyWindow(main.m_hWnd);
+  main.m_hWnd = nullptr;
+}
+
 TEST_F(CalculatorWindowTest, TheSystemSeparatorIsTheDecimalPointKey) {
   {
     std::ofstream ini(config.dir / "calvarin" / "WIN.INI");

@@ -14,9 +14,16 @@
 #include <vector>
 
 #include "formviews/ztfDocumentTargets.h"
+#include "formviews/zweFieldEditor.h"
+#include "formviews/zweFormEditor.h"
 #include "formviews/zweFormView.h"
+#include "foundation/zbsFileStream.h"
+#include "interview/zinPCMStateList.h"
+#include "interview/ztfItemGroup.h"
 #include "interview/ztrEntities.h"
+#include "interviewui/resources/ztrFieldEditor.h"
 #include "interviewui/view/ztrBackToInterviewFrame.h"
+#include "interviewui/view/ztrFormPane.h"
 #include "interviewui/view/ztrButtonBar.h"
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/questions/ztrInterviewComponent.h"
@@ -32,10 +39,15 @@
 #include "interview/zinInterviewTree.h"
 #include "interview/zinItem.h"
 #include "interview/zinScreen.h"
+#include "returnmodel/model/ztfFieldLocator.h"
 #include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfValueEntry.h"
 #include "interviewui/navigation/ztrTaxSummaryDialog.h"
 #include "returnmodel/model/ztfFormSet.h"
+#include "shell/app/zafMainFrame.h"
 #include "shell/product/ztpMainFrame.h"
+#include "toolkit/zwdFlyover.h"
+#include "toolkit/zwdFrame.h"
 #include "tests/shell/product/startup_fixture.h"
 #include "tests/support/compiled_library.h"
 #include "tests/support/golden.h"
@@ -132,6 +144,13 @@ class InterviewSwitchTest : public producttest::StartupTest {
                                   : nullptr;
     return child != nullptr ? dynamic_cast<ztrView*>(child->GetActiveView()) : nullptr;
   }
+  // The tips' owner of a window: the frame above it.
+  static zwdFlyover* FlyoverOf(HWND window) {
+    afxWnd* owner = afxWnd::FromHandlePermanent(GetFlyoverOwner(window));
+    if (auto* frame = dynamic_cast<zwdFrame*>(owner)) return frame->GetFlyover();
+    if (auto* main = dynamic_cast<zafMDIFrameWnd*>(owner)) return main->GetFlyover();
+    return nullptr;
+  }
   // The field keys the question page on show asks for.
   std::vector<std::string> AskedFields() {
     std::vector<std::string> keys;
@@ -198,6 +217,17 @@ TEST_F(InterviewSwitchTest, TheReviewStepWalksErrorsToTheMissingLastName) {
     ::SendMessage(view->GetPaneWindow(), WM_COMMAND, ztr::kCmdNext, 0);
     Run();
   }
+  // The print button's tip tells what it prints: this screen or a report
+  // of the review (text 335 of the navigation library).
+  HWND print = ::GetDlgItem(view->GetPaneWindow(), ztr::kCmdReviewPrint);
+  ASSERT_NE(print, nullptr);
+  zwdFlyover* tips = FlyoverOf(print);
+  ASSERT_NE(tips, nullptr);
+  const zwdFlyoverTool* tip = nullptr;
+  for (const auto& tool : tips->GetTools())
+    if (tool->window == print) tip = tool.get();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->textId, ztr::kIdsPrintScreen);
   // Each stop of the item is a missing entry of the return, in page order.
   bool lastName = false;
   for (const std::string& stop : stops)
@@ -416,6 +446,78 @@ TEST_F(InterviewSwitchTest, TheShownInterviewGoesToTheQuestionOfAField) {
   EXPECT_FALSE(Base()->IsBusyDialogShown());
   const std::vector<std::string> asked = AskedFields();
   EXPECT_NE(std::find(asked.begin(), asked.end(), "BOX1"), asked.end());
+}
+
+// A save keeps the interview's place in the return: the item group of the
+// questions on show writes its state into its entry of the return before
+// the return is written, so that the saved return goes on there.
+TEST_F(InterviewSwitchTest, SavingKeepsTheInterviewsPlaceInTheReturn) {
+  ASSERT_NO_FATAL_FAILURE(StartInInterview());
+  ztfForm* wages = NewForm("W2");
+  ASSERT_NE(wages, nullptr);
+  ASSERT_EQ(Base()->GoToInterviewItem(wages, Field(wages, "BOX1"), 0), 0);
+  Run();
+  auto* component = dynamic_cast<ztrInterviewComponent*>(InterviewView()->GetComponent());
+  ASSERT_NE(component, nullptr);
+  ASSERT_NE(component->GetHandler(), nullptr);
+  ztfItemGroup* group = component->GetHandler()->GetItemGroup();
+  ASSERT_NE(group, nullptr);
+  ASSERT_TRUE(group->GetEntry() == nullptr || !group->GetEntry()->HasFirst()) << "kept before the save";
+
+  zbsStatus status = 0;
+  const std::string path = (root / "returns" / "kept.tax").string();
+  {
+    zbsOutFileStream out(&status, path.c_str(), zbsStream::kBinary | zbsStream::kOutput, zbsFile::kCreate);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(Document()->SaveToStream(&out), 0);
+    ASSERT_EQ(out.Flush(), 0);
+  }
+  ASSERT_NE(group->GetEntry(), nullptr);
+  EXPECT_TRUE(group->GetEntry()->HasFirst());
+  EXPECT_NE(group->GetEntry()->GetFirstState().GetLength(), 0u);
+  // The page stays as it was.
+  EXPECT_EQ(InterviewView()->GetTopicHeading(), "Form W-2 amounts");
+}
+
+// The form beside the W-2 amounts page is edited in the interview's editing
+// context: box 1's amount selected and typed over reaches the W-2.
+TEST_F(InterviewSwitchTest, TypingOverAnAmountOnTheFormBesideTheQuestionsReachesTheForm) {
+  ASSERT_NO_FATAL_FAILURE(StartInInterview());
+  ztfForm* wages = NewForm("W2");
+  ASSERT_NE(wages, nullptr);
+  const std::uint16_t box1 = Field(wages, "BOX1");
+  ASSERT_EQ(Base()->GoToInterviewItem(wages, box1, 0), 0);
+  Run();
+  ztrFormPane* pane = InterviewView()->GetFormPane();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_NE(pane->GetHost(), nullptr);
+  auto* view = dynamic_cast<zweFormView*>(pane->GetHost()->GetView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->GetForm(), wages);
+  ASSERT_NE(view->GetFormEditor(), nullptr);
+  ASSERT_NE(dynamic_cast<ztrFieldEditContext*>(view->GetFormEditor()->GetFactory()), nullptr);
+  for (const char* amount : {"45000", "50000"}) {
+    ASSERT_EQ(view->SelectFieldAt(box1, 0, true, false), 0);
+    Run();
+    zweFieldEditor* open = view->GetFormEditor()->GetOpenEditor();
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(open->GetFocusWindow(), nullptr);
+    HWND edit = open->GetFocusWindow()->m_hWnd;
+    ::SetFocus(edit);
+    ::SendMessage(edit, EM_SETSEL, 0, -1);
+    for (const char* c = amount; *c != '\0'; ++c) ::SendMessage(edit, WM_CHAR, static_cast<WPARAM>(*c), 1);
+    Run();
+    ::SendMessage(view->m_hWnd, kZweMsgEndEdit, 0, 0);
+    Run();
+    ztfValueEntry entry;
+    zbsString text;
+    ztfFieldLocator locator;
+    locator.Attach(wages, nullptr);
+    ASSERT_EQ(entry.Bind(text, &locator, box1, 0), 0);
+    std::string shown = text.GetText() != nullptr ? text.GetText() : "";
+    shown.erase(std::remove(shown.begin(), shown.end(), ','), shown.end());
+    EXPECT_EQ(shown, amount);
+  }
 }
 
 // Jump To (the topic list's search, the topic list): the interview node of

@@ -157,6 +157,52 @@ TEST_F(MenusTest, TheFieldPaneShowsTheCurrentFieldsPrompt) {
   }
 }
 
+// The field pane follows the current field as the status bar updates: the
+// field's prompt, a new one when the field changes, the same text kept
+// until the field changes or command 10027 asks for a refresh, and an
+// empty pane without an active form.
+TEST_F(MenusTest, TheFieldPaneFollowsTheCurrentFieldAndEmptiesWithoutOne) {
+  ASSERT_TRUE(Start({}));
+  ztpTaxDocument* document = Document();
+  ASSERT_NE(document, nullptr);
+  auto* frame = dynamic_cast<ztpMainFrame*>(Frame());
+  ASSERT_NE(frame, nullptr);
+  zwdStatusBar& bar = frame->GetStatusBar();
+  auto* pane = dynamic_cast<ztfFieldStatusPane*>(bar.Targets().FindTarget("10503"));
+  ASSERT_NE(pane, nullptr);
+  ztfForm* main = ztfForm::AsForm(document->GetMainForm());
+  ASSERT_NE(main, nullptr);
+  zbsStatus status = 0;
+  const std::uint16_t name = main->FindFieldNumber(zbsId8("FNAME"), &status);
+  const std::uint16_t ssn = main->FindFieldNumber(zbsId8("SSN"), &status);
+  ASSERT_NE(name, 0);
+  ASSERT_NE(ssn, 0);
+  document->GetFormSet()->SetActiveForm(main);
+
+  main->SetCurrentField(name, 0);
+  bar.OnUpdateCmdUI(frame, false);
+  const std::string text = bar.GetPaneText(0);
+  EXPECT_EQ(text, "Type in your text");
+  EXPECT_FALSE(pane->IsEmpty());
+  main->SetCurrentField(ssn, 0);
+  bar.OnUpdateCmdUI(frame, false);
+  const std::string number = bar.GetPaneText(0);
+  EXPECT_EQ(number, "Type in a Social Security Number");
+
+  // The same field: the pane is not written again until a refresh.
+  bar.SetPaneText(0, "elsewhere");
+  bar.OnUpdateCmdUI(frame, false);
+  EXPECT_EQ(bar.GetPaneText(0), "elsewhere");
+  ASSERT_TRUE(pane->OnCmdMsg(ztfFieldStatusPane::kRefreshCommand, CN_COMMAND, nullptr, nullptr));
+  bar.OnUpdateCmdUI(frame, false);
+  EXPECT_EQ(bar.GetPaneText(0), number);
+
+  document->GetFormSet()->SetActiveForm(nullptr);
+  bar.OnUpdateCmdUI(frame, false);
+  EXPECT_EQ(bar.GetPaneText(0), "");
+  EXPECT_TRUE(pane->IsEmpty());
+}
+
 // The Computing pane reads "Computing" (with its blanks) while the
 // calculation queue holds work and the return's refund text once the
 // queue is empty; the status bar shows what the pane last set.
