@@ -30,6 +30,7 @@
 #include "interviewui/view/ztrScreenHost.h"
 #include "interviewui/view/ztrView.h"
 #include "foundation/clock.h"
+#include "platform/wincore/wincore.h"
 #include "platform/winctl/winctl.h"
 #include "printing/jobs/zcmEFileCmd.h"
 #include "shell/product/ztpMainFrame.h"
@@ -305,6 +306,38 @@ TEST_F(EFileEndToEnd, ACheckThatBringsNoticesShowsTheirListAndTab) {
   EXPECT_TRUE(std::any_of(tabs.begin(), tabs.end(),
                           [](const auto& tab) { return tab.command == zcmEFileStatusStep::kTabNotices; }));
   EXPECT_NE(status->GetShownText().find(notice), std::string::npos) << status->GetShownText();
+}
+
+TEST_F(EFileEndToEnd, TheProgressWindowShowsWhileTheReturnIsSent) {
+  // The submission is held by the server: while the program waits for it,
+  // the progress window is up, on its Send step, and painted (nothing of it
+  // waits for a paint); then the server lets the submission go.
+  server.SetFault(efsRoute::kSubmit, efsFault::kStall);
+  struct Seen {
+    bool held = false, visible = false, painted = false;
+    std::uint8_t step = 0;
+    std::string statusLine;  // the title line of the step
+  } seen;
+  wcPollHook previous = wcSetPollHook([&] {
+    if (seen.held || server.GetStalledCount() == 0) return;
+    seen.held = true;
+    if (auto* progress = dynamic_cast<zcmEFileProgressDialog*>(zefGetFilingState().progress)) {
+      HWND window = progress->GetSafeHwnd();
+      seen.visible = ::IsWindowVisible(window) != 0;
+      seen.painted = ::GetUpdateRect(window, nullptr, FALSE) == 0;
+      seen.step = progress->GetStep();
+      seen.statusLine = progress->GetStatusText();
+    }
+    server.ReleaseStalls();
+  });
+  ASSERT_NO_FATAL_FAILURE(FileFederalOnly());
+  wcSetPollHook(std::move(previous));
+  EXPECT_TRUE(seen.held);
+  EXPECT_TRUE(seen.visible);
+  EXPECT_TRUE(seen.painted);
+  EXPECT_EQ(seen.step, 3);
+  EXPECT_FALSE(seen.statusLine.empty());
+  EXPECT_EQ(zefGetFilingState().progress, nullptr) << "closed once the return is sent";
 }
 
 TEST_F(EFileEndToEnd, ARejectedReturnLeadsBackToTheSendScreen) {
