@@ -28,6 +28,7 @@
 #include "interviewui/steps/zcmEFileSteps.h"
 #include "interviewui/steps/ztrStepCmd.h"
 #include "interviewui/view/ztrScreenHost.h"
+#include "interviewui/view/ztrTextPane.h"
 #include "interviewui/view/ztrView.h"
 #include "foundation/clock.h"
 #include "platform/wincore/wincore.h"
@@ -225,6 +226,11 @@ TEST_F(EFileEndToEnd, TheFederalReturnIsFiledAndAccepted) {
   ASSERT_NE(status, nullptr);
   EXPECT_FALSE(status->IsNoticesTabShown());
   for (const auto& tab : status->GetTabs()) EXPECT_NE(tab.command, zcmEFileStatusStep::kTabNotices);
+  // The messages show in the screen's text pane; the status can be printed.
+  ASSERT_NE(status->GetMessagePane(), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(status->GetMessagePane()->GetSafeHwnd()));
+  EXPECT_EQ(status->FindControl(zcmEFileStatusStep::kMessagePane), status->GetMessagePane()->GetSafeHwnd());
+  EXPECT_TRUE(::IsWindowEnabled(status->FindControl(zcmEFileStatusStep::kCmdPrint)));
 
   // Shown again twelve hours after the check on the program's clock, the
   // status is current; a second later it is old and the screen offers to
