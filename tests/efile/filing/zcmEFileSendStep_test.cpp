@@ -122,6 +122,57 @@ TEST_F(SendTest, TheStatusCheckKeepsAndShowsTheAnswer) {
             zefProductText(zcmEFileStatusStep::kIdsNoNotices) + "\n");
 }
 
+// The question before the federal return goes alone names the states
+// that must go with it: one, two, or none when there are more.
+TEST_F(SendTest, TheFederalOnlyQuestionNamesOneOrTwoJoinedStatesAndNoneOfMore) {
+  auto text = [](std::initializer_list<std::uint16_t> ids, const std::vector<std::string>& titles) {
+    std::string out = zefProductText(zcmEFileSendStep::kIdsFederalOnlyLead);
+    for (std::uint16_t id : ids) out += zefFormatText(zefProductText(id), titles);
+    return out + zefProductText(zcmEFileSendStep::kIdsGoBack);
+  };
+  using S = zcmEFileSendStep;
+  const std::vector<std::string> one{"Connecticut"}, two{"Connecticut", "Vermont"},
+      three{"Connecticut", "Vermont", "Maine"};
+  EXPECT_EQ(S::FederalOnlyQuestion(one),
+            text({S::kIdsJoinedOne, S::kIdsFederalAloneNow, S::kIdsMailOne, S::kIdsAskOne}, one));
+  EXPECT_EQ(S::FederalOnlyQuestion(two),
+            text({S::kIdsJoinedTwo, S::kIdsFederalAloneNow, S::kIdsMailTwo, S::kIdsAskMany}, two));
+  EXPECT_EQ(S::FederalOnlyQuestion(three),
+            text({S::kIdsJoinedMany, S::kIdsFederalAloneNow, S::kIdsMailMany, S::kIdsAskMany}, {}));
+  EXPECT_NE(S::FederalOnlyQuestion(two).find("Connecticut and Vermont"), std::string::npos)
+      << S::FederalOnlyQuestion(two);
+  EXPECT_EQ(S::FederalOnlyQuestion(three).find("Connecticut"), std::string::npos);
+  EXPECT_NE(S::FederalOnlyQuestion(three).find(zefProductText(S::kIdsJoinedMany)), std::string::npos);
+  EXPECT_FALSE(zefProductText(S::kIdsJoinedMany).empty());
+}
+
+// With a state return that goes only with the federal return, filing the
+// federal return alone asks first: "No" stops before anything is saved,
+// "Yes, File Federal Only" files it.
+TEST_F(SendTest, TheFederalReturnAloneIsFiledOnlyWhenTheUserSaysSo) {
+  std::string withCt = Library();
+  withCt.insert(withCt.rfind("end\n"), "  group\n    formset CT\n      number 4\n      flags 0x24000\n"
+                                       "      text 6 \"Connecticut\"\n    end\n  end\n");
+  libraryText = withCt;
+  Reset();
+  buttons = {0};  // "No"
+  bool filed = false;
+  EXPECT_EQ(zcmEFileSendStep::FileReturn(document, &filed), 0);
+  EXPECT_FALSE(filed);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], zcmEFileSendStep::FederalOnlyQuestion({"Connecticut"}));
+  EXPECT_EQ(document.saves, 0);
+  EXPECT_EQ(Submissions(), 0u);
+
+  boxes.clear();
+  buttons = {1, 0};  // "Yes, File Federal Only", then OK
+  EXPECT_EQ(zcmEFileSendStep::FileReturn(document, &filed), 0);
+  EXPECT_TRUE(filed);
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], zefProductText(zcmEFileSendStep::kIdsConfirm));
+  EXPECT_EQ(Submissions(), 1u);
+}
+
 struct QuietPrintStatus : zflPrintStatusWindow {
   void Show() override {}
   void SetPageText(const char*) override {}
