@@ -346,6 +346,24 @@ TEST_F(EFileEndToEnd, TheProgressWindowShowsWhileTheReturnIsSent) {
   EXPECT_EQ(zefGetFilingState().progress, nullptr) << "closed once the return is sent";
 }
 
+TEST_F(EFileEndToEnd, TheMailPageShowsItsClosingLinesOnTheFirstVisit) {
+  // The E-File Worksheet is made when the page is first drawn: its closing
+  // lines are figured before they are read, not left for the idle time.
+  ASSERT_TRUE(Start({}));
+  Run();
+  ASSERT_NE(Document(), nullptr);
+  if (Shown() == 0) Command(ztr::kCmdResumeInterview);
+  ASSERT_NE(Shown(), 0);
+  ASSERT_EQ(GetCmdBaseTarget()->GoToScreen(10532, nullptr), 0);
+  ASSERT_EQ(Shown(), 10532);
+  auto* mail = Item<zcmEFileMailStep>();
+  ASSERT_NE(mail, nullptr);
+  std::string texts;
+  for (std::size_t i = 0; i < mail->GetTextCount(); ++i) texts += mail->GetText(i)->GetStyleOrDefault().GetText() + "|";
+  EXPECT_NE(texts.find("Mail it to the filing service's address printed on Form 8453-OL."), std::string::npos) << texts;
+  EXPECT_NE(texts.find("Mail it within three business days"), std::string::npos) << texts;
+}
+
 TEST_F(EFileEndToEnd, ARejectedReturnLeadsBackToTheSendScreen) {
   server.SetOutcome(efsOutcome::kReject);
   ASSERT_NO_FATAL_FAILURE(FileFederalOnly());
