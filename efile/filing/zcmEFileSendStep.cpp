@@ -102,7 +102,10 @@ zbsStatus zcmEFileSendStep::ListChoices(zefFilingDocument& document, std::vector
       zbsStatus checked = 0;
       if (ret->FindFormSet(name.c_str()) != nullptr && !MayBeFiled(&checked, check, document, name)) continue;
       if (definition->HasFlag(zefFiledReturnCheck::kWithFederalFlag)) {
-        if (federalFileable) joined.push_back(describe(ztrFilingStepRecord::kBoth, name));
+        if (federalFileable) {
+          joined.push_back(describe(ztrFilingStepRecord::kBoth, name));
+          joined.back().withFederalOnly = true;
+        }
         continue;
       }
       if (federalFileable) joined.push_back(describe(ztrFilingStepRecord::kBoth, name));
@@ -190,6 +193,50 @@ void zcmEFileSendStep::Send() {
     if (ztrCmdBase* base = GetCmdBaseTarget()) (void)base->GoToScreen(followUp, nullptr);  // failures are reported on the way
 }
 
+std::string zcmEFileSendStep::FederalOnlyQuestion(const std::vector<std::string>& joined) {
+  std::string text = zefProductText(kIdsFederalOnlyLead);
+  if (joined.size() == 1) {
+    text += zefFormatText(zefProductText(kIdsJoinedOne), joined) + zefProductText(kIdsFederalAloneNow) +
+            zefFormatText(zefProductText(kIdsMailOne), joined) + zefProductText(kIdsAskOne);
+  } else if (joined.size() == 2) {
+    text += zefFormatText(zefProductText(kIdsJoinedTwo), joined) + zefProductText(kIdsFederalAloneNow) +
+            zefFormatText(zefProductText(kIdsMailTwo), joined) + zefProductText(kIdsAskMany);
+  } else {
+    text += zefProductText(kIdsJoinedMany) + zefProductText(kIdsFederalAloneNow) + zefProductText(kIdsMailMany) +
+            zefProductText(kIdsAskMany);
+  }
+  return text + zefProductText(kIdsGoBack);
+}
+
+bool zcmEFileSendStep::ConfirmFederalOnly(zefFilingDocument& document) {
+  auto* taxReturn = dynamic_cast<ztfTaxReturn*>(document.GetReturn());
+  zfdFormLibrary* library = taxReturn != nullptr ? taxReturn->GetFormLibrary() : nullptr;
+  if (library == nullptr) return true;
+  bool asked = false;
+  for (std::uint16_t i = 0; i < library->GetFormSetCount() && !asked; ++i) {
+    zfdFormDefSet* definition = library->GetFormSet(i);
+    asked = definition != nullptr && definition->HasFlag(zefFiledReturnCheck::kWithFederalFlag);
+  }
+  if (!asked) return true;
+  // The joined states that could go with the federal return now, by title;
+  // a list that cannot be made names none.
+  std::vector<Choice> choices;
+  std::vector<std::string> titles;
+  if (ListChoices(document, &choices) == 0) {
+    for (const Choice& choice : choices) {
+      if (!choice.withFederalOnly) continue;
+      zfdFormDefSet* definition = library->FindForm(choice.state.c_str());
+      zbsString title;
+      if (definition != nullptr) definition->GetTitle(title);
+      titles.push_back(title.GetLength() != 0 ? std::string(title.GetText()) : choice.state);
+    }
+  }
+  zafMessageBox box(FederalOnlyQuestion(titles), ZMB_CUSTOM2 | MB_ICONQUESTION, kNoStringId, nullptr, kNoStringId, 0, 0,
+                    kIdsNo, kIdsYesFederalOnly);
+  box.SetCaption(zefProductText(kIdsFederalOnlyCaption));
+  return box.DoModal() == IDCUSTOM1 + 1;
+}
+
 std::uint16_t zcmEFileSendStep::FileReturn(zefFilingDocument& document, bool* filed) {
   *filed = false;
   zefFilingState& filing = zefGetFilingState();
@@ -200,6 +247,9 @@ std::uint16_t zcmEFileSendStep::FileReturn(zefFilingDocument& document, bool* fi
   const std::string federal = document.GetMainFormSetName();
   const std::string stateName = GetEFileStatusText(&document);
   std::uint16_t followUp = 0;
+  // The federal return alone, while a state return must go with it: only
+  // when the user says so.
+  if (state == zefFiling::kFederalOnly && !ConfirmFederalOnly(document)) return 0;
   // A submission not confirmed yet is not sent again.
   std::string pendingFederal;
   std::string pendingState;

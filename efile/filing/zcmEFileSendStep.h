@@ -24,7 +24,9 @@ class zcmEFileSendStep : public ztrStepCmd {
   static constexpr std::uint16_t kCmdSend = 21392;
   // Texts of the product module: the steps' titles (504 checking, 505
   // sending), the confirmation before saving, the pending submission
-  // (509, 510), the missing state (538-541), no choice (542, 543).
+  // (509, 510), the missing state (538-541), no choice (542, 543), the
+  // "File Federal Only" question (its caption 525, lead 526, then by the
+  // count of joined states 552-554, 555, 556-558, 559 or 560, and 561).
   static constexpr std::uint16_t kIdsConfirm = 459;
   static constexpr std::uint16_t kIdsTitleCheck = 504;
   static constexpr std::uint16_t kIdsTitleSend = 505;
@@ -36,9 +38,24 @@ class zcmEFileSendStep : public ztrStepCmd {
   static constexpr std::uint16_t kIdsMissing3 = 541;
   static constexpr std::uint16_t kIdsNoChoiceCaption = 542;
   static constexpr std::uint16_t kIdsNoChoice = 543;
+  static constexpr std::uint16_t kIdsFederalOnlyCaption = 525;
+  static constexpr std::uint16_t kIdsFederalOnlyLead = 526;
+  static constexpr std::uint16_t kIdsJoinedOne = 552;
+  static constexpr std::uint16_t kIdsJoinedTwo = 553;
+  static constexpr std::uint16_t kIdsJoinedMany = 554;
+  static constexpr std::uint16_t kIdsFederalAloneNow = 555;
+  static constexpr std::uint16_t kIdsMailOne = 556;
+  static constexpr std::uint16_t kIdsMailTwo = 557;
+  static constexpr std::uint16_t kIdsMailMany = 558;
+  static constexpr std::uint16_t kIdsAskOne = 559;
+  static constexpr std::uint16_t kIdsAskMany = 560;
+  static constexpr std::uint16_t kIdsGoBack = 561;
   // The program's button texts of the pending question.
   static constexpr std::uint16_t kIdsCancel = 305;
   static constexpr std::uint16_t kIdsCheckStatus = 306;
+  // The program's button texts of the "File Federal Only" question.
+  static constexpr std::uint16_t kIdsNo = 1298;
+  static constexpr std::uint16_t kIdsYesFederalOnly = 1299;
 
   // One choice of the list: ztrFilingStepRecord's kinds (1 both, 2 the
   // federal return only, 3 the state return only), the names and the text.
@@ -47,6 +64,7 @@ class zcmEFileSendStep : public ztrStepCmd {
     std::string federal;
     std::string state;
     std::string text;
+    bool withFederalOnly = false;  // a state return filed only with the federal return
   };
 
   using ztrStepCmd::ztrStepCmd;
@@ -69,6 +87,13 @@ class zcmEFileSendStep : public ztrStepCmd {
   void OnChoiceChanged();
   // Files the chosen returns (command 21392).
   void Send();
+
+  // The "File Federal Only" question naming the joined states' titles:
+  // one, two, or (any other count) none.
+  static std::string FederalOnlyQuestion(const std::vector<std::string>& joined);
+  // Whether the federal return alone may go: asks the question when the
+  // library has a state return filed only with the federal return.
+  static bool ConfirmFederalOnly(zefFilingDocument& document);
 
   // The filing command over a document: 0 when it stopped or filed, or the
   // screen to show after it (the status screen); *filed when the server

@@ -12,10 +12,13 @@
 #include "formviews/ztfDocument.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/view/ztrTextPane.h"
 #include "interviewui/view/ztrView.h"
 #include "platform/winctl/winctl.h"
+#include "printing/device/zflPrintSession.h"
 #include "printing/jobs/zcmEFileCmd.h"
 #include "returnmodel/model/ztfTaxReturn.h"
+#include "returnmodel/text/ztfObjectList.h"
 #include "shell/app/zefProgressDialog.h"
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafMessageBox.h"
@@ -42,6 +45,14 @@ bool HasFiling(zefTransmissionManager& manager) {
   return manager.HasPendingReturn(&federal, &state) || manager.HasAcknowledgedReturn();
 }
 
+// Appends a text with the list's attributes: a line end after it, the
+// second and the first emphasis.
+void Append(zbsStatus* status, ztfObjectList* list, const std::string& text, bool lineEnd, bool style2, bool style1) {
+  if (*status != 0) return;
+  zbsString piece(status, text.c_str());
+  if (*status == 0) list->AppendText(status, piece, lineEnd, style2, style1);
+}
+
 // The File menu's filing target, which asks for a status check when it
 // sends the user here.
 zcmEFileCmd* FilingCommands() {
@@ -59,7 +70,12 @@ AFX_ON_COMMAND(zcmEFileStatusStep::kCmdAskToCheck, OnAskToCheck)
 AFX_ON_COMMAND(zcmEFileStatusStep::kTabReplies, OnReplies)
 AFX_ON_COMMAND(zcmEFileStatusStep::kTabNotices, OnNotices)
 AFX_ON_COMMAND(zcmEFileStatusStep::kTabKept, OnKept)
+AFX_ON_COMMAND(zcmEFileStatusStep::kCmdPrint, OnPrint)
 AFX_END_MESSAGE_MAP()
+
+zcmEFileStatusStep::zcmEFileStatusStep(ztrScreenHost* owner, std::uint16_t screen) : ztrStepCmd(owner, screen) {}
+
+zcmEFileStatusStep::~zcmEFileStatusStep() = default;
 
 std::uint16_t zcmEFileStatusStep::GetNextTarget() {
   if (m_completed != 0 && m_lastCommand == kCmdFinish) {
@@ -92,12 +108,20 @@ bool zcmEFileStatusStep::OnLayoutRecord(const zwdLayoutRecord& record) {
     }
   }
   if (record.className != "HYPERHELP") return ztrStepCmd::OnLayoutRecord(record);
-  // The message area: a text item in the record's place, filled by the tabs.
-  m_area = record;
-  m_area.text.clear();
-  m_area.id = 0xFFFF;
-  m_message = ztrStepCmd::AddTextItem(kBodyFont, 0, m_area, nullptr);
-  return m_message != nullptr;
+  // The message area: a scrolling text pane in the record's place, in the
+  // screens' body font, filled by the tabs.
+  ztrView* view = GetView();
+  HWND parent = GetPane();
+  if (view == nullptr || parent == nullptr || view->GetColors() == nullptr) return false;
+  zbsStatus status = 0;
+  std::unique_ptr<ztrScrollingTextPane> pane =
+      zbs::New<ztrScrollingTextPane>(&status, view, view->GetColors(), GetRoleFont(kBodyFont), 0);
+  if (status != 0 || !pane || pane->EnsureLayout() != 0) return false;
+  const DWORD style = (record.style & ~static_cast<DWORD>(WS_POPUP)) | WS_CHILD | WS_VISIBLE | WS_VSCROLL;
+  if (!pane->CreateEx(0, afxRegisterWndClass(0), "", style, record.Rect(), parent, record.id)) return false;
+  if (zbs::Try([&] { m_windows.push_back(pane->m_hWnd); }) != zbs::kOk) return false;
+  m_pane = std::move(pane);
+  return true;
 }
 
 zwdText* zcmEFileStatusStep::AddTextItem(int font, int palette, const zwdLayoutRecord& record, zwdText* existing) {
@@ -107,7 +131,6 @@ zwdText* zcmEFileStatusStep::AddTextItem(int font, int palette, const zwdLayoutR
 }
 
 void zcmEFileStatusStep::OnShown() {
-  if (HWND print = FindControl(kCmdPrint)) ::EnableWindow(print, FALSE);  // printing the status is not built yet
   ShowSentOn();
   ShowTab(kTabReplies);
   if (zcmEFileCmd* commands = FilingCommands(); commands != nullptr && commands->GetStatusShownFlag() != 0) {
@@ -158,10 +181,91 @@ void zcmEFileStatusStep::ShowTab(std::uint16_t tab) {
   if (document == nullptr) return;
   zefTaxDocumentFiling filing(document);
   m_shown = TabText(filing, tab);
-  if (m_message != nullptr) {
-    m_message->GetStyleOrDefault().SetText(m_shown);
-    m_message->Invalidate();
+  if (!m_pane) return;
+  zbsStatus status = 0;
+  std::unique_ptr<ztfObjectList> lines = TextLines(&status, m_shown);
+  m_pane->ClearText();
+  if (m_pane->m_hWnd != nullptr) m_pane->ResetScroll();
+  if (status == 0 && lines) (void)m_pane->ShowTextList(lines.get());  // a text that cannot be copied leaves the pane empty
+  if (m_pane->m_hWnd != nullptr) m_pane->Invalidate();
+}
+
+std::unique_ptr<ztfObjectList> zcmEFileStatusStep::TextLines(zbsStatus* status, const std::string& text) {
+  std::unique_ptr<ztfObjectList> list = zbs::New<ztfObjectList>(status);
+  if (*status != 0) return nullptr;
+  std::size_t start = 0;
+  while (start < text.size() && *status == 0) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    Append(status, list.get(), text.substr(start, end - start), true, false, false);
+    start = end + 1;
   }
+  return *status == 0 ? std::move(list) : nullptr;
+}
+
+std::string zcmEFileStatusStep::MaskedNumber(const std::string& ssn) {
+  constexpr std::size_t kShown = 4;
+  std::size_t digits = 0;
+  for (char c : ssn) digits += c >= '0' && c <= '9' ? 1 : 0;
+  std::string masked = ssn;
+  std::size_t seen = 0;
+  for (char& c : masked) {
+    if (c < '0' || c > '9') continue;
+    if (seen++ + kShown < digits) c = '*';
+  }
+  return masked;
+}
+
+std::unique_ptr<ztfObjectList> zcmEFileStatusStep::StatusReport(zbsStatus* status, zefFilingDocument& document) {
+  std::unique_ptr<ztfObjectList> report = zbs::New<ztfObjectList>(status);
+  if (*status != 0) return nullptr;
+  ztfObjectList* list = report.get();
+  std::string name;
+  std::string ssn;
+  if (document.QueryTaxpayerName(&name) != 0) name = " ";  // the label stands alone
+  if (document.QueryTaxpayerSsn(&ssn) != 0 || ssn.empty()) ssn = " ";
+  else ssn = MaskedNumber(ssn);
+  Append(status, list, zefProductText(kIdsReportHeading), true, false, true);
+  Append(status, list, zefProductText(kIdsNameLabel), false, false, true);
+  Append(status, list, name, true, false, false);
+  Append(status, list, zefProductText(kIdsSsnLabel), false, false, true);
+  Append(status, list, ssn, true, false, false);
+  Append(status, list, zefProductText(kIdsStatusLabel), false, false, true);
+  Append(status, list, zefProductText(kIdsMeaningHeading) + "\n", true, false, false);
+  std::string meaning;
+  for (std::uint16_t id = kIdsMeaningFirst; id <= kIdsMeaningLast; ++id) meaning += zefProductText(id);
+  Append(status, list, meaning, true, false, false);
+  Append(status, list, zefProductText(kIdsMessagesHeading), true, false, true);
+  // The earlier replies, the replies, then the notices of the filing
+  // service when the return has any.
+  std::string messages = TabText(document, kTabKept) + TabText(document, kTabReplies);
+  if (HasNotices(document.GetReturn())) messages += TabText(document, kTabNotices);
+  if (*status != 0) return nullptr;
+  std::unique_ptr<ztfObjectList> lines = TextLines(status, messages);
+  if (*status == 0 && lines) list->AppendList(status, *lines, 0);
+  return *status == 0 ? std::move(report) : nullptr;
+}
+
+zbsStatus zcmEFileStatusStep::PrintStatus(zefFilingDocument& document, HWND parent) {
+  zbsStatus status = 0;
+  std::unique_ptr<ztfObjectList> report = StatusReport(&status, document);
+  if (status != 0) return status;
+  const std::string title = zefProductText(kIdsReportTitle);
+  zbsString caption(&status, title.c_str());
+  if (status != 0) return status;
+  zflFormsPrintSession session(std::move(report), ztrTextPane::kPrintDialog, ztrTextPane::kPrintAnimation,
+                               ztrTextPane::kPrintFrames);
+  session.SetTitle(&caption);
+  return session.Print(title.c_str(), parent);
+}
+
+void zcmEFileStatusStep::OnPrint() {
+  ztfDocument* document = ztrPrintStepDocument();
+  if (document == nullptr) return;
+  zefTaxDocumentFiling filing(document);
+  ztrView* view = GetView();
+  // A print that fails ends the command silently, the screen as it was.
+  (void)PrintStatus(filing, view != nullptr ? view->GetSafeHwnd() : nullptr);  // the user may print again
 }
 
 std::string zcmEFileStatusStep::TabText(zefFilingDocument& document, std::uint16_t tab) {

@@ -7,18 +7,24 @@
 // sent-on line tells when the return was sent; Continue (21417) ends the
 // step. On show, a status check the File menu's target asked for runs; else
 // a status older than twelve hours on the program clock asks whether to
-// check again (21018). Printing the status is not part of the program yet:
-// Print (21395) is greyed.
+// check again (21018). The messages show in a scrolling text pane made for
+// the layout's HYPERHELP record. Print (21395) prints the status report:
+// its heading, the taxpayer's name and number (its last four digits only:
+// the report is a file in the user's print folder), what the states mean,
+// then the earlier replies, the replies and the notices.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/status.h"
 #include "interviewui/steps/ztrStepCmd.h"
 
 class zefFilingDocument;
+class ztfObjectList;
 class ztfTaxReturnBase;
+class ztrScrollingTextPane;
 
 class zcmEFileStatusStep : public ztrStepCmd {
   AFX_DECLARE_MESSAGE_MAP()
@@ -31,6 +37,7 @@ class zcmEFileStatusStep : public ztrStepCmd {
   static constexpr std::uint16_t kTabNotices = 21410;
   static constexpr std::uint16_t kTabKept = 21411;
   static constexpr std::uint16_t kSentOnValue = 21400;
+  static constexpr std::uint16_t kMessagePane = 21413;
   static constexpr std::uint16_t kCmdAskToCheck = 21018;
   // Texts of the product module: the question before checking again, no
   // filing to check, the filing reset, no notices, the sent-on line.
@@ -40,10 +47,23 @@ class zcmEFileStatusStep : public ztrStepCmd {
   static constexpr std::uint16_t kIdsNoNotices = 492;
   static constexpr std::uint16_t kIdsSentOn = 548;
   static constexpr std::uint16_t kIdsAskToCheck = 491;
+  // The printed report: its title, heading, labels (name, number, status),
+  // what the states mean (its heading, then one paragraph) and the
+  // messages' heading.
+  static constexpr std::uint16_t kIdsReportTitle = 444;
+  static constexpr std::uint16_t kIdsReportHeading = 565;
+  static constexpr std::uint16_t kIdsNameLabel = 566;
+  static constexpr std::uint16_t kIdsSsnLabel = 567;
+  static constexpr std::uint16_t kIdsStatusLabel = 568;
+  static constexpr std::uint16_t kIdsMeaningHeading = 569;
+  static constexpr std::uint16_t kIdsMeaningFirst = 570;
+  static constexpr std::uint16_t kIdsMeaningLast = 580;
+  static constexpr std::uint16_t kIdsMessagesHeading = 581;
   // What a status check leads to.
   enum class Outcome { kStopped, kChecked, kReset };
 
-  using ztrStepCmd::ztrStepCmd;
+  zcmEFileStatusStep(ztrScreenHost* owner, std::uint16_t screen);
+  ~zcmEFileStatusStep() override;
   // After a filing: the filing record's screen (10527).
   std::uint16_t GetNextTarget() override;
   void OnShown() override;
@@ -63,6 +83,16 @@ class zcmEFileStatusStep : public ztrStepCmd {
   // The messages of a tab as the screen shows them.
   static std::string TabText(zefFilingDocument& document, std::uint16_t tab);
   const std::string& GetShownText() const { return m_shown; }
+  ztrScrollingTextPane* GetMessagePane() const { return m_pane.get(); }
+  // The text split at line ends, one paragraph a line.
+  static std::unique_ptr<ztfObjectList> TextLines(zbsStatus* status, const std::string& text);
+  // The status report of the document's return, and its printing under
+  // title 444 on the application's printer.
+  static std::unique_ptr<ztfObjectList> StatusReport(zbsStatus* status, zefFilingDocument& document);
+  ZBS_NODISCARD static zbsStatus PrintStatus(zefFilingDocument& document, HWND parent);
+  // A number as the report shows it: its last four digits, the others
+  // masked.
+  static std::string MaskedNumber(const std::string& ssn);
 
  protected:
   void OnCheckStatus();
@@ -71,15 +101,15 @@ class zcmEFileStatusStep : public ztrStepCmd {
   void OnReplies() { ShowTab(kTabReplies); }
   void OnNotices() { ShowTab(kTabNotices); }
   void OnKept() { ShowTab(kTabKept); }
+  void OnPrint();
   void ShowTab(std::uint16_t tab);
   // Posts the command to this screen.
   void PostToScreen(std::uint16_t command);
   void ShowSentOn();
 
-  zwdLayoutRecord m_area{};
   zwdLayoutRecord m_noticesTab{};
   bool m_noticesShown = true;
-  zwdText* m_message = nullptr;
+  std::unique_ptr<ztrScrollingTextPane> m_pane;
   zwdText* m_sentOn = nullptr;
   std::string m_shown;
 };

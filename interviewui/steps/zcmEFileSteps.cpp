@@ -7,6 +7,7 @@
 #include "formlib/zfdFieldRefBlock.h"
 #include "formlib/status.h"
 #include "formlib/zfdFormLibrary.h"
+#include "formlib/zfdKeyPairBlock4250.h"
 #include "foundation/zbsList.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/alloc.h"
@@ -24,6 +25,7 @@
 #include "interviewui/view/ztrView.h"
 #include "platform/winctl/winctl.h"
 #include "printing/jobs/zflFormsPrintJob.h"
+#include "shell/app/ztfIdleCalc.h"
 #include "shell/framework/zafMessageBox.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -288,9 +290,16 @@ zbsStatus zcmEFileMailStep::BuildPage() {
   zfdFormDefSet* definition = ztfFormSet::DefinitionOf(formSet);
   if (definition == nullptr) return ztr::kNoPart;
   ztfFormSetQuery query(definition);
-  zbsStatus status = AddSection(query, 0);
+  // The forms the page reads are made first and the return calculated, so
+  // that a worksheet made now has its figures (the lists' values, the
+  // closing lines) before the page reads them.
+  bool any = false;
+  zbsStatus status = WalkEntries(query, true, false, &any);
+  if (status == 0) status = WalkEntries(query, false, false, &any);
+  if (status == 0) status = MakeClosingForms(formSet);
+  if (status == 0) CalcBusyWait(&status);
+  if (status == 0) status = AddSection(query, 0);
   for (const bool first : {true, false}) {
-    bool any = false;
     if (status == 0) status = WalkEntries(query, first, false, &any);
     if (status == 0 && any) status = AddSection(query, first ? 1 : 2);
     if (status == 0 && any) status = WalkEntries(query, first, true, &any);
@@ -300,6 +309,22 @@ zbsStatus zcmEFileMailStep::BuildPage() {
   if (status == 0) status = AddSection(query, 3);
   if (status == 0 && closing.GetLength() != 0) status = AddPageText(closing.GetText(), false);
   return status;
+}
+
+zbsStatus zcmEFileMailStep::MakeClosingForms(ztfFormSetBase* formSet) {
+  auto* set = dynamic_cast<ztfFormSet*>(formSet);
+  if (set == nullptr) return ztr::kNoPart;
+  zfdKeyPairBlock4250 block(set->GetFormDefinition());
+  zbsStatus status = block.Open();
+  if (status == zfd::kNoBlock) return 0;  // no closing lines
+  for (std::uint16_t n = 0; status == 0 && n < block.GetRecordCount(); ++n) {
+    zbsId8 formKey, fieldKey;
+    status = block.GetKeyPairAt(n, &formKey, &fieldKey);
+    if (status != 0 || formKey.IsBlank() || ztfFormSet::FindNamedForm(set, formKey) != nullptr) continue;
+    if (set->CreateNamedForm(&status, formKey, 0, 1) == nullptr && status == 0) status = ztr::kNoPart;
+  }
+  const zbsStatus closed = block.Close();
+  return status != 0 ? status : closed;
 }
 
 zbsStatus zcmEFileMailStep::AddSection(ztfFormSetQuery& query, std::uint16_t k) {

@@ -175,6 +175,8 @@ class zcmEFileMailStep : public zcmEFileFollowUpStep {
   // The entries of block 4157 (first) or 4156: with listing on their texts
   // are added; *any says whether one has a value.
   ZBS_NODISCARD zbsStatus WalkEntries(ztfFormSetQuery& query, bool first, bool listing, bool* any);
+  // Makes the forms of the closing lines (block 4250) the form set lacks.
+  ZBS_NODISCARD zbsStatus MakeClosingForms(ztfFormSetBase* formSet);
   ZBS_NODISCARD zbsStatus AddPageText(const std::string& text, bool heading);
   ZBS_NODISCARD zbsStatus AddNumber(int n);
 

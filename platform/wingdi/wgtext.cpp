@@ -647,7 +647,10 @@ int DrawText(HDC dc, const char* text, int count, RECT* rc, UINT format) {
       continue;
     }
     // Word wrap: break after the last blank that fits; a word wider than
-    // the box is broken between characters.
+    // the box is broken between characters. A blank after a word may hang
+    // past the box, as it vanishes at the break: a line as wide as the box
+    // keeps its last word, so text wrapped at the width that measuring it
+    // answered wraps the same way again.
     std::size_t start = 0;
     const std::u32string& t = whole.text;
     if (t.empty()) lines.push_back(Line{});
@@ -658,7 +661,7 @@ int DrawText(HDC dc, const char* text, int count, RECT* rc, UINT format) {
       int width = 0;
       while (end < t.size()) {
         width = lay.Step(width, t[end]);
-        if (width > boxWidth) break;
+        if (width > boxWidth && t[end] != U' ') break;
         if (t[end] == U' ' || t[end] == U'\t') lastBreak = end;
         ++end;
       }

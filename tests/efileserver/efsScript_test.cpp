@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "efs_test_util.h"
@@ -125,6 +126,30 @@ TEST(Script, AddsTheSectionToAnIniWithoutIt) {
   const std::string text = dir.Read("config/calvarin/TPRWIN98.INI");
   EXPECT_NE(text.find("InstDir=" CALVARIN_SOURCE_DIR "/build/run/install/lib/calvarin"), std::string::npos);
   EXPECT_NE(text.find("[OnLine]\nEFURL=https://127.0.0.1:" + first.substr(5) + "/prod98/cgi/\n"), std::string::npos);
+  EXPECT_EQ(script.Stop(), 0);
+}
+
+TEST(Script, HoldsTheFilingExchangesItIsAskedTo) {
+  testsupport::TempDir dir;
+  Script script({"--port", "0", "--hold", "1"}, {"XDG_CONFIG_HOME=" + (dir / "config"),
+                                                 "EFILESERVER_STATE=" + (dir / "state"),
+                                                 "EFILESERVER_PROGRAM=" EFILESERVER_PROGRAM});
+  const std::string first = script.Line();
+  ASSERT_EQ(first.rfind("port ", 0), 0u) << first;
+  httplib::SSLClient client("127.0.0.1", std::stoi(first.substr(5)));
+  client.set_ca_cert_path(dir / "state/ca.pem");
+  client.enable_server_certificate_verification(true);
+  using Clock = std::chrono::steady_clock;
+  // The acknowledgements wait a second before they come; the volume check
+  // is no filing exchange and is not held.
+  Clock::time_point asked = Clock::now();
+  auto ack = client.Get("/prod98/cgi/efack.cgi?ssn=123456789&caller=1");
+  ASSERT_TRUE(ack);
+  EXPECT_EQ(ack->status, 200);
+  EXPECT_GE(Clock::now() - asked, std::chrono::seconds(1));
+  auto volume = client.Get("/etx.ctl?val");
+  ASSERT_TRUE(volume);
+  EXPECT_EQ(volume->status, 200);
   EXPECT_EQ(script.Stop(), 0);
 }
 

@@ -53,9 +53,12 @@ TEST_F(LibraryBlocks, TheSetNamesItsTaxSummaryAndCanBeReviewed) {
   zfdKeyFormNamesBlock keys(Definition());
   ASSERT_EQ(keys.Open(), 0);
   const zbsId8 summary = keys.GetTaxSummaryForm();
+  // Entry 1: the form whose values Special Offers sends, amounts only.
+  const zbsId8 offers = keys.GetId(1);
   ASSERT_EQ(keys.Close(), 0);
   EXPECT_EQ(Name(summary), "TAXSUM");
   EXPECT_NE(Definition()->Find(summary), nullptr);
+  EXPECT_EQ(Name(offers), "TAXSUM");
 }
 
 // The set is the federal return with a guided interview; block

@@ -158,6 +158,8 @@ TEST_F(FixedFontTest, DrawTextCalcRectForEachFormat) {
   } cases[] = {
       {"Hello", 0, DT_SINGLELINE, 40, 20},
       {"ab cd ef", 40, DT_WORDBREAK, 40, 40},   // "ab cd" / "ef"
+      {"ab cd ef gh", 40, DT_WORDBREAK, 40, 40},  // "ab cd" / "ef gh": the blank after "cd" may hang
+      {"ab cd  ef", 40, DT_WORDBREAK, 40, 40},  // "ab cd" / "ef"
       {"ab cd ef", 39, DT_WORDBREAK, 16, 60},   // "ab" / "cd" / "ef"
       {"abcdefgh", 24, DT_WORDBREAK, 24, 60},   // a long word breaks between characters
       {"ab   cd", 16, DT_WORDBREAK, 16, 40},    // blanks at a break vanish
@@ -315,6 +317,26 @@ TEST_F(QtFontTest, RenderingsMatchTheirGoldenImages) {
     DrawText(t.dc, "Adjusted &gross income", -1, &rc, DT_WORDBREAK | DT_CENTER);
     ExpectGolden(t.bitmap, "times12bold_wrap");
   }
+}
+
+// A box sized from DT_CALCRECT draws its text at the width measured: the
+// text wraps there into the same lines, so nothing is cut at its right or
+// bottom edge.
+TEST_F(QtFontTest, TextWrapsTheSameAtTheWidthItsMeasureAnswered) {
+  const std::string text =
+      "Your return will now be saved and sent to the filing center. Make sure you are connected to the "
+      "Internet, then choose OK.";
+  for (const char* face : {"MS Sans Serif", "Times New Roman"})
+    for (int wrapAt : {591, 420, 300, 170}) {
+      SCOPED_TRACE(testing::Message() << face << " at " << wrapAt);
+      TextCanvas t(10, 10, face, -11);
+      RECT measured{0, 0, wrapAt, 0};
+      int height = DrawText(t.dc, text.c_str(), -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+      ASSERT_LE(measured.right, wrapAt);
+      RECT again{0, 0, measured.right, 0};
+      EXPECT_EQ(DrawText(t.dc, text.c_str(), -1, &again, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX), height);
+      EXPECT_EQ(again.right, measured.right);
+    }
 }
 
 // The Qt faces blend each glyph's coverage themselves: the pixels are

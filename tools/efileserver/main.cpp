@@ -3,20 +3,26 @@
 //
 //   calvarin-efileserver [--port N] [--state-dir DIR]
 //                        [--outcome accept|reject|pending|stop] [--closed]
-//                        [--csm TEXT] [--offers DIR]
+//                        [--csm TEXT] [--offers DIR] [--hold SECONDS]
 //
 // --port 0 (the default) takes a free port. The port is printed on the
 // first line of standard output ("port N"); the log goes to standard error.
 // The state folder receives ca.der and ca.pem, the certificate authority a
 // client must trust. --offers names the folder of update offers
-// ("<name>.ver" beside "<name>.rtp") that datadld3x.cgi serves.
+// ("<name>.ver" beside "<name>.rtp") that datadld3x.cgi serves. --hold
+// keeps each filing exchange (validation, submission, acknowledgements)
+// that long, its request read and nothing answered yet, so that what the
+// program shows during a transfer can be watched.
 #include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
+#include <chrono>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "tools/efileserver/efsServer.h"
 
@@ -25,7 +31,7 @@ namespace {
 int Usage() {
   std::cerr << "usage: calvarin-efileserver [--port N] [--state-dir DIR]\n"
                "                            [--outcome accept|reject|pending|stop] [--closed] [--csm TEXT]\n"
-               "                            [--offers DIR]\n";
+               "                            [--offers DIR] [--hold SECONDS]\n";
   return 2;
 }
 
@@ -40,9 +46,28 @@ bool ParseOutcome(const std::string& word, efsOutcome* outcome) {
 
 }  // namespace
 
+// Lets a held request go once it has waited `hold`; runs until `done`.
+void ReleaseHeldRequests(efsServer* server, std::chrono::seconds hold, const std::atomic<bool>* done) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kLook = std::chrono::milliseconds(50);
+  Clock::time_point since{};
+  while (!done->load()) {
+    std::this_thread::sleep_for(kLook);
+    if (server->GetStalledCount() == 0) {
+      since = Clock::time_point{};
+    } else if (since == Clock::time_point{}) {
+      since = Clock::now();
+    } else if (Clock::now() - since >= hold) {
+      server->ReleaseStalls();
+      since = Clock::time_point{};
+    }
+  }
+}
+
 int main(int argc, char** argv) {
   efsOptions options;
   std::string csm;
+  unsigned long holdSeconds = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -59,6 +84,10 @@ int main(int argc, char** argv) {
       csm = argv[++i];
     } else if (arg == "--offers" && hasValue) {
       options.offersDir = argv[++i];
+    } else if (arg == "--hold" && hasValue) {
+      char* end = nullptr;
+      holdSeconds = std::strtoul(argv[++i], &end, 10);
+      if (*end != '\0' || holdSeconds > 3600) return Usage();
     } else if (arg == "--closed") {
       options.closed = true;
     } else {
@@ -80,11 +109,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   server.SetCsmText(csm);
+  std::atomic<bool> done{false};
+  std::thread holder;
+  if (holdSeconds > 0) {
+    for (efsRoute route : {efsRoute::kValidate, efsRoute::kSubmit, efsRoute::kAck})
+      server.SetFault(route, efsFault::kStall);
+    holder = std::thread(ReleaseHeldRequests, &server, std::chrono::seconds(holdSeconds), &done);
+  }
   std::cout << "port " << server.GetPort() << std::endl;
   std::cerr << "calvarin-efileserver: serving " << server.GetBaseUrl() << "/prod98/cgi/" << std::endl;
 
   int received = 0;
   sigwait(&signals, &received);
+  done = true;
   server.Stop();
+  if (holder.joinable()) holder.join();
   return 0;
 }

@@ -124,6 +124,8 @@ class FilingTest : public ProgramWindowTest {
     ret = nullptr;
   }
 
+  // The library the next opened return is made from.
+  std::string libraryText = Library();
   std::string tmp() const { return home / "tmp"; }
   // No file in $TMPDIR (the window system may keep a folder there).
   bool TmpIsEmpty() const { return Listing().empty(); }
@@ -137,7 +139,7 @@ class FilingTest : public ProgramWindowTest {
   void OpenReturn() {
     ASSERT_EQ(RegisterDefaultTextHeap(), 0);
     const fs::path folder = fs::path(home.path()) / ("lib" + std::to_string(++m_opened));
-    ASSERT_EQ(testsupport::CompileLibrary(Library(), folder), "");
+    ASSERT_EQ(testsupport::CompileLibrary(libraryText, folder), "");
     testsupport::LibraryReturn opened;
     ASSERT_EQ(testsupport::OpenLibraryReturn(folder, &opened), 0);
     engine = std::move(opened.engine);

@@ -5,11 +5,20 @@
 // state return.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "efile/filing/zcmEFileSendStep.h"
 #include "efile/filing/zcmEFileStatusStep.h"
 #include "efile/filing/zefFiledReturnCheck.h"
 #include "interviewui/navigation/ztrFilingStepRecord.h"
+#include "platform/winsvc/winsvc.h"
+#include "printing/device/zflPrintSession.h"
+#include "shell/framework/zafApp.h"
 #include "tests/efile/filing/filing_fixture.h"
+#include "tests/support/pdfread.h"
+#include "tests/support/tempdir.h"
 
 namespace filingtest {
 namespace {
@@ -111,6 +120,112 @@ TEST_F(SendTest, TheStatusCheckKeepsAndShowsTheAnswer) {
   // Nothing kept yet, no notices.
   EXPECT_EQ(zcmEFileStatusStep::TabText(document, zcmEFileStatusStep::kTabNotices),
             zefProductText(zcmEFileStatusStep::kIdsNoNotices) + "\n");
+}
+
+// The question before the federal return goes alone names the states
+// that must go with it: one, two, or none when there are more.
+TEST_F(SendTest, TheFederalOnlyQuestionNamesOneOrTwoJoinedStatesAndNoneOfMore) {
+  auto text = [](std::initializer_list<std::uint16_t> ids, const std::vector<std::string>& titles) {
+    std::string out = zefProductText(zcmEFileSendStep::kIdsFederalOnlyLead);
+    for (std::uint16_t id : ids) out += zefFormatText(zefProductText(id), titles);
+    return out + zefProductText(zcmEFileSendStep::kIdsGoBack);
+  };
+  using S = zcmEFileSendStep;
+  const std::vector<std::string> one{"Connecticut"}, two{"Connecticut", "Vermont"},
+      three{"Connecticut", "Vermont", "Maine"};
+  EXPECT_EQ(S::FederalOnlyQuestion(one),
+            text({S::kIdsJoinedOne, S::kIdsFederalAloneNow, S::kIdsMailOne, S::kIdsAskOne}, one));
+  EXPECT_EQ(S::FederalOnlyQuestion(two),
+            text({S::kIdsJoinedTwo, S::kIdsFederalAloneNow, S::kIdsMailTwo, S::kIdsAskMany}, two));
+  EXPECT_EQ(S::FederalOnlyQuestion(three),
+            text({S::kIdsJoinedMany, S::kIdsFederalAloneNow, S::kIdsMailMany, S::kIdsAskMany}, {}));
+  EXPECT_NE(S::FederalOnlyQuestion(two).find("Connecticut and Vermont"), std::string::npos)
+      << S::FederalOnlyQuestion(two);
+  EXPECT_EQ(S::FederalOnlyQuestion(three).find("Connecticut"), std::string::npos);
+  EXPECT_NE(S::FederalOnlyQuestion(three).find(zefProductText(S::kIdsJoinedMany)), std::string::npos);
+  EXPECT_FALSE(zefProductText(S::kIdsJoinedMany).empty());
+}
+
+// With a state return that goes only with the federal return, filing the
+// federal return alone asks first: "No" stops before anything is saved,
+// "Yes, File Federal Only" files it.
+TEST_F(SendTest, TheFederalReturnAloneIsFiledOnlyWhenTheUserSaysSo) {
+  std::string withCt = Library();
+  withCt.insert(withCt.rfind("end\n"), "  group\n    formset CT\n      number 4\n      flags 0x24000\n"
+                                       "      text 6 \"Connecticut\"\n    end\n  end\n");
+  libraryText = withCt;
+  Reset();
+  buttons = {0};  // "No"
+  bool filed = false;
+  EXPECT_EQ(zcmEFileSendStep::FileReturn(document, &filed), 0);
+  EXPECT_FALSE(filed);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], zcmEFileSendStep::FederalOnlyQuestion({"Connecticut"}));
+  EXPECT_EQ(document.saves, 0);
+  EXPECT_EQ(Submissions(), 0u);
+
+  boxes.clear();
+  buttons = {1, 0};  // "Yes, File Federal Only", then OK
+  EXPECT_EQ(zcmEFileSendStep::FileReturn(document, &filed), 0);
+  EXPECT_TRUE(filed);
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], zefProductText(zcmEFileSendStep::kIdsConfirm));
+  EXPECT_EQ(Submissions(), 1u);
+}
+
+struct QuietPrintStatus : zflPrintStatusWindow {
+  void Show() override {}
+  void SetPageText(const char*) override {}
+};
+
+// The printed status report, read back from the PDF printer's file: its
+// heading and labels, the taxpayer's name, the number with its last four
+// digits only, and the messages of the replies after an accepted filing.
+TEST_F(SendTest, ThePrintedStatusHasItsLabelsTheNameAndTheMessages) {
+  bool filed = false;
+  ASSERT_EQ(zcmEFileSendStep::FileReturn(document, &filed), 0);
+  ASSERT_TRUE(filed);
+  buttons = {0};  // check again now
+  ASSERT_EQ(zcmEFileStatusStep::CheckStatusOf(document), zcmEFileStatusStep::Outcome::kChecked);
+  const std::string replies = zcmEFileStatusStep::TabText(document, zcmEFileStatusStep::kTabReplies);
+  ASSERT_FALSE(replies.empty());
+
+  testsupport::TempDir printDir;
+  const std::string previousDir = wsGetPrintDirectory();
+  wsSetPrintDirectory(printDir.path());
+  zflPrintStatusMaker previousMaker = zflSetPrintStatusMaker(
+      [](HWND, std::uint32_t, std::uint32_t, std::uint32_t) { return std::make_unique<QuietPrintStatus>(); });
+  zbsStatus printed = -1;
+  {
+    zafApp app;  // the application's printer: the PDF printer of the print folder
+    printed = zcmEFileStatusStep::PrintStatus(document, nullptr);
+  }
+  (void)zflSetPrintStatusMaker(previousMaker);
+  wsSetPrintDirectory(previousDir);
+  ASSERT_EQ(printed, 0);
+  std::vector<PdfPage> pages;
+  ASSERT_TRUE(ReadPdf(printDir / (zefProductText(zcmEFileStatusStep::kIdsReportTitle) + ".pdf"), &pages));
+  ASSERT_FALSE(pages.empty());
+  std::string text;
+  for (const PdfPage& page : pages) text += page.text;
+  for (std::uint16_t id : {zcmEFileStatusStep::kIdsReportHeading, zcmEFileStatusStep::kIdsNameLabel,
+                           zcmEFileStatusStep::kIdsSsnLabel, zcmEFileStatusStep::kIdsStatusLabel,
+                           zcmEFileStatusStep::kIdsMessagesHeading}) {
+    std::string label = zefProductText(id);
+    while (!label.empty() && label.back() == ' ') label.pop_back();
+    EXPECT_NE(text.find(label), std::string::npos) << id << ": " << text;
+  }
+  EXPECT_NE(text.find("ANN LEE"), std::string::npos) << text;
+  EXPECT_NE(text.find("6789"), std::string::npos) << text;
+  EXPECT_EQ(text.find("123-45"), std::string::npos) << "only the last four digits: " << text;
+  EXPECT_NE(replies.find("Your return was accepted by the tax authority."), std::string::npos) << replies;
+  EXPECT_NE(text.find("Your return was accepted by the tax authority."), std::string::npos) << text;
+}
+
+TEST(StatusReport, ANumberShowsItsLastFourDigits) {
+  EXPECT_EQ(zcmEFileStatusStep::MaskedNumber("123-45-6789"), "***-**-6789");
+  EXPECT_EQ(zcmEFileStatusStep::MaskedNumber("123456789"), "*****6789");
+  EXPECT_EQ(zcmEFileStatusStep::MaskedNumber("789"), "789");
 }
 
 }  // namespace

@@ -154,6 +154,38 @@ TEST_F(MessageBoxTest, TheBoxSizesItselfToCaptionTextAndCheckBox) {
   EXPECT_GT(shown.textRect.left - shown.window.left, 32) << "the icon's room comes first";
 }
 
+TEST_F(MessageBoxTest, ALongTextIsDrawnWholeInsideTheBox) {
+  // Wrapped at the width the box measured, the text takes no more lines
+  // than the box made room for, and its label lies inside the client area.
+  const std::string text =
+      "Your return will now be saved and sent to the filing center. Make sure you are connected to the Internet, "
+      "then choose OK. The long line of this message wraps more than once at the box's widest text.";
+  for (std::uint32_t style : {MB_OKCANCEL | MB_ICONINFORMATION, MB_OK}) {
+    SCOPED_TRACE(testing::Message() << "style 0x" << std::hex << style);
+    zafMessageBox box(text, style);
+    RECT client{}, label{};
+    int wrappedHeight = -1;
+    Run(box, 0, [&](HWND dlg) {
+      HWND st = GetDlgItem(dlg, kMessageBoxText);
+      GetClientRect(dlg, &client);
+      GetWindowRect(st, &label);
+      MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&label), 2);
+      HDC dc = CreateCompatibleDC(nullptr);
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(st, WM_GETFONT, 0, 0)));
+      RECT wrap{0, 0, label.right - label.left, 0};
+      wrappedHeight = DrawText(dc, text.c_str(), -1, &wrap, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+      SelectObject(dc, old);
+      DeleteDC(dc);
+    });
+    EXPECT_GT(shown.textRect.bottom - shown.textRect.top, 20) << "the text takes several lines";
+    EXPECT_LE(wrappedHeight, label.bottom - label.top);
+    EXPECT_GE(label.left, client.left);
+    EXPECT_GE(label.top, client.top);
+    EXPECT_LE(label.right, client.right);
+    EXPECT_LE(label.bottom, client.bottom);
+  }
+}
+
 TEST_F(MessageBoxTest, TheBoxLooksAsItsGoldenPicture) {
   wgInstallWindowDCs();
   wxRegisterControls();

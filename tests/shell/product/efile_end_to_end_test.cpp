@@ -28,8 +28,10 @@
 #include "interviewui/steps/zcmEFileSteps.h"
 #include "interviewui/steps/ztrStepCmd.h"
 #include "interviewui/view/ztrScreenHost.h"
+#include "interviewui/view/ztrTextPane.h"
 #include "interviewui/view/ztrView.h"
 #include "foundation/clock.h"
+#include "platform/wincore/wincore.h"
 #include "platform/winctl/winctl.h"
 #include "printing/jobs/zcmEFileCmd.h"
 #include "shell/product/ztpMainFrame.h"
@@ -224,6 +226,11 @@ TEST_F(EFileEndToEnd, TheFederalReturnIsFiledAndAccepted) {
   ASSERT_NE(status, nullptr);
   EXPECT_FALSE(status->IsNoticesTabShown());
   for (const auto& tab : status->GetTabs()) EXPECT_NE(tab.command, zcmEFileStatusStep::kTabNotices);
+  // The messages show in the screen's text pane; the status can be printed.
+  ASSERT_NE(status->GetMessagePane(), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(status->GetMessagePane()->GetSafeHwnd()));
+  EXPECT_EQ(status->FindControl(zcmEFileStatusStep::kMessagePane), status->GetMessagePane()->GetSafeHwnd());
+  EXPECT_TRUE(::IsWindowEnabled(status->FindControl(zcmEFileStatusStep::kCmdPrint)));
 
   // Shown again twelve hours after the check on the program's clock, the
   // status is current; a second later it is old and the screen offers to
@@ -305,6 +312,56 @@ TEST_F(EFileEndToEnd, ACheckThatBringsNoticesShowsTheirListAndTab) {
   EXPECT_TRUE(std::any_of(tabs.begin(), tabs.end(),
                           [](const auto& tab) { return tab.command == zcmEFileStatusStep::kTabNotices; }));
   EXPECT_NE(status->GetShownText().find(notice), std::string::npos) << status->GetShownText();
+}
+
+TEST_F(EFileEndToEnd, TheProgressWindowShowsWhileTheReturnIsSent) {
+  // The submission is held by the server: while the program waits for it,
+  // the progress window is up, on its Send step, and painted (nothing of it
+  // waits for a paint); then the server lets the submission go.
+  server.SetFault(efsRoute::kSubmit, efsFault::kStall);
+  struct Seen {
+    bool held = false, visible = false, painted = false;
+    std::uint8_t step = 0;
+    std::string statusLine;  // the title line of the step
+  } seen;
+  wcPollHook previous = wcSetPollHook([&] {
+    if (seen.held || server.GetStalledCount() == 0) return;
+    seen.held = true;
+    if (auto* progress = dynamic_cast<zcmEFileProgressDialog*>(zefGetFilingState().progress)) {
+      HWND window = progress->GetSafeHwnd();
+      seen.visible = ::IsWindowVisible(window) != 0;
+      seen.painted = ::GetUpdateRect(window, nullptr, FALSE) == 0;
+      seen.step = progress->GetStep();
+      seen.statusLine = progress->GetStatusText();
+    }
+    server.ReleaseStalls();
+  });
+  ASSERT_NO_FATAL_FAILURE(FileFederalOnly());
+  wcSetPollHook(std::move(previous));
+  EXPECT_TRUE(seen.held);
+  EXPECT_TRUE(seen.visible);
+  EXPECT_TRUE(seen.painted);
+  EXPECT_EQ(seen.step, 3);
+  EXPECT_FALSE(seen.statusLine.empty());
+  EXPECT_EQ(zefGetFilingState().progress, nullptr) << "closed once the return is sent";
+}
+
+TEST_F(EFileEndToEnd, TheMailPageShowsItsClosingLinesOnTheFirstVisit) {
+  // The E-File Worksheet is made when the page is first drawn: its closing
+  // lines are figured before they are read, not left for the idle time.
+  ASSERT_TRUE(Start({}));
+  Run();
+  ASSERT_NE(Document(), nullptr);
+  if (Shown() == 0) Command(ztr::kCmdResumeInterview);
+  ASSERT_NE(Shown(), 0);
+  ASSERT_EQ(GetCmdBaseTarget()->GoToScreen(10532, nullptr), 0);
+  ASSERT_EQ(Shown(), 10532);
+  auto* mail = Item<zcmEFileMailStep>();
+  ASSERT_NE(mail, nullptr);
+  std::string texts;
+  for (std::size_t i = 0; i < mail->GetTextCount(); ++i) texts += mail->GetText(i)->GetStyleOrDefault().GetText() + "|";
+  EXPECT_NE(texts.find("Mail it to the filing service's address printed on Form 8453-OL."), std::string::npos) << texts;
+  EXPECT_NE(texts.find("Mail it within three business days"), std::string::npos) << texts;
 }
 
 TEST_F(EFileEndToEnd, ARejectedReturnLeadsBackToTheSendScreen) {
