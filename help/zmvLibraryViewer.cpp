@@ -13,6 +13,7 @@
 #include "help/zhpTopicsPane.h"
 #include "help/zmvDisplay.h"
 #include "help/zmvDisplayPane.h"
+#include "help/zmvSearch.h"
 #include "help/zmvTitle.h"
 #include "help/zmvVideoDialog.h"
 #include "help/zmvViewerKit.h"
@@ -97,6 +98,19 @@ class HelpWindowKit final : public zmvViewerKit {
 
  private:
   const zmvLibraryViewer* m_viewer;
+};
+
+// The bookmarks keep and show a book's place through the window's title face.
+class ViewerBookmarkTitles final : public zmvBookmarkTitles {
+ public:
+  explicit ViewerBookmarkTitles(zmvLibraryViewer* viewer) : m_viewer(viewer) {}
+  zmvLibraryView* GetShownTitleView() override {
+    return m_viewer->IsTitleShown() ? m_viewer->GetTitleView() : nullptr;
+  }
+  zbsStatus ShowTitlePlace(const zmvTopicLocator& place) override { return m_viewer->ShowPlace(place); }
+
+ private:
+  zmvLibraryViewer* m_viewer;
 };
 
 }  // namespace
@@ -427,9 +441,15 @@ zmvLibraryViewer::zmvLibraryViewer(ztfDocument* document) : zwdView(document), m
   zbsStatus status = 0;
   // Without its bookmark target the window shows help all the same, with no bookmarks.
   (void)GetTargets().AddTarget(zbs::New<zmvBookmarks>(&status, this, document, zmvBookmarkFile::DefaultPath()).release());
+  m_bookmarkTitles = std::make_unique<ViewerBookmarkTitles>(this);
+  if (auto* bookmarks = dynamic_cast<zmvBookmarks*>(GetTargets().FindTarget(zmvBookmarks::kName)))
+    bookmarks->SetTitles(m_bookmarkTitles.get());
 }
 
 zmvLibraryViewer::~zmvLibraryViewer() {
+  // The bookmarks may outlive the title face they were given.
+  if (auto* bookmarks = dynamic_cast<zmvBookmarks*>(GetTargets().FindTarget(zmvBookmarks::kName)))
+    bookmarks->SetTitles(nullptr);
   // A view whose window outlived the viewer's (none normally) goes first.
   if (m_titleView != nullptr && m_titleView->GetSafeHwnd() != nullptr) m_titleView->DestroyWindow();
   if (zafApp* app = GetAppObject()) app->UnregisterWindow(this);
@@ -766,7 +786,7 @@ void zmvLibraryViewer::OnPrint() {
 }
 void zmvLibraryViewer::OnSearch() {
   if (m_titleShown) {
-    (void)OpenTitleSearch();  // greyed until there is one
+    (void)OpenTitleSearch();  // a search window that cannot be made stays away
     return;
   }
   if (m_target != nullptr) (void)m_target->OpenTopicsPane();  // a pane that cannot be made stays away
@@ -774,7 +794,11 @@ void zmvLibraryViewer::OnSearch() {
 void zmvLibraryViewer::OnUpdateSearch(afxCmdUI* ui) { ui->Enable(CanSearch()); }
 void zmvLibraryViewer::OnUpdatePrint(afxCmdUI* ui) { ui->Enable(CanPrint()); }
 
-bool zmvLibraryViewer::CanSearch() const { return !m_titleShown && m_target != nullptr && m_target->IsBound(); }
+bool zmvLibraryViewer::CanSearch() const {
+  // A title's search is its view's; the help texts' is the Help Topics pane.
+  if (m_titleShown) return GetTitleView() != nullptr;
+  return m_target != nullptr && m_target->IsBound();
+}
 
 bool zmvLibraryViewer::CanPrint() const {
   // A title's topic prints through its view.
@@ -823,7 +847,10 @@ void zmvLibraryViewer::EndWait() {
   if (m_waits > 0 && --m_waits == 0) EndWaitCursor();
 }
 
-zbsStatus zmvLibraryViewer::OpenTitleSearch() { return zmv::kNotBuilt; }
+zbsStatus zmvLibraryViewer::OpenTitleSearch() {
+  zmvLibraryView* view = m_titleShown ? GetTitleView() : nullptr;
+  return view != nullptr ? zmvOpenSearch(view) : zmv::kNoPlace;
+}
 
 void zmvLibraryViewer::SelectTitleTab(std::uint16_t id) {
   const std::uint16_t main = zhpTitleTable::MapTitleAlias(id);
@@ -1019,11 +1046,6 @@ zbsStatus zmvLibraryViewer::AddTitleHistory(std::unique_ptr<zmvTopicLocator> pla
   const zbsStatus status = m_history.Add(std::move(place), leaving);
   UpdateButtons();
   return status;
-}
-
-void zmvLibraryViewer::ShowPopup(const zmvTopicLocator&, const RECT&) {
-  // Topic popups come with the popup window; until then a popup hotspot
-  // shows nothing.
 }
 
 void zmvLibraryViewer::PlayClip(const std::string& clip, const RECT& hotspot) {

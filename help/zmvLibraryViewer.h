@@ -28,6 +28,7 @@ class ztfDocument;
 class ztfForm;
 class ztfObjectList;
 class zhpMenu;
+class zmvBookmarkTitles;
 class zmvLinkAction;
 class zmvViewerKit;
 class zmvViewerTitleRef;
@@ -256,7 +257,6 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   // zmvLibraryHost: what the title view asks of the window.
   ZBS_NODISCARD zbsStatus AddTitleHistory(std::unique_ptr<zmvTopicLocator> place, bool leaving) override;
   ZBS_NODISCARD zbsStatus ShowTitleTopic(std::uint16_t titleId, const char* context) override;
-  void ShowPopup(const zmvTopicLocator& place, const RECT& hotspot) override;
   void PlayClip(const std::string& clip, const RECT& hotspot) override;
 
   bool IsTitleShown() const { return m_titleShown; }
@@ -314,8 +314,6 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   void ReportDamagedTitle(std::uint16_t id);
   void AddTab(UINT tabId, std::uint16_t textId, std::uint16_t tipId);
   void SelectTabId(UINT tabId);
-  // Shows a history entry's place again (its scroll offset too).
-  void ShowEntry(zmvTopicLocator* entry);
   ZBS_NODISCARD zbsStatus AddHistory(std::unique_ptr<zmvTopicLocator> entry);
   void SelectTab(std::uint16_t kind) { SelectTabId(zmvId::kFirstKindTab + kind); }
   void UpdateButtons();
@@ -337,6 +335,8 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   // The title face: the kit, the title open (owned) and its view (owned by
   // its window), whether it is shown, the tab selected last.
   std::unique_ptr<zmvViewerKit> m_kit;
+  // The title face as the bookmarks see it.
+  std::unique_ptr<zmvBookmarkTitles> m_bookmarkTitles;
   std::unique_ptr<zmvViewerTitleRef> m_titleRef;
   zmvViewerView* m_titleView = nullptr;
   bool m_titleShown = false;

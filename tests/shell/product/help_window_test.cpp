@@ -757,12 +757,12 @@ TEST_F(HelpWindowTest, BackWalksAcrossTitlesAndHelpTexts) {
   char caption[64] = {};
   ::GetWindowText(::GetParent(viewer->m_hWnd), caption, sizeof caption);
   EXPECT_STREQ(caption, "Wages, salaries and tips");
-  // Search waits for the title's own; Contents goes to its contents.
+  // Search is the title's own search window; Contents goes to its contents.
   ProbeUI search;
-  search.enabled = true;
+  search.enabled = false;
   ASSERT_TRUE(viewer->OnCmdMsg(zmvId::kSearch, CN_UPDATE_COMMAND_UI, &search, nullptr));
-  EXPECT_FALSE(search.enabled);
-  EXPECT_EQ(viewer->OpenTitleSearch(), zmv::kNotBuilt);
+  EXPECT_TRUE(search.enabled);
+  EXPECT_EQ(viewer->OpenTitleSearch(), 0);
   ASSERT_EQ(viewer->ShowTitle(zhpTitle::kQna), 0);
   EXPECT_EQ(viewer->GetTitleId(), zhpTitle::kQna);
   EXPECT_EQ(TitlePlace(), "I have two W-2 forms. What do I do?");
