@@ -35,6 +35,8 @@ namespace {
 
 // The place the next viewer frame takes (empty: none).
 RECT g_rememberedRect{};
+// The title search's opener (none: not built).
+zmvTitleSearchOpener g_titleSearch = nullptr;
 
 // The pane's text window inside the pane: below the headings.
 constexpr int kHeadingHeight = 18;
@@ -762,7 +764,7 @@ void zmvLibraryViewer::OnPrint() {
 }
 void zmvLibraryViewer::OnSearch() {
   if (m_titleShown) {
-    (void)OpenTitleSearch();  // greyed until there is one
+    (void)OpenTitleSearch();  // the search tells its own failures; without one Search is greyed
     return;
   }
   if (m_target != nullptr) (void)m_target->OpenTopicsPane();  // a pane that cannot be made stays away
@@ -770,7 +772,10 @@ void zmvLibraryViewer::OnSearch() {
 void zmvLibraryViewer::OnUpdateSearch(afxCmdUI* ui) { ui->Enable(CanSearch()); }
 void zmvLibraryViewer::OnUpdatePrint(afxCmdUI* ui) { ui->Enable(CanPrint()); }
 
-bool zmvLibraryViewer::CanSearch() const { return !m_titleShown && m_target != nullptr && m_target->IsBound(); }
+bool zmvLibraryViewer::CanSearch() const {
+  if (m_titleShown) return g_titleSearch != nullptr;
+  return m_target != nullptr && m_target->IsBound();
+}
 
 bool zmvLibraryViewer::CanPrint() const {
   // A title's topic prints through its view.
@@ -819,7 +824,18 @@ void zmvLibraryViewer::EndWait() {
   if (m_waits > 0 && --m_waits == 0) EndWaitCursor();
 }
 
-zbsStatus zmvLibraryViewer::OpenTitleSearch() { return zmv::kNotBuilt; }
+zmvTitleSearchOpener zmvSetTitleSearchOpener(zmvTitleSearchOpener opener) {
+  const zmvTitleSearchOpener previous = g_titleSearch;
+  g_titleSearch = opener;
+  return previous;
+}
+
+zbsStatus zmvLibraryViewer::OpenTitleSearch() {
+  if (g_titleSearch == nullptr) return zmv::kNotBuilt;
+  zmvLibraryView* view = m_titleShown ? GetTitleView() : nullptr;
+  if (view == nullptr) return zmv::kNoPlace;
+  return g_titleSearch(view, ParentFrame());
+}
 
 void zmvLibraryViewer::SelectTitleTab(std::uint16_t id) {
   const std::uint16_t main = zhpTitleTable::MapTitleAlias(id);

@@ -154,6 +154,12 @@ class zmvHelpTextPane : public afxWnd {
   HWND m_fieldLabel = nullptr;
 };
 
+// What opens the search of the title a library view shows, with the help
+// window's frame as its parent: the title search installs it (none: Search
+// is greyed while a title is shown). Answers the opener before.
+using zmvTitleSearchOpener = zbsStatus (*)(zmvLibraryView* view, HWND parent);
+zmvTitleSearchOpener zmvSetTitleSearchOpener(zmvTitleSearchOpener opener);
+
 // A place's name as the Go menu shows it: without leading blanks, at most
 // 65 characters (UTF-8, cut on a character boundary), '&' shown as itself.
 std::string zmvHistoryMenuText(const zbsString& name);
@@ -249,8 +255,8 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   // The wait cursor while a title is opened or a place is shown.
   void BeginWait();
   void EndWait();
-  // The search of the title shown: zmv::kNotBuilt until the title search
-  // is given to the window.
+  // The search of the title shown, through the opener installed
+  // (zmvSetTitleSearchOpener); zmv::kNotBuilt without one.
   ZBS_NODISCARD zbsStatus OpenTitleSearch();
 
   // zmvLibraryHost: what the title view asks of the window.

@@ -687,12 +687,23 @@ TEST_F(HelpWindowTest, BackWalksAcrossTitlesAndHelpTexts) {
   char caption[64] = {};
   ::GetWindowText(::GetParent(viewer->m_hWnd), caption, sizeof caption);
   EXPECT_STREQ(caption, "Wages, salaries and tips");
-  // Search waits for the title's own; Contents goes to its contents.
+  // Search opens the title's search that is installed, and without one is
+  // greyed; Contents goes to the title's contents.
   ProbeUI search;
   search.enabled = true;
   ASSERT_TRUE(viewer->OnCmdMsg(zmvId::kSearch, CN_UPDATE_COMMAND_UI, &search, nullptr));
   EXPECT_FALSE(search.enabled);
   EXPECT_EQ(viewer->OpenTitleSearch(), zmv::kNotBuilt);
+  static zmvLibraryView* searched = nullptr;
+  const zmvTitleSearchOpener installed = zmvSetTitleSearchOpener([](zmvLibraryView* view, HWND) -> zbsStatus {
+    searched = view;
+    return 0;
+  });
+  ASSERT_TRUE(viewer->OnCmdMsg(zmvId::kSearch, CN_UPDATE_COMMAND_UI, &search, nullptr));
+  EXPECT_TRUE(search.enabled);
+  ::SendMessage(viewer->m_hWnd, WM_COMMAND, zmvId::kSearch, 0);
+  EXPECT_EQ(searched, viewer->GetTitleView());
+  (void)zmvSetTitleSearchOpener(installed);  // the test's opener goes
   ASSERT_EQ(viewer->ShowTitle(zhpTitle::kQna), 0);
   EXPECT_EQ(viewer->GetTitleId(), zhpTitle::kQna);
   EXPECT_EQ(TitlePlace(), "I have two W-2 forms. What do I do?");
