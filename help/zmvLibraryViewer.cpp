@@ -35,8 +35,9 @@ namespace {
 
 // The place the next viewer frame takes (empty: none).
 RECT g_rememberedRect{};
-// The title search's opener (none: not built).
+// The title search's and the topic popup's openers (none: not built).
 zmvTitleSearchOpener g_titleSearch = nullptr;
+zmvTopicPopupOpener g_topicPopup = nullptr;
 
 // The pane's text window inside the pane: below the headings.
 constexpr int kHeadingHeight = 18;
@@ -1033,9 +1034,15 @@ zbsStatus zmvLibraryViewer::AddTitleHistory(std::unique_ptr<zmvTopicLocator> pla
   return status;
 }
 
-void zmvLibraryViewer::ShowPopup(const zmvTopicLocator&, const RECT&) {
-  // Topic popups come with the popup window; until then a popup hotspot
-  // shows nothing.
+zmvTopicPopupOpener zmvSetTopicPopupOpener(zmvTopicPopupOpener opener) {
+  const zmvTopicPopupOpener previous = g_topicPopup;
+  g_topicPopup = opener;
+  return previous;
+}
+
+void zmvLibraryViewer::ShowPopup(const zmvTopicLocator& place, const RECT& hotspot) {
+  zmvLibraryView* view = GetTitleView();
+  if (g_topicPopup != nullptr && view != nullptr) g_topicPopup(view, place, hotspot);
 }
 
 void zmvLibraryViewer::PlayClip(const std::string& clip, const RECT& hotspot) {

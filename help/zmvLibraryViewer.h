@@ -160,6 +160,12 @@ class zmvHelpTextPane : public afxWnd {
 using zmvTitleSearchOpener = zbsStatus (*)(zmvLibraryView* view, HWND parent);
 zmvTitleSearchOpener zmvSetTitleSearchOpener(zmvTitleSearchOpener opener);
 
+// What shows a place of the title a library view shows as a popup at the
+// hotspot (screen coordinates): the topic popup installs it (none: a popup
+// hotspot shows nothing). Answers the one before.
+using zmvTopicPopupOpener = void (*)(zmvLibraryView* view, const zmvTopicLocator& place, const RECT& hotspot);
+zmvTopicPopupOpener zmvSetTopicPopupOpener(zmvTopicPopupOpener opener);
+
 // A place's name as the Go menu shows it: without leading blanks, at most
 // 65 characters (UTF-8, cut on a character boundary), '&' shown as itself.
 std::string zmvHistoryMenuText(const zbsString& name);

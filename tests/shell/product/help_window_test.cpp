@@ -29,6 +29,7 @@
 #include "help/zmvDisplayPane.h"
 #include "help/zmvLibraryView.h"
 #include "help/zmvLibraryViewer.h"
+#include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
 #include "help/zmvVideoWindow.h"
 #include "returnmodel/text/ztfItemNode.h"
@@ -704,6 +705,15 @@ TEST_F(HelpWindowTest, BackWalksAcrossTitlesAndHelpTexts) {
   ::SendMessage(viewer->m_hWnd, WM_COMMAND, zmvId::kSearch, 0);
   EXPECT_EQ(searched, viewer->GetTitleView());
   (void)zmvSetTitleSearchOpener(installed);  // the test's opener goes
+  // A popup hotspot hands its place to the topic popup installed.
+  static std::uint32_t popped = 0;
+  const zmvTopicPopupOpener popup = zmvSetTopicPopupOpener(
+      [](zmvLibraryView*, const zmvTopicLocator& place, const RECT&) { popped = place.address; });
+  zmvTopicLocator credits;
+  ASSERT_EQ(viewer->GetTitleView()->GetTitleRef()->FromContextString(&credits, "pub_credits"), 0);
+  viewer->ShowPopup(credits, RECT{0, 0, 10, 10});
+  EXPECT_EQ(popped, credits.address);
+  (void)zmvSetTopicPopupOpener(popup);  // the test's popup goes
   ASSERT_EQ(viewer->ShowTitle(zhpTitle::kQna), 0);
   EXPECT_EQ(viewer->GetTitleId(), zhpTitle::kQna);
   EXPECT_EQ(TitlePlace(), "I have two W-2 forms. What do I do?");
