@@ -560,6 +560,25 @@ void zhpCloseHelpWindow() {
 
 // ---- Titles ------------------------------------------------------------------
 
+namespace {
+
+// Whether the menu shows exactly the titles: item 25890 + i the text of
+// title i, and no item after the last.
+bool HasTitleItems(HMENU menu, const std::vector<std::uint16_t>& listed) {
+  for (std::size_t i = 0; i <= listed.size() && i <= zhpId::kCmdLastTitle - zhpId::kCmdFirstTitle; ++i) {
+    const auto id = static_cast<UINT>(zhpId::kCmdFirstTitle + i);
+    char text[128] = {};
+    const bool there = ::GetMenuState(menu, id, MF_BYCOMMAND) != static_cast<UINT>(-1);
+    if (i == listed.size()) return !there;
+    if (!there) return false;
+    ::GetMenuString(menu, id, text, sizeof text, MF_BYCOMMAND);
+    if (zafLoadText(static_cast<std::uint16_t>(listed[i] + zhpTitle::kTextOffset)) != text) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int zhpMenu::OpenTitle(std::uint16_t number, HWND window, int flag) {
   std::string path;
   return number != 0 && zhpLocateTitle(number, window, flag != 0, &path) == 0 ? 1 : 0;
@@ -597,12 +616,11 @@ void zhpMenu::OnUpdateTitles(afxCmdUI* ui) {
     const UINT next = ::GetMenuState(menu, ui->m_nIndex, MF_BYPOSITION);
     if (next != static_cast<UINT>(-1) && (next & MF_SEPARATOR) != 0)
       (void)::DeleteMenu(menu, ui->m_nIndex, MF_BYPOSITION);  // as above
-    m_titleMenu = nullptr;
     ui->m_nIndexMax = items->GetItemCount();
     return;
   }
   // The titles put in before stay as they are (their update comes next).
-  if (menu == m_titleMenu && listed == m_titleMenuList) {
+  if (HasTitleItems(menu, listed)) {
     ui->Enable(true);
     return;
   }
@@ -623,8 +641,6 @@ void zhpMenu::OnUpdateTitles(afxCmdUI* ui) {
   }
   // The placeholder moved down past the titles put above it.
   ui->m_nIndex = position + inserted;
-  m_titleMenu = menu;
-  m_titleMenuList = listed;
   ui->Enable(true);
   ui->m_nIndexMax = items->GetItemCount();
   ui->m_bEnableChanged = true;

@@ -154,10 +154,6 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics, public ztrHelpTitle
   zhpTopicsPane* m_topicsPane = nullptr;
   HMENU m_linkMenu = nullptr;  // the menu the program links were last put in
   zhpTitleTable m_titles;
-  // The titles last put in the menu (the same menu and list are not put in
-  // again).
-  HMENU m_titleMenu = nullptr;
-  std::vector<std::uint16_t> m_titleMenuList;
 
  private:
   void LoadLinks();

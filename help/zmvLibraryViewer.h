@@ -250,8 +250,7 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   // The wait cursor while a title is opened or a place is shown.
   void BeginWait();
   void EndWait();
-  // The search of the title shown: zmv::kNotBuilt until the title search
-  // is given to the window.
+  // The search window of the title shown (zmvOpenSearch on its view).
   ZBS_NODISCARD zbsStatus OpenTitleSearch();
 
   // zmvLibraryHost: what the title view asks of the window.

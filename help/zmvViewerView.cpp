@@ -155,9 +155,10 @@ zbsStatus zmvViewerView::SetPanesMagnifier(int percent) {
 }
 
 BOOL zmvViewerView::OnEraseBkgnd(HDC dc) {
-  // The panes paint themselves: the erase leaves their rectangles.
+  // The panes shown paint themselves: the erase leaves their rectangles
+  // (a hidden strip's place is the view's to paint).
   for (zmvDisplayPane* pane : {m_main.get(), m_upper.get(), m_plain.get(), m_plain2.get()}) {
-    if (!pane || !pane->GetSafeHwnd()) continue;
+    if (!pane || !pane->GetSafeHwnd() || !::IsWindowVisible(pane->m_hWnd)) continue;
     RECT r;
     ::GetWindowRect(pane->m_hWnd, &r);
     POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};

@@ -271,13 +271,21 @@ TEST_F(LibraryViewTest, TheMainPaneSitsBelowTheStripAboveTheButtonRow) {
             RGB(GetRValue(band) / 2, GetGValue(band) / 2, GetBValue(band) / 2));
   EXPECT_NE(::GetPixel(dc, 597, strip.bottom + zmvViewId::kStripHeight + 1) & 0xFFFFFF, band & 0xFFFFFF);
   ::SelectObject(dc, old);
-  ::DeleteDC(dc);
   ::DeleteObject(picture);
   // Without one the strip hides and the main pane starts 9 below its top.
   ASSERT_EQ(view->GoTo(Place("tips"), true, true), 0);
   EXPECT_FALSE(::IsWindowVisible(view->GetUpperPane()->m_hWnd));
   main = ChildRect(view->GetMainPane()->m_hWnd);
   EXPECT_EQ(main.top, strip.top + zmvViewId::kMainGap);
+  // The hidden strip's place is painted as the rest of the background: no
+  // band is left there.
+  Pump();
+  picture = wxCaptureWindow(view->m_hWnd);
+  old = ::SelectObject(dc, picture);
+  EXPECT_EQ(::GetPixel(dc, 300, strip.top + 2) & 0xFFFFFF, ::GetPixel(dc, 597, 300) & 0xFFFFFF);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ::DeleteObject(picture);
 }
 
 TEST_F(LibraryViewTest, TheButtonsKeepTheirDistanceFromTheCornerOnResize) {

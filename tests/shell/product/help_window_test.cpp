@@ -30,6 +30,7 @@
 #include "help/zmvLibraryView.h"
 #include "help/zmvBookmarks.h"
 #include "help/zmvLibraryViewer.h"
+#include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
 #include "help/zmvVideoWindow.h"
 #include "returnmodel/text/ztfItemNode.h"
