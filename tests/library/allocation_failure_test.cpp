@@ -107,11 +107,15 @@ TEST_F(RecalculationWalk, AFailedRecalculationFromAFormIsMadeUpByTheNextDrain) {
   const struct {
     const char* start;
     std::function<zbsStatus()> queueFrom;
+    // A change the queue does not hear of: the wages are stored between
+    // the events that bracket a transfer, whose end queues the whole set.
+    bool bracketed = false;
   } starts[] = {
       {"the changed value alone", [] { return zbs::kOk; }},
       {"the form's nodes", [&] { return queue->QueueFormNodes(w2, 1); }},
       {"the form's dependents", [&] { return queue->QueueFormDependents(set, w2); }},
       {"the form set's nodes", [&] { return queue->QueueFormSetNodes(w2->GetFormSet(), 1); }},
+      {"a transfer's end", [&] { return set->PostEvent35(); }, true},
   };
   std::int32_t wages = 31000;  // what the return holds, from walk to walk
   for (const auto& start : starts) {
@@ -121,6 +125,9 @@ TEST_F(RecalculationWalk, AFailedRecalculationFromAFormIsMadeUpByTheNextDrain) {
           mode,
           [&] {
             wages = wages == 30000 ? 31000 : 30000;
+            if (start.bracketed) {
+              ASSERT_EQ(set->PostEvent34(), 0);
+            }
             SetWages(wages);
           },
           [&] {

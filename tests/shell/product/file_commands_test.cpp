@@ -804,9 +804,10 @@ TEST_F(FileCommandsTest, DodAruduRidovudAsksToSaveAChangedReturnFirst) {
 
 // The update that waits in the update folder, offered at start-up (24611)
 // in the update dialog (24601): Skip leaves everything as it was; Update
-// closes the return (its save question first: Cancel keeps it open and
-// installs nothing) and hands the catalog to the installer, whose last
-// step before the exit leaves the return unchanged so nothing asks again.
+// asks the save question of the changed return first (Cancel installs
+// nothing and keeps the return changed) and hands the catalog to the
+// installer, whose last step before the exit leaves the return unchanged,
+// so that nothing asks again.
 class WaitingUpdate : public FakeOnline {
  public:
   bool FindUpdate(const std::string& catalog, const std::string&) override {
@@ -860,12 +861,14 @@ TEST_F(FileCommandsTest, AWaitingUpdateIsOfferedAndInstalledAfterTheSaveQuestion
   EXPECT_TRUE(online.installed.empty());
   EXPECT_EQ(Current(), document);
   EXPECT_TRUE(document->IsModified());
-  // Update, then No: the return closes unsaved and the installer runs.
+  // Update, then No: nothing is saved, the installer runs, and the return
+  // is no longer marked changed before the exit.
   AnswerBoxesWith({"&No"});
   ASSERT_TRUE(offer());
   EXPECT_EQ(offered, 3);
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(online.installed, std::vector<std::string>{online.found});
+  EXPECT_FALSE(document->IsModified());
   (void)ztpSetOnlineClient(previous);
 }
 

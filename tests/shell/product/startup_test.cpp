@@ -8,13 +8,18 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "calc/zCalcQueue.h"
+#include "interviewui/steps/zkcUpdateDialogs.h"
 #include "foundation/zbsCompressedBlock.h"
 #include "platform/winsvc/winsvc.h"
+#include "shell/app/ztpInitMsgMgr.h"
 #include "shell/product/ztpFileIO.h"
+#include "shell/product/ztpOnline.h"
 #include "tests/shell/product/startup_fixture.h"
 
 namespace fs = std::filesystem;
@@ -304,6 +309,70 @@ TEST_F(StartupTest, TheLastReturnReopenedAndExitedAtOnceAsksNothing) {
   app.reset();
   EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
   EXPECT_TRUE(Bytes(saved) == bytes) << "the return file was written";
+}
+
+// An online client with an update waiting in the update folder; the
+// installer only notes the catalog it gets.
+class WaitingUpdateClient : public ztpOnlineClient {
+ public:
+  bool IsInstalled() override { return true; }
+  zbsStatus OpenConnection(std::unique_ptr<ztpOnlineConnection>*) override { return zaf::kNotBuilt; }
+  bool FindUpdate(const std::string& catalog, const std::string&) override {
+    found = catalog;
+    return true;
+  }
+  void StartInstaller(const std::string& catalog, const std::function<void()>& beforeExit) override {
+    installed.push_back(catalog);
+    if (beforeExit) beforeExit();
+  }
+  std::string found;
+  std::vector<std::string> installed;
+};
+
+// The start-up's first pass offers the update that waits in the update
+// folder in the update dialog (24601): Skip leaves the new return open and
+// installs nothing; Update asks nothing for the untouched return and hands
+// the update folder's catalog to the installer, whose exit ends the run.
+TEST_F(StartupTest, AnUpdateWaitingAtStartUpIsOffered) {
+  const fs::path updates = root / "upd";
+  fs::create_directories(updates);
+  WriteIni("[Cache]\nBuild=Yes\n[UninstallInfo]\nUpdateDir=" + updates.string() + "\n");
+  WaitingUpdateClient online;
+  ztpOnlineClient* previous = ztpSetOnlineClient(&online);  // the start keeps a client a test installed
+  int offered = 0;
+  UINT answer = IDCANCEL;
+  responder.AnswerWith(zkcUpdateAvailableDialog::kTemplate, [&](HWND dialog) {
+    ++offered;
+    SendMessage(dialog, WM_COMMAND, answer, 0);
+  });
+  auto firstPass = [&] {
+    ASSERT_EQ(std::count(posted.begin(), posted.end(), kCmdInitFirstPass), 1) << ::testing::PrintToString(posted);
+    SendMessage(app->GetMainWnd(), WM_COMMAND, kCmdInitFirstPass, 0);
+    MSG m;
+    for (int n = 0; n < 10000 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++n) {
+      if (m.message == WM_QUIT) continue;
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+  };
+  ASSERT_TRUE(Start({}));
+  ASSERT_NO_FATAL_FAILURE(firstPass());
+  EXPECT_EQ(offered, 1);
+  EXPECT_EQ(online.found, (updates / "Updates.dat").string());
+  EXPECT_TRUE(online.installed.empty());
+  EXPECT_NE(app->GetActiveDocument(), nullptr);
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+
+  answer = IDOK;
+  ASSERT_TRUE(Start({}));
+  ASSERT_NO_FATAL_FAILURE(firstPass());
+  EXPECT_EQ(offered, 2);
+  EXPECT_EQ(online.installed, std::vector<std::string>{(updates / "Updates.dat").string()});
+  ASSERT_NE(app->GetActiveDocument(), nullptr);
+  EXPECT_FALSE(app->GetActiveDocument()->IsModified());
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  Stop();
+  (void)ztpSetOnlineClient(previous);
 }
 
 // "/PR": the return is printed and the run ends without saving, even when
