@@ -9,6 +9,7 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
+#include "import/engine/zcvTransfer.h"
 #include "foundation/alloc.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/afx/afxWinApp.h"
@@ -28,7 +29,6 @@
 namespace {
 
 // Definition flags.
-constexpr std::uint32_t kKeptOnTransfer = 48;      // forms that a transfer leaves alone
 constexpr std::uint32_t kFileWording = 0x1000;     // the return speaks of data files
 constexpr std::uint32_t kOffersTransfer = 0x10000;  // command 12500 applies
 
@@ -386,7 +386,7 @@ bool zimTransfer::ConfirmReplace(ztfFormSetBase* main) {
   for (ztfFormSetMember* member : main->GetFormList()) {
     auto* form = dynamic_cast<ztfFormBase*>(member);
     if (form == nullptr || form->GetDefinition() == nullptr) continue;
-    if ((form->GetDefinition()->GetFlags() & kKeptOnTransfer) != 0) continue;
+    if (form->GetDefinition()->HasFlag(kZcvKeptOnTransfer)) continue;
     zbsStatus status = 0;
     if (form->HasEnteredData(&status)) {
       entered = true;

@@ -279,8 +279,9 @@ zbsStatus zcvConversion::Convert(const zcvProgress& progress, bool clear, bool* 
   zbsStatus status = 0;
   // 6. What earlier transfers wrote goes first; what the user typed stays.
   if (m_newReturn == nullptr && clear) {
-    status = m_choice.update ? zcvClearTransferred(target, zcvFlag::kUpdated, 0)
-                             : zcvClearTransferred(target, zcvFlag::kTransferMark, zcvFlag::kUpdated);
+    const bool withoutSource = m_choice.kind == zcvChoiceKind::kWithoutSource;
+    status = m_choice.update ? zcvClearTransferred(target, zcvFlag::kUpdated, 0, withoutSource)
+                             : zcvClearTransferred(target, zcvFlag::kTransferMark, zcvFlag::kUpdated, withoutSource);
     if (status != 0) return status;
   }
   // 7. The names, and the target's error list.

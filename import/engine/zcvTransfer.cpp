@@ -325,7 +325,7 @@ zfdValueCell* zcvConvertCell(zbsStatus* status, const zfdValueCell& value, std::
   return CellFromText(status, type, TextOf(value), form);
 }
 
-zbsStatus zcvClearTransferred(ztfFormSet* formSet, std::uint16_t mask, std::uint16_t spare) {
+zbsStatus zcvClearTransferred(ztfFormSet* formSet, std::uint16_t mask, std::uint16_t spare, bool keptForms) {
   if (formSet == nullptr) return zbs::kNullItem;
   mask = static_cast<std::uint16_t>(mask | zcvFlag::kHasValue);
   // A copy of the list: clearing may change the forms' order.
@@ -336,6 +336,8 @@ zbsStatus zcvClearTransferred(ztfFormSet* formSet, std::uint16_t mask, std::uint
     ztfForm* form = ztfForm::AsForm(member);
     if (form == nullptr) return zbs::kNullItem;
     if (form->GetKind() == zfdFormDef::kSupportingDetails) continue;
+    const bool kept = form->GetDefinition() != nullptr && form->GetDefinition()->HasFlag(kZcvKeptOnTransfer);
+    if (kept != keptForms) continue;
     ClearEntries(form, mask, spare, &st);
   }
   return st;

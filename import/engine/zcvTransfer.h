@@ -115,8 +115,15 @@ ZBS_NODISCARD zbsStatus zcvFlattenDetails(zcvSourceForm* source, ztfForm* target
                                           std::uint16_t base, const char* prefix, const zcvTransferState& state,
                                           bool onlyText = false);
 
-// Clears, on every form of the form set (details forms through their
+// Form definition flags of the forms a transfer leaves alone (a run that
+// reads no source works on them alone).
+inline constexpr std::int32_t kZcvKeptOnTransfer = 48;
+
+// Clears, on the forms of the form set (details forms through their
 // parents' fields), the values whose entries carry every bit of `mask`
 // (with 1) and no bit of `spare`: 4 sparing 256 before a transfer, 256
-// before an update. Choice fields (types 1 and 2) keep their values.
-ZBS_NODISCARD zbsStatus zcvClearTransferred(ztfFormSet* formSet, std::uint16_t mask, std::uint16_t spare);
+// before an update. Choice fields (types 1 and 2) keep their values. The
+// forms are those whose definition lacks flags 48, or with `keptForms`
+// (a run without a source) those whose definition carries them.
+ZBS_NODISCARD zbsStatus zcvClearTransferred(ztfFormSet* formSet, std::uint16_t mask, std::uint16_t spare,
+                                            bool keptForms = false);

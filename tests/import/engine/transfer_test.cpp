@@ -84,6 +84,24 @@ TEST_F(TransferTest, ClearingBeforeATransferSparesUpdatesAndBeforeAnUpdateTakesT
   EXPECT_EQ(Get(f1040, "CITY"), "");
 }
 
+// Forms whose definition carries flags 48 are left alone by a clearing
+// before a transfer, and are the only ones a run without a source clears.
+TEST_F(TransferTest, ClearingTakesTheKeptFormsOnlyInARunWithoutASource) {
+  zfdFormDef* definition = f1040->GetDefinition();
+  ASSERT_NE(definition, nullptr);
+  const std::int32_t flags = definition->GetFlags();
+  definition->SetFlags(flags | kZcvKeptOnTransfer);
+  Put(f1040, "LNAME", "Smith", 4);
+  EXPECT_EQ(zcvClearTransferred(set, 4, 0x100), 0);
+  EXPECT_EQ(Get(f1040, "LNAME"), "Smith");
+  EXPECT_EQ(zcvClearTransferred(set, 4, 0x100, true), 0);
+  EXPECT_EQ(Get(f1040, "LNAME"), "");
+  definition->SetFlags(flags);
+  Put(f1040, "LNAME", "Smith", 4);
+  EXPECT_EQ(zcvClearTransferred(set, 4, 0x100, true), 0);
+  EXPECT_EQ(Get(f1040, "LNAME"), "Smith");
+}
+
 TEST_F(TransferTest, ACopyIsMadeWithTheCopiesBelowItAndNotBeyondTheMaximum) {
   zcvTransferState state;
   zbsStatus status = 0;
