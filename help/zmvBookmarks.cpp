@@ -27,7 +27,6 @@
 #include "platform/winctl/winctl.h"
 #include "returnmodel/base/status.h"
 #include "returnmodel/model/ztfFormSet.h"
-#include "shell/framework/status.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
 #include "toolkit/zwdListBox.h"
@@ -256,7 +255,7 @@ zbsStatus zmvBookmarks::Add() {
   if (list.GetCount() >= zmvBookmarkList::kMaxBookmarks) {
     zafMessageBox box(zafLoadText(zmvBookmarkId::kTooMany), MB_OK | MB_ICONEXCLAMATION);
     (void)box.DoModal();  // an information box: its answer changes nothing
-    return zaf::kFrameNotPlaced;
+    return zmv::kTooManyBookmarks;
   }
   zbsStatus status = zbs::kOk;
   auto entry = zbs::New<zmvBookmarkEntry>(&status);

@@ -164,8 +164,8 @@ class zmvBookmarks : public zafNamedTarget {
   zmvBookmarkFile* GetFile() { return m_file.get(); }
   void SetTitles(zmvBookmarkTitles* titles) { m_titles = titles; }
 
-  // A bookmark of the place shown: 25900's message at 19 (answered 25005);
-  // 10250 with no place to keep.
+  // A bookmark of the place shown: at 19 the message 25900 and that
+  // status; 10250 with no place to keep.
   ZBS_NODISCARD zbsStatus Add();
   bool CanAdd();
   // Shows bookmark k; 10250 without it; a book's place without the title
