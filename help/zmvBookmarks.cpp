@@ -216,6 +216,7 @@ zmvBookmarks::zmvBookmarks(zmvLibraryViewer* viewer, ztfDocument* document, std:
   ztfFormSetBase* formSet = document ? document->GetFormSet() : nullptr;
   zbsStatus status = zbs::kOk;
   if (ztxmvPersitantBookmark* record = ztxmvPersitantBookmark::Get(&status, formSet)) {
+    m_record = record;
     m_returnList = &record->GetList();
     zmvPruneBookmarks(m_returnList, formSet);
     return;
@@ -277,7 +278,7 @@ zbsStatus zmvBookmarks::Add() {
   const std::string name = zmvMenuName(entry->name.GetText(), zmvBookmarkList::kMenuChars);
   if ((status = entry->bookmarkName.SetText(name.c_str())) != zbs::kOk) return status;
   status = zbs::Try([&] { list.Append(std::move(entry)); });
-  if (status == zbs::kOk) m_changed = true;
+  if (status == zbs::kOk) Changed();
   return status;
 }
 
@@ -300,7 +301,12 @@ void zmvBookmarks::RunDelete() {
   const std::uint16_t before = GetList().GetCount();
   zmvDeleteBookmarkDialog dialog(&GetList(), parent);
   (void)dialog.RunModal();  // Close is its only answer
-  if (GetList().GetCount() != before) m_changed = true;
+  if (GetList().GetCount() != before) Changed();
+}
+
+void zmvBookmarks::Changed() {
+  m_changed = true;
+  if (m_record) m_record->SetTargetModified();
 }
 
 void zmvBookmarks::OnAdd() { (void)Add(); }  // no place to keep: nothing is added

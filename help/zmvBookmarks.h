@@ -152,6 +152,7 @@ class zmvBookmarks : public zafNamedTarget {
 
   // With a document whose form set keeps a bookmark record, its list is
   // used and pruned; otherwise the window's own list, read from the file.
+  // Adding and deleting bookmarks changes the return.
   zmvBookmarks(zmvLibraryViewer* viewer, ztfDocument* document, std::string filePath);
   // The window's own list goes back to its file when it changed.
   ~zmvBookmarks() override;
@@ -181,7 +182,12 @@ class zmvBookmarks : public zafNamedTarget {
   void OnUpdateDelete(afxCmdUI* ui);
   void OnUpdateMenu(afxCmdUI* ui);
 
+  // A change of the list: the return's is saved with it (its form set is
+  // marked changed), the window's own goes back to its file.
+  void Changed();
+
   zmvLibraryViewer* m_viewer;
+  ztxmvPersitantBookmark* m_record = nullptr;
   zmvBookmarkList* m_returnList = nullptr;
   zmvBookmarkList m_ownList;
   std::unique_ptr<zmvBookmarkFile> m_file;
