@@ -20,7 +20,8 @@
   X(kNoHelpTarget, 25424, "no return document or help target to ask")                                 \
   X(kNotBuilt, 25425, "this part of the help window is not built yet")                                \
   X(kUnreadFile, 25426, "the bookmark file was not read, so it is not written")                        \
-  X(kNoTitleFile, 25700, "the help title's file is not there and no other media path was given")
+  X(kNoTitleFile, 25700, "the help title's file is not there and no other media path was given")      \
+  X(kTooManyBookmarks, 25900, "the list holds 19 bookmarks: no more is added")
 
 namespace zmv {
 ZBS_STATUS_TABLE(ZMV_STATUS_LIST, "zmv::");

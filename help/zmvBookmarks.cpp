@@ -27,7 +27,6 @@
 #include "platform/winctl/winctl.h"
 #include "returnmodel/base/status.h"
 #include "returnmodel/model/ztfFormSet.h"
-#include "shell/framework/status.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
 #include "toolkit/zwdListBox.h"
@@ -217,6 +216,7 @@ zmvBookmarks::zmvBookmarks(zmvLibraryViewer* viewer, ztfDocument* document, std:
   ztfFormSetBase* formSet = document ? document->GetFormSet() : nullptr;
   zbsStatus status = zbs::kOk;
   if (ztxmvPersitantBookmark* record = ztxmvPersitantBookmark::Get(&status, formSet)) {
+    m_record = record;
     m_returnList = &record->GetList();
     zmvPruneBookmarks(m_returnList, formSet);
     return;
@@ -256,7 +256,7 @@ zbsStatus zmvBookmarks::Add() {
   if (list.GetCount() >= zmvBookmarkList::kMaxBookmarks) {
     zafMessageBox box(zafLoadText(zmvBookmarkId::kTooMany), MB_OK | MB_ICONEXCLAMATION);
     (void)box.DoModal();  // an information box: its answer changes nothing
-    return zaf::kFrameNotPlaced;
+    return zmv::kTooManyBookmarks;
   }
   zbsStatus status = zbs::kOk;
   auto entry = zbs::New<zmvBookmarkEntry>(&status);
@@ -278,7 +278,7 @@ zbsStatus zmvBookmarks::Add() {
   const std::string name = zmvMenuName(entry->name.GetText(), zmvBookmarkList::kMenuChars);
   if ((status = entry->bookmarkName.SetText(name.c_str())) != zbs::kOk) return status;
   status = zbs::Try([&] { list.Append(std::move(entry)); });
-  if (status == zbs::kOk) m_changed = true;
+  if (status == zbs::kOk) Changed();
   return status;
 }
 
@@ -301,7 +301,12 @@ void zmvBookmarks::RunDelete() {
   const std::uint16_t before = GetList().GetCount();
   zmvDeleteBookmarkDialog dialog(&GetList(), parent);
   (void)dialog.RunModal();  // Close is its only answer
-  if (GetList().GetCount() != before) m_changed = true;
+  if (GetList().GetCount() != before) Changed();
+}
+
+void zmvBookmarks::Changed() {
+  m_changed = true;
+  if (m_record) m_record->SetTargetModified();
 }
 
 void zmvBookmarks::OnAdd() { (void)Add(); }  // no place to keep: nothing is added

@@ -152,6 +152,7 @@ class zmvBookmarks : public zafNamedTarget {
 
   // With a document whose form set keeps a bookmark record, its list is
   // used and pruned; otherwise the window's own list, read from the file.
+  // Adding and deleting bookmarks changes the return.
   zmvBookmarks(zmvLibraryViewer* viewer, ztfDocument* document, std::string filePath);
   // The window's own list goes back to its file when it changed.
   ~zmvBookmarks() override;
@@ -164,8 +165,8 @@ class zmvBookmarks : public zafNamedTarget {
   zmvBookmarkFile* GetFile() { return m_file.get(); }
   void SetTitles(zmvBookmarkTitles* titles) { m_titles = titles; }
 
-  // A bookmark of the place shown: 25900's message at 19 (answered 25005);
-  // 10250 with no place to keep.
+  // A bookmark of the place shown: at 19 the message 25900 and that
+  // status; 10250 with no place to keep.
   ZBS_NODISCARD zbsStatus Add();
   bool CanAdd();
   // Shows bookmark k; 10250 without it; a book's place without the title
@@ -181,7 +182,12 @@ class zmvBookmarks : public zafNamedTarget {
   void OnUpdateDelete(afxCmdUI* ui);
   void OnUpdateMenu(afxCmdUI* ui);
 
+  // A change of the list: the return's is saved with it (its form set is
+  // marked changed), the window's own goes back to its file.
+  void Changed();
+
   zmvLibraryViewer* m_viewer;
+  ztxmvPersitantBookmark* m_record = nullptr;
   zmvBookmarkList* m_returnList = nullptr;
   zmvBookmarkList m_ownList;
   std::unique_ptr<zmvBookmarkFile> m_file;

@@ -280,7 +280,7 @@ TEST_F(BookmarkWindowTest, AtNineteenAddBookmarkSaysSo) {
   zmvBookmarks marks(nullptr, nullptr, dir / "bookmarks.dat");
   for (int i = 0; i < 19; ++i) marks.GetList().Append(Named("Help", 4, "Scr1"));
   KeepBoxes();
-  EXPECT_NE(marks.Add(), 0);
+  EXPECT_EQ(marks.Add(), zmv::kTooManyBookmarks);
   EXPECT_EQ(boxes, (std::vector<std::string>{"Too many bookmarks.  Delete an existing bookmark and try again."}));
   EXPECT_EQ(marks.GetList().GetCount(), 19);
 }

@@ -270,7 +270,10 @@ TEST_F(HelpWindowTest, ABookmarkKeepsThePlaceShownInTheReturn) {
   auto* marks = dynamic_cast<zmvBookmarks*>(viewer->GetTargets().FindTarget(zmvBookmarks::kName));
   ASSERT_NE(marks, nullptr);
   EXPECT_TRUE(marks->UsesReturnList());
+  document->SetModified(false);
+  ASSERT_FALSE(document->IsModified());
   EXPECT_TRUE(viewer->OnCmdMsg(zmvBookmarkId::kAdd, CN_COMMAND, nullptr, nullptr));
+  EXPECT_TRUE(document->IsModified()) << "a bookmark is saved with the return";
   zbsStatus st = 0;
   ztxmvPersitantBookmark* record = ztxmvPersitantBookmark::Get(&st, document->GetFormSet());
   ASSERT_NE(record, nullptr);
