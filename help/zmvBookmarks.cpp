@@ -49,18 +49,21 @@ zbsStatus ReadList(zbsStream* stream, zmvBookmarkList* list) {
 
 }  // namespace
 
-std::string zmvMenuName(const char* name, std::size_t chars) {
-  std::string text = name ? name : "";
-  const std::size_t first = text.find_first_not_of(' ');
-  text.erase(0, first == std::string::npos ? text.size() : first);
+std::string zmvCutToChars(const std::string& text, std::size_t chars) {
   std::size_t at = 0;
   for (std::size_t n = 0; at < text.size() && n < chars; ++n) {
     ++at;
     // A character's continuation bytes are 10xxxxxx.
     while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
   }
-  text.resize(at);
-  return text;
+  return text.substr(0, at);
+}
+
+std::string zmvMenuName(const char* name, std::size_t chars) {
+  std::string text = name ? name : "";
+  const std::size_t first = text.find_first_not_of(' ');
+  text.erase(0, first == std::string::npos ? text.size() : first);
+  return zmvCutToChars(text, chars);
 }
 
 // ---------------------------------------------------------------------------

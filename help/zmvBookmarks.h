@@ -58,6 +58,8 @@ inline constexpr int kDeleteList = 25804;
 inline constexpr int kDeleteButton = 25805;
 }  // namespace zmvBookmarkId
 
+// At most `chars` characters of the UTF-8 text, cut on a character boundary.
+std::string zmvCutToChars(const std::string& text, std::size_t chars);
 // A name as a menu shows it: leading blanks removed, cut to `chars`
 // characters of its UTF-8 text (never inside a character).
 std::string zmvMenuName(const char* name, std::size_t chars);

@@ -56,17 +56,6 @@ std::string FirstLine(const ztfObjectList& list) {
   return first;
 }
 
-// At most that many characters of the UTF-8 text, cut on a character
-// boundary.
-std::string CutToChars(const std::string& text, std::size_t chars) {
-  std::size_t end = 0;
-  for (std::size_t n = 0; end < text.size() && n < chars; ++n) {
-    ++end;
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-  }
-  return text.substr(0, end);
-}
-
 // A menu text without its mnemonic marks ("&&" stays one "&").
 std::string WithoutMnemonic(const std::string& text) {
   std::string out;
@@ -692,7 +681,7 @@ zbsStatus zmvLibraryViewer::ShowHelpKind(std::uint16_t kind, const char* topic, 
   auto entry = zbs::New<zmvPersistentLocator>(&status, std::move(attached));
   if (entry == nullptr) return status;
   std::string name = Trimmed(zafLoadText(static_cast<std::uint16_t>(zhpId::kHistoryNames + kind)).c_str());
-  if (!m_pane->GetTopicTitle().empty()) name += " - " + CutToChars(m_pane->GetTopicTitle(), kNameChars);
+  if (!m_pane->GetTopicTitle().empty()) name += " - " + zmvCutToChars(m_pane->GetTopicTitle(), kNameChars);
   if ((status = entry->name.SetText(name.c_str())) != 0) return status;
   if ((status = AddHistory(std::move(entry))) != 0) return status;
   ::ShowWindow(m_pane->m_hWnd, SW_SHOW);
@@ -1082,9 +1071,7 @@ void zmvLibraryViewer::OnUpdateTitleItem(afxCmdUI* ui) {
 }
 
 std::string zmvHistoryMenuText(const zbsString& name) {
-  std::string text = name.GetText() != nullptr ? name.GetText() : "";
-  text.erase(0, text.find_first_not_of(' '));
-  text = CutToChars(text, kNameChars);
+  const std::string text = zmvMenuName(name.GetText(), kNameChars);
   std::string shown;
   for (const char c : text) {
     if (c == '&') shown += '&';
