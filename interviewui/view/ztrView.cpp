@@ -27,6 +27,7 @@
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
+#include "toolkit/zwdBitmapButton.h"
 #include "toolkit/zwdFlyover.h"
 
 namespace {
@@ -39,6 +40,46 @@ constexpr int kFaqHeights[] = {0, 179, 243, 307, 351};
 constexpr int kCompactFaqHeight = 307;
 constexpr UINT kMsgRecalculated = 0x84D;
 constexpr UINT kCmdEndCapture = 2040;
+// The layout buttons' tips: their delay, and the id of a tip of the button
+// window itself.
+constexpr std::uint16_t kTipDelay = 500;
+constexpr std::uint16_t kNoToolId = 0xFFFF;
+
+// A layout button's bitmap push button, which goes with its window.
+class LayoutPushButton : public zwdBitmapPushButton {
+ public:
+  using zwdBitmapPushButton::zwdBitmapPushButton;
+
+ protected:
+  void PostNcDestroy() override { delete this; }
+};
+
+// The button of a layout's BUTTON record: a bitmap push button of the
+// navigation library's picture (the record's cx) in the image table, as
+// big as its normal image, with the record's tip (cy) when it has one.
+// A picture the library lacks gives a plain push button of the record's
+// text; none when the window cannot be made.
+HWND MakeLayoutButton(const zwdLayoutRecord& r, DWORD style, std::uint16_t table, HWND parent, HFONT font) {
+  const ztrScreenResources* resources = ztrScreenResources::Get();
+  HINSTANCE library = resources != nullptr ? resources->GetModule() : nullptr;
+  const zafResourceKey images(static_cast<std::uint16_t>(r.cx), library, table, library);
+  RECT normal{};
+  if (library == nullptr || !images.FindTableEntry(zwdImageKind::kNormal, &normal)) {
+    HWND plain = ::CreateWindowEx(0, "BUTTON", r.text.c_str(), style, r.x, r.y, 96, 24, parent,
+                                  reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(r.id)), nullptr);
+    if (plain != nullptr) ::SendMessage(plain, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    return plain;
+  }
+  std::unique_ptr<LayoutPushButton> button = zbs::New<LayoutPushButton>(nullptr, images);
+  if (!button) return nullptr;
+  const RECT place{r.x, r.y, r.x + (normal.right - normal.left), r.y + (normal.bottom - normal.top)};
+  if (!button->CreateEx(0, "BUTTON", r.text.c_str(), style | BS_OWNERDRAW, place, parent, r.id)) return nullptr;
+  HWND made = button.release()->m_hWnd;  // owned by its window from now on
+  if (r.cy != 0)
+    (void)AddFlyoverTool(made, static_cast<std::uint16_t>(r.cy), library, kNoToolId, 1, nullptr, kTipDelay, nullptr,
+                         nullptr);  // a view without a tip owner shows no tips
+  return made;
+}
 
 }  // namespace
 
@@ -266,12 +307,8 @@ void ztrView::DispatchButtonRecord(const zwdLayoutRecord& r) {
   if (!inside) style &= ~static_cast<DWORD>(WS_TABSTOP);
   HWND button = nullptr;
   if (m_hWnd != nullptr) {
-    // The bitmap's own size; a plain push button until the bitmap table is
-    // there.
-    button = ::CreateWindowEx(0, "BUTTON", r.text.c_str(), style, r.x, r.y, 96, 24, m_hWnd,
-                              reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(r.id)), nullptr);
+    button = MakeLayoutButton(r, style, table, m_hWnd, GetChildFont());
     if (button == nullptr) return;
-    ::SendMessage(button, WM_SETFONT, reinterpret_cast<WPARAM>(GetChildFont()), 0);
   }
   if (zbs::Try([&] { m_buttons.push_back(LayoutButton{r.id, table, r.cy, button}); }) != zbs::kOk && button != nullptr)
     ::DestroyWindow(button);

@@ -232,7 +232,9 @@ ztfForm* ztfFieldDrill::Resolve(zbsStatus* status, std::uint16_t* fieldIndex, st
   if (*status == 0) {
     if ((m_kind == ztfDrill::kLinked && (flags & ztfDrill::kLinked) != 0) ||
         (m_kind == ztfDrill::kReferenced && (flags & ztfDrill::kReferenced) != 0)) {
-      form = m_opener->GetFormAndFinishLink(status);
+      // The opener's choice: a chooser asks which copy when there are
+      // several to go to.
+      form = m_opener->GetSelectedForm(status);
     } else if (m_kind == ztfDrill::kDetails && (flags & ztfDrill::kDetails) != 0) {
       form = ztfForm::AsForm(m_source->FindSupportingDetails(m_field, m_row, status));
       *fieldIndex = 0;

@@ -263,6 +263,39 @@ TEST_F(CopiesTest, NewCopyPageOffersTheCopiesAndCreatesANamedCopy) {
   EXPECT_EQ(made->GetCopyNumber(), 3);
 }
 
+// Drilling from line 7 of Form 1040 to its W-2s asks which W-2 when there
+// are two, and opens the one chosen.
+TEST_F(CopiesTest, ADrillToSeveralCopiesAsksWhichCopy) {
+  MakeW2(1, "Acme");
+  ztfForm* second = MakeW2(2, "Bolt");
+  ztfForm* main = ztfForm::AsForm(chooserDocument->GetMainForm());
+  ASSERT_NE(main, nullptr);
+  zbsStatus status = 0;
+  const std::uint16_t line7 = main->FindFieldNumber(zbsId8("L7"), &status);
+  ASSERT_NE(line7, 0);
+  main->SetCurrentField(line7, 0);
+  int asked = 0;
+  const auto chooseSecond = [&](HWND sheetWindow) {
+    ++asked;
+    auto* sheet = dynamic_cast<zweCopySheet*>(afxWnd::FromHandlePermanent(sheetWindow));
+    ASSERT_NE(sheet, nullptr);
+    HWND page = sheet->GetActivePage()->m_hWnd;
+    HWND list = GetDlgItem(page, zweCopyPageIds::kList);
+    SendMessage(list, LB_SETCURSEL, 1, 0);
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zweCopyPageIds::kList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zweCopyPageIds::kList, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
+  };
+  for (UINT page : {kZweCopyPageMulti, kZweCopyPageFastMulti, kZweCopyPageLinkMulti})
+    responder.AnswerWith(page, chooseSecond);
+  auto* view = new zweFormView(chooserDocument, main, zwePageViewSettings());
+  ztfFieldDelvixTarget drill(view);
+  EXPECT_TRUE(drill.OnCmdMsg(kZfmCmdDelvix, CN_COMMAND, nullptr, nullptr));
+  delete view;
+  EXPECT_EQ(asked, 1) << ::testing::PrintToString(responder.Log());
+  ASSERT_EQ(chooserDocument->shown.size(), 1u);
+  EXPECT_EQ(chooserDocument->shown[0], second);
+}
+
 TEST_F(CopiesTest, DoubleClickOnACopyFinishesAndCancelOpensNothing) {
   ztfForm* first = MakeW2(1, nullptr);
   ztfForm* second = MakeW2(2, nullptr);

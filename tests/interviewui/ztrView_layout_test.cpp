@@ -18,6 +18,7 @@
 #include "interviewui/view/ztrView.h"
 #include "platform/winctl/winctl.h"
 #include "platform/winsvc/winsvc.h"
+#include "toolkit/zwdBitmapButton.h"
 #include "tests/interviewui/view_fixture.h"
 #include "tests/support/golden.h"
 
@@ -96,7 +97,16 @@ TEST_F(ViewLayoutTest, ButtonRecordsCarryTheirBitmapAndTipAndTheScreensOwnButton
   EXPECT_EQ(view->GetLayoutButtons()[0].tip, 0);
   EXPECT_EQ(view->GetLayoutButtons()[1].table, 1507);
   EXPECT_EQ(view->GetLayoutButtons()[1].tip, 336);
-  EXPECT_NE(::GetDlgItem(view->m_hWnd, 21001), nullptr);
+  // Go To Forms is the navigation library's picture 1064, as big as its
+  // normal image ("0,0,24,20" in table 1507).
+  HWND forms = ::GetDlgItem(view->m_hWnd, 21001);
+  ASSERT_NE(forms, nullptr);
+  EXPECT_NE(dynamic_cast<zwdBitmapPushButton*>(afxWnd::FromHandlePermanent(forms)), nullptr);
+  RECT client{};
+  ::GetClientRect(forms, &client);
+  EXPECT_EQ(client.right, 24);
+  EXPECT_EQ(client.bottom, 20);
+  EXPECT_NE(::GetWindowLongPtr(forms, GWL_STYLE) & BS_OWNERDRAW, 0);
 }
 
 TEST_F(ViewLayoutTest, OnASmallScreenALargeDialogIsCompactAndTheFaqAreaFollowsTheSize) {
