@@ -1,5 +1,6 @@
 #include "efile/filing/zcmEFileStatusStep.h"
 
+#include <optional>
 #include <vector>
 
 #include "efile/filing/status.h"
@@ -52,6 +53,28 @@ void Append(zbsStatus* status, ztfObjectList* list, const std::string& text, boo
   zbsString piece(status, text.c_str());
   if (*status == 0) list->AppendText(status, piece, lineEnd, style2, style1);
 }
+
+// The progress window of a status check: shown modeless while the check
+// talks to the server and destroyed on every way out; its Cancel raises
+// the online client's cancel flag, which the transfers read.
+class CheckProgress {
+ public:
+  CheckProgress() : m_dialog(zefProductText(zcmEFileStatusStep::kIdsGettingStatus)) {
+    zefSetConnectionCancelled(false);
+    if (!m_dialog.Create(zefProgressDialog::kTemplate, nullptr)) return;
+    // Drawn at once: the check waits for the server before any message pass.
+    ::ShowWindow(m_dialog.GetSafeHwnd(), SW_SHOW);
+    ::UpdateWindow(m_dialog.GetSafeHwnd());
+  }
+  ~CheckProgress() {
+    if (m_dialog.GetSafeHwnd() != nullptr) m_dialog.DestroyWindow();
+  }
+  CheckProgress(const CheckProgress&) = delete;
+  CheckProgress& operator=(const CheckProgress&) = delete;
+
+ private:
+  zefProgressDialog m_dialog;
+};
 
 // The File menu's filing target, which asks for a status check when it
 // sends the user here.
@@ -187,7 +210,12 @@ void zcmEFileStatusStep::ShowTab(std::uint16_t tab) {
   m_pane->ClearText();
   if (m_pane->m_hWnd != nullptr) m_pane->ResetScroll();
   if (status == 0 && lines) (void)m_pane->ShowTextList(lines.get());  // a text that cannot be copied leaves the pane empty
-  if (m_pane->m_hWnd != nullptr) m_pane->Invalidate();
+  if (m_pane->m_hWnd == nullptr) return;
+  // The scroll range follows the text: a text taller than the pane scrolls.
+  RECT client{};
+  ::GetClientRect(m_pane->m_hWnd, &client);
+  m_pane->OnSizeText(client.right - client.left, client.bottom - client.top);
+  m_pane->Invalidate();
 }
 
 std::unique_ptr<ztfObjectList> zcmEFileStatusStep::TextLines(zbsStatus* status, const std::string& text) {
@@ -308,9 +336,11 @@ zcmEFileStatusStep::Outcome zcmEFileStatusStep::CheckStatusOf(zefFilingDocument&
   zefGetFilingState().document = &document;
   Outcome outcome = Outcome::kStopped;
   zbsTempFile reply;
+  std::optional<CheckProgress> progress(std::in_place);
   if (VolumeCheckBeforeStatus(manager, &reply) == zefOnlineSession::kDone &&
       (reply.IsEmpty() || manager.ShowServerMessages(reply.GetPath()) == zefFiling::kNoMessages)) {
     const zbsStatus checked = manager.CheckStatus();
+    progress.reset();
     outcome = Outcome::kChecked;
     if (checked == zef::kFilingReset) {
       zafMessageBox box(zefProductText(kIdsFilingReset), ZMB_CUSTOM2 | MB_ICONEXCLAMATION, kNoStringId, nullptr,
