@@ -54,28 +54,6 @@ void Append(zbsStatus* status, ztfObjectList* list, const std::string& text, boo
   if (*status == 0) list->AppendText(status, piece, lineEnd, style2, style1);
 }
 
-// The progress window of a status check: shown modeless while the check
-// talks to the server and destroyed on every way out; its Cancel raises
-// the online client's cancel flag, which the transfers read.
-class CheckProgress {
- public:
-  CheckProgress() : m_dialog(zefProductText(zcmEFileStatusStep::kIdsGettingStatus)) {
-    zefSetConnectionCancelled(false);
-    if (!m_dialog.Create(zefProgressDialog::kTemplate, nullptr)) return;
-    // Drawn at once: the check waits for the server before any message pass.
-    ::ShowWindow(m_dialog.GetSafeHwnd(), SW_SHOW);
-    ::UpdateWindow(m_dialog.GetSafeHwnd());
-  }
-  ~CheckProgress() {
-    if (m_dialog.GetSafeHwnd() != nullptr) m_dialog.DestroyWindow();
-  }
-  CheckProgress(const CheckProgress&) = delete;
-  CheckProgress& operator=(const CheckProgress&) = delete;
-
- private:
-  zefProgressDialog m_dialog;
-};
-
 // The File menu's filing target, which asks for a status check when it
 // sends the user here.
 zcmEFileCmd* FilingCommands() {
@@ -336,7 +314,8 @@ zcmEFileStatusStep::Outcome zcmEFileStatusStep::CheckStatusOf(zefFilingDocument&
   zefGetFilingState().document = &document;
   Outcome outcome = Outcome::kStopped;
   zbsTempFile reply;
-  std::optional<CheckProgress> progress(std::in_place);
+  // A progress window while the check talks to the server.
+  std::optional<zefRequestProgress> progress(std::in_place, zefProductText(kIdsGettingStatus));
   if (VolumeCheckBeforeStatus(manager, &reply) == zefOnlineSession::kDone &&
       (reply.IsEmpty() || manager.ShowServerMessages(reply.GetPath()) == zefFiling::kNoMessages)) {
     const zbsStatus checked = manager.CheckStatus();
