@@ -1,5 +1,6 @@
 #include "efile/filing/zcmEFileStatusStep.h"
 
+#include <optional>
 #include <vector>
 
 #include "efile/filing/status.h"
@@ -187,7 +188,12 @@ void zcmEFileStatusStep::ShowTab(std::uint16_t tab) {
   m_pane->ClearText();
   if (m_pane->m_hWnd != nullptr) m_pane->ResetScroll();
   if (status == 0 && lines) (void)m_pane->ShowTextList(lines.get());  // a text that cannot be copied leaves the pane empty
-  if (m_pane->m_hWnd != nullptr) m_pane->Invalidate();
+  if (m_pane->m_hWnd == nullptr) return;
+  // The scroll range follows the text: a text taller than the pane scrolls.
+  RECT client{};
+  ::GetClientRect(m_pane->m_hWnd, &client);
+  m_pane->OnSizeText(client.right - client.left, client.bottom - client.top);
+  m_pane->Invalidate();
 }
 
 std::unique_ptr<ztfObjectList> zcmEFileStatusStep::TextLines(zbsStatus* status, const std::string& text) {
@@ -308,9 +314,12 @@ zcmEFileStatusStep::Outcome zcmEFileStatusStep::CheckStatusOf(zefFilingDocument&
   zefGetFilingState().document = &document;
   Outcome outcome = Outcome::kStopped;
   zbsTempFile reply;
+  // A progress window while the check talks to the server.
+  std::optional<zefRequestProgress> progress(std::in_place, zefProductText(kIdsGettingStatus));
   if (VolumeCheckBeforeStatus(manager, &reply) == zefOnlineSession::kDone &&
       (reply.IsEmpty() || manager.ShowServerMessages(reply.GetPath()) == zefFiling::kNoMessages)) {
     const zbsStatus checked = manager.CheckStatus();
+    progress.reset();
     outcome = Outcome::kChecked;
     if (checked == zef::kFilingReset) {
       zafMessageBox box(zefProductText(kIdsFilingReset), ZMB_CUSTOM2 | MB_ICONEXCLAMATION, kNoStringId, nullptr,

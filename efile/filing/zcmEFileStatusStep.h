@@ -59,6 +59,8 @@ class zcmEFileStatusStep : public ztrStepCmd {
   static constexpr std::uint16_t kIdsMeaningFirst = 570;
   static constexpr std::uint16_t kIdsMeaningLast = 580;
   static constexpr std::uint16_t kIdsMessagesHeading = 581;
+  // The progress window's line while a check runs.
+  static constexpr std::uint16_t kIdsGettingStatus = 21545;
   // What a status check leads to.
   enum class Outcome { kStopped, kChecked, kReset };
 

@@ -67,6 +67,17 @@ void zefProgressDialog::SetStatusText(const std::string& text) {
 
 void zefProgressDialog::OnCancel() { CancelConnection(); }
 
+zefRequestProgress::zefRequestProgress(const std::string& status) : m_dialog(status) {
+  zefSetConnectionCancelled(false);
+  if (!m_dialog.Create(zefProgressDialog::kTemplate, nullptr)) return;
+  ::ShowWindow(m_dialog.GetSafeHwnd(), SW_SHOW);
+  ::UpdateWindow(m_dialog.GetSafeHwnd());
+}
+
+zefRequestProgress::~zefRequestProgress() {
+  if (m_dialog.GetSafeHwnd() != nullptr) m_dialog.DestroyWindow();
+}
+
 void zefProgressDialog::CancelConnection() {
   zefSetConnectionCancelled(true);
   ::EnableWindow(::GetDlgItem(m_hWnd, IDCANCEL), 0);

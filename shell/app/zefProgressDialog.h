@@ -46,3 +46,19 @@ class zefProgressDialog : public zwdAnimatedDialog {
   HWND m_focus = nullptr;
   HWND m_main = nullptr;
 };
+
+// The progress window of one request: made modeless with the status text,
+// shown and drawn at once (the request may wait for its server before any
+// message pass) and destroyed on every way out. The cancel flag starts
+// clear; the window's Cancel raises it, and the request reads it between
+// its steps.
+class zefRequestProgress {
+ public:
+  explicit zefRequestProgress(const std::string& status);
+  ~zefRequestProgress();
+  zefRequestProgress(const zefRequestProgress&) = delete;
+  zefRequestProgress& operator=(const zefRequestProgress&) = delete;
+
+ private:
+  zefProgressDialog m_dialog;
+};

@@ -122,25 +122,6 @@ bool BuildOffersQuery(ztfDocument* document, const std::string& editionCode, std
 }
 
 namespace {
-// The connection progress window of a request: shown modeless while the
-// request runs and destroyed on every way out. Its Cancel raises the cancel
-// flag, which the request reads between its steps.
-class OffersProgress {
- public:
-  OffersProgress() : m_dialog(zafLoadText(ztpOffers::kIdsProgress)) {
-    zefSetConnectionCancelled(false);
-    if (m_dialog.Create(zefProgressDialog::kTemplate, nullptr)) ::ShowWindow(m_dialog.GetSafeHwnd(), SW_SHOW);
-  }
-  ~OffersProgress() {
-    if (m_dialog.GetSafeHwnd() != nullptr) m_dialog.DestroyWindow();
-  }
-  OffersProgress(const OffersProgress&) = delete;
-  OffersProgress& operator=(const OffersProgress&) = delete;
-
- private:
-  zefProgressDialog m_dialog;
-};
-
 bool Cancelled(ztpOnlineConnection* connection) { return zefIsConnectionCancelled() || connection->IsCancelled(); }
 }  // namespace
 
@@ -150,7 +131,7 @@ int GetSpecialOffers(ztfDocument* document, const std::string& editionCode, zbsS
     *status = zaf::kNotBuilt;
     return 0;
   }
-  std::optional<OffersProgress> progress(std::in_place);
+  std::optional<zefRequestProgress> progress(std::in_place, zafLoadText(ztpOffers::kIdsProgress));
   std::unique_ptr<ztpOnlineConnection> connection;
   if (document == nullptr || client->OpenConnection(&connection) != 0 || connection == nullptr) return 0;
   if (!connection->IsConnected() && (Cancelled(connection.get()) || connection->Connect() != 0)) return 0;

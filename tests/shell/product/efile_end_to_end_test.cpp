@@ -13,6 +13,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,7 @@
 #include "platform/wincore/wincore.h"
 #include "platform/winctl/winctl.h"
 #include "printing/jobs/zcmEFileCmd.h"
+#include "shell/app/zefProgressDialog.h"
 #include "shell/product/ztpMainFrame.h"
 #include "returnmodel/model/ztfTaxReturn.h"
 #include "tests/shell/product/startup_fixture.h"
@@ -134,8 +137,8 @@ class EFileEndToEnd : public producttest::StartupTest {
 
   // A new return with the taxpayer's name and number, saved under a name,
   // filed alone through the filing screens. Leaves the interview on the
-  // screen after Send.
-  void FileFederalOnly() {
+  // screen after Send. `beforeSend` runs just before Send is pressed.
+  void FileFederalOnly(const std::function<void()>& beforeSend = nullptr) {
     ASSERT_TRUE(Start({}));
     Run();
     ASSERT_NE(Document(), nullptr);
@@ -175,6 +178,7 @@ class EFileEndToEnd : public producttest::StartupTest {
     EXPECT_EQ(GetEFileState(Document()), zefFiling::kFederalOnly);
     if (pictures) ExpectScreen("send_screen");
     boxes.clear();
+    if (beforeSend) beforeSend();
     ASSERT_NO_FATAL_FAILURE(Press(zcmEFileSendStep::kCmdSend));
     EXPECT_EQ(server.GetSubmissions("123456789").size(), 1u) << testing::PrintToString(boxes);
     EXPECT_EQ(FederalState(), zefFiling::kStateReceived);
@@ -198,6 +202,53 @@ class EFileEndToEnd : public producttest::StartupTest {
     ASSERT_EQ(Shown(), 10525);
     boxes.clear();
     ASSERT_NO_FATAL_FAILURE(Press(zcmEFileStatusStep::kCmdCheckStatus));
+  }
+
+  // Runs `look` once while the server holds a request of a filing or a
+  // status check, then lets the request go. A window of the test's own
+  // asks the server at each message pass of the transfer's wait, posting
+  // itself again while the request has not come; the window system's poll,
+  // which a progress window's update runs once the filing or check is
+  // under way, posts it first (message boxes before that stay idle).
+  struct HeldRequestWatch {
+    HWND window = nullptr;
+    wcPollHook previous;
+    bool held = false;
+  };
+  std::unique_ptr<HeldRequestWatch> WhenHeld(std::function<void()> look) {
+    static constexpr UINT kWatch = WM_USER + 0x155;
+    auto watch = std::make_unique<HeldRequestWatch>();
+    HeldRequestWatch* w = watch.get();
+    // A class of its own each time: classes live as long as the window
+    // system, and each holds its own `look`.
+    static int made = 0;
+    static std::vector<std::string> names;
+    names.push_back("EFileHeldRequestWatch" + std::to_string(++made));
+    WNDCLASS wc;
+    wc.lpszClassName = names.back().c_str();
+    wc.lpfnWndProc = [this, w, look = std::move(look)](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (m != kWatch) return ::DefWindowProc(h, m, wp, lp);
+      if (w->held) return 0;
+      if (server.GetStalledCount() == 0) {
+        if (zefGetFilingState().document != nullptr) ::PostMessage(h, kWatch, 0, 0);
+        return 0;
+      }
+      w->held = true;
+      look();
+      server.ReleaseStalls();
+      return 0;
+    };
+    if (::RegisterClass(&wc) == 0) return watch;
+    w->window = ::CreateWindowEx(0, names.back().c_str(), "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    w->previous = wcSetPollHook([w] {
+      if (!w->held && w->window != nullptr && zefGetFilingState().document != nullptr)
+        ::PostMessage(w->window, kWatch, 0, 0);
+    });
+    return watch;
+  }
+  void EndWatch(std::unique_ptr<HeldRequestWatch> watch) {
+    wcSetPollHook(std::move(watch->previous));
+    if (watch->window != nullptr) ::DestroyWindow(watch->window);
   }
 
   efsServer server;
@@ -231,6 +282,17 @@ TEST_F(EFileEndToEnd, TheFederalReturnIsFiledAndAccepted) {
   EXPECT_TRUE(::IsWindowVisible(status->GetMessagePane()->GetSafeHwnd()));
   EXPECT_EQ(status->FindControl(zcmEFileStatusStep::kMessagePane), status->GetMessagePane()->GetSafeHwnd());
   EXPECT_TRUE(::IsWindowEnabled(status->FindControl(zcmEFileStatusStep::kCmdPrint)));
+  {
+    // A text taller than the pane scrolls.
+    HWND pane = status->GetMessagePane()->GetSafeHwnd();
+    RECT client{};
+    ::GetClientRect(pane, &client);
+    int low = 0, high = 0;
+    ::GetScrollRange(pane, SB_VERT, &low, &high);
+    EXPECT_GT(status->GetMessagePane()->GetTextHeight(), 0);
+    EXPECT_EQ(high > 0, status->GetMessagePane()->GetTextHeight() > client.bottom)
+        << status->GetMessagePane()->GetTextHeight() << " in " << client.bottom;
+  }
 
   // Shown again twelve hours after the check on the program's clock, the
   // status is current; a second later it is old and the screen offers to
@@ -324,26 +386,48 @@ TEST_F(EFileEndToEnd, TheProgressWindowShowsWhileTheReturnIsSent) {
     std::uint8_t step = 0;
     std::string statusLine;  // the title line of the step
   } seen;
-  wcPollHook previous = wcSetPollHook([&] {
-    if (seen.held || server.GetStalledCount() == 0) return;
-    seen.held = true;
-    if (auto* progress = dynamic_cast<zcmEFileProgressDialog*>(zefGetFilingState().progress)) {
-      HWND window = progress->GetSafeHwnd();
-      seen.visible = ::IsWindowVisible(window) != 0;
-      seen.painted = ::GetUpdateRect(window, nullptr, FALSE) == 0;
-      seen.step = progress->GetStep();
-      seen.statusLine = progress->GetStatusText();
-    }
-    server.ReleaseStalls();
-  });
-  ASSERT_NO_FATAL_FAILURE(FileFederalOnly());
-  wcSetPollHook(std::move(previous));
+  std::unique_ptr<HeldRequestWatch> watch;
+  ASSERT_NO_FATAL_FAILURE(FileFederalOnly([&] {
+    watch = WhenHeld([&] {
+      seen.held = true;
+      if (auto* progress = dynamic_cast<zcmEFileProgressDialog*>(zefGetFilingState().progress)) {
+        HWND window = progress->GetSafeHwnd();
+        seen.visible = ::IsWindowVisible(window) != 0;
+        seen.painted = ::GetUpdateRect(window, nullptr, FALSE) == 0;
+        seen.step = progress->GetStep();
+        seen.statusLine = progress->GetStatusText();
+      }
+    });
+  }));
+  ASSERT_NE(watch, nullptr);
+  EndWatch(std::move(watch));
   EXPECT_TRUE(seen.held);
   EXPECT_TRUE(seen.visible);
   EXPECT_TRUE(seen.painted);
   EXPECT_EQ(seen.step, 3);
   EXPECT_FALSE(seen.statusLine.empty());
   EXPECT_EQ(zefGetFilingState().progress, nullptr) << "closed once the return is sent";
+}
+
+TEST_F(EFileEndToEnd, TheStatusCheckShowsItsProgressWindowWhileItWaits) {
+  ASSERT_NO_FATAL_FAILURE(FileFederalOnly());
+  // The acknowledgements are held by the server: while the program waits,
+  // a progress window says what it does; then the server lets them go.
+  server.SetFault(efsRoute::kAck, efsFault::kStall);
+  const std::string line = zefProductText(zcmEFileStatusStep::kIdsGettingStatus);
+  bool held = false, shown = false;
+  std::unique_ptr<HeldRequestWatch> watch = WhenHeld([&] {
+    held = true;
+    for (HWND w = ::GetWindow(::GetDesktopWindow(), GW_CHILD); w != nullptr; w = ::GetWindow(w, GW_HWNDNEXT)) {
+      HWND text = ::GetDlgItem(w, zefProgressDialog::kStatus);
+      shown = shown || (::IsWindowVisible(w) && text != nullptr && GetWindowTextString(text) == line);
+    }
+  });
+  ASSERT_NO_FATAL_FAILURE(CheckStatus());
+  EndWatch(std::move(watch));
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(shown) << line;
+  EXPECT_EQ(FederalState(), zefFiling::kStateReceived);
 }
 
 TEST_F(EFileEndToEnd, TheMailPageShowsItsClosingLinesOnTheFirstVisit) {
