@@ -932,14 +932,19 @@ TEST_F(HelpWindowTest, TheWindowsMenuListsTitlesAndPlaces) {
   EXPECT_EQ(places, (std::vector<std::string>{"25880 Interest income", "25881 I have two W-2 forms. What do I do?",
                                               "25882 Tax Help - Wages, salaries, tips"}));
   EXPECT_NE(::GetMenuState(go, zmvId::kFirstHistory, MF_BYCOMMAND) & MF_CHECKED, 0u);
-  // The bookmarks wait for their own change: greyed.
+  // A title's place shown can be kept as a bookmark.
   afxUpdateMenuPopup(frame, ::GetSubMenu(bar, 4), false);
-  EXPECT_NE(::GetMenuState(::GetSubMenu(bar, 4), 25817, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_EQ(::GetMenuState(::GetSubMenu(bar, 4), 25817, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_TRUE(frame->OnCmdMsg(25817, CN_COMMAND, nullptr, nullptr));
   // The oldest place again: the Tax Help text, now the newest place.
   EXPECT_TRUE(frame->OnCmdMsg(zmvId::kFirstHistory + 2, CN_COMMAND, nullptr, nullptr));
   EXPECT_FALSE(viewer->IsTitleShown());
   EXPECT_EQ(Shown().rfind("Wages, salaries, tips\n", 0), 0u) << Shown();
   EXPECT_EQ(viewer->GetHistory().GetCount(), 3);
+  // The bookmark brings the title's place back.
+  EXPECT_TRUE(frame->OnCmdMsg(25860, CN_COMMAND, nullptr, nullptr));
+  EXPECT_TRUE(viewer->IsTitleShown());
+  EXPECT_EQ(TitlePlace(), "Interest income");
   // The zoom commands reach the title view through the window.
   ASSERT_EQ(viewer->ShowTitle(zhpTitle::kIrsPubs), 0);
   EXPECT_TRUE(frame->OnCmdMsg(25607, CN_COMMAND, nullptr, nullptr));
