@@ -6,9 +6,11 @@
 #include "import/engine/zimItemTree.h"
 #include "import/engine/zimTaxLineTable.h"
 #include "import/zimSornellDialogs.h"
+#include "platform/afx/afxWinApp.h"
 #include "platform/wincore/wincore.h"
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wingdi.h"
+#include "toolkit/zwdPicture.h"
 
 namespace {
 
@@ -46,6 +48,20 @@ void DrawRight(HDC dc, const std::string& text, int left, int top, int right, in
   ::DrawText(dc, text.c_str(), static_cast<int>(text.size()), &cell, DT_RIGHT | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
 }
 
+// A row picture drawn with its white left out; false when it cannot be
+// had (the caller draws lines instead). It is loaded for this drawing only.
+bool DrawPicture(HDC dc, HINSTANCE module, std::uint16_t id, int x, int y) {
+  if (module == nullptr) return false;
+  zbsStatus status = 0;
+  zwdPicture picture(&status, id, module);
+  if (status != 0) return false;
+  afxDC target;
+  if (!target.Attach(dc)) return false;
+  status = picture.DrawAt(&target, x, y, true, RGB(255, 255, 255));
+  (void)target.Detach();  // the caller's DC, not ours to delete
+  return status == 0;
+}
+
 // The row in the rectangle, its colours as when not selected.
 void DrawRowAt(HDC dc, const RECT& rect, const zimTreeRow& row, const zimTreeRowLook& look) {
   const int s = look.scale;
@@ -61,15 +77,20 @@ void DrawRowAt(HDC dc, const RECT& rect, const zimTreeRow& row, const zimTreeRow
 
   // The connectors of the ancestors that have siblings below, then the
   // row's own mark (the expanded group's line down to its children).
+  const bool pictures = s == 1 && look.images != nullptr;
   int x = rect.left;
   for (int ancestor = 0; ancestor < row.level; ++ancestor) {
     const auto at = static_cast<std::size_t>(ancestor);
-    if (at < row.continuing.size() && row.continuing[at]) Line(dc, x + s * w / 2, top, x + s * w / 2, bottom);
+    if (at < row.continuing.size() && row.continuing[at] &&
+        !(pictures && DrawPicture(dc, look.images, kZimConnectorImage, x, top)))
+      Line(dc, x + s * w / 2, top, x + s * w / 2, bottom);
     x += s * w / 2;
   }
-  Line(dc, x + s * w / 2, top, x + s * w / 2, row.IsLastSibling() ? middle : bottom);
-  Line(dc, x + s * w / 2, middle, x + s * (w + 2), middle);
-  if (row.IsExpanded()) Line(dc, x + s * w, middle, x + s * w, bottom);
+  if (!(pictures && DrawPicture(dc, look.images, row.imageId, x, top))) {
+    Line(dc, x + s * w / 2, top, x + s * w / 2, row.IsLastSibling() ? middle : bottom);
+    Line(dc, x + s * w / 2, middle, x + s * (w + 2), middle);
+    if (row.IsExpanded()) Line(dc, x + s * w, middle, x + s * w, bottom);
+  }
 
   const auto& p = look.positions;
   HPEN dotted = ::CreatePen(PS_DOT, 1, kBlack);
@@ -259,6 +280,55 @@ bool zimTreeListBox::InExpander(int level, POINT inRow) {
          inRow.y < kExpanderTop + kExpanderSize;
 }
 
+int zimTreeListBox::ExpandRow(int index, const Filter& include, const Composer& compose) {
+  zimTreeRow* row = GetRow(index);
+  if (row == nullptr || row->state != zimTreeRow::kCollapsed || row->node == nullptr) return 0;
+  row->state = zimTreeRow::kExpanded;
+  row->imageId |= zimTreeRow::kExpandedImage;
+  const zimTreeNode::Children* children = row->node->GetChildren();
+  std::vector<const zimTreeNode*> shown;
+  if (children != nullptr)
+    for (const zimTreeNode* child : *children)
+      if (child != nullptr && include(*child)) shown.push_back(child);
+  // The children's connectors run on through the rows of this row's
+  // ancestors that have siblings below, and through this one's.
+  std::vector<bool> continuing = row->continuing;
+  continuing.push_back(!row->IsLastSibling());
+  const int level = row->level + 1;
+  SendMessage(WM_SETREDRAW, 0);
+  int added = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    zimComposedRow composed = compose(*shown[i]);
+    const bool last = i + 1 == shown.size();
+    const auto image = static_cast<std::uint16_t>(composed.imageBase + (last ? zimTreeRow::kLastSiblingImage : 0));
+    if (InsertRow(index + 1 + added, composed.text, image, level, shown[i], continuing) == LB_ERR) {
+      added = -1;
+      break;
+    }
+    ++added;
+  }
+  SendMessage(WM_SETREDRAW, 1);
+  ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+  return added;
+}
+
+bool zimTreeListBox::CollapseRow(int index) {
+  zimTreeRow* row = GetRow(index);
+  if (row == nullptr || row->state != zimTreeRow::kExpanded) return false;
+  row->state = zimTreeRow::kCollapsed;
+  row->imageId = static_cast<std::uint16_t>(row->imageId & ~zimTreeRow::kExpandedImage);
+  const int level = row->level;
+  SendMessage(WM_SETREDRAW, 0);
+  for (;;) {
+    const zimTreeRow* below = index + 1 < GetCount() ? GetRow(index + 1) : nullptr;
+    if (below == nullptr || below->level <= level) break;
+    SendMessage(LB_DELETESTRING, static_cast<WPARAM>(index + 1));
+  }
+  SendMessage(WM_SETREDRAW, 1);
+  ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+  return true;
+}
+
 void zimTreeListBox::DrawItem(DRAWITEMSTRUCT* item) {
   if (item == nullptr || static_cast<int>(item->itemID) < 0) return;
   const zimTreeRow* row = m_rowAt.count(reinterpret_cast<zimTreeRow*>(item->itemData)) != 0
@@ -271,6 +341,7 @@ void zimTreeListBox::DrawItem(DRAWITEMSTRUCT* item) {
     look.selected = (item->itemState & ODS_SELECTED) != 0;
     look.allList = m_controlId == kAllListId;
     look.font = m_font;
+    look.images = afxGetResourceHandle();
     zimDrawTreeRow(item->hDC, item->rcItem, *row, look);
   }
   if ((item->itemAction & ODA_FOCUS) != 0) ::DrawFocusRect(item->hDC, &item->rcItem);
@@ -301,4 +372,68 @@ void zimTreeListBox::OnLButtonDown(UINT flags, POINT p) {
     }
   }
   Default();
+}
+
+// --- the column header --------------------------------------------------------------
+
+AFX_BEGIN_MESSAGE_MAP(zimColumnHeader, afxWnd)
+AFX_ON_WM_PAINT()
+AFX_END_MESSAGE_MAP()
+
+void zimColumnHeader::SetPositions(const std::array<int, zimTreeColumns::kPositions>& positions) {
+  m_positions = positions;
+  HWND window = GetSafeHwnd();
+  if (window == nullptr) return;
+  ::InvalidateRect(window, nullptr, TRUE);
+  ::UpdateWindow(window);
+}
+
+void zimColumnHeader::OnPaint() {
+  PAINTSTRUCT paint{};
+  HDC dc = ::BeginPaint(m_hWnd, &paint);
+  if (dc == nullptr) return;
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  const int w = client.right;
+  const int h = client.bottom;
+  ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
+  HGDIOBJ oldFont = m_font != nullptr ? ::SelectObject(dc, m_font) : nullptr;
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+  std::string titles;
+  for (std::size_t i = 0; i < m_titles.size(); ++i) titles += (i == 0 ? "" : "\t") + m_titles[i];
+  const auto& p = m_positions;
+  // The titles stand at the list's stops: the first at its left edge, the
+  // others at the positions ending the columns before them.
+  const int stops[] = {p[0], p[1], p[2], p[3]};
+  ::TabbedTextOut(dc, 4, 4, titles.c_str(), static_cast<int>(titles.size()), 4, stops, 0);
+
+  // Raised cells: white up the left side and along the top, black and grey
+  // on the right of each.
+  const int starts[] = {2, p[0] - 4, p[1] - 4, p[2] - 4, p[3] - 4};
+  const int ends[] = {p[0], p[1] - 4, p[2] - 4, p[3] - 4, w - 2};
+  HPEN grey = ::CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
+  HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(WHITE_PEN));
+  for (int i = 0; i < 5; ++i) {
+    ::MoveToEx(dc, starts[i], h, nullptr);
+    ::LineTo(dc, starts[i], 2);
+    ::LineTo(dc, ends[i], 2);
+  }
+  ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+  ::MoveToEx(dc, w - 2, h, nullptr);
+  ::LineTo(dc, w - 2, 1);
+  ::LineTo(dc, 1, 1);
+  ::LineTo(dc, 1, h);
+  for (int i = 1; i < 5; ++i) Line(dc, starts[i] - 1, 2, starts[i] - 1, h);
+  Line(dc, w - 2, 2, w - 2, h);
+  if (grey != nullptr) {
+    ::SelectObject(dc, grey);
+    Line(dc, 0, h, 0, 0);
+    Line(dc, 0, 0, w, 0);
+    for (int i = 1; i < 5; ++i) Line(dc, starts[i] - 2, 3, starts[i] - 2, h);
+  }
+  ::SelectObject(dc, oldPen);
+  if (grey != nullptr) ::DeleteObject(grey);
+  if (oldFont != nullptr) ::SelectObject(dc, oldFont);
+  ::EndPaint(m_hWnd, &paint);
 }
