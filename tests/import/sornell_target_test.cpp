@@ -773,6 +773,39 @@ TEST_F(SornellTest, ABookGoneWhileTheChangeIsConfirmedLeavesTheBookAndTheListAlo
   EXPECT_EQ(Journal(Book("household.gnucash")).find("SetSCDNumForCategory"), std::string::npos);
 }
 
+TEST_F(SornellTest, TheFinanceProgramClosedMeanwhileEndsTheSheetOnComingBackAndCancelsItsBoxFirst) {
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND list = GetDlgItem(page, 1000);
+    SendMessage(list, LB_SETSEL, 1, testsupport::FindTreeRow(list, "Interest"));
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kUnlink, BN_CLICKED), 0);
+  });
+  std::vector<std::string> texts;
+  responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
+    char text[512] = {};
+    GetDlgItemText(box, kMessageBoxText, text, sizeof text);
+    texts.push_back(text);
+    if (texts.size() == 1) {
+      // While the change is confirmed the user closes the finance program
+      // and comes back: the sheet cancels the box (it gets no answer here).
+      wcSetAppActive(false);
+      std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\nRunning=0\n";
+      wcSetAppActive(true);
+      Pump();
+      return;
+    }
+    SendMessage(box, WM_COMMAND, MAKEWPARAM(kMessageBoxFirstButton, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].rfind("You are about to change the tax line assignment", 0), 0u) << texts[0];
+  EXPECT_EQ(texts[1].rfind("An error occurred during your Pellmark connection.", 0), 0u) << texts[1];
+  EXPECT_EQ(Journal(Book("household.gnucash")).find("SetSCDNumForCategory"), std::string::npos);
+}
+
 TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
   testsupport::TempDir printDir;
   const std::string previousDir = wsGetPrintDirectory();
