@@ -34,6 +34,7 @@
 #include "import/zimSornellTarget.h"
 #include "interview/status.h"
 #include "interview/ztrEntities.h"
+#include "interviewui/steps/ztrImportScreens.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/wincore/wincore.h"
 #include "platform/winctl/winctl.h"
@@ -502,6 +503,37 @@ TEST_F(SornellTest, TheHouseholdBookImportsThroughTheSummaryAndIsRemovedAgain) {
   EXPECT_EQ(Text("W2", 1, "BOX1"), "<no form>");
   EXPECT_EQ(Text("F1040", 0, "L58"), "500");
   EXPECT_FALSE(Target().IsPellmarkImported());
+}
+
+// The interview's Import step over the document's finance import.
+class StepServices : public ztrImportStepServices {
+ public:
+  explicit StepServices(ztrImportSource* source) : m_source(source) {}
+  ztrImportSource* FindImportSource(ztfDocument*) override { return m_source; }
+  bool HasTxfImport(ztfDocument*) override { return false; }
+  zbsStatus ImportTxf(ztfDocument*, int, bool) override { return zim::kImportCancelled; }
+
+ private:
+  ztrImportSource* m_source;
+};
+
+TEST_F(SornellTest, TheInterviewsPellmarkPageImportsQuietlyAndGoesOnToTheFinishedPage) {
+  StepServices services(&Target());
+  ztrImportStepServices::Install(&services);
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kImport);
+  // The error log lists the sale; no message says the import is done.
+  responder.AnswerWith(12412, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+  {
+    ztrImportScreenCmd screen(nullptr, 10206);
+    EXPECT_EQ(screen.GetImportSource(), &Target());
+    EXPECT_TRUE(screen.OnCmdMsg(ztrNavItem::kCmdContinue, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(screen.GetNextTarget(), 10208);
+  }
+  ztrImportStepServices::Install(nullptr);
+  Drain();
+  EXPECT_EQ(Text("W2", 1, "BOX1"), "52,000");
+  EXPECT_EQ(RecordedKind(), zimSornellTarget::kSourcePellmark);
 }
 
 // The book's text, compressed or not.
