@@ -30,6 +30,7 @@
 #include "interviewui/resources/ztrScreenResources.h"
 #include "interviewui/steps/ztrStartScreens.h"
 #include "interviewui/steps/ztrStateScreens.h"
+#include "interviewui/steps/ztrStepScreens.h"
 #include "interviewui/view/ztrStepBar.h"
 #include "interviewui/view/ztrTopicView.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -201,7 +202,7 @@ int ztpProductFactory::ReturnTargetKind(std::uint16_t id) {
 ztpScreenFacts ztpProductFactory::GatherScreenFacts(ztrView* view) {
   ztpScreenFacts facts;
   if (view != nullptr) facts.askingScreen = view->GetCurrentScreen();
-  ztfDocument* document = ztrActiveTaxDocument();
+  ztfDocument* document = ztrScreenTaxDocument(view);
   ztfFormSetBase* formSet = document != nullptr ? document->GetFormSet() : nullptr;
   if (formSet == nullptr) return facts;
   zbsString special;
@@ -382,7 +383,7 @@ std::uint16_t ztpProductFactory::MapImportScreenId(std::uint16_t id, ztrView* sc
   ztpScreenFacts facts = GatherScreenFacts(screen);
   if (id == 10201 && !facts.specialReturn) {
     ztrImportStepServices* services = ztrImportStepServices::Get();
-    ztrImportSource* source = services != nullptr ? services->FindImportSource(ztrActiveTaxDocument()) : nullptr;
+    ztrImportSource* source = services != nullptr ? services->FindImportSource(ztrScreenTaxDocument(screen)) : nullptr;
     facts.businessScheduleFound = source != nullptr && source->HasBusinessScheduleFile();
     facts.taxScheduleFound = source != nullptr && source->HasTaxScheduleFile();
   }
