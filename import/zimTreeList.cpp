@@ -1,6 +1,7 @@
 #include "import/zimTreeList.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "import/engine/zimItemTree.h"
@@ -184,12 +185,35 @@ bool zimTreeColumns::Widen(const std::vector<int>& widths, int averageCharWidth)
 
 std::vector<int> zimMeasureRowColumns(HDC dc, const std::string& text, int level, int markWidth) {
   std::vector<int> widths;
-  for (const std::string& column : SplitColumns(text)) {
-    SIZE extent{};
-    ::GetTextExtentPoint32(dc, column.c_str(), static_cast<int>(column.size()), &extent);
-    widths.push_back(extent.cx + (widths.empty() ? level * markWidth / 2 : 0));
-  }
+  zimMeasureRowColumns(dc, text, level, markWidth, nullptr, &widths);
   return widths;
+}
+
+void zimMeasureRowColumns(HDC dc, const std::string& text, int level, int markWidth,
+                          std::vector<std::pair<std::string, int>>* last, std::vector<int>* widths) {
+  widths->clear();
+  std::size_t start = 0;
+  for (std::size_t column = 0;; ++column) {
+    const std::size_t tab = text.find('\t', start);
+    const std::size_t end = tab == std::string::npos ? text.size() : tab;
+    const std::string_view cell(text.data() + start, end - start);
+    int width = -1;
+    // Rows measured one after another often repeat a column's text.
+    if (last != nullptr && column < last->size() && (*last)[column].first == cell) width = (*last)[column].second;
+    if (width < 0) {
+      SIZE extent{};
+      ::GetTextExtentPoint32(dc, cell.data(), static_cast<int>(cell.size()), &extent);
+      width = static_cast<int>(extent.cx);
+      if (last != nullptr) {
+        if (last->size() <= column) last->resize(column + 1);
+        (*last)[column].first.assign(cell);
+        (*last)[column].second = width;
+      }
+    }
+    widths->push_back(width + (column == 0 ? level * markWidth / 2 : 0));
+    if (tab == std::string::npos) return;
+    start = tab + 1;
+  }
 }
 
 void zimDrawTreeRow(HDC dc, const RECT& rect, const zimTreeRow& row, const zimTreeRowLook& look) {
@@ -261,17 +285,33 @@ zimTreeRow* zimTreeListBox::GetRow(int index) const {
   return m_rowAt.count(row) != 0 ? row : nullptr;
 }
 
-void zimTreeListBox::Measure(const zimTreeRow& row) {
-  HWND window = GetSafeHwnd();
-  HDC dc = ::GetDC(window);
-  if (dc == nullptr) return;
-  HGDIOBJ old = m_font != nullptr ? ::SelectObject(dc, m_font) : nullptr;
-  const int average = AverageCharWidth(dc);
-  const bool widened = m_columns.Widen(zimMeasureRowColumns(dc, row.text, row.level, kMarkWidth), average);
-  if (old != nullptr) ::SelectObject(dc, old);
-  ::ReleaseDC(window, dc);
+bool zimTreeListBox::BeginMeasuring() {
+  if (m_measuring.dc != nullptr) return false;
+  m_measuring.dc = ::GetDC(GetSafeHwnd());
+  if (m_measuring.dc == nullptr) return false;
+  m_measuring.oldFont = m_font != nullptr ? ::SelectObject(m_measuring.dc, m_font) : nullptr;
+  m_measuring.average = AverageCharWidth(m_measuring.dc);
+  m_measuring.widened = false;
+  return true;
+}
+
+void zimTreeListBox::EndMeasuring() {
+  if (m_measuring.dc == nullptr) return;
+  if (m_measuring.oldFont != nullptr) ::SelectObject(m_measuring.dc, m_measuring.oldFont);
+  ::ReleaseDC(GetSafeHwnd(), m_measuring.dc);
   // The rows drawn before stand at the old positions.
-  if (widened) ::InvalidateRect(window, nullptr, TRUE);
+  if (m_measuring.widened) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+  m_measuring.dc = nullptr;
+  m_measuring.oldFont = nullptr;
+  m_measuring.last.clear();
+}
+
+void zimTreeListBox::Measure(const zimTreeRow& row) {
+  const bool own = BeginMeasuring();
+  if (m_measuring.dc == nullptr) return;
+  zimMeasureRowColumns(m_measuring.dc, row.text, row.level, kMarkWidth, &m_measuring.last, &m_measuring.widths);
+  if (m_columns.Widen(m_measuring.widths, m_measuring.average)) m_measuring.widened = true;
+  if (own) EndMeasuring();
 }
 
 bool zimTreeListBox::InExpander(int level, POINT inRow) {
@@ -296,6 +336,8 @@ int zimTreeListBox::ExpandRow(int index, const Filter& include, const Composer& 
   continuing.push_back(!row->IsLastSibling());
   const int level = row->level + 1;
   SendMessage(WM_SETREDRAW, 0);
+  // One DC measures every row.
+  const bool measuring = BeginMeasuring();
   int added = 0;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     zimComposedRow composed = compose(*shown[i]);
@@ -307,6 +349,7 @@ int zimTreeListBox::ExpandRow(int index, const Filter& include, const Composer& 
     }
     ++added;
   }
+  if (measuring) EndMeasuring();
   SendMessage(WM_SETREDRAW, 1);
   ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
   return added;
@@ -361,17 +404,26 @@ void zimTreeListBox::DeleteItem(DELETEITEMSTRUCT* item) {
 }
 
 void zimTreeListBox::OnLButtonDown(UINT flags, POINT p) {
+  bool expander = false;
   if (flags == MK_LBUTTON) {
     const int height = static_cast<int>(SendMessage(LB_GETITEMHEIGHT));
     const int top = static_cast<int>(SendMessage(LB_GETTOPINDEX));
     if (height > 0 && p.y >= 0) {
       const int index = top + p.y / height;
       const zimTreeRow* row = index < GetCount() ? GetRow(index) : nullptr;
-      if (row != nullptr && InExpander(row->level, POINT{p.x, p.y % height}))
-        ::PostMessage(GetSafeHwnd(), WM_LBUTTONDBLCLK, flags, MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+      expander = row != nullptr && InExpander(row->level, POINT{p.x, p.y % height});
     }
   }
+  // The press selects the row as any press does; the owner then hears of
+  // a double click. The notification is posted rather than a double click
+  // itself: the press's button-up may already wait in the queue, and a
+  // double click after it would leave the list tracking a button that is
+  // no longer down.
   Default();
+  HWND parent = ::GetParent(GetSafeHwnd());
+  if (expander && parent != nullptr)
+    ::PostMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(m_controlId), LBN_DBLCLK),
+                  reinterpret_cast<LPARAM>(GetSafeHwnd()));
 }
 
 // --- the column header --------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/afx/afxCtrl.h"
@@ -68,6 +69,10 @@ class zimTreeColumns {
 // The width of each of a row's columns in the DC's font; column 0 adds
 // the row's indentation (level times half the row mark's width).
 std::vector<int> zimMeasureRowColumns(HDC dc, const std::string& text, int level, int markWidth);
+// The same into widths; last (may be null) keeps each column's last text
+// and width, which a following row with the same text takes unmeasured.
+void zimMeasureRowColumns(HDC dc, const std::string& text, int level, int markWidth,
+                          std::vector<std::pair<std::string, int>>* last, std::vector<int>* widths);
 
 // A row's text and the first of its images, as the sheet's pages and the
 // import summary build them: name, amount, item count, the form (with the
@@ -150,7 +155,8 @@ class zimTreeListBox : public afxListBox {
   bool CollapseRow(int index);
   const zimTreeColumns& GetColumns() const { return m_columns; }
   // Whether a point (relative to the row's top left corner) falls in the
-  // expander box of a row at this level.
+  // expander box of a row at this level; a press there tells the owner of
+  // a double click (LBN_DBLCLK) once the press is handled.
   static bool InExpander(int level, POINT inRow);
 
   void DrawItem(DRAWITEMSTRUCT* item) override;
@@ -161,11 +167,26 @@ class zimTreeListBox : public afxListBox {
   void OnLButtonDown(UINT flags, POINT p);
 
  private:
+  // The DC rows are measured with (the list's, its font selected): taken
+  // for one row, or once for the rows a row's expansion adds.
+  struct Measuring {
+    HDC dc = nullptr;
+    HGDIOBJ oldFont = nullptr;
+    int average = 0;
+    bool widened = false;
+    std::vector<std::pair<std::string, int>> last;
+    std::vector<int> widths;
+  };
+  // Whether this call took the DC (false when one is taken already or
+  // none can be had).
+  bool BeginMeasuring();
+  void EndMeasuring();
   void Measure(const zimTreeRow& row);
 
   HFONT m_font;
   int m_controlId = 0;
   zimTreeColumns m_columns;
+  Measuring m_measuring;
   std::list<zimTreeRow> m_rows;
   std::unordered_map<const zimTreeRow*, std::list<zimTreeRow>::iterator> m_rowAt;
 };

@@ -673,6 +673,9 @@ TEST_F(SornellTest, AltF4AndEscapeCancelTheSheetWhoseCloseIsGrey) {
     bool canClose = true;
     responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
       canClose = wcCanClose(sheet) != 0;
+      // The keys come while the list has the focus.
+      HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      SetFocus(GetDlgItem(page, 1000));
       if (!altF4) {
         wcInjectKeyStroke(VK_ESCAPE);
         return;

@@ -241,8 +241,11 @@ class TreeListExpansion : public wtWindowTest {
       ASSERT_TRUE(tree.AddItem(&status, item));
     }
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 700, 300}, nullptr, 0));
-    ASSERT_TRUE(list.CreateEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_EXTENDEDSEL,
+    ASSERT_TRUE(list.CreateEx(0, "LISTBOX", "",
+                              WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_EXTENDEDSEL | LBS_NOTIFY,
                               RECT{0, 0, 680, 280}, parent.m_hWnd, 1001));
+    list.SetControlId(1001);
+    list.SendMessage(LB_SETITEMHEIGHT, 0, zimTreeListBox::kMarkHeight);
     ASSERT_EQ(list.AddRow("Gifts", kZimCategoryImage + 1, 0, *tree.GetTopLevel().begin()), 0);
   }
   void TearDown() override {
@@ -259,8 +262,17 @@ class TreeListExpansion : public wtWindowTest {
     return rows;
   }
 
+  // The owner: the list's double clicks it hears of.
+  struct Owner : afxWnd {
+    bool OnCommand(WPARAM wParam, LPARAM lParam) override {
+      if (HIWORD(wParam) == LBN_DBLCLK) ++doubleClicks;
+      return afxWnd::OnCommand(wParam, lParam);
+    }
+    int doubleClicks = 0;
+  };
+
   zimItemTree tree{0};
-  afxWnd parent;
+  Owner parent;
   zimTreeListBox list{nullptr};
 };
 
@@ -286,6 +298,28 @@ TEST_F(TreeListExpansion, ExpandingInsertsTheAcceptedChildrenAndCollapsingRemove
                            Compose),
             1);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"0 G 24251", "1 e 24241"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeListExpansion, APressInTheExpanderTellsTheOwnerOfADoubleClickAndLeavesTheButtonFree) {
+  ASSERT_EQ(list.ExpandRow(0, [](const zimTreeNode&) { return true; }, Compose), 3);
+  struct Press {
+    POINT at;
+    int doubleClicks;
+  };
+  // Row 0's box at its left edge; row 1 (a class) one level in; the name.
+  for (const Press& press : {Press{{4, 8}, 1}, Press{{19, 16 + 8}, 1}, Press{{60, 8}, 0}, Press{{4, 16 + 8}, 0}}) {
+    parent.doubleClicks = 0;
+    const LPARAM at = MAKELPARAM(press.at.x, press.at.y);
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    list.SendMessage(WM_LBUTTONUP, 0, at);
+    Pump();
+    EXPECT_EQ(parent.doubleClicks, press.doubleClicks) << press.at.x << "," << press.at.y;
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
 }
 
 }  // namespace
