@@ -35,6 +35,8 @@
 #include "interview/status.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/steps/ztrImportScreens.h"
+#include "interviewui/steps/ztrStepScreens.h"
+#include "interviewui/view/ztrView.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/wincore/wincore.h"
 #include "platform/winctl/winctl.h"
@@ -534,6 +536,19 @@ TEST_F(SornellTest, TheInterviewsPellmarkPageImportsQuietlyAndGoesOnToTheFinishe
   Drain();
   EXPECT_EQ(Text("W2", 1, "BOX1"), "52,000");
   EXPECT_EQ(RecordedKind(), zimSornellTarget::kSourcePellmark);
+}
+
+TEST_F(SornellTest, TheImportStepsScreensTakeTheReturnOfTheirViewWhicheverDocumentIsActive) {
+  // The return's window not (or no longer) the active one: its view still
+  // names it; without a view the active document is taken.
+  ztrView view(document.get(), nullptr, nullptr, ztrView::kTemplateSmall);
+  app.SetCurrentDocument(nullptr);
+  EXPECT_EQ(ztrScreenTaxDocument(&view), document.get());
+  EXPECT_EQ(ztrScreenTaxDocument(nullptr), nullptr);
+  app.SetCurrentDocument(document.get());
+  EXPECT_EQ(ztrScreenTaxDocument(nullptr), document.get());
+  ztrView none(nullptr, nullptr, nullptr, ztrView::kTemplateSmall);
+  EXPECT_EQ(ztrScreenTaxDocument(&none), document.get());
 }
 
 // The book's text, compressed or not.
