@@ -719,13 +719,17 @@ void zimSornellSheet::RefreshFromBook() {
 
 void zimSornellSheet::EndLost() {
   m_lost = true;
-  // The box or dialog a page shows is the active window, looked up now.
+  // The box or dialog a page shows is the active window, looked up now;
+  // a box a dialog shows of its own (a refusal) is answered before the
+  // dialog is closed.
   HWND active = ::GetActiveWindow();
-  if (m_modal != Modal::kNone && active != nullptr && active != m_hWnd && ::IsWindow(active)) {
-    if (m_modal == Modal::kBox)
-      ::EndDialog(active, IDCANCEL);
-    else
-      ::PostMessage(active, WM_CLOSE, 0, 0);
+  const bool shown = active != nullptr && active != m_hWnd && ::IsWindow(active);
+  HWND child = m_child != nullptr ? m_child->GetSafeHwnd() : nullptr;
+  if (m_modal == Modal::kChild && child != nullptr && ::IsWindow(child)) {
+    if (shown && active != child) ::EndDialog(active, IDCANCEL);
+    ::PostMessage(child, WM_CLOSE, 0, 0);
+  } else if (m_modal == Modal::kBox && shown) {
+    ::EndDialog(active, IDCANCEL);
   }
   EndDialog(IDCANCEL);
 }
@@ -741,9 +745,12 @@ int zimSornellSheet::RunBox(const std::string& text, std::uint32_t style, std::u
 
 INT_PTR zimSornellSheet::RunChild(zafDialog& dialog) {
   const Modal before = m_modal;
+  zafDialog* outer = m_child;
   m_modal = Modal::kChild;
+  m_child = &dialog;
   const INT_PTR answer = dialog.RunModal();
   m_modal = before;
+  m_child = outer;
   return answer;
 }
 

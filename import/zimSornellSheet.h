@@ -301,6 +301,8 @@ class zimSornellSheet : public zwdButtonSheet {
   bool m_lost = false;
   // What a page shows at the moment; its window is the active one.
   Modal m_modal = Modal::kNone;
+  // The dialog a page runs, while it runs.
+  zafDialog* m_child = nullptr;
   std::string m_formSet;
   std::string m_returnFile;
 };

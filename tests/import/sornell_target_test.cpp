@@ -251,13 +251,29 @@ class SornellTest : public wtWindowTest {
     boxes.insert(boxes.end(), buttons.begin(), buttons.end());
     responder.AnswerWith(kMessageBoxTemplate, [this](HWND dialog) {
       ASSERT_FALSE(boxes.empty()) << "an unexpected message box";
-      char text[1024] = {};
-      GetDlgItemText(dialog, kMessageBoxText, text, sizeof text);
-      said.push_back(text);
+      said.push_back(BoxText(dialog));
       const int id = kMessageBoxFirstButton + boxes.front();
       boxes.erase(boxes.begin());
       SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
     });
+  }
+  // A message box's text.
+  static std::string BoxText(HWND box) {
+    char text[1024] = {};
+    GetDlgItemText(box, kMessageBoxText, text, sizeof text);
+    return text;
+  }
+  // On the sheet's All tab: the row of the prefix alone selected, as the
+  // caret row, as a click selects it; the tab's page.
+  static HWND SelectOnAllTab(HWND sheet, const char* prefix) {
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND list = GetDlgItem(page, 1000);
+    const LRESULT at = testsupport::FindTreeRow(list, prefix);
+    SendMessage(list, LB_SETSEL, 0, -1);
+    SendMessage(list, LB_SETSEL, 1, at);
+    SendMessage(list, LB_SETCARETINDEX, static_cast<WPARAM>(at), 0);
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    return page;
   }
   void ChooseFile(const fs::path& path) {
     responder.AnswerWith(wsOpenDialogLoopId, [path](HWND dialog) {
@@ -1017,9 +1033,7 @@ TEST_F(SornellTest, ZoomShowsTheCaretsTransactionInTheBookAfterANoteUntilItsBoxI
   AnswerSummary(zimImportSummaryDialog::kChangeLinks);
   std::vector<std::string> notes;
   responder.AnswerWith(kMessageBoxTemplate, [&notes](HWND dialog) {
-    char text[512] = {};
-    GetDlgItemText(dialog, kMessageBoxText, text, sizeof text);
-    notes.push_back(text);
+    notes.push_back(BoxText(dialog));
     CheckDlgButton(dialog, kMessageBoxCheck, BST_CHECKED);
     SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kMessageBoxFirstButton, BN_CLICKED), 0);
   });
@@ -1061,17 +1075,12 @@ TEST_F(SornellTest, ABookGoneWhileTheChangeIsConfirmedLeavesTheBookAndTheListAlo
   ChooseFile(Book("household.gnucash"));
   AnswerSummary(zimImportSummaryDialog::kChangeLinks);
   responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
-    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-    HWND list = GetDlgItem(page, 1000);
-    SendMessage(list, LB_SETSEL, 1, testsupport::FindTreeRow(list, "Interest"));
-    SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    HWND page = SelectOnAllTab(sheet, "Interest");
     SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kUnlink, BN_CLICKED), 0);
   });
   std::vector<std::string> texts;
   responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
-    char text[512] = {};
-    GetDlgItemText(box, kMessageBoxText, text, sizeof text);
-    texts.push_back(text);
+    texts.push_back(BoxText(box));
     if (texts.size() == 1) {
       // While the change is confirmed the user leaves, the book goes, and
       // the user comes back: the sheet ends once the box is answered.
@@ -1093,17 +1102,12 @@ TEST_F(SornellTest, TheFinanceProgramClosedMeanwhileEndsTheSheetOnComingBackAndC
   ChooseFile(Book("household.gnucash"));
   AnswerSummary(zimImportSummaryDialog::kChangeLinks);
   responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
-    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-    HWND list = GetDlgItem(page, 1000);
-    SendMessage(list, LB_SETSEL, 1, testsupport::FindTreeRow(list, "Interest"));
-    SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    HWND page = SelectOnAllTab(sheet, "Interest");
     SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kUnlink, BN_CLICKED), 0);
   });
   std::vector<std::string> texts;
   responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
-    char text[512] = {};
-    GetDlgItemText(box, kMessageBoxText, text, sizeof text);
-    texts.push_back(text);
+    texts.push_back(BoxText(box));
     if (texts.size() == 1) {
       // While the change is confirmed the user closes the finance program
       // and comes back: the sheet cancels the box (it gets no answer here).
@@ -1122,62 +1126,74 @@ TEST_F(SornellTest, TheFinanceProgramClosedMeanwhileEndsTheSheetOnComingBackAndC
   EXPECT_EQ(Journal(Book("household.gnucash")).find("SetSCDNumForCategory"), std::string::npos);
 }
 
-// The same return while a transaction's link shows the note 24353 or the
-// Recategorize dialog: the note is cancelled (the dialog closed) before
-// the sheet ends, and nothing is written into the book.
+// The same return while a transaction's link shows the note 24353, the
+// Recategorize dialog or a refusal of that dialog: the box is cancelled
+// (the dialog closed) before the sheet ends, and nothing is written into
+// the book.
 TEST_F(SornellTest, TheFinanceProgramClosedDuringARecategorizeEndsItsNoteOrDialogFirst) {
-  for (const bool inDialog : {false, true}) {
-    SCOPED_TRACE(inDialog ? "Recategorize" : "note");
+  enum class Where { kNote, kDialog, kRefusal };
+  struct Case {
+    Where where;
+    std::vector<std::string> texts;  // the starts of the boxes' texts
+  };
+  const std::string note = "All transactions in a category flow to the same line";
+  const std::string lost = "An error occurred during your Pellmark connection.";
+  const Case cases[] = {{Where::kNote, {note, lost}},
+                        {Where::kDialog, {note, lost}},
+                        {Where::kRefusal, {note, "Invalid character(s) in category name.", lost}}};
+  // One script for every case (the responder keeps a dialog's last
+  // answer), of the case in hand.
+  const Case* current = nullptr;
+  int dialogs = 0;
+  std::vector<std::string> texts;
+  auto leave = [&] {
+    wcSetAppActive(false);
+    std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\nRunning=0\n";
+    wcSetAppActive(true);
+    Pump();
+  };
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    HWND page = SelectOnAllTab(sheet, "Interest");
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kExpand, BN_CLICKED), 0);
+    SelectOnAllTab(sheet, "First Savings Bank");
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kLink, BN_CLICKED), 0);
+  });
+  responder.AnswerWith(zimLinkLineDialog::kTemplate, [](HWND dialog) {
+    HWND list = GetDlgItem(dialog, zimLinkLineDialog::kList);
+    const LRESULT line =
+        SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("      Dividend income"));
+    SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kList, LBN_SELCHANGE), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kLink, BN_CLICKED), 0);
+  });
+  responder.AnswerWith(zimRecategorizeDialog::kTemplate, [&](HWND dialog) {
+    if (++dialogs > 1) return;  // back while the refusal shows
+    if (current->where == Where::kDialog) return leave();
+    // A name the dialog refuses: the return comes while its box shows.
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimChooseOrCreateDialog::kCreate, BN_CLICKED), 0);
+    SetDlgItemText(dialog, zimRecategorizeDialog::kName, "Bank: interest");
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimRecategorizeDialog::kRecategorize, BN_CLICKED), 0);
+  });
+  responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
+    texts.push_back(BoxText(box));
+    const Where where = current->where;
+    if ((texts.size() == 1 && where == Where::kNote) || (texts.size() == 2 && where == Where::kRefusal)) return leave();
+    SendMessage(box, WM_COMMAND, MAKEWPARAM(kMessageBoxFirstButton, BN_CLICKED), 0);
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.where));
     WriteConfig("TPRWIN98.INI", "[Sornell]\nNoInstructions=1\nNoLinkWarning=1\n");
     std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\n";
-    ChooseFile(Book("household.gnucash"));
-    AnswerSummary(zimImportSummaryDialog::kChangeLinks);
-    auto leave = [&] {
-      wcSetAppActive(false);
-      std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\nRunning=0\n";
-      wcSetAppActive(true);
-      Pump();
-    };
-    responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
-      HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-      HWND list = GetDlgItem(page, 1000);
-      SendMessage(list, LB_SETSEL, 1, testsupport::FindTreeRow(list, "Interest"));
-      SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-      SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kExpand, BN_CLICKED), 0);
-      const LRESULT leaf = testsupport::FindTreeRow(list, "First Savings Bank");
-      SendMessage(list, LB_SETSEL, 0, -1);
-      SendMessage(list, LB_SETSEL, 1, leaf);
-      SendMessage(list, LB_SETCARETINDEX, static_cast<WPARAM>(leaf), 0);
-      SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-      SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kLink, BN_CLICKED), 0);
-    });
-    responder.AnswerWith(zimLinkLineDialog::kTemplate, [](HWND dialog) {
-      HWND list = GetDlgItem(dialog, zimLinkLineDialog::kList);
-      const LRESULT line =
-          SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("      Dividend income"));
-      SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
-      SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kList, LBN_SELCHANGE), 0);
-      SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kLink, BN_CLICKED), 0);
-    });
-    int dialogs = 0;
-    responder.AnswerWith(zimRecategorizeDialog::kTemplate, [&](HWND) {
-      ++dialogs;
-      leave();
-    });
-    std::vector<std::string> texts;
-    responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
-      char text[512] = {};
-      GetDlgItemText(box, kMessageBoxText, text, sizeof text);
-      texts.push_back(text);
-      if (texts.size() == 1 && !inDialog) return leave();
-      SendMessage(box, WM_COMMAND, MAKEWPARAM(kMessageBoxFirstButton, BN_CLICKED), 0);
-    });
+    current = &c;
+    dialogs = 0;
+    texts.clear();
     const std::size_t before = Journal(Book("household.gnucash")).size();
     EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
-    EXPECT_EQ(dialogs, inDialog ? 1 : 0);
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0].rfind("All transactions in a category flow to the same line", 0), 0u) << texts[0];
-    EXPECT_EQ(texts[1].rfind("An error occurred during your Pellmark connection.", 0), 0u) << texts[1];
+    EXPECT_EQ(dialogs, c.where == Where::kNote ? 0 : 1);
+    ASSERT_EQ(texts.size(), c.texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i].rfind(c.texts[i], 0), 0u) << texts[i];
     const std::string journal = Journal(Book("household.gnucash")).substr(before);
     for (const char* change : {"SetSCDNumForCategory", "SetCategoryForTransaction", "AddCategory"})
       EXPECT_EQ(journal.find(change), std::string::npos) << change;
