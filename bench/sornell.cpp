@@ -4,6 +4,11 @@
 // change of a category's line in the link sheet (the line written into the
 // book, the book read again, the tree refiled). The second must stay
 // within twice the first.
+//
+// The link sheet's tree list: expanding a category of 5,000 transactions
+// (each row composed, measured into the columns and inserted below the
+// category) against adding the same 5,000 rows to a plain owner-drawn list
+// box. The first must stay within three times the second.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,9 +17,13 @@
 #include <string>
 
 #include "scratch.h"
+#include "import/engine/zimItemTree.h"
 #include "import/zimBridgeDll.h"
 #include "import/zimSornellSession.h"
+#include "import/zimTreeList.h"
 #include "platform/afx/afxWinApp.h"
+#include "platform/winctl/winctl.h"
+#include "platform/wingdi/wingdi.h"
 #include "platform/winres/winres.h"
 #include "platform/winsvc/winsvc.h"
 
@@ -123,5 +132,82 @@ void BM_ReadAfterRelink(benchmark::State& state) {
   session->End();
 }
 BENCHMARK(BM_ReadAfterRelink)->Unit(benchmark::kMillisecond);
+
+constexpr int kExpandedRows = 5000;
+
+// A category of 5,000 transactions, and a window for the lists.
+struct ListSetup {
+  ListSetup() {
+    Environment();
+    wgInstallWindowDCs();
+    wxRegisterControls();
+    zbsStatus status = 0;
+    for (int i = 0; i < kExpandedRows; ++i) {
+      zimImportItem item;
+      item.name = "Payee " + std::to_string(i);
+      item.amount = 100 + i % 9000;
+      item.category = 5000;
+      item.line = 280;
+      item.lineText = "Cash charity contributions";
+      item.formText = "Schedule A";
+      (void)tree.AddItem(&status, item);  // every item has an amount
+    }
+    (void)parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 700, 300}, nullptr, 0);
+  }
+  zimItemTree tree{0};
+  afxWnd parent;
+};
+ListSetup& Lists() {
+  static ListSetup setup;
+  return setup;
+}
+
+constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_EXTENDEDSEL | LBS_NOTIFY;
+
+void BM_ExpandCategory(benchmark::State& state) {
+  ListSetup& setup = Lists();
+  const zimTreeNode* category = *setup.tree.GetTopLevel().begin();
+  for (auto _ : state) {
+    state.PauseTiming();
+    zimTreeListBox list(nullptr);
+    (void)list.CreateEx(0, "LISTBOX", "", kListStyle, RECT{0, 0, 680, 280}, setup.parent.m_hWnd, 1000);
+    (void)list.AddRow("Gifts", kZimCategoryImage + 1, 0, category);
+    state.ResumeTiming();
+    const int added = list.ExpandRow(0, [](const zimTreeNode&) { return true; },
+                                     [](const zimTreeNode& node) { return zimComposeRow(node, "Gifts", false, nullptr); });
+    if (added != kExpandedRows) state.SkipWithError("the category did not expand");
+    state.PauseTiming();
+    list.DestroyWindow();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ExpandCategory)->Unit(benchmark::kMillisecond);
+
+// The same rows' texts in a plain owner-drawn list: each row's item its
+// text, added at the end with redrawing off.
+void BM_PlainOwnerDrawnList(benchmark::State& state) {
+  ListSetup& setup = Lists();
+  const zimTreeNode* category = *setup.tree.GetTopLevel().begin();
+  for (auto _ : state) {
+    state.PauseTiming();
+    afxListBox list;
+    (void)list.CreateEx(0, "LISTBOX", "", kListStyle, RECT{0, 0, 680, 280}, setup.parent.m_hWnd, 1000);
+    std::vector<std::string> texts;
+    texts.reserve(kExpandedRows);
+    state.ResumeTiming();
+    list.SendMessage(WM_SETREDRAW, 0);
+    for (const zimTreeNode* node : *category->GetChildren()) {
+      texts.push_back(zimComposeRow(*node, "Gifts", false, nullptr).text);
+      list.SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts.back().c_str()));
+    }
+    list.SendMessage(WM_SETREDRAW, 1);
+    ::InvalidateRect(list.GetSafeHwnd(), nullptr, TRUE);
+    if (list.GetCount() != kExpandedRows) state.SkipWithError("the rows were not added");
+    state.PauseTiming();
+    list.DestroyWindow();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PlainOwnerDrawnList)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -70,12 +70,12 @@ zbsStatus zimReportPrintSession::BeginPrinting(HDC dc, zflPrintInfo* info) {
 bool zimReportPrintSession::PrepareNextPage(HDC, zflPrintInfo* info) { return info->currentPage <= m_pages; }
 
 void zimReportPrintSession::Line(HDC dc, int y, const std::string& text) const {
-  // Columns: the first at the left margin, the others at fixed parts of
-  // the page's width.
+  // The tree list's five columns (name, amount, items, form, line): the
+  // first at the left margin, the others at fixed parts of the page's width.
   const int width = ::GetDeviceCaps(dc, HORZRES);
-  const int stops[] = {kLeft, width * 45 / 100, width * 80 / 100};
+  const int stops[] = {kLeft, width * 40 / 100, width * 53 / 100, width * 60 / 100, width * 82 / 100};
   std::size_t from = 0;
-  for (int column = 0; column < 3 && from <= text.size(); ++column) {
+  for (int column = 0; column < 5 && from <= text.size(); ++column) {
     const std::size_t tab = text.find('\t', from);
     DrawText(dc, stops[column], y, text.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
     if (tab == std::string::npos) break;

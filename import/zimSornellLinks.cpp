@@ -5,7 +5,6 @@
 #include "import/zimSornellSession.h"
 #include "import/zimSornellSheet.h"
 #include "shell/framework/zafIniSetting.h"
-#include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
 
 zimSornellLinks::zimSornellLinks(zimSornellSheet* sheet, afxWnd* page, std::function<bool()> stillShown)
@@ -21,7 +20,7 @@ bool zimSornellLinks::NeedsClass(std::uint16_t line) const {
 
 bool zimSornellLinks::ChooseClass(Choice* choice) {
   zimReclassifyDialog dialog(m_sheet->GetSession()->GetClasses(), true, m_sheet, m_page);
-  if (dialog.RunModal() != IDOK || !m_stillShown()) return false;
+  if (m_sheet->RunChild(dialog) != IDOK || !m_stillShown()) return false;
   choice->isNew = dialog.GetMode() == zimChooseOrCreateDialog::kNewMode;
   choice->number = dialog.GetClassId();
   choice->name = dialog.GetNewName();
@@ -35,9 +34,8 @@ bool zimSornellLinks::ConfirmCategoryMove(std::uint16_t line) {
   zafIniSetting setting("", section.c_str(), key.c_str());
   if (setting.GetLength() != 0 && std::string(setting.GetText()) == "1") return true;
   std::uint16_t dontShow = 0;
-  zafMessageBox box(zafLoadText(line != 0 ? kIdsMoveToLinked : kIdsMoveToUnlinked),
-                    MB_OK | MB_ICONINFORMATION | MB_TASKMODAL, kNoStringId, &dontShow);
-  const int answer = box.DoModal();
+  const int answer = m_sheet->RunBox(zafLoadText(line != 0 ? kIdsMoveToLinked : kIdsMoveToUnlinked),
+                                     MB_OK | MB_ICONINFORMATION, &dontShow);
   if ((dontShow & 1) != 0) {
     setting.SetNumber(1);
     (void)setting.Write();  // only the note shows again next time
@@ -47,7 +45,7 @@ bool zimSornellLinks::ConfirmCategoryMove(std::uint16_t line) {
 
 bool zimSornellLinks::ChooseCategory(std::uint16_t line, Choice* choice) {
   zimRecategorizeDialog dialog(m_sheet->GetSession()->GetCategories(), line, m_sheet, m_page);
-  if (dialog.RunModal() != IDOK || !m_stillShown()) return false;
+  if (m_sheet->RunChild(dialog) != IDOK || !m_stillShown()) return false;
   choice->isNew = dialog.GetMode() == zimChooseOrCreateDialog::kNewMode;
   choice->number = dialog.GetCategoryId();
   choice->name = dialog.GetNewName();

@@ -40,8 +40,9 @@ class zimSornellLinks {
     std::string reference;
   };
 
-  // The dialogs run over the page; `stillShown` says after each whether
-  // the page and its sheet still stand.
+  // The note and the dialogs run over the page through the sheet (which
+  // cancels them when the book is lost); `stillShown` says after each
+  // whether the page and its sheet still stand.
   zimSornellLinks(zimSornellSheet* sheet, afxWnd* page, std::function<bool()> stillShown);
 
   // Links the items of the category (which holds `count` transactions in

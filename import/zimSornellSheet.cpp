@@ -29,14 +29,6 @@ constexpr std::uint16_t kShortTermSale = 321;
 constexpr std::uint16_t kLongTermSale = 323;
 // Category numbers below this are transfers between accounts.
 constexpr std::uint16_t kFirstCategory = 4096;
-// The column stops of the pages' rows, in dialog units.
-constexpr int kTabStops[] = {150, 320};
-
-std::string ItemLine(const zimImportItem& item) {
-  if (!item.linked) return std::string();
-  return item.formText.empty() ? item.lineText : item.formText + ": " + item.lineText;
-}
-
 }  // namespace
 
 std::vector<zimLinkLineRow> zimLinkLineRows(const zimTaxLineTable& table) {
@@ -58,7 +50,10 @@ std::vector<zimLinkLineRow> zimLinkLineRows(const zimTaxLineTable& table) {
 
 AFX_BEGIN_MESSAGE_MAP(zimLinkLineDialog, zafDialog)
 AFX_ON_COMMAND(zimLinkLineDialog::kLink, OnLink)
+AFX_ON_COMMAND(zimLinkLineDialog::kExpand, OnExpand)
+AFX_ON_COMMAND(zimLinkLineDialog::kCollapse, OnCollapse)
 AFX_ON_CONTROL(LBN_SELCHANGE, zimLinkLineDialog::kList, OnSelection)
+AFX_ON_CONTROL(LBN_DBLCLK, zimLinkLineDialog::kList, OnDoubleClick)
 AFX_END_MESSAGE_MAP()
 
 zimLinkLineDialog::zimLinkLineDialog(const zimTaxLineTable* table, afxWnd* parent)
@@ -66,27 +61,71 @@ zimLinkLineDialog::zimLinkLineDialog(const zimTaxLineTable* table, afxWnd* paren
 
 bool zimLinkLineDialog::OnInitDialog() {
   zafDialog::OnInitDialog();
-  HWND list = ::GetDlgItem(m_hWnd, kList);
   if (m_table != nullptr) m_rows = zimLinkLineRows(*m_table);
-  for (const zimLinkLineRow& row : m_rows)
-    (void)::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.text.c_str()));
-  ::SendMessage(list, LB_SETCURSEL, 0, 0);
-  OnSelection();
-  ::SetFocus(list);
+  m_collapsed.assign(m_rows.size(), false);
+  ShowRows(0);
+  ::SetFocus(::GetDlgItem(m_hWnd, kList));
   return false;
 }
 
+const zimLinkLineRow* zimLinkLineDialog::ShownRow(LRESULT at) const {
+  if (at < 0 || static_cast<std::size_t>(at) >= m_shown.size()) return nullptr;
+  return &m_rows[m_shown[static_cast<std::size_t>(at)]];
+}
+
+void zimLinkLineDialog::ShowRows(std::size_t selected) {
+  HWND list = ::GetDlgItem(m_hWnd, kList);
+  ::SendMessage(list, WM_SETREDRAW, 0, 0);
+  ::SendMessage(list, LB_RESETCONTENT, 0, 0);
+  m_shown.clear();
+  // The lines were chosen once (Schedule D's sales left out); a collapsed
+  // form hides its lines up to the next form.
+  bool hidden = false;
+  LRESULT selectedAt = 0;
+  for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    if (m_rows[i].form) hidden = m_collapsed[i];
+    if (!m_rows[i].form && hidden) continue;
+    if (::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m_rows[i].text.c_str())) < 0) break;
+    if (i == selected) selectedAt = static_cast<LRESULT>(m_shown.size());
+    m_shown.push_back(i);
+  }
+  ::SendMessage(list, WM_SETREDRAW, 1, 0);
+  ::SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(selectedAt), 0);
+  OnSelection();
+}
+
 void zimLinkLineDialog::OnSelection() {
-  const LRESULT at = ::SendDlgItemMessage(m_hWnd, kList, LB_GETCURSEL, 0, 0);
-  const bool valid = at >= 0 && static_cast<std::size_t>(at) < m_rows.size();
-  ::SetDlgItemText(m_hWnd, kNote, valid ? m_rows[static_cast<std::size_t>(at)].note.c_str() : "");
-  ::EnableWindow(::GetDlgItem(m_hWnd, kLink), valid && !m_rows[static_cast<std::size_t>(at)].form);
+  const zimLinkLineRow* row = ShownRow(::SendDlgItemMessage(m_hWnd, kList, LB_GETCURSEL, 0, 0));
+  ::SetDlgItemText(m_hWnd, kNote, row != nullptr ? row->note.c_str() : "");
+  ::EnableWindow(::GetDlgItem(m_hWnd, kLink), row != nullptr && !row->form);
+  const bool form = row != nullptr && row->form;
+  const bool collapsed = form && m_collapsed[static_cast<std::size_t>(row - m_rows.data())];
+  ::EnableWindow(::GetDlgItem(m_hWnd, kExpand), form && collapsed);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kCollapse), form && !collapsed);
+}
+
+void zimLinkLineDialog::SetCollapsed(bool collapsed) {
+  const zimLinkLineRow* row = ShownRow(::SendDlgItemMessage(m_hWnd, kList, LB_GETCURSEL, 0, 0));
+  if (row == nullptr || !row->form) return;
+  const auto at = static_cast<std::size_t>(row - m_rows.data());
+  if (m_collapsed[at] == collapsed) return;
+  m_collapsed[at] = collapsed;
+  ShowRows(at);
+}
+
+void zimLinkLineDialog::OnExpand() { SetCollapsed(false); }
+
+void zimLinkLineDialog::OnCollapse() { SetCollapsed(true); }
+
+void zimLinkLineDialog::OnDoubleClick() {
+  const zimLinkLineRow* row = ShownRow(::SendDlgItemMessage(m_hWnd, kList, LB_GETCURSEL, 0, 0));
+  if (row != nullptr && row->form) SetCollapsed(!m_collapsed[static_cast<std::size_t>(row - m_rows.data())]);
 }
 
 void zimLinkLineDialog::OnLink() {
-  const LRESULT at = ::SendDlgItemMessage(m_hWnd, kList, LB_GETCURSEL, 0, 0);
-  if (at < 0 || static_cast<std::size_t>(at) >= m_rows.size() || m_rows[static_cast<std::size_t>(at)].form) return;
-  const std::uint16_t code = m_rows[static_cast<std::size_t>(at)].code;
+  const zimLinkLineRow* row = ShownRow(::SendDlgItemMessage(m_hWnd, kList, LB_GETCURSEL, 0, 0));
+  if (row == nullptr || row->form) return;
+  const std::uint16_t code = row->code;
   if (code == kShortTermSale || code == kLongTermSale) {
     zafMessageBox box(zafLoadText(kIdsScheduleD), MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
     (void)box.DoModal();
@@ -118,81 +157,149 @@ bool zimSornellPage::OnInitDialog() {
   m_sheet->GreyClose();
   const std::string name = std::filesystem::path(m_sheet->GetFileName()).filename().string();
   ::SetDlgItemText(m_hWnd, kFileText, zimDoubleAmpersands(name).c_str());
-  ::SendDlgItemMessage(m_hWnd, m_listId, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(kTabStops));
+  const auto font = reinterpret_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0));
+  // The list keeps its rows itself; its rows are the pictures' height.
+  m_list.SetOwnerFont(font);
+  if (!m_list.SubclassDlgItem(m_listId, this)) return true;
+  m_list.SetControlId(m_listId);
+  m_list.SendMessage(LB_SETITEMHEIGHT, 0, zimTreeListBox::kMarkHeight);
+  // The column header stands in place of control 1028, on the list's top
+  // edge and one pixel wider than the list on each side.
+  const bool personal = m_sheet->IsPersonal();
+  m_header.SetOwnerFont(font);
+  m_header.SetTitles({zafLoadText(personal ? kIdsPellmarkColumn : kIdsLedgroveColumn), zafLoadText(kIdsAmountColumn),
+                      zafLoadText(personal ? kIdsItemsColumn : kIdsAccountsColumn), zafLoadText(kIdsFormColumn),
+                      zafLoadText(kIdsLineColumn)});
+  RECT list{};
+  RECT place{};
+  ::GetWindowRect(m_list.GetSafeHwnd(), &list);
+  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&list), 2);
+  if (HWND old = ::GetDlgItem(m_hWnd, zimColumnHeader::kId); old != nullptr) {
+    ::GetWindowRect(old, &place);
+    ::DestroyWindow(old);
+  }
+  const int height = place.bottom > place.top ? place.bottom - place.top : zimTreeListBox::kMarkHeight;
+  if (!m_header.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE,
+                         RECT{list.left - 1, list.top - height, list.right + 1, list.top}, m_hWnd, zimColumnHeader::kId))
+    ::MessageBeep(MB_ICONEXCLAMATION);  // the list shows without its titles
   BuildList();
   return true;
 }
 
 bool zimSornellPage::OnSetActive() {
-  // A tab always starts collapsed.
-  m_expanded.clear();
+  // A tab always starts collapsed, on its first row.
   BuildList();
   return zwdSheetPage::OnSetActive();
 }
 
+bool zimSornellPage::IncludeRow(const zimTreeNode& node) const {
+  if (m_shows == Shows::kAll) return true;
+  const bool wanted = m_shows == Shows::kLinked;
+  // A business account with accounts under it shows while any of them would.
+  const zimTreeNode::Children* children = node.GetChildren();
+  if (!m_sheet->IsPersonal() && children != nullptr && !children->empty())
+    return std::any_of(children->begin(), children->end(),
+                       [wanted](const zimTreeNode* child) { return child != nullptr && child->item.linked == wanted; });
+  return node.item.linked == wanted;
+}
+
+std::string zimSornellPage::CategoryName(std::uint16_t category) const {
+  if (const zimSornellSession* session = m_sheet->GetSession(); session != nullptr)
+    for (const zimImportCategory& known : session->GetCategories())
+      if (known.number == category) return known.name;
+  return zafLoadText(kIdsNoCategory);
+}
+
+zimComposedRow zimSornellPage::Compose(const zimTreeNode& node) const {
+  const zimSornellSession* session = m_sheet->GetSession();
+  return zimComposeRow(node, CategoryName(node.item.category), false,
+                       session != nullptr ? session->GetTaxLines() : nullptr);
+}
+
 void zimSornellPage::BuildList() {
-  HWND list = ::GetDlgItem(m_hWnd, m_listId);
   zimSornellSession* session = m_sheet->GetSession();
-  if (list == nullptr || session == nullptr) return;
-  ::SendMessage(list, WM_SETREDRAW, 0, 0);
-  ::SendMessage(list, LB_RESETCONTENT, 0, 0);
-  m_rows.clear();
-  const std::string noCategory = zafLoadText(kIdsNoCategory);
-  auto add = [&](const std::string& text, Row row) {
-    if (::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())) >= 0) m_rows.push_back(row);
-  };
-  for (const zimTreeNode* top : session->GetTree().GetTopLevel()) {
-    if (top == nullptr) continue;
-    if ((m_shows == Shows::kLinked && !top->item.linked) || (m_shows == Shows::kUnlinked && top->item.linked)) continue;
-    std::string name = noCategory;
-    for (const zimImportCategory& category : session->GetCategories())
-      if (category.number == top->item.category) name = category.name;
-    add(name + "\t" + ItemLine(top->item) + "\t" + zimFormatAmount(top->item.amount), Row{top->item.category, nullptr});
-    if (m_expanded.count(top->item.category) == 0) continue;
-    session->GetTree().Walk([&](const zimTreeNode& node) {
-      if (node.item.kind != zimImportItem::kLeaf) return;
-      const zimTreeNode* owner = node.parent;
-      while (owner != nullptr && owner->parent != nullptr) owner = owner->parent;
-      if (owner != top) return;
-      const std::string date = node.item.date != 0 ? node.item.GetDateText() + "  " : std::string();
-      add("      " + date + node.item.name + "\t\t" + zimFormatAmount(node.item.amount), Row{top->item.category, &node});
-    });
+  if (m_list.GetSafeHwnd() == nullptr || session == nullptr) return;
+  m_list.SendMessage(WM_SETREDRAW, 0);
+  m_list.SendMessage(LB_RESETCONTENT);
+  // The titles are measured into the columns as a row would be.
+  std::string titles;
+  for (const std::string& title : m_header.GetTitles()) titles += (titles.empty() ? "" : "\t") + title;
+  if (m_list.AddRow(titles, kZimCategoryImage, 0, nullptr) == 0) m_list.SendMessage(LB_DELETESTRING, 0);
+  std::vector<const zimTreeNode*> shown;
+  for (const zimTreeNode* top : session->GetTree().GetTopLevel())
+    if (top != nullptr && IncludeRow(*top)) shown.push_back(top);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const zimComposedRow row = Compose(*shown[i]);
+    const bool last = i + 1 == shown.size();
+    if (m_list.AddRow(row.text, static_cast<std::uint16_t>(row.imageBase + (last ? 1 : 0)), 0, shown[i]) < 0) break;
   }
-  ::SendMessage(list, WM_SETREDRAW, 1, 0);
-  ::InvalidateRect(list, nullptr, TRUE);
+  m_list.SendMessage(WM_SETREDRAW, 1);
+  m_header.SetPositions(m_list.GetColumns().GetPositions());
+  ::InvalidateRect(m_list.GetSafeHwnd(), nullptr, TRUE);
+  m_list.SendMessage(LB_SETTOPINDEX, 0);
+  SelectOnly(0);
+}
+
+int zimSornellPage::RowCount() const {
+  if (m_list.GetSafeHwnd() == nullptr) return 0;
+  return std::max(0, static_cast<int>(m_list.SendMessage(LB_GETCOUNT)));
+}
+
+std::uint16_t zimSornellPage::RowCategory(const zimTreeRow& row) {
+  const zimTreeNode* top = row.node;
+  while (top != nullptr && top->parent != nullptr) top = top->parent;
+  return top != nullptr ? static_cast<std::uint16_t>(top->item.category) : 0;
+}
+
+bool zimSornellPage::IsLeafRow(const zimTreeRow& row) {
+  return row.node != nullptr && row.node->item.kind == zimImportItem::kLeaf && row.level > 0;
+}
+
+bool zimSornellPage::IsSelected(int index) const {
+  return m_list.SendMessage(LB_GETSEL, static_cast<WPARAM>(index)) > 0;
+}
+
+void zimSornellPage::SelectOnly(int index) {
+  if (m_list.GetSafeHwnd() == nullptr) return;
+  m_list.SendMessage(LB_SETSEL, 0, -1);
+  if (index >= 0 && index < RowCount()) {
+    m_list.SendMessage(LB_SETSEL, 1, index);
+    m_list.SendMessage(LB_SETCARETINDEX, static_cast<WPARAM>(index));
+  }
   OnSelectionChange();
 }
 
 void zimSornellPage::SelectCategories(const std::vector<std::uint16_t>& categories) {
-  HWND list = ::GetDlgItem(m_hWnd, m_listId);
-  for (std::size_t i = 0; i < m_rows.size(); ++i) {
-    const bool on = m_rows[i].leaf == nullptr &&
-                    std::find(categories.begin(), categories.end(), m_rows[i].category) != categories.end();
-    ::SendMessage(list, LB_SETSEL, on ? 1 : 0, static_cast<LPARAM>(i));
+  for (int i = 0; i < RowCount(); ++i) {
+    const zimTreeRow* row = RowAt(i);
+    const bool on = row != nullptr && row->level == 0 &&
+                    std::find(categories.begin(), categories.end(), RowCategory(*row)) != categories.end();
+    m_list.SendMessage(LB_SETSEL, on ? 1 : 0, i);
   }
   OnSelectionChange();
 }
 
 std::vector<std::uint16_t> zimSornellPage::SelectedCategories() const {
   std::vector<std::uint16_t> chosen;
-  HWND list = ::GetDlgItem(m_hWnd, m_listId);
-  for (std::size_t i = 0; i < m_rows.size(); ++i)
-    if (m_rows[i].leaf == nullptr && ::SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0)
-      chosen.push_back(m_rows[i].category);
+  for (int i = 0; i < RowCount(); ++i)
+    if (const zimTreeRow* row = RowAt(i); row != nullptr && row->level == 0 && IsSelected(i))
+      chosen.push_back(RowCategory(*row));
   return chosen;
 }
 
-std::vector<std::uint16_t> zimSornellPage::SelectedGroups(bool expanded) const {
-  std::vector<std::uint16_t> groups;
-  for (std::uint16_t category : SelectedCategories())
-    if ((m_expanded.count(category) != 0) == expanded) groups.push_back(category);
+std::vector<int> zimSornellPage::SelectedGroups(bool expanded) const {
+  std::vector<int> groups;
+  for (int i = 0; i < RowCount(); ++i) {
+    const zimTreeRow* row = RowAt(i);
+    if (row == nullptr || row->state == zimTreeRow::kLeaf || !IsSelected(i)) continue;
+    if (row->IsExpanded() == expanded) groups.push_back(i);
+  }
   return groups;
 }
 
 bool zimSornellPage::HasSelectedTransaction() const {
-  HWND list = ::GetDlgItem(m_hWnd, m_listId);
-  for (std::size_t i = 0; i < m_rows.size(); ++i)
-    if (m_rows[i].leaf != nullptr && ::SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) return true;
+  for (int i = 0; i < RowCount(); ++i)
+    if (const zimTreeRow* row = RowAt(i); row != nullptr && IsLeafRow(*row) && IsSelected(i)) return true;
   return false;
 }
 
@@ -202,53 +309,59 @@ void zimSornellPage::OnListSelection(UINT) {
 }
 
 void zimSornellPage::ReduceSelection() {
-  HWND list = ::GetDlgItem(m_hWnd, m_listId);
-  const LRESULT caretIndex = ::SendMessage(list, LB_GETCARETINDEX, 0, 0);
-  if (caretIndex < 0 || static_cast<std::size_t>(caretIndex) >= m_rows.size()) return;
-  const auto caret = static_cast<std::size_t>(caretIndex);
-  auto selected = [&](std::size_t i) { return ::SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0; };
-  auto deselect = [&](std::size_t i) { ::SendMessage(list, LB_SETSEL, 0, static_cast<LPARAM>(i)); };
+  const int caret = static_cast<int>(m_list.SendMessage(LB_GETCARETINDEX));
+  const zimTreeRow* caretRow = caret >= 0 && caret < RowCount() ? RowAt(caret) : nullptr;
+  if (caretRow == nullptr) return;
+  auto deselect = [&](int i) { m_list.SendMessage(LB_SETSEL, 0, i); };
   // A selection reaching into another category keeps the caret row only:
   // the personal program links one category at a time. The business
   // program's accounts are linked one by one, so several stay selected.
-  for (std::size_t i = 0; m_sheet->IsPersonal() && i < m_rows.size(); ++i) {
-    if (i == caret || !selected(i)) continue;
-    if (m_rows[i].category != m_rows[caret].category) {
-      ::SendMessage(list, LB_SETSEL, 0, -1);
-      ::SendMessage(list, LB_SETSEL, 1, caretIndex);
+  for (int i = 0; m_sheet->IsPersonal() && i < RowCount(); ++i) {
+    if (i == caret || !IsSelected(i)) continue;
+    if (RowAt(i) != nullptr && RowCategory(*RowAt(i)) != RowCategory(*caretRow)) {
+      SelectOnly(caret);
       return;
     }
     break;
   }
-  if (m_rows[caret].leaf != nullptr) {
-    // From a transaction up to its category: the category and the rows
+  if (IsLeafRow(*caretRow)) {
+    // From a transaction up to a group above it: the group and the rows
     // between it and the caret leave the selection.
-    for (std::size_t i = caret; i-- > 0;) {
-      if (m_rows[i].leaf != nullptr) continue;
-      if (selected(i))
-        for (std::size_t j = i; j < caret; ++j) deselect(j);
-      break;
+    int lowest = caretRow->level;
+    for (int i = caret; i-- > 0;) {
+      const zimTreeRow* row = RowAt(i);
+      if (row == nullptr || row->level >= lowest) continue;
+      lowest = row->level;
+      if (IsSelected(i))
+        for (int j = i; j < caret; ++j) deselect(j);
+      if (row->level == 0) break;
     }
     return;
   }
-  // A category drops its own transactions from the selection.
-  for (std::size_t i = caret + 1; i < m_rows.size() && m_rows[i].leaf != nullptr; ++i)
-    if (selected(i)) deselect(i);
+  // A group drops its own rows from the selection.
+  for (int i = caret + 1; i < RowCount(); ++i) {
+    const zimTreeRow* row = RowAt(i);
+    if (row == nullptr || row->level <= caretRow->level) break;
+    if (IsSelected(i)) deselect(i);
+  }
 }
 
 void zimSornellPage::OnSelectionChange() {
+  const bool rows = RowCount() > 0;
+  // Categories link whole; transactions of a category move to another one.
   const bool some = !SelectedCategories().empty() || HasSelectedTransaction();
   ::EnableWindow(::GetDlgItem(m_hWnd, kLink), some);
   ::EnableWindow(::GetDlgItem(m_hWnd, kUnlink), some);
+  ::EnableWindow(::GetDlgItem(m_hWnd, kPrint), rows);
   ::EnableWindow(::GetDlgItem(m_hWnd, kZoom), m_sheet->IsPersonal() && CaretLeaf() != nullptr);
   ::EnableWindow(::GetDlgItem(m_hWnd, kExpand), !SelectedGroups(false).empty());
   ::EnableWindow(::GetDlgItem(m_hWnd, kCollapse), !SelectedGroups(true).empty());
 }
 
 const zimTreeNode* zimSornellPage::CaretLeaf() const {
-  const LRESULT caret = ::SendDlgItemMessage(m_hWnd, m_listId, LB_GETCARETINDEX, 0, 0);
-  if (caret < 0 || static_cast<std::size_t>(caret) >= m_rows.size()) return nullptr;
-  return m_rows[static_cast<std::size_t>(caret)].leaf;
+  const int caret = RowCount() > 0 ? static_cast<int>(m_list.SendMessage(LB_GETCARETINDEX)) : -1;
+  const zimTreeRow* row = caret >= 0 && caret < RowCount() ? RowAt(caret) : nullptr;
+  return row != nullptr && IsLeafRow(*row) ? row->node : nullptr;
 }
 
 void zimSornellPage::OnZoom() {
@@ -271,36 +384,93 @@ void zimSornellPage::OnZoom() {
     session->GetBridge()->ZoomToItem(leaf->item.itemNumber, leaf->item.secondNumber, leaf->item.reference);
 }
 
+void zimSornellPage::Expand(int index) {
+  (void)m_list.ExpandRow(index, [this](const zimTreeNode& node) { return IncludeRow(node); },
+                         [this](const zimTreeNode& node) { return Compose(node); });  // a refused row is left out
+  m_header.SetPositions(m_list.GetColumns().GetPositions());
+}
+
+void zimSornellPage::Collapse(int index) {
+  (void)m_list.CollapseRow(index);  // a row not expanded stays as it is
+}
+
 void zimSornellPage::OnExpand() {
-  const std::vector<std::uint16_t> selected = SelectedCategories();
-  for (std::uint16_t category : SelectedGroups(false)) m_expanded.insert(category);
-  BuildList();
-  SelectCategories(selected);
+  // From the last row up, so that the rows above keep their places.
+  const std::vector<int> groups = SelectedGroups(false);
+  for (auto at = groups.rbegin(); at != groups.rend(); ++at) Expand(*at);
+  OnSelectionChange();
 }
 
 void zimSornellPage::OnCollapse() {
-  const std::vector<std::uint16_t> selected = SelectedCategories();
-  for (std::uint16_t category : SelectedGroups(true)) m_expanded.erase(category);
-  BuildList();
-  SelectCategories(selected);
+  const std::vector<int> groups = SelectedGroups(true);
+  for (auto at = groups.rbegin(); at != groups.rend(); ++at) Collapse(*at);
+  ::SetFocus(m_list.GetSafeHwnd());
+  OnSelectionChange();
 }
 
 void zimSornellPage::OnDoubleClick(UINT) {
-  const LRESULT caret = ::SendDlgItemMessage(m_hWnd, m_listId, LB_GETCARETINDEX, 0, 0);
-  if (caret < 0 || static_cast<std::size_t>(caret) >= m_rows.size()) return;
-  const Row row = m_rows[static_cast<std::size_t>(caret)];
-  if (row.leaf != nullptr) return;
-  if (m_expanded.count(row.category) != 0)
-    m_expanded.erase(row.category);
+  const int caret = static_cast<int>(m_list.SendMessage(LB_GETCARETINDEX));
+  const zimTreeRow* row = caret >= 0 && caret < RowCount() ? RowAt(caret) : nullptr;
+  if (row == nullptr || row->state == zimTreeRow::kLeaf) return;
+  if (row->IsExpanded())
+    Collapse(caret);
   else
-    m_expanded.insert(row.category);
+    Expand(caret);
+  SelectOnly(caret);
+}
+
+zimSornellPage::View zimSornellPage::SaveView() const {
+  View view;
+  const int top = static_cast<int>(m_list.SendMessage(LB_GETTOPINDEX));
+  for (int i = 0; i < RowCount(); ++i) {
+    const zimTreeRow* row = RowAt(i);
+    if (row == nullptr || row->node == nullptr) continue;
+    if (row->IsExpanded()) {
+      if (row->level == 0) view.categories.insert(CategoryName(RowCategory(*row)));
+      if (row->node->item.kind == zimImportItem::kClassGroup) view.classes.insert(row->node->item.className);
+    }
+    if (!view.any && IsSelected(i)) {
+      view.any = true;
+      view.selected = CategoryName(RowCategory(*row));
+      view.distance = i - top;
+    }
+  }
+  return view;
+}
+
+void zimSornellPage::RestoreView(const View& view) {
+  // From the last row up, so that the rows to come keep their places.
+  for (int i = RowCount(); i-- > 0;) {
+    const zimTreeRow* row = RowAt(i);
+    if (row != nullptr && row->level == 0 && view.categories.count(CategoryName(RowCategory(*row))) != 0) Expand(i);
+  }
+  for (int i = RowCount(); i-- > 0;) {
+    const zimTreeRow* row = RowAt(i);
+    if (row != nullptr && row->node != nullptr && row->node->item.kind == zimImportItem::kClassGroup &&
+        view.classes.count(row->node->item.className) != 0)
+      Expand(i);
+  }
+  for (int i = RowCount(); view.any && i-- > 0;) {
+    const zimTreeRow* row = RowAt(i);
+    if (row == nullptr || row->level != 0 || CategoryName(RowCategory(*row)) != view.selected) continue;
+    m_list.SendMessage(LB_SETTOPINDEX, static_cast<WPARAM>(std::max(0, i - view.distance)));
+    SelectOnly(i);
+    return;
+  }
+  SelectOnly(0);
+}
+
+void zimSornellPage::Rebuild(const View& view) {
   BuildList();
-  SelectCategories({row.category});
+  RestoreView(view);
+}
+
+void zimSornellPage::ClearList() {
+  if (m_list.GetSafeHwnd() != nullptr) m_list.SendMessage(LB_RESETCONTENT);
 }
 
 int zimSornellPage::Tell(std::uint16_t textId, std::uint32_t style, std::uint16_t* dontShow) const {
-  zafMessageBox box(zafLoadText(textId), style | MB_TASKMODAL, kNoStringId, dontShow);
-  return box.DoModal();
+  return m_sheet->RunBox(zafLoadText(textId), style, dontShow);
 }
 
 bool zimSornellPage::ConfirmChange() {
@@ -339,20 +509,11 @@ void zimSornellPage::OnPrint() {
   report.dataFile = m_sheet->GetFileName();
   report.formSet = m_sheet->GetFormSetName();
   report.returnFile = m_sheet->GetReturnFile();
-  for (int id : {kColumnName, kColumnLine, kColumnAmount}) {
-    char title[128] = {};
-    ::GetDlgItemText(m_hWnd, id, title, sizeof title);
-    report.columns.push_back(title);
-  }
-  HWND list = ::GetDlgItem(m_hWnd, m_listId);
-  const LRESULT count = ::SendMessage(list, LB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    const LRESULT length = ::SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-    std::string text(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
-    ::SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(std::strlen(text.c_str()));
-    report.rows.push_back(std::move(text));
-  }
+  report.columns = m_header.GetTitles();
+  // The rows as the list shows them, each level indented.
+  for (int i = 0; i < RowCount(); ++i)
+    if (const zimTreeRow* row = RowAt(i); row != nullptr)
+      report.rows.push_back(std::string(static_cast<std::size_t>(row->level) * 4, ' ') + row->text);
   zimReportPrintSession session(std::move(report));
   const zbsStatus status = session.Print(caption, m_hWnd);
   if (status != 0 && status != zbs::kCancelled) ::MessageBeep(MB_ICONEXCLAMATION);  // not printed
@@ -371,9 +532,9 @@ bool zimSornellPage::TellsRefusal(zimSornellSession& session, std::uint16_t cate
 
 void zimSornellPage::ForEachLeaf(const zimTreeNode* top, const std::function<void(const zimTreeNode&)>& visit) const {
   m_sheet->GetSession()->GetTree().Walk([&](const zimTreeNode& node) {
-    const zimTreeNode* owner = node.parent;
-    while (owner != nullptr && owner->parent != nullptr) owner = owner->parent;
-    if (node.item.kind == zimImportItem::kLeaf && owner == top) visit(node);
+    if (node.item.kind != zimImportItem::kLeaf) return;
+    for (const zimTreeNode* owner = node.parent; owner != nullptr; owner = owner->parent)
+      if (owner == top) return visit(node);
   });
 }
 
@@ -389,19 +550,21 @@ const zimTreeNode* zimSornellPage::CategoryNode(std::uint16_t category, std::siz
 std::vector<const zimTreeNode*> zimSornellPage::CollectSelectedItems() const {
   std::vector<const zimTreeNode*> items;
   std::set<const zimTreeNode*> taken;
-  auto take = [&](const zimTreeNode* leaf) {
-    if (taken.insert(leaf).second) items.push_back(leaf);
+  auto take = [&](const zimTreeNode& leaf) {
+    if (taken.insert(&leaf).second) items.push_back(&leaf);
   };
-  HWND list = ::GetDlgItem(m_hWnd, m_listId);
-  for (std::size_t i = 0; m_sheet->GetSession() != nullptr && i < m_rows.size(); ++i) {
-    if (::SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) <= 0) continue;
-    if (m_rows[i].leaf != nullptr) {
-      take(m_rows[i].leaf);
+  for (int i = 0; m_sheet->GetSession() != nullptr && i < RowCount(); ++i) {
+    const zimTreeRow* row = RowAt(i);
+    if (row == nullptr || row->node == nullptr || !IsSelected(i)) continue;
+    if (IsLeafRow(*row)) {
+      take(*row->node);
       continue;
     }
+    // A category's transactions through the walk its count uses; a class's
+    // under its own row.
     std::size_t count = 0;
-    if (const zimTreeNode* top = CategoryNode(m_rows[i].category, &count))
-      ForEachLeaf(top, [&](const zimTreeNode& node) { take(&node); });
+    const zimTreeNode* group = row->level == 0 ? CategoryNode(RowCategory(*row), &count) : row->node;
+    if (group != nullptr) ForEachLeaf(group, take);
   }
   return items;
 }
@@ -412,9 +575,9 @@ void zimSornellPage::OnUnlink() { Change(false); }
 
 void zimSornellPage::Change(bool link) {
   zimSornellSession* session = m_sheet->GetSession();
-  if (session == nullptr || (SelectedCategories().empty() && !HasSelectedTransaction()) || !ConfirmChange()) return;
-  // What the change needs of the selection is taken now: the tree may be
-  // read again while a dialog runs.
+  if (session == nullptr || (SelectedCategories().empty() && !HasSelectedTransaction())) return;
+  // What the change needs of the selection is taken now, before any box:
+  // the book may be read again (and the list rebuilt) while one shows.
   const std::vector<const zimTreeNode*> nodes = CollectSelectedItems();
   if (nodes.empty()) return;
   const std::uint16_t category = nodes.front()->item.category;
@@ -427,7 +590,8 @@ void zimSornellPage::Change(bool link) {
     if (std::find(categories.begin(), categories.end(), node->item.category) == categories.end())
       categories.push_back(node->item.category);
   }
-  if (TellsRefusal(*session, category)) return;
+  if (!ConfirmChange()) return;
+  if (TellsRefusal(*session, category) || !StillShown()) return;
   // Accounts without a category stop the link of either program.
   if (link && category == 0) {
     (void)Tell(kIdsNoCategoryLink, MB_OK | MB_ICONINFORMATION);
@@ -436,7 +600,7 @@ void zimSornellPage::Change(bool link) {
   std::uint16_t line = 0;
   if (link) {
     zimLinkLineDialog dialog(session->GetTaxLines(), this);
-    if (dialog.RunModal() != IDOK || !StillShown()) return;
+    if (m_sheet->RunChild(dialog) != IDOK || !StillShown()) return;
     line = dialog.GetChosenLine();
   }
   // The business program links its accounts one by one.
@@ -454,8 +618,10 @@ void zimSornellPage::Relink(const std::vector<std::uint16_t>& categories, std::u
 }
 
 void zimSornellPage::Reread() {
+  // The view is taken before the read: the rows show the old tree's nodes.
+  const View view = SaveView();
   (void)m_sheet->GetSession()->Refresh();  // a book that cannot be read again shows an empty list
-  BuildList();
+  Rebuild(view);
 }
 
 // --- the Setup tab -------------------------------------------------------------------
@@ -540,17 +706,52 @@ LRESULT zimSornellSheet::OnRefresh(WPARAM, LPARAM) {
 
 void zimSornellSheet::RefreshFromBook() {
   if (m_session == nullptr) return;
+  auto* page = dynamic_cast<zimSornellPage*>(GetActivePage());
+  const zimSornellPage::View view = page != nullptr ? page->SaveView() : zimSornellPage::View{};
   m_session->End();
   if (m_session->OpenTaxSession() != 0 || m_session->OpenDataFile(m_fileName) != 0 || !m_session->Refresh()) {
-    m_lost = true;
-    EndDialog(IDCANCEL);
+    if (page != nullptr) page->ClearList();
+    EndLost();
     return;
   }
-  if (auto* page = dynamic_cast<zimSornellPage*>(GetActivePage()); page != nullptr) {
-    const std::vector<std::uint16_t> selected = page->SelectedCategories();
-    page->BuildList();
-    page->SelectCategories(selected);
+  if (page != nullptr) page->Rebuild(view);
+}
+
+void zimSornellSheet::EndLost() {
+  m_lost = true;
+  // The box or dialog a page shows is the active window, looked up now;
+  // a box a dialog shows of its own (a refusal) is answered before the
+  // dialog is closed.
+  HWND active = ::GetActiveWindow();
+  const bool shown = active != nullptr && active != m_hWnd && ::IsWindow(active);
+  HWND child = m_child != nullptr ? m_child->GetSafeHwnd() : nullptr;
+  if (m_modal == Modal::kChild && child != nullptr && ::IsWindow(child)) {
+    if (shown && active != child) ::EndDialog(active, IDCANCEL);
+    ::PostMessage(child, WM_CLOSE, 0, 0);
+  } else if (m_modal == Modal::kBox && shown) {
+    ::EndDialog(active, IDCANCEL);
   }
+  EndDialog(IDCANCEL);
+}
+
+int zimSornellSheet::RunBox(const std::string& text, std::uint32_t style, std::uint16_t* dontShow) {
+  zafMessageBox box(text, style | MB_TASKMODAL, kNoStringId, dontShow);
+  const Modal before = m_modal;
+  m_modal = Modal::kBox;
+  const int answer = box.DoModal();
+  m_modal = before;
+  return answer;
+}
+
+INT_PTR zimSornellSheet::RunChild(zafDialog& dialog) {
+  const Modal before = m_modal;
+  zafDialog* outer = m_child;
+  m_modal = Modal::kChild;
+  m_child = &dialog;
+  const INT_PTR answer = dialog.RunModal();
+  m_modal = before;
+  m_child = outer;
+  return answer;
 }
 
 void zimSornellSheet::GreyClose() {

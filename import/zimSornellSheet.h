@@ -6,12 +6,13 @@
 // each change is written into the book through the session, which is read
 // again. Import ends the sheet with OK, Cancel with Cancel.
 //
-// Expand shows a category's transactions under it. The personal program
-// links whole categories: a selection of some of a category's transactions
-// moves them to another category first, and a line of a form of several
-// copies asks for a class (zimSornellLinks). Zoom asks the personal program to show
-// the caret's transaction; the business program's window is never found
-// here, so its Zoom stays grey.
+// Expand shows a category's transactions under it, in place. The personal
+// program links whole categories: a selection of some of a category's
+// transactions moves them to another category first, and a line of a form
+// of several copies asks for a class (zimSornellLinks); every box and
+// dialog of a change runs through the sheet. Zoom asks the personal
+// program to show the caret's transaction; the business program's window
+// is never found here, so its Zoom stays grey.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "foundation/status.h"
+#include "import/zimTreeList.h"
 #include "shell/framework/zafDialog.h"
 #include "toolkit/zwdSheet.h"
 
@@ -48,6 +50,8 @@ class zimLinkLineDialog : public zafDialog {
   static constexpr int kList = 1014;
   static constexpr int kLink = 1010;
   static constexpr int kNote = 1016;
+  static constexpr int kExpand = 1015;
+  static constexpr int kCollapse = 1006;
   static constexpr std::uint16_t kIdsScheduleD = 24371;
 
   explicit zimLinkLineDialog(const zimTaxLineTable* table, afxWnd* parent = nullptr);
@@ -55,11 +59,23 @@ class zimLinkLineDialog : public zafDialog {
   std::uint16_t GetChosenLine() const { return m_chosen; }
 
  private:
+  // The row of the table's rows the list shows at a list index, or null.
+  const zimLinkLineRow* ShownRow(LRESULT at) const;
+  // Lists the forms, with the lines of those not collapsed, and selects
+  // the row of this table row.
+  void ShowRows(std::size_t selected);
   void OnSelection();
   void OnLink();
+  // A form's lines shown (hidden) below it; a double click toggles.
+  void OnExpand();
+  void OnCollapse();
+  void OnDoubleClick();
+  void SetCollapsed(bool collapsed);
 
   const zimTaxLineTable* m_table;
   std::vector<zimLinkLineRow> m_rows;
+  std::vector<bool> m_collapsed;
+  std::vector<std::size_t> m_shown;
   std::uint16_t m_chosen = 0;
 };
 
@@ -79,10 +95,15 @@ class zimSornellPage : public zwdSheetPage {
   static constexpr int kZoom = 1004;
   static constexpr std::uint16_t kIdsZoomInfo = 24373;
   static constexpr std::uint16_t kIdsNoZoomInfoKey = 24374;
-  // The column titles above the list.
-  static constexpr int kColumnName = 1028;
-  static constexpr int kColumnLine = 1029;
-  static constexpr int kColumnAmount = 1038;
+  // The column titles above the list (the business program's name and
+  // count columns have titles of their own).
+  static constexpr std::uint16_t kIdsPellmarkColumn = 24322;
+  static constexpr std::uint16_t kIdsLedgroveColumn = 24323;
+  static constexpr std::uint16_t kIdsAmountColumn = 24324;
+  static constexpr std::uint16_t kIdsItemsColumn = 24325;
+  static constexpr std::uint16_t kIdsFormColumn = 24326;
+  static constexpr std::uint16_t kIdsLineColumn = 24327;
+  static constexpr std::uint16_t kIdsAccountsColumn = 24439;
   static constexpr std::uint16_t kIdsNoCategory = 24355;
   static constexpr std::uint16_t kIdsSection = 24328;
   static constexpr std::uint16_t kIdsNoLinkWarningKey = 24441;
@@ -96,20 +117,36 @@ class zimSornellPage : public zwdSheetPage {
   zimSornellPage(zimSornellSheet* sheet, UINT templateId, UINT captionId, Shows shows, int listId);
   bool OnInitDialog() override;
   bool OnSetActive() override;
-  // A row of the list: a category, or one of its transactions.
-  struct Row {
-    std::uint16_t category = 0;
-    const zimTreeNode* leaf = nullptr;
-  };
-  const std::vector<Row>& GetRows() const { return m_rows; }
   // Selects the rows of these categories (the tests' and the keyboard's).
   void SelectCategories(const std::vector<std::uint16_t>& categories);
   std::vector<std::uint16_t> SelectedCategories() const;
+  // The page's rows anew from the session's tree, collapsed.
   void BuildList();
+  // What a rebuild keeps: the expanded categories and classes by name, the
+  // selected row's category and its distance from the top row. It is taken
+  // before the session reads the book again (the rows show the old tree's
+  // nodes until the list is built anew).
+  struct View {
+    std::set<std::string> categories;
+    std::set<std::string> classes;
+    std::string selected;
+    int distance = 0;
+    bool any = false;
+  };
+  View SaveView() const;
+  // The list again from the session's tree, with the view's categories and
+  // classes expanded and its category selected at the same distance from
+  // the top.
+  void Rebuild(const View& view);
+  // Empties the list (its rows' nodes are gone).
+  void ClearList();
+  // Whether a node of the item tree is shown on this page.
+  bool IncludeRow(const zimTreeNode& node) const;
   // The refusal text of a category's first item (0: none).
   static std::uint16_t RefusalText(const zimImportItem& item, bool personal);
 
  private:
+  void RestoreView(const View& view);
   void OnImport();
   void OnExpand();
   void OnCollapse();
@@ -134,16 +171,31 @@ class zimSornellPage : public zwdSheetPage {
   bool TellsRefusal(zimSornellSession& session, std::uint16_t category);
   // After a box or dialog: whether the page and its sheet still stand.
   bool StillShown() const;
-  // The selected rows' categories that are (not) expanded.
-  std::vector<std::uint16_t> SelectedGroups(bool expanded) const;
+  // The rows of the list: the row at an index, the category of its
+  // top-level ancestor, whether it is a transaction, whether it is selected.
+  int RowCount() const;
+  const zimTreeRow* RowAt(int index) const { return m_list.GetRow(index); }
+  static std::uint16_t RowCategory(const zimTreeRow& row);
+  static bool IsLeafRow(const zimTreeRow& row);
+  bool IsSelected(int index) const;
   bool HasSelectedTransaction() const;
-  // The transactions of the selected rows in list order: a category's
-  // all, a transaction itself.
+  // The selected group rows that are (not) expanded.
+  std::vector<int> SelectedGroups(bool expanded) const;
+  zimComposedRow Compose(const zimTreeNode& node) const;
+  std::string CategoryName(std::uint16_t category) const;
+  // Expands (collapses) the row; the rows below move.
+  void Expand(int index);
+  void Collapse(int index);
+  // Selects this row alone, as the caret row.
+  void SelectOnly(int index);
+  // The transactions of the selected rows in list order: a category's or
+  // a class's all, a transaction itself.
   std::vector<const zimTreeNode*> CollectSelectedItems() const;
   // The category node of an item of the list, and how many transactions
   // it holds.
   const zimTreeNode* CategoryNode(std::uint16_t category, std::size_t* count) const;
-  // Each transaction under the category node, in list order.
+  // Each transaction under the node (a category's, a class's), in list
+  // order.
   void ForEachLeaf(const zimTreeNode* top, const std::function<void(const zimTreeNode&)>& visit) const;
   // Link (true) or Unlink of the selected items.
   void Change(bool link);
@@ -156,8 +208,8 @@ class zimSornellPage : public zwdSheetPage {
   zimSornellSheet* m_sheet;
   Shows m_shows;
   int m_listId;
-  std::vector<Row> m_rows;
-  std::set<std::uint16_t> m_expanded;
+  zimTreeListBox m_list{nullptr};
+  zimColumnHeader m_header{nullptr};
 };
 
 // The business program's Setup tab: the book, the tax year's dates and the
@@ -229,15 +281,28 @@ class zimSornellSheet : public zwdButtonSheet {
   // it as they start); Alt+F4 and Escape still cancel the sheet.
   void GreyClose();
   bool PreTranslateMessage(MSG* msg) override;
+  // A page's message box and a page's dialog run through the sheet: when
+  // the book is lost while one shows, the box is ended with Cancel (the
+  // dialog closed) before the sheet ends, and the page's handler, back
+  // from it, finds the book lost.
+  int RunBox(const std::string& text, std::uint32_t style, std::uint16_t* dontShow);
+  INT_PTR RunChild(zafDialog& dialog);
 
  private:
+  enum class Modal { kNone, kBox, kChild };
   LRESULT OnActivateApp(WPARAM active, LPARAM);
   LRESULT OnRefresh(WPARAM, LPARAM);
+  // The book is lost: the page's box or dialog first, then the sheet.
+  void EndLost();
 
   zimSornellSession* m_session;
   std::string m_fileName;
   bool m_left = false;
   bool m_lost = false;
+  // What a page shows at the moment; its window is the active one.
+  Modal m_modal = Modal::kNone;
+  // The dialog a page runs, while it runs.
+  zafDialog* m_child = nullptr;
   std::string m_formSet;
   std::string m_returnFile;
 };

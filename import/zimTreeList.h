@@ -8,9 +8,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/afx/afxCtrl.h"
@@ -67,6 +69,10 @@ class zimTreeColumns {
 // The width of each of a row's columns in the DC's font; column 0 adds
 // the row's indentation (level times half the row mark's width).
 std::vector<int> zimMeasureRowColumns(HDC dc, const std::string& text, int level, int markWidth);
+// The same into widths; last (may be null) keeps each column's last text
+// and width, which a following row with the same text takes unmeasured.
+void zimMeasureRowColumns(HDC dc, const std::string& text, int level, int markWidth,
+                          std::vector<std::pair<std::string, int>>* last, std::vector<int>* widths);
 
 // A row's text and the first of its images, as the sheet's pages and the
 // import summary build them: name, amount, item count, the form (with the
@@ -94,7 +100,12 @@ struct zimTreeRowLook {
   bool selected = false;
   bool allList = false;
   HFONT font = nullptr;
+  // The module of the row pictures; at scale 1 the row's picture and the
+  // connectors are drawn from it (white transparent), otherwise (and when
+  // a picture cannot be had) as lines.
+  HINSTANCE images = nullptr;
 };
+inline constexpr std::uint16_t kZimConnectorImage = 24256;
 
 // Draws the row into the rectangle. A selected row is drawn into a memory
 // DC of the row's size, inverted and copied, so that a negative amount is
@@ -120,7 +131,12 @@ class zimTreeListBox : public afxListBox {
   // The list that draws every column of every row.
   static constexpr int kAllListId = 1000;
 
+  // Which child nodes a row shows when it expands, and how each is composed.
+  using Filter = std::function<bool(const zimTreeNode&)>;
+  using Composer = std::function<zimComposedRow(const zimTreeNode&)>;
+
   explicit zimTreeListBox(HFONT ownerFont);
+  void SetOwnerFont(HFONT font) { m_font = font; }
   void SetControlId(int id) { m_controlId = id; }
   // The row's index, or LB_ERR (the row is dropped) when the list refuses
   // it; a row whose node is a leaf cannot expand.
@@ -129,9 +145,18 @@ class zimTreeListBox : public afxListBox {
   int InsertRow(int index, const std::string& text, std::uint16_t imageId, int level, const zimTreeNode* node,
                 std::vector<bool> continuing = {});
   zimTreeRow* GetRow(int index) const;
+  // Expands a collapsed row: the children of its node that the filter
+  // accepts go in below it, one level deeper, with redrawing off; the row
+  // shows its expanded picture. The number of rows added, 0 when the row
+  // is not collapsed; -1 when the list refused a row (those added stay).
+  int ExpandRow(int index, const Filter& include, const Composer& compose);
+  // Collapses an expanded row: every deeper row below it goes. Whether the
+  // row was expanded.
+  bool CollapseRow(int index);
   const zimTreeColumns& GetColumns() const { return m_columns; }
   // Whether a point (relative to the row's top left corner) falls in the
-  // expander box of a row at this level.
+  // expander box of a row at this level; a press there tells the owner of
+  // a double click (LBN_DBLCLK) once the press is handled.
   static bool InExpander(int level, POINT inRow);
 
   void DrawItem(DRAWITEMSTRUCT* item) override;
@@ -142,11 +167,51 @@ class zimTreeListBox : public afxListBox {
   void OnLButtonDown(UINT flags, POINT p);
 
  private:
+  // The DC rows are measured with (the list's, its font selected): taken
+  // for one row, or once for the rows a row's expansion adds.
+  struct Measuring {
+    HDC dc = nullptr;
+    HGDIOBJ oldFont = nullptr;
+    int average = 0;
+    bool widened = false;
+    std::vector<std::pair<std::string, int>> last;
+    std::vector<int> widths;
+  };
+  // Whether this call took the DC (false when one is taken already or
+  // none can be had).
+  bool BeginMeasuring();
+  void EndMeasuring();
   void Measure(const zimTreeRow& row);
 
   HFONT m_font;
   int m_controlId = 0;
   zimTreeColumns m_columns;
+  Measuring m_measuring;
   std::list<zimTreeRow> m_rows;
   std::unordered_map<const zimTreeRow*, std::list<zimTreeRow>::iterator> m_rowAt;
+};
+
+// The titles above a tree list: painted on the button face at the list's
+// tab positions, each column a raised cell.
+class zimColumnHeader : public afxWnd {
+  AFX_DECLARE_MESSAGE_MAP()
+
+ public:
+  static constexpr int kId = 1028;
+
+  explicit zimColumnHeader(HFONT ownerFont) : m_font(ownerFont) {}
+  void SetOwnerFont(HFONT font) { m_font = font; }
+  void SetTitles(std::vector<std::string> titles) { m_titles = std::move(titles); }
+  const std::vector<std::string>& GetTitles() const { return m_titles; }
+  // Copies the list's positions and repaints at once.
+  void SetPositions(const std::array<int, zimTreeColumns::kPositions>& positions);
+  const std::array<int, zimTreeColumns::kPositions>& GetPositions() const { return m_positions; }
+
+ protected:
+  void OnPaint();
+
+ private:
+  HFONT m_font;
+  std::vector<std::string> m_titles;
+  std::array<int, zimTreeColumns::kPositions> m_positions{};
 };

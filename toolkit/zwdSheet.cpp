@@ -281,6 +281,14 @@ zwdSheetPage::zwdSheetPage(zwdButtonSheet* sheet, UINT templateId, UINT captionI
   if (sheet && sheet->HasHelp()) m_dwFlags |= PSP_HASHELP;
 }
 
+bool zwdSheetPage::PreTranslateMessage(MSG* msg) {
+  constexpr LPARAM kAltDown = LPARAM{1} << 29;
+  if (msg != nullptr && ((msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) ||
+                         (msg->message == WM_SYSKEYDOWN && msg->wParam == VK_F4 && (msg->lParam & kAltDown) != 0)))
+    return false;
+  return afxPropertyPage::PreTranslateMessage(msg);
+}
+
 LRESULT zwdSheetPage::OnVKeyToItem(WPARAM wParam, LPARAM lParam) {
   if (afxWnd* control = afxWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam))) {
     LRESULT result = -1;

@@ -122,6 +122,10 @@ class zwdSheetPage : public afxPropertyPage {
   zwdButtonSheet* GetOwnerSheet() const { return m_owner; }
   // ZWM_IDLEREFRESH; nothing by default.
   virtual void OnIdleRefresh() {}
+  // The sheet's own keys (Escape, Alt+F4) pass on to the sheet also while
+  // a control of the page has the focus; the page's dialog keys (Tab, the
+  // mnemonics) stay the page's.
+  bool PreTranslateMessage(MSG* msg) override;
 
  protected:
   LRESULT OnIdleRefreshMessage(WPARAM, LPARAM) {

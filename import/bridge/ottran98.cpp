@@ -374,6 +374,11 @@ int32_t OpenApplicationSession(intptr_t, const char* path) {
   s.appSession = false;
   s.book = zbr::Book();
   if (book.empty()) return 0;
+  // The finance program closed ([Finance] Running=0): it holds no book.
+  if (IniGet("Finance", "Running") == "0") {
+    s.path.clear();
+    return 0;
+  }
   zbr::ReadResult read = zbr::ReadResult::kDamaged;
   try {
     read = zbr::ReadBook(book, &s.book);

@@ -36,11 +36,11 @@ AFX_ON_COMMAND(ztr::kCmdImportOther, OnImportOther)
 AFX_END_MESSAGE_MAP()
 
 ztrImportScreenCmd::ztrImportScreenCmd(ztrScreenHost* owner, std::uint16_t screen) : ztrScreenCmd(owner, screen) {
-  if (g_services != nullptr) m_source = g_services->FindImportSource(ztrActiveTaxDocument());
+  if (g_services != nullptr) m_source = g_services->FindImportSource(ztrScreenTaxDocument(GetView()));
 }
 
 std::int32_t ztrImportScreenCmd::MainDefinitionFlags() const {
-  ztfDocument* document = ztrActiveTaxDocument();
+  ztfDocument* document = ztrScreenTaxDocument(GetView());
   zfdFormDefSet* definition = document != nullptr ? document->GetFederalDefinition() : nullptr;
   return definition != nullptr ? definition->GetFlags() : 0;
 }
@@ -91,7 +91,7 @@ std::uint16_t ztrImportScreenCmd::ComputeTarget() {
       case 10206: return RunImport(0) != 0 ? 10206 : 10208;
       case 10207: return RunImport(1) != 0 ? 10207 : 10208;
       case 10211: {
-        ztfDocument* document = ztrActiveTaxDocument();
+        ztfDocument* document = ztrScreenTaxDocument(GetView());
         if (g_services == nullptr || !g_services->HasTxfImport(document)) return 10211;
         return g_services->ImportTxf(document, 0, true) != 0 ? 10211 : 10208;
       }
@@ -146,7 +146,7 @@ void ztrImportScreenCmd::GoBack() {
 
 zbsStatus ztrImportScreenCmd::RunImport(int source) {
   if (m_source == nullptr) return ztr::kNoPart;
-  ztfDocument* document = ztrActiveTaxDocument();
+  ztfDocument* document = ztrScreenTaxDocument(GetView());
   ztrImportServices* imported = ztrImportServices::Get();
   const int kind = imported != nullptr && document != nullptr ? imported->HasImportedData(document->GetFormSet()) : 0;
   if ((source == 0 && kind == 4) || (source == 1 && kind == 2)) {
@@ -170,7 +170,7 @@ void ztrImportScreenCmd::OnImportIndividual() {
   } else if (m_source->GetDetectedReturnType() == 0) {
     ShowTarget(10209);
   } else {
-    ztfDocument* document = ztrActiveTaxDocument();
+    ztfDocument* document = ztrScreenTaxDocument(GetView());
     if (g_services != nullptr && g_services->ImportTxf(document, 0, true) == 0) ShowTarget(10208);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "formviews/ztfDocument.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/view/ztrNavItem.h"
@@ -23,4 +24,11 @@ void ztrShowStepScreen(ztrNavItem* item, std::uint16_t screen, const char* name)
     return;
   }
   if (ztrCmdBase* base = GetCmdBaseTarget()) (void)base->GoToScreen(screen, name, 1);  // failures are reported on the way
+}
+
+ztfDocument* ztrScreenTaxDocument(const ztrView* view) {
+  zafDocument* owner = view != nullptr ? view->GetOwnerDocument() : nullptr;
+  if (owner != nullptr && owner->IsTaxDocument())
+    if (auto* document = dynamic_cast<ztfDocument*>(owner)) return document;
+  return ztrActiveTaxDocument();
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class ztfDocument;
 class ztrNavItem;
 class ztrView;
 
@@ -23,3 +24,8 @@ void ztrMarkStepTopicDone(ztrView* view, std::uint16_t topic);
 // navigation does it once the handler has returned, so that the screen
 // object asking is not replaced inside its own handler.
 void ztrShowStepScreen(ztrNavItem* item, std::uint16_t screen, const char* name = nullptr);
+
+// The return a screen belongs to: its view's document, else (no view, or
+// a view of no return) the active one. The active document follows window
+// activation, which the host's focus can bring after the screen is made.
+ztfDocument* ztrScreenTaxDocument(const ztrView* view);

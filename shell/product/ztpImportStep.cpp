@@ -2,6 +2,7 @@
 
 #include "formviews/ztfDocument.h"
 #include "import/zimImport.h"
+#include "import/zimSornellTarget.h"
 #include "shell/framework/status.h"
 
 namespace {
@@ -13,10 +14,10 @@ zimImport* TxfImportOf(ztfDocument* document) {
 
 }  // namespace
 
-// The interview's Import step does not offer the finance import yet: its
-// pages chose another page from one start to the next. File > Sornell
-// Import offers it.
-ztrImportSource* ztpImportStepServices::FindImportSource(ztfDocument*) { return nullptr; }
+ztrImportSource* ztpImportStepServices::FindImportSource(ztfDocument* document) {
+  zafTargetList* targets = document != nullptr ? document->GetTargets() : nullptr;
+  return targets != nullptr ? dynamic_cast<zimSornellTarget*>(targets->FindTarget("SornellTarget")) : nullptr;
+}
 
 bool ztpImportStepServices::HasTxfImport(ztfDocument* document) { return TxfImportOf(document) != nullptr; }
 

@@ -30,6 +30,7 @@
 #include "interviewui/resources/ztrScreenResources.h"
 #include "interviewui/steps/ztrStartScreens.h"
 #include "interviewui/steps/ztrStateScreens.h"
+#include "interviewui/steps/ztrStepScreens.h"
 #include "interviewui/view/ztrStepBar.h"
 #include "interviewui/view/ztrTopicView.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -98,8 +99,16 @@ std::uint16_t MapStart(std::uint16_t id, const ztpScreenFacts& facts) {
   return id;
 }
 
+// The step starts on the choice of the finance program when the personal
+// one's schedule file is installed: the bridge library stands for both
+// programs, so the business program's import page (whose Continue asks for
+// a book at once) would otherwise greet every return.
 std::uint16_t MapImport(std::uint16_t id, const ztpScreenFacts& facts) {
-  if (id == 10201) return facts.specialReturn ? 10202 : (facts.businessScheduleFound ? 10205 : 10210);
+  if (id == 10201) {
+    if (facts.specialReturn) return 10202;
+    if (facts.taxScheduleFound) return 10203;
+    return facts.businessScheduleFound ? 10205 : 10210;
+  }
   if (id == 10202) return 10203;
   if (id == 10204 || id == 10205) return 10205;
   return id;
@@ -193,7 +202,7 @@ int ztpProductFactory::ReturnTargetKind(std::uint16_t id) {
 ztpScreenFacts ztpProductFactory::GatherScreenFacts(ztrView* view) {
   ztpScreenFacts facts;
   if (view != nullptr) facts.askingScreen = view->GetCurrentScreen();
-  ztfDocument* document = ztrActiveTaxDocument();
+  ztfDocument* document = ztrScreenTaxDocument(view);
   ztfFormSetBase* formSet = document != nullptr ? document->GetFormSet() : nullptr;
   if (formSet == nullptr) return facts;
   zbsString special;
@@ -364,7 +373,7 @@ ztrStepTabControl* ztpProductFactory::CreateTabControl(ztrView* view) {
 
 // The facts that cost a search are found only for the ids that ask them:
 // last year's returns for 10112-10115 of a return without entries, the
-// business schedule file for 10201 of an ordinary return.
+// schedule files for 10201 of an ordinary return.
 std::uint16_t ztpProductFactory::MapStartScreenId(std::uint16_t id, ztrView* screen) {
   ztpScreenFacts facts = GatherScreenFacts(screen);
   if (InRange(id, 10112, 10115) && !facts.hasEnteredData) facts.priorYearFound = FindPriorYearReturns(nullptr, false) != 0;
@@ -374,8 +383,9 @@ std::uint16_t ztpProductFactory::MapImportScreenId(std::uint16_t id, ztrView* sc
   ztpScreenFacts facts = GatherScreenFacts(screen);
   if (id == 10201 && !facts.specialReturn) {
     ztrImportStepServices* services = ztrImportStepServices::Get();
-    ztrImportSource* source = services != nullptr ? services->FindImportSource(ztrActiveTaxDocument()) : nullptr;
+    ztrImportSource* source = services != nullptr ? services->FindImportSource(ztrScreenTaxDocument(screen)) : nullptr;
     facts.businessScheduleFound = source != nullptr && source->HasBusinessScheduleFile();
+    facts.taxScheduleFound = source != nullptr && source->HasTaxScheduleFile();
   }
   return MapScreenId(2, id, facts);
 }

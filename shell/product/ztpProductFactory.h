@@ -49,8 +49,9 @@ struct ztpScreenFacts {
   bool hasTransferredData = false;
   // Last year's return files are found.
   bool priorYearFound = false;
-  // The business tax-line schedule file is found.
+  // The business and the individual tax-line schedule files are found.
   bool businessScheduleFound = false;
+  bool taxScheduleFound = false;
   // The current form set's definition carries flag 0x2.
   bool formSetFlag2 = false;
   // The electronic-filing commands are available.

@@ -29,6 +29,7 @@
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdValueCell.h"
 #include "returnmodel/model/ztfForm.h"
+#include "tests/import/tree_rows.h"
 #include "tests/support/formview_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/product_texts.h"
@@ -201,7 +202,7 @@ TEST_F(ImportPictureTest, TheBookImportsDataFileSummaryAndSetupDialogs) {
     HWND all = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
     HWND rows = GetDlgItem(all, 1000);
     SendMessage(rows, LB_SETSEL, 1,
-                SendMessage(rows, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Interest")));
+                testsupport::FindTreeRow(rows, "Interest"));
     SendMessage(all, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(rows));
     SendMessage(all, WM_COMMAND, MAKEWPARAM(zimSornellPage::kExpand, BN_CLICKED), 0);
     SendMessage(rows, LB_SETSEL, 0, -1);

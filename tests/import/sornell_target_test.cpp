@@ -39,6 +39,9 @@
 #include "import/zimSornellTarget.h"
 #include "interview/status.h"
 #include "interview/ztrEntities.h"
+#include "interviewui/steps/ztrImportScreens.h"
+#include "interviewui/steps/ztrStepScreens.h"
+#include "interviewui/view/ztrView.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/wincore/wincore.h"
 #include "platform/winctl/winctl.h"
@@ -54,6 +57,7 @@
 #include "returnmodel/navigation/ztfFormOpener.h"
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafMessageBox.h"
+#include "tests/import/tree_rows.h"
 #include "tests/support/pdfread.h"
 #include "tests/support/product_texts.h"
 #include "tests/support/tempdir.h"
@@ -247,13 +251,29 @@ class SornellTest : public wtWindowTest {
     boxes.insert(boxes.end(), buttons.begin(), buttons.end());
     responder.AnswerWith(kMessageBoxTemplate, [this](HWND dialog) {
       ASSERT_FALSE(boxes.empty()) << "an unexpected message box";
-      char text[1024] = {};
-      GetDlgItemText(dialog, kMessageBoxText, text, sizeof text);
-      said.push_back(text);
+      said.push_back(BoxText(dialog));
       const int id = kMessageBoxFirstButton + boxes.front();
       boxes.erase(boxes.begin());
       SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
     });
+  }
+  // A message box's text.
+  static std::string BoxText(HWND box) {
+    char text[1024] = {};
+    GetDlgItemText(box, kMessageBoxText, text, sizeof text);
+    return text;
+  }
+  // On the sheet's All tab: the row of the prefix alone selected, as the
+  // caret row, as a click selects it; the tab's page.
+  static HWND SelectOnAllTab(HWND sheet, const char* prefix) {
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND list = GetDlgItem(page, 1000);
+    const LRESULT at = testsupport::FindTreeRow(list, prefix);
+    SendMessage(list, LB_SETSEL, 0, -1);
+    SendMessage(list, LB_SETSEL, 1, at);
+    SendMessage(list, LB_SETCARETINDEX, static_cast<WPARAM>(at), 0);
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    return page;
   }
   void ChooseFile(const fs::path& path) {
     responder.AnswerWith(wsOpenDialogLoopId, [path](HWND dialog) {
@@ -519,6 +539,50 @@ TEST_F(SornellTest, TheHouseholdBookImportsThroughTheSummaryAndIsRemovedAgain) {
   EXPECT_FALSE(Target().IsPellmarkImported());
 }
 
+// The interview's Import step over the document's finance import.
+class StepServices : public ztrImportStepServices {
+ public:
+  explicit StepServices(ztrImportSource* source) : m_source(source) {}
+  ztrImportSource* FindImportSource(ztfDocument*) override { return m_source; }
+  bool HasTxfImport(ztfDocument*) override { return false; }
+  zbsStatus ImportTxf(ztfDocument*, int, bool) override { return zim::kImportCancelled; }
+
+ private:
+  ztrImportSource* m_source;
+};
+
+TEST_F(SornellTest, TheInterviewsPellmarkPageImportsQuietlyAndGoesOnToTheFinishedPage) {
+  StepServices services(&Target());
+  ztrImportStepServices::Install(&services);
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kImport);
+  // The error log lists the sale; no message says the import is done.
+  responder.AnswerWith(12412, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+  {
+    ztrImportScreenCmd screen(nullptr, 10206);
+    EXPECT_EQ(screen.GetImportSource(), &Target());
+    EXPECT_TRUE(screen.OnCmdMsg(ztrNavItem::kCmdContinue, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(screen.GetNextTarget(), 10208);
+  }
+  ztrImportStepServices::Install(nullptr);
+  Drain();
+  EXPECT_EQ(Text("W2", 1, "BOX1"), "52,000");
+  EXPECT_EQ(RecordedKind(), zimSornellTarget::kSourcePellmark);
+}
+
+TEST_F(SornellTest, TheImportStepsScreensTakeTheReturnOfTheirViewWhicheverDocumentIsActive) {
+  // The return's window not (or no longer) the active one: its view still
+  // names it; without a view the active document is taken.
+  ztrView view(document.get(), nullptr, nullptr, ztrView::kTemplateSmall);
+  app.SetCurrentDocument(nullptr);
+  EXPECT_EQ(ztrScreenTaxDocument(&view), document.get());
+  EXPECT_EQ(ztrScreenTaxDocument(nullptr), nullptr);
+  app.SetCurrentDocument(document.get());
+  EXPECT_EQ(ztrScreenTaxDocument(nullptr), document.get());
+  ztrView none(nullptr, nullptr, nullptr, ztrView::kTemplateSmall);
+  EXPECT_EQ(ztrScreenTaxDocument(&none), document.get());
+}
+
 
 TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
   ChooseFile(Book("household.gnucash"));
@@ -531,7 +595,7 @@ TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
     HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
     ASSERT_NE(page, nullptr);
     HWND list = GetDlgItem(page, 1002);
-    const LRESULT gifts = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Gifts"));
+    const LRESULT gifts = testsupport::FindTreeRow(list, "Gifts");
     unlinkedRows.push_back(static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)));
     ASSERT_GE(gifts, 0);
     SendMessage(list, LB_SETSEL, 1, gifts);
@@ -541,8 +605,30 @@ TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
     SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kImport, BN_CLICKED), 0);
   });
   bool scheduleDRefused = false;
+  std::vector<std::vector<std::string>> listed;
   responder.AnswerWith(zimLinkLineDialog::kTemplate, [&](HWND dialog) {
     HWND list = GetDlgItem(dialog, zimLinkLineDialog::kList);
+    auto texts = [&] {
+      std::vector<std::string> rows;
+      for (LRESULT i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
+        char text[256] = {};
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        rows.push_back(text);
+      }
+      listed.push_back(rows);
+    };
+    // Schedule D's form collapsed and expanded again: its sales lines
+    // back, its line 810 still left out.
+    texts();
+    const LRESULT form = SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>("Schedule D"));
+    ASSERT_GE(form, 0);
+    SendMessage(list, LB_SETCURSEL, form, 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kList, LBN_SELCHANGE), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kCollapse, BN_CLICKED), 0);
+    texts();
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kExpand, BN_CLICKED), 0);
+    texts();
     // Linking Schedule D's sales is refused and the dialog stays.
     const LRESULT sale = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1),
                                      reinterpret_cast<LPARAM>("      Short-term"));
@@ -566,6 +652,9 @@ TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
   EXPECT_EQ(Text("SCHA", 0, "L15"), "350");
   EXPECT_NE(BookText(Book("household.gnucash")).find("N280"), std::string::npos);
   EXPECT_TRUE(scheduleDRefused);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_LT(listed[1].size(), listed[0].size());
+  EXPECT_EQ(listed[2], listed[0]);
   ASSERT_EQ(said.size(), 3u);
   EXPECT_EQ(said[1].rfind("You cannot Link items to Schedule D", 0), 0u) << said[1];
   EXPECT_EQ(said[2].rfind("Import completed successfully.", 0), 0u) << said[2];
@@ -620,12 +709,14 @@ TEST_F(SornellTest, ExpandShowsACategorysTransactionsWhichMayBeLinkedAndATabStar
   AnswerSummary(zimImportSummaryDialog::kChangeLinks);
   std::vector<int> counts;
   std::vector<bool> link;
+  std::vector<int> selected;
+  LRESULT top = -1;
   responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
     HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
     HWND list = GetDlgItem(page, 1000);
     auto select = [&](const char* prefix) {
       SendMessage(list, LB_SETSEL, 0, -1);
-      const LRESULT at = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(prefix));
+      const LRESULT at = testsupport::FindTreeRow(list, prefix);
       SendMessage(list, LB_SETSEL, 1, at);
       SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
     };
@@ -635,12 +726,16 @@ TEST_F(SornellTest, ExpandShowsACategorysTransactionsWhichMayBeLinkedAndATabStar
     link.push_back(IsWindowEnabled(GetDlgItem(page, zimSornellPage::kLink)) != 0);
     press(zimSornellPage::kExpand);
     counts.push_back(static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)));
-    select("      3/31/98  First Savings Bank");
+    select("First Savings Bank");
     link.push_back(IsWindowEnabled(GetDlgItem(page, zimSornellPage::kLink)) != 0);
-    // Another tab and back: collapsed again.
+    // Another tab and back: collapsed again, on row 0 alone.
+    SendMessage(list, LB_SETTOPINDEX, 2, 0);
     SendMessage(sheet, PSM_SETCURSEL, 1, 0);
     SendMessage(sheet, PSM_SETCURSEL, 0, 0);
     counts.push_back(static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)));
+    for (LRESULT i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i)
+      if (SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) selected.push_back(static_cast<int>(i));
+    top = SendMessage(list, LB_GETTOPINDEX, 0, 0);
     SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
   });
   EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
@@ -648,6 +743,8 @@ TEST_F(SornellTest, ExpandShowsACategorysTransactionsWhichMayBeLinkedAndATabStar
   EXPECT_EQ(counts[1], counts[0] + 2);  // the interest of two banks
   EXPECT_EQ(counts[2], counts[0]);
   EXPECT_EQ(link, (std::vector<bool>{true, true}));
+  EXPECT_EQ(selected, (std::vector<int>{0}));
+  EXPECT_EQ(top, 0);
 }
 
 // Part of a category moves through the Recategorize dialog after the note
@@ -721,7 +818,7 @@ TEST_F(SornellTest, PartOfACategoryIsRecategorizedAndAFormOfCopiesAsksForAClassF
     HWND list = GetDlgItem(page, 1000);
     auto select = [&](const char* prefix) {
       SendMessage(list, LB_SETSEL, 0, -1);
-      const LRESULT at = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(prefix));
+      const LRESULT at = testsupport::FindTreeRow(list, prefix);
       ASSERT_GE(at, 0) << prefix;
       SendMessage(list, LB_SETSEL, 1, at);
       SendMessage(list, LB_SETCARETINDEX, static_cast<WPARAM>(at), 0);
@@ -731,12 +828,12 @@ TEST_F(SornellTest, PartOfACategoryIsRecategorizedAndAFormOfCopiesAsksForAClassF
     (void)changes();
     select("Interest");
     press(zimSornellPage::kExpand);
-    select("      3/31/98  First Savings Bank");
+    select("First Savings Bank");
     press(zimSornellPage::kLink);
     steps.push_back(changes());
     select("Federal estimated tax");
     press(zimSornellPage::kExpand);
-    select("      4/15/98  Estimated tax");
+    select("Estimated tax");
     press(zimSornellPage::kLink);  // Recategorize cancelled
     steps.push_back(changes());
     select("Gifts");
@@ -873,6 +970,9 @@ TEST_F(SornellTest, AltF4AndEscapeCancelTheSheetWhoseCloseIsGrey) {
     bool canClose = true;
     responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
       canClose = wcCanClose(sheet) != 0;
+      // The keys come while the list has the focus.
+      HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      SetFocus(GetDlgItem(page, 1000));
       if (!altF4) {
         wcInjectKeyStroke(VK_ESCAPE);
         return;
@@ -905,7 +1005,7 @@ TEST_F(SornellTest, TheSelectionStaysInTheCaretsCategoryAndOnOneLevelOfIt) {
   responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
     HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
     HWND list = GetDlgItem(page, 1000);
-    const LRESULT interest = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Interest"));
+    const LRESULT interest = testsupport::FindTreeRow(list, "Interest");
     SendMessage(list, LB_SETSEL, 1, interest);
     SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
     SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kExpand, BN_CLICKED), 0);
@@ -933,9 +1033,7 @@ TEST_F(SornellTest, ZoomShowsTheCaretsTransactionInTheBookAfterANoteUntilItsBoxI
   AnswerSummary(zimImportSummaryDialog::kChangeLinks);
   std::vector<std::string> notes;
   responder.AnswerWith(kMessageBoxTemplate, [&notes](HWND dialog) {
-    char text[512] = {};
-    GetDlgItemText(dialog, kMessageBoxText, text, sizeof text);
-    notes.push_back(text);
+    notes.push_back(BoxText(dialog));
     CheckDlgButton(dialog, kMessageBoxCheck, BST_CHECKED);
     SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kMessageBoxFirstButton, BN_CLICKED), 0);
   });
@@ -950,7 +1048,7 @@ TEST_F(SornellTest, ZoomShowsTheCaretsTransactionInTheBookAfterANoteUntilItsBoxI
       SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
       zoom.push_back(IsWindowEnabled(GetDlgItem(page, zimSornellPage::kZoom)) != 0);
     };
-    const LRESULT interest = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Interest"));
+    const LRESULT interest = testsupport::FindTreeRow(list, "Interest");
     select(interest);
     SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kExpand, BN_CLICKED), 0);
     select(interest + 1);
@@ -977,17 +1075,12 @@ TEST_F(SornellTest, ABookGoneWhileTheChangeIsConfirmedLeavesTheBookAndTheListAlo
   ChooseFile(Book("household.gnucash"));
   AnswerSummary(zimImportSummaryDialog::kChangeLinks);
   responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
-    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-    HWND list = GetDlgItem(page, 1000);
-    SendMessage(list, LB_SETSEL, 1, SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Interest")));
-    SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    HWND page = SelectOnAllTab(sheet, "Interest");
     SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kUnlink, BN_CLICKED), 0);
   });
   std::vector<std::string> texts;
   responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
-    char text[512] = {};
-    GetDlgItemText(box, kMessageBoxText, text, sizeof text);
-    texts.push_back(text);
+    texts.push_back(BoxText(box));
     if (texts.size() == 1) {
       // While the change is confirmed the user leaves, the book goes, and
       // the user comes back: the sheet ends once the box is answered.
@@ -1003,6 +1096,108 @@ TEST_F(SornellTest, ABookGoneWhileTheChangeIsConfirmedLeavesTheBookAndTheListAlo
   EXPECT_EQ(texts[0].rfind("You are about to change the tax line assignment", 0), 0u) << texts[0];
   EXPECT_EQ(texts[1].rfind("An error occurred during your Pellmark connection.", 0), 0u) << texts[1];
   EXPECT_EQ(Journal(Book("household.gnucash")).find("SetSCDNumForCategory"), std::string::npos);
+}
+
+TEST_F(SornellTest, TheFinanceProgramClosedMeanwhileEndsTheSheetOnComingBackAndCancelsItsBoxFirst) {
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    HWND page = SelectOnAllTab(sheet, "Interest");
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kUnlink, BN_CLICKED), 0);
+  });
+  std::vector<std::string> texts;
+  responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
+    texts.push_back(BoxText(box));
+    if (texts.size() == 1) {
+      // While the change is confirmed the user closes the finance program
+      // and comes back: the sheet cancels the box (it gets no answer here).
+      wcSetAppActive(false);
+      std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\nRunning=0\n";
+      wcSetAppActive(true);
+      Pump();
+      return;
+    }
+    SendMessage(box, WM_COMMAND, MAKEWPARAM(kMessageBoxFirstButton, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].rfind("You are about to change the tax line assignment", 0), 0u) << texts[0];
+  EXPECT_EQ(texts[1].rfind("An error occurred during your Pellmark connection.", 0), 0u) << texts[1];
+  EXPECT_EQ(Journal(Book("household.gnucash")).find("SetSCDNumForCategory"), std::string::npos);
+}
+
+// The same return while a transaction's link shows the note 24353, the
+// Recategorize dialog or a refusal of that dialog: the box is cancelled
+// (the dialog closed) before the sheet ends, and nothing is written into
+// the book.
+TEST_F(SornellTest, TheFinanceProgramClosedDuringARecategorizeEndsItsNoteOrDialogFirst) {
+  enum class Where { kNote, kDialog, kRefusal };
+  struct Case {
+    Where where;
+    std::vector<std::string> texts;  // the starts of the boxes' texts
+  };
+  const std::string note = "All transactions in a category flow to the same line";
+  const std::string lost = "An error occurred during your Pellmark connection.";
+  const Case cases[] = {{Where::kNote, {note, lost}},
+                        {Where::kDialog, {note, lost}},
+                        {Where::kRefusal, {note, "Invalid character(s) in category name.", lost}}};
+  // One script for every case (the responder keeps a dialog's last
+  // answer), of the case in hand.
+  const Case* current = nullptr;
+  int dialogs = 0;
+  std::vector<std::string> texts;
+  auto leave = [&] {
+    wcSetAppActive(false);
+    std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\nRunning=0\n";
+    wcSetAppActive(true);
+    Pump();
+  };
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    HWND page = SelectOnAllTab(sheet, "Interest");
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kExpand, BN_CLICKED), 0);
+    SelectOnAllTab(sheet, "First Savings Bank");
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kLink, BN_CLICKED), 0);
+  });
+  responder.AnswerWith(zimLinkLineDialog::kTemplate, [](HWND dialog) {
+    HWND list = GetDlgItem(dialog, zimLinkLineDialog::kList);
+    const LRESULT line =
+        SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("      Dividend income"));
+    SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kList, LBN_SELCHANGE), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kLink, BN_CLICKED), 0);
+  });
+  responder.AnswerWith(zimRecategorizeDialog::kTemplate, [&](HWND dialog) {
+    if (++dialogs > 1) return;  // back while the refusal shows
+    if (current->where == Where::kDialog) return leave();
+    // A name the dialog refuses: the return comes while its box shows.
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimChooseOrCreateDialog::kCreate, BN_CLICKED), 0);
+    SetDlgItemText(dialog, zimRecategorizeDialog::kName, "Bank: interest");
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimRecategorizeDialog::kRecategorize, BN_CLICKED), 0);
+  });
+  responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
+    texts.push_back(BoxText(box));
+    const Where where = current->where;
+    if ((texts.size() == 1 && where == Where::kNote) || (texts.size() == 2 && where == Where::kRefusal)) return leave();
+    SendMessage(box, WM_COMMAND, MAKEWPARAM(kMessageBoxFirstButton, BN_CLICKED), 0);
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.where));
+    WriteConfig("TPRWIN98.INI", "[Sornell]\nNoInstructions=1\nNoLinkWarning=1\n");
+    std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\n";
+    current = &c;
+    dialogs = 0;
+    texts.clear();
+    const std::size_t before = Journal(Book("household.gnucash")).size();
+    EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
+    EXPECT_EQ(dialogs, c.where == Where::kNote ? 0 : 1);
+    ASSERT_EQ(texts.size(), c.texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i].rfind(c.texts[i], 0), 0u) << texts[i];
+    const std::string journal = Journal(Book("household.gnucash")).substr(before);
+    for (const char* change : {"SetSCDNumForCategory", "SetCategoryForTransaction", "AddCategory"})
+      EXPECT_EQ(journal.find(change), std::string::npos) << change;
+  }
 }
 
 TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
@@ -1025,8 +1220,8 @@ TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
   ASSERT_TRUE(ReadPdf(printDir.path() + "/All Transactions.pdf", &pages));
   ASSERT_EQ(pages.size(), 1u);
   for (const char* text : {"Page 1 of 1", "Report Name:", "Sornell - All Transactions", "Pellmark Data File Name:",
-                           "household.gnucash", "Form Set Name:", "Category", "Tax Form, Line", "Amount", "Gifts",
-                           "Schedule A: Real estate taxes", "2,100.00"})
+                           "household.gnucash", "Form Set Name:", "Pellmark category/transaction", "Items", "Tax Form, Copy",
+                           "Amount", "Gifts", "Real estate taxes", "2,100.00"})
     EXPECT_NE(pages[0].text.find(text), std::string::npos) << text << " in\n" << pages[0].text;
 }
 
@@ -1121,6 +1316,64 @@ TEST_F(SornellTest, ComingBackToTheProgramReadsTheBookAgainAndAGoneBookEndsTheSh
   EXPECT_EQ(unlinked[1], unlinked[0] - 1);
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0].rfind("An error occurred during your Pellmark connection.", 0), 0u) << said[0];
+}
+
+TEST_F(SornellTest, ComingBackReadsTheBookOnceAndKeepsTheExpandedCategoryAndTheSelectionsPlace) {
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  struct Seen {
+    LRESULT rows, selected, top, interest;
+  };
+  std::vector<Seen> seen;
+  std::size_t readsBefore = 0;
+  auto reads = [this] {
+    const std::string journal = Journal(Book("household.gnucash"));
+    std::size_t n = 0;
+    for (std::size_t at = journal.find("GetCategoryData"); at != std::string::npos;
+         at = journal.find("GetCategoryData", at + 1))
+      ++n;
+    return n;
+  };
+  std::size_t readsAfter = 0;
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND list = GetDlgItem(page, 1000);
+    auto look = [&] {
+      LRESULT selected = -1;
+      for (LRESULT i = SendMessage(list, LB_GETCOUNT, 0, 0); i-- > 0;)
+        if (SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) selected = i;
+      seen.push_back({SendMessage(list, LB_GETCOUNT, 0, 0), selected, SendMessage(list, LB_GETTOPINDEX, 0, 0),
+                      testsupport::FindTreeRow(list, "Interest")});
+    };
+    // Interest expanded; Dividends selected two rows below the top (the
+    // list scrolled by one row).
+    const LRESULT interest = testsupport::FindTreeRow(list, "Interest");
+    SendMessage(list, LB_SETSEL, 0, -1);
+    SendMessage(list, LB_SETSEL, 1, interest);
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(1000, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kExpand, BN_CLICKED), 0);
+    const LRESULT dividends = testsupport::FindTreeRow(list, "Dividends");
+    ASSERT_GE(dividends, 2);
+    SendMessage(list, LB_SETSEL, 0, -1);
+    SendMessage(list, LB_SETSEL, 1, dividends);
+    SendMessage(list, LB_SETCARETINDEX, static_cast<WPARAM>(dividends), 0);
+    SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(dividends - 2), 0);
+    look();
+    readsBefore = reads();
+    wcSetAppActive(false);
+    wcSetAppActive(true);
+    Pump();
+    readsAfter = reads();
+    look();
+    SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(readsAfter, readsBefore + 1);  // once per return
+  EXPECT_EQ(seen[1].rows, seen[0].rows);   // Interest's two banks still shown
+  EXPECT_EQ(seen[1].selected, seen[0].selected);
+  EXPECT_EQ(seen[1].selected - seen[1].top, seen[0].selected - seen[0].top);
+  EXPECT_EQ(seen[0].selected - seen[0].top, 2);
 }
 
 TEST_F(SornellTest, TheBusinessBookImportsWithTheSetupDatesIntoScheduleC) {

@@ -218,3 +218,108 @@ TEST_F(TreeListWindow, RowsAreMeasuredKeptAsItemDataAndDeletedWithTheirListRows)
 }
 
 }  // namespace
+
+namespace {
+
+// A category with two classes of two transactions each, and one
+// transaction without a class.
+class TreeListExpansion : public wtWindowTest {
+ protected:
+  void SetUp() override {
+    wgInstallWindowDCs();
+    wxRegisterControls();
+    zbsStatus status = 0;
+    for (const auto& [name, className] : std::vector<std::pair<std::string, std::string>>{
+             {"a", "Home"}, {"b", "Home"}, {"c", "Office"}, {"d", "Office"}, {"e", ""}}) {
+      zimImportItem item;
+      item.name = name;
+      item.className = className;
+      item.classNumber = static_cast<std::uint16_t>(className.size());
+      item.amount = 100;
+      item.category = 5000;
+      item.line = 280;
+      ASSERT_TRUE(tree.AddItem(&status, item));
+    }
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 700, 300}, nullptr, 0));
+    ASSERT_TRUE(list.CreateEx(0, "LISTBOX", "",
+                              WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_EXTENDEDSEL | LBS_NOTIFY,
+                              RECT{0, 0, 680, 280}, parent.m_hWnd, 1001));
+    list.SetControlId(1001);
+    list.SendMessage(LB_SETITEMHEIGHT, 0, zimTreeListBox::kMarkHeight);
+    ASSERT_EQ(list.AddRow("Gifts", kZimCategoryImage + 1, 0, *tree.GetTopLevel().begin()), 0);
+  }
+  void TearDown() override {
+    list.DestroyWindow();
+    parent.DestroyWindow();
+    wtWindowTest::TearDown();
+  }
+  static zimComposedRow Compose(const zimTreeNode& node) { return zimComposeRow(node, "Gifts", false, nullptr); }
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    for (int i = 0; i < list.GetCount(); ++i)
+      rows.push_back(std::to_string(list.GetRow(i)->level) + " " + list.GetRow(i)->text.substr(0, 1) + " " +
+                     std::to_string(list.GetRow(i)->imageId));
+    return rows;
+  }
+
+  // The owner: the list's double clicks it hears of.
+  struct Owner : afxWnd {
+    bool OnCommand(WPARAM wParam, LPARAM lParam) override {
+      if (HIWORD(wParam) == LBN_DBLCLK) ++doubleClicks;
+      return afxWnd::OnCommand(wParam, lParam);
+    }
+    int doubleClicks = 0;
+  };
+
+  zimItemTree tree{0};
+  Owner parent;
+  zimTreeListBox list{nullptr};
+};
+
+TEST_F(TreeListExpansion, ExpandingInsertsTheAcceptedChildrenAndCollapsingRemovesEveryDeeperRow) {
+  const auto all = [](const zimTreeNode&) { return true; };
+  // The classes come before the transaction of none; the last sibling
+  // takes the second picture, an expanded row its expanded one.
+  EXPECT_EQ(list.ExpandRow(0, all, Compose), 3);
+  EXPECT_EQ(list.ExpandRow(0, all, Compose), 0);  // already expanded
+  EXPECT_EQ(list.ExpandRow(2, all, Compose), 2);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"0 G 24251", "1 H 24244", "1 O 24246", "2 c 24240", "2 d 24241",
+                                              "1 e 24241"}));
+  // The connector of the class's siblings runs on through its rows.
+  EXPECT_EQ(list.GetRow(3)->continuing, (std::vector<bool>{false, true}));
+  EXPECT_EQ(list.GetRow(5)->state, zimTreeRow::kLeaf);
+  EXPECT_FALSE(list.CollapseRow(5));  // a transaction does not collapse
+  // Collapsing the category takes the class's rows with its own.
+  EXPECT_TRUE(list.CollapseRow(0));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"0 G 24249"}));
+  EXPECT_FALSE(list.CollapseRow(0));
+  // A filter leaves rows out: the last one shown is the last sibling.
+  EXPECT_EQ(list.ExpandRow(0, [](const zimTreeNode& node) { return node.item.kind != zimImportItem::kClassGroup; },
+                           Compose),
+            1);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"0 G 24251", "1 e 24241"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeListExpansion, APressInTheExpanderTellsTheOwnerOfADoubleClickAndLeavesTheButtonFree) {
+  ASSERT_EQ(list.ExpandRow(0, [](const zimTreeNode&) { return true; }, Compose), 3);
+  struct Press {
+    POINT at;
+    int doubleClicks;
+  };
+  // Row 0's box at its left edge; row 1 (a class) one level in; the name.
+  for (const Press& press : {Press{{4, 8}, 1}, Press{{19, 16 + 8}, 1}, Press{{60, 8}, 0}, Press{{4, 16 + 8}, 0}}) {
+    parent.doubleClicks = 0;
+    const LPARAM at = MAKELPARAM(press.at.x, press.at.y);
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    list.SendMessage(WM_LBUTTONUP, 0, at);
+    Pump();
+    EXPECT_EQ(parent.doubleClicks, press.doubleClicks) << press.at.x << "," << press.at.y;
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
+}  // namespace

@@ -75,6 +75,20 @@ TEST_F(SheetTest, AModalSheetMakesNoButtonsOfItsOwn) {
   EXPECT_FALSE(ownButtons);
 }
 
+TEST_F(SheetTest, EscapeCancelsTheSheetAlsoFromAControlOfItsPage) {
+  zwdButtonSheet sheet("Modal", 0, true);
+  ASSERT_TRUE(sheet.AddOwnedPage(new zwdSheetPage(&sheet, 4020)));
+  bool inPage = false;
+  responder.AnswerWith(4020, [&](HWND dialog) {
+    HWND page = reinterpret_cast<HWND>(SendMessage(dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
+    SetFocus(GetNextDlgTabItem(page, nullptr, FALSE));
+    inPage = GetParent(GetFocus()) == page;
+    wcInjectKeyStroke(VK_ESCAPE);
+  });
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+  EXPECT_TRUE(inPage);
+}
+
 TEST_F(SheetTest, WizardPagesTakeTheirButtonsFromTheirPlace) {
   zwdPropertySheet one;
   auto* only = new zwdPropertyPage(&one, 4020);

@@ -21,6 +21,7 @@ struct Facts {
   bool transferred = false;
   bool priorYear = false;
   bool schedule = false;
+  bool taxSchedule = false;
   bool flag2 = false;
   bool efile = false;
   bool planner = false;
@@ -33,6 +34,7 @@ struct Facts {
     f.hasTransferredData = transferred;
     f.priorYearFound = priorYear;
     f.businessScheduleFound = schedule;
+    f.taxScheduleFound = taxSchedule;
     f.formSetFlag2 = flag2;
     f.efileAvailable = efile;
     f.hasPlannerForm = planner;
@@ -83,6 +85,12 @@ TEST(ProductFactory, MapsEachStepsScreenIdToTheScreenThatFitsTheReturn) {
   efileSpecial.special = true;
   Facts schedule;
   schedule.schedule = true;
+  // Both finance programs (the bridge library stands for both): the choice
+  // of the program, whose Continue goes on to the interview.
+  Facts both = schedule;
+  both.taxSchedule = true;
+  Facts personal;
+  personal.taxSchedule = true;
   Facts planner;
   planner.planner = true;
   const MapCase cases[] = {
@@ -93,6 +101,7 @@ TEST(ProductFactory, MapsEachStepsScreenIdToTheScreenThatFitsTheReturn) {
       {1, 10115, Entered(false), 10115}, {1, 10109, plain, 10109},
       // Import
       {2, 10201, Special(), 10202}, {2, 10201, schedule, 10205}, {2, 10201, plain, 10210},
+      {2, 10201, both, 10203}, {2, 10201, personal, 10203},
       {2, 10202, plain, 10203}, {2, 10204, plain, 10205}, {2, 10208, plain, 10208},
       // Interview: unchanged
       {3, 10300, Special(), 10300},
