@@ -32,6 +32,23 @@ void DrawText(HDC dc, int x, int y, const std::string& text) {
   (void)::TextOut(dc, x, y, text.c_str(), static_cast<int>(text.size()));  // a page that cannot take it shows less
 }
 
+// A path as wide as the room at most: leading folders give way to "..."
+// so that the file's name stays whole (it may still run past a room too
+// narrow for the name alone).
+std::string FitPath(HDC dc, const std::string& path, int room) {
+  auto width = [dc](const std::string& text) {
+    SIZE size{};
+    return ::GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size) ? size.cx : 0;
+  };
+  if (width(path) <= room) return path;
+  std::string shown = path;
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    shown = "..." + path.substr(slash);
+    if (width(shown) <= room) break;
+  }
+  return shown;
+}
+
 void Rule(HDC dc, int x1, int y1, int x2, int y2) {
   (void)::MoveToEx(dc, x1, y1, nullptr);
   (void)::LineTo(dc, x2, y2);  // a rule not drawn leaves only the text
@@ -105,9 +122,9 @@ zbsStatus zimReportPrintSession::PrintPage(HDC dc, zflPrintInfo* info) {
     const std::pair<std::uint16_t, std::string> heading[] = {
         {kIdsReportName, m_report.title},
         {kIdsDateTime, when},
-        {m_report.personal ? kIdsPellmarkFile : kIdsLedgroveFile, m_report.dataFile},
+        {m_report.personal ? kIdsPellmarkFile : kIdsLedgroveFile, FitPath(dc, m_report.dataFile, width / 2 - kLeft)},
         {kIdsFormSet, m_report.formSet},
-        {kIdsReturnFile, m_report.returnFile}};
+        {kIdsReturnFile, FitPath(dc, m_report.returnFile, width / 2 - kLeft)}};
     for (const auto& [label, value] : heading) {
       DrawText(dc, kLeft, line * m_lineHeight, zafLoadText(label));
       DrawText(dc, width / 2, line * m_lineHeight, value);

@@ -1206,7 +1206,12 @@ TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
   wsSetPrintDirectory(printDir.path());
   zflPrintStatusMaker previousMaker = zflSetPrintStatusMaker(
       [](HWND, std::uint32_t, std::uint32_t, std::uint32_t) { return std::make_unique<QuietPrintStatus>(); });
-  ChooseFile(Book("household.gnucash"));
+  // A book deep in folders: the report keeps its name whole and lets the
+  // leading folders go.
+  const fs::path deep = Book("") / std::string(120, 'd') / "household.gnucash";
+  fs::create_directories(deep.parent_path());
+  fs::copy_file(Book("household.gnucash"), deep);
+  ChooseFile(deep);
   AnswerSummary(zimImportSummaryDialog::kChangeLinks);
   responder.AnswerWith(zimSornellSheet::kAllTemplate, [](HWND sheet) {
     HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
@@ -1220,7 +1225,8 @@ TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
   ASSERT_TRUE(ReadPdf(printDir.path() + "/All Transactions.pdf", &pages));
   ASSERT_EQ(pages.size(), 1u);
   for (const char* text : {"Page 1 of 1", "Report Name:", "Sornell - All Transactions", "Pellmark Data File Name:",
-                           "household.gnucash", "Form Set Name:", "Pellmark category/transaction", "Items", "Tax Form, Copy",
+                           ".../household.gnucash", "Form Set Name:", "Pellmark category/transaction", "Items",
+                           "Tax Form, Copy",
                            "Amount", "Gifts", "Real estate taxes", "2,100.00"})
     EXPECT_NE(pages[0].text.find(text), std::string::npos) << text << " in\n" << pages[0].text;
 }
