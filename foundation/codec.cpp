@@ -179,8 +179,10 @@ class RankTable {
     }
     w_[kSwitch] = switchCount;
     w_[kCounter] = 0;
+    adaptiveLeft_ = switchCount;
     w_[kMode] = 1;
     w_[kRoot] = kNoNode;
+    flat_ = 0;
     if (tails_ != nullptr) {
       for (int k = 0; k <= kSymbols; ++k) tails_[k] = static_cast<std::uint16_t>(kSymbols - k);
       std::fill(tails_ + kSymbols + 1, tails_ + kTailsSize, 0);
@@ -349,9 +351,9 @@ class RankTable {
     const int r = DecodeTailRank(in);
     if (r < 0) return -1;
     const int sym = RankSym(r);
-    if (w_[kCounter] < w_[kSwitch]) {
+    if (adaptiveLeft_ > 0) {
       TailUpdate(r);
-      ++w_[kCounter];
+      --adaptiveLeft_;
     } else {
       for (int k = 0; k < kSymbols; ++k) Freq(k) = static_cast<std::uint16_t>(tails_[k] - tails_[k + 1]);
       BuildStaticCode(/*forDecoder=*/true);
@@ -490,7 +492,11 @@ class RankTable {
     const unsigned rootTarget = top - (top >> 1);
     if (!(tails_[rootSplit_ - 1] > rootTarget && tails_[rootSplit_] <= rootTarget)) {
       int j = 1;
-      while (tails_[j] > rootTarget) ++j;
+      if (tails_[flat_] > rootTarget) {
+        j = flat_ + static_cast<int>(tails_[flat_] - rootTarget);
+      } else {
+        while (tails_[j] > rootTarget) ++j;
+      }
       rootSplit_ = j;
     }
     if ((window & 1u) != 0) {
@@ -512,7 +518,17 @@ class RankTable {
       const unsigned target = top - ((top - bottom) >> 1);
       int j = s + 1;
       unsigned tail = tails_[j];
-      while (tail > target) tail = tails_[++j];
+      if (tail > target) {
+        // Past the first rank of frequency 1 the tails fall by one a rank:
+        // a split there is found by a subtraction.
+        const unsigned atFlat = tails_[flat_];
+        if (atFlat > target) {
+          j = flat_ + static_cast<int>(atFlat - target);
+          tail = tails_[j];
+        } else {
+          while (tail > target) tail = tails_[++j];
+        }
+      }
       const bool right = (window & 1u) != 0;
       window >>= 1;
       ++taken;
@@ -556,9 +572,12 @@ class RankTable {
         tail += f / 2;
       }
       tails_[0] = static_cast<std::uint16_t>(tail);
+      flat_ = 0;
+      while (flat_ < kSymbols && tails_[flat_] - tails_[flat_ + 1] > 1) ++flat_;
     }
     const std::uint16_t fr = static_cast<std::uint16_t>(tails_[r] - tails_[r + 1]);
     const unsigned f = fr + 32u;
+    if (fr == 1) ++flat_;
     const std::uint16_t sym = RankSym(r);
     int i = r;
     while (i > 0 && static_cast<unsigned>(tails_[i - 1] - tails_[i]) < f) --i;
@@ -593,6 +612,10 @@ class RankTable {
   std::uint32_t* lookup_ = nullptr;
   std::uint16_t* tails_ = nullptr;
   int rootSplit_ = 1;  // the decoder's last split of all ranks
+  // The decoder's count of updates before the static code (the counter
+  // word's job, kept where no store to the tables can delay it).
+  int adaptiveLeft_ = 0;
+  int flat_ = 0;       // the decoder's first rank of frequency 1 (257: none)
 };
 
 constexpr std::uint16_t kLengthSwitch = 3000;

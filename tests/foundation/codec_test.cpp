@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -375,6 +376,53 @@ TEST(Codec, TruncatedStreamsAreCorrupt) {
           << level << " " << len;
     }
   }
+}
+
+// Every answer of the unpacker, for intact, cut, bit-flipped, random-tailed
+// and older-layout streams and for short destinations, folded into one
+// digest pinned from a known-good decoder: a faster decoder must give the
+// same count and the same bytes for each of them. The long sources run the
+// adaptive tables all the way to their static codes.
+TEST(Codec, UnpackAnswersStayTheSameForDamagedStreams) {
+  Bytes longText = TextLike(65000, 1998);
+  const Bytes noise = Random(3000, 5);
+  std::copy(noise.begin(), noise.end(), longText.begin() + 30000);
+  const Bytes sources[] = {longText, TextLike(9000, 3), Random(400, 9)};
+  std::mt19937 rng(2026);
+  Work work;
+  std::uint32_t digest = 0;
+  const auto fold = [&](const Bytes& stream, std::size_t destLength) {
+    Bytes out(destLength, 0);
+    const std::int32_t n = UnpackBuffer(out.data(), destLength, stream.data(), stream.size(),
+                                        work.data(), zbs::kCodecWorkSize);
+    digest = digest * 31u + static_cast<std::uint32_t>(n);
+    if (n > 0) digest = digest * 31u + Crc16(out.data(), static_cast<std::uint16_t>(n));
+  };
+  for (const Bytes& src : sources) {
+    for (int level = 1; level <= 5; ++level) {
+      Bytes packed;
+      const std::int32_t size = Pack(level, src, &packed);
+      if (size == static_cast<std::int32_t>(src.size())) continue;
+      fold(packed, src.size());
+      fold(packed, src.size() / 3);
+      for (int k = 0; k < 12; ++k) {
+        const std::size_t at = rng() % packed.size();
+        Bytes flipped = packed;
+        flipped[at] = static_cast<std::uint8_t>(flipped[at] ^ (1u << (rng() % 8)));
+        fold(flipped, src.size());
+        const Bytes cut(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(at));
+        fold(cut, src.size());
+        Bytes tail = packed;
+        for (std::size_t i = at; i < tail.size(); ++i) tail[i] = static_cast<std::uint8_t>(rng());
+        fold(tail, src.size());
+      }
+      // The same bits read as the older layout (header 0-3).
+      Bytes older = packed;
+      older[0] = static_cast<std::uint8_t>(older[0] & ~4u);
+      fold(older, src.size());
+    }
+  }
+  EXPECT_EQ(digest, 153587363u);
 }
 
 TEST(Codec, Crc16) {
