@@ -13,6 +13,8 @@
 #include "formviews/ztfDocument.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/resources/ztrPaneText.h"
+#include "interviewui/view/ztrDialogPane.h"
 #include "interviewui/view/ztrTextPane.h"
 #include "interviewui/view/ztrView.h"
 #include "platform/winctl/winctl.h"
@@ -24,6 +26,7 @@
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
+#include "toolkit/zwdLine.h"
 
 namespace {
 
@@ -76,7 +79,10 @@ AFX_END_MESSAGE_MAP()
 
 zcmEFileStatusStep::zcmEFileStatusStep(ztrScreenHost* owner, std::uint16_t screen) : ztrStepCmd(owner, screen) {}
 
-zcmEFileStatusStep::~zcmEFileStatusStep() = default;
+zcmEFileStatusStep::~zcmEFileStatusStep() {
+  if (m_border != nullptr)
+    if (zwdDraw* parent = m_border->GetParent()) parent->RemoveChild(m_border->GetKey());
+}
 
 std::uint16_t zcmEFileStatusStep::GetNextTarget() {
   if (m_completed != 0 && m_lastCommand == kCmdFinish) {
@@ -122,6 +128,15 @@ bool zcmEFileStatusStep::OnLayoutRecord(const zwdLayoutRecord& record) {
   if (!pane->CreateEx(0, afxRegisterWndClass(0), "", style, record.Rect(), parent, record.id)) return false;
   if (zbs::Try([&] { m_windows.push_back(pane->m_hWnd); }) != zbs::kOk) return false;
   m_pane = std::move(pane);
+  // Its frame: one pixel around it in the screens' text colour.
+  ztrDialogPane* screen = view->GetDialogPane();
+  std::unique_ptr<zwdBorder> border = zbs::New<zwdBorder>(&status);
+  if (screen == nullptr || !border) return true;  // the pane shows unframed
+  border->SetColor(view->GetColors()->GetColor(ztrPaneTextStyles::kNormalSlot));
+  if (screen->GetRootItem().AddChild(border.get(), false) != 0) return true;  // the pane shows unframed
+  m_border = std::move(border);
+  m_border->SetRectFromWindow(m_pane->m_hWnd);
+  m_border->Invalidate();
   return true;
 }
 

@@ -8,8 +8,8 @@
 // step. On show, a status check the File menu's target asked for runs; else
 // a status older than twelve hours on the program clock asks whether to
 // check again (21018). The messages show in a scrolling text pane made for
-// the layout's HYPERHELP record. Print (21395) prints the status report:
-// its heading, the taxpayer's name and number (its last four digits only:
+// the layout's HYPERHELP record, framed by a one-pixel border. Print
+// (21395) prints the status report: its heading, the taxpayer's name and number (its last four digits only:
 // the report is a file in the user's print folder), what the states mean,
 // then the earlier replies, the replies and the notices.
 #pragma once
@@ -25,6 +25,7 @@ class zefFilingDocument;
 class ztfObjectList;
 class ztfTaxReturnBase;
 class ztrScrollingTextPane;
+class zwdBorder;
 
 class zcmEFileStatusStep : public ztrStepCmd {
   AFX_DECLARE_MESSAGE_MAP()
@@ -86,6 +87,8 @@ class zcmEFileStatusStep : public ztrStepCmd {
   static std::string TabText(zefFilingDocument& document, std::uint16_t tab);
   const std::string& GetShownText() const { return m_shown; }
   ztrScrollingTextPane* GetMessagePane() const { return m_pane.get(); }
+  // The one-pixel frame drawn around the message pane.
+  const zwdBorder* GetMessageBorder() const { return m_border.get(); }
   // The text split at line ends, one paragraph a line.
   static std::unique_ptr<ztfObjectList> TextLines(zbsStatus* status, const std::string& text);
   // The status report of the document's return, and its printing under
@@ -112,6 +115,7 @@ class zcmEFileStatusStep : public ztrStepCmd {
   zwdLayoutRecord m_noticesTab{};
   bool m_noticesShown = true;
   std::unique_ptr<ztrScrollingTextPane> m_pane;
+  std::unique_ptr<zwdBorder> m_border;  // in the screen's draw list, not owned by it
   zwdText* m_sentOn = nullptr;
   std::string m_shown;
 };

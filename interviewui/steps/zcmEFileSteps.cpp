@@ -16,9 +16,13 @@
 #include "interview/status.h"
 #include "interview/zinFormSetTexts.h"
 #include "interview/ztrEntities.h"
+#include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/navigation/ztrFilingStepRecord.h"
+#include "interviewui/navigation/ztrTopicItem.h"
+#include "interviewui/navigation/ztrTopicRoot.h"
 #include "interviewui/steps/ztrStateScreens.h"
 #include "interviewui/navigation/ztrFilingReturn.h"
+#include "interviewui/questions/ztrEditWnd.h"
 #include "interviewui/resources/status.h"
 #include "interviewui/view/ztrDialogPane.h"
 #include "interviewui/view/ztrScreenHost.h"
@@ -29,6 +33,7 @@
 #include "shell/framework/zafMessageBox.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfFormReference.h"
 #include "returnmodel/model/ztfFormSetQuery.h"
 #include "returnmodel/model/ztfTaxReturn.h"
 #include "returnmodel/text/ztfItemResolver.h"
@@ -431,16 +436,99 @@ std::uint16_t zcmEFileFieldStep::GetNextTarget() {
   return ztrStepCmd::GetNextTarget();
 }
 
+zcmEFileFieldStep::zcmEFileFieldStep(ztrScreenHost* owner, std::uint16_t screen) : ztrStepCmd(owner, screen) {
+  if (screen == zcm::kStateRecordScreen && GetCmdBaseTarget() != nullptr &&
+      zcm::IsStateFiledAndInstalled(ztrPrintStepDocument()))
+    (void)AddStateTopic();  // without the topic the screen still shows; the outline lacks its line
+}
+
+zbsStatus zcmEFileFieldStep::AddStateTopic() {
+  ztrView* view = GetView();
+  ztrTopicRoot* root = view != nullptr ? view->GetTopicRoot() : nullptr;
+  if (root == nullptr || root->FindScreenItem(zcm::kStateRecordScreen) != nullptr) return 0;
+  ztrTopicItem* filing = root->FindScreenItem(ztrFilingCheckStepCmd::kScreen);
+  if (filing == nullptr) return 0;  // no electronic-filing topic to hang it under
+  zbsStatus status = 0;
+  auto item = zbs::New<ztrTopicItem>(&status, &status, filing->GetFormSetName(), filing->GetTableValue(),
+                                     zcm::kStateRecordScreen);
+  if (!item) return status != 0 ? status : zbs::kNoMemory;
+  zbsString name;
+  if (status == 0) status = name.SetText(ProductText(zcm::kIdsStateTopic).c_str());
+  if (status == 0) item->SetName(&status, name);
+  if (status == 0) item->SetOpen(&status, true);
+  if (status != 0) return status;
+  ztrTopicItem* made = item.release();
+  if ((status = root->AddChildNode(made, filing)) != 0) return status;
+  root->SetCurrentNode(&status, made);
+  return status;
+}
+
+zcmEFileFieldStep::~zcmEFileFieldStep() {
+  // The boxes go with their objects; the window list forgets them first.
+  for (const std::unique_ptr<ztrFieldEditWnd>& field : m_fields)
+    std::erase(m_windows, field->m_hWnd);
+}
+
 void zcmEFileFieldStep::OnShown() {
   ztfDocument* document = ztrPrintStepDocument();
   if (FilingState(document, GetEFileStatusText(document)) == 0)
     if (HWND button = FindControl(zcm::kCmdStateRecord)) ::ShowWindow(button, SW_HIDE);
   if (FilingState(document, document != nullptr ? document->GetMainFormSetName() : std::string()) == 0)
     if (HWND button = FindControl(zcm::kCmdFilingStatus)) ::ShowWindow(button, SW_HIDE);
-  // The DCN and acknowledgement-date boxes are not bound to the return's
-  // fields yet (the filing status fills them): they show greyed.
-  for (const std::uint16_t id : {zcm::kDcnEntry, zcm::kAckDateEntry})
-    if (HWND entry = FindControl(id)) ::EnableWindow(entry, FALSE);
+  if (HWND entry = FindControl(zcm::kDcnEntry); entry != nullptr && ::IsWindowEnabled(entry)) ::SetFocus(entry);
+}
+
+bool zcmEFileFieldStep::AddEdit(const zwdLayoutRecord& record) {
+  if (record.id != zcm::kDcnEntry && record.id != zcm::kAckDateEntry) return ztrStepCmd::AddEdit(record);
+  if (BindFieldEdit(record) == 0) return true;
+  // No field to keep what is typed: the box shows greyed.
+  if (!ztrStepCmd::AddEdit(record)) return false;
+  if (HWND entry = FindControl(record.id)) ::EnableWindow(entry, FALSE);
+  return true;
+}
+
+zbsStatus zcmEFileFieldStep::BindFieldEdit(const zwdLayoutRecord& record) {
+  auto* set = dynamic_cast<ztfFormSet*>(StatusFormSet(ztrPrintStepDocument()));
+  zfdFormDefSet* definition = ztfFormSet::DefinitionOf(set);
+  ztrView* view = GetView();
+  ztrDialogPane* pane = view != nullptr ? view->GetDialogPane() : nullptr;
+  if (set == nullptr || definition == nullptr || pane == nullptr) return ztr::kNoPart;
+  ztfFormSetQuery query(definition);
+  zbsId8 formKey;
+  zbsId8 fieldKey;
+  zbsStatus status = 0;
+  const std::uint16_t found = record.id == zcm::kDcnEntry ? query.GetKeys4181(&status, &formKey, &fieldKey)
+                                                           : query.GetKeys4183(&status, &formKey, &fieldKey);
+  if (found == 0 || status != 0 || formKey.IsBlank()) return ztr::kNoPart;
+  ztfForm* form = ztfFormSet::FindNamedForm(set, formKey);
+  if (form == nullptr) {
+    ztfFormSetMember* made = set->CreateNamedForm(&status, formKey, 0, 1);
+    form = status == 0 ? ztfForm::AsForm(dynamic_cast<ztfFormBase*>(made)) : nullptr;
+  }
+  if (form == nullptr) return ztr::kNoPart;
+  const ztfFormReference place(&status, form);
+  if (status != 0) return ztr::kNoPart;
+  ztfFieldReference field(&status, place);
+  if (status == 0) status = field.SetField(fieldKey, 0);
+  if (status != 0) return ztr::kNoPart;
+  std::unique_ptr<ztrFieldEditWnd> window = zbs::New<ztrFieldEditWnd>(&status);
+  if (!window) return zbs::kNoMemory;
+  const RECT rect{record.x, record.y, record.x + record.cx, record.y + record.cy};
+  status = window->CreateForField(GetOwner(), pane, rect, field, 0, 0, record.id);
+  if (status != 0) return status;
+  window->ShowWindow(SW_SHOW);
+  if (zbs::Try([&] { m_windows.push_back(window->m_hWnd); }) != zbs::kOk) return zbs::kNoMemory;
+  if (zbs::Try([&] { m_fields.push_back(std::move(window)); }) != zbs::kOk) {
+    m_windows.pop_back();
+    return zbs::kNoMemory;
+  }
+  return 0;
+}
+
+ztrFieldEditWnd* zcmEFileFieldStep::GetFieldEdit(std::uint16_t id) const {
+  for (const std::unique_ptr<ztrFieldEditWnd>& field : m_fields)
+    if (static_cast<std::uint16_t>(::GetDlgCtrlID(field->m_hWnd)) == id) return field.get();
+  return nullptr;
 }
 
 zwdText* zcmEFileFieldStep::AddTextItem(int font, int palette, const zwdLayoutRecord& record, zwdText* existing) {

@@ -22,12 +22,15 @@
 
 class ztfDocument;
 class ztfFormSetQuery;
+class ztrFieldEditWnd;
 class zwdBitmap;
 
 namespace zcm {
 // Commands of the filing screens.
 inline constexpr std::uint16_t kCmdPrintAndMail = 21373;
 inline constexpr std::uint16_t kCmdCheckAgain = 21393;
+// The state return's filing-record screen.
+inline constexpr std::uint16_t kStateRecordScreen = 10528;
 inline constexpr std::uint16_t kCmdStateRecord = 21406;
 inline constexpr std::uint16_t kCmdFilingStatus = 21408;
 inline constexpr std::uint16_t kCmdRecordPrint = 21418;
@@ -81,6 +84,8 @@ inline constexpr std::uint16_t kIdsFederalLabel = 461;
 inline constexpr std::uint16_t kIdsFiled = 529;
 inline constexpr std::uint16_t kIdsReady = 531;
 inline constexpr std::uint16_t kIdsNotReady = 532;
+// The state screen's topic in the step outline.
+inline constexpr std::uint16_t kIdsStateTopic = 582;
 
 // Whether the state return chosen for filing (the e-file entity's status
 // text) was filed and its definition is in the return's form library.
@@ -191,17 +196,36 @@ class zcmEFileFieldStep : public ztrStepCmd {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
-  using ztrStepCmd::ztrStepCmd;
+  // On the state screen, once the state return was filed and its
+  // definition is installed, the step outline gains the state screen's
+  // topic under the electronic-filing topic (when it has none yet) and
+  // moves to it.
+  zcmEFileFieldStep(ztrScreenHost* owner, std::uint16_t screen);
+  ~zcmEFileFieldStep() override;
   std::uint16_t GetNextTarget() override;
-  // Hides the state and status buttons for returns not filed; greys the
-  // DCN and acknowledgement-date boxes, which are not bound yet.
+  // Hides the state and status buttons for returns not filed and puts the
+  // focus in the DCN box.
   void OnShown() override;
   // The state note is empty while no state return was filed.
   zwdText* AddTextItem(int font, int palette, const zwdLayoutRecord& record, zwdText* existing) override;
+  // The DCN and acknowledgement-date boxes edit the fields the return's
+  // definition names for them (key pairs 4181 and 4183), on copy 0 of
+  // their form, which is added when the return lacks it. A box the
+  // definition names no field for is shown greyed.
+  bool AddEdit(const zwdLayoutRecord& record) override;
+  // The box of the record (null when it is not bound to a field).
+  ztrFieldEditWnd* GetFieldEdit(std::uint16_t id) const;
 
  protected:
   void OnRecordPrint();
   void OnRecordDone();
+  // Makes the box of the record over its field: ztr::kNoPart when the
+  // definition names no field for it or its form cannot be had.
+  ZBS_NODISCARD zbsStatus BindFieldEdit(const zwdLayoutRecord& record);
+  // The state screen's topic, named with the product's text.
+  ZBS_NODISCARD zbsStatus AddStateTopic();
+
+  std::vector<std::unique_ptr<ztrFieldEditWnd>> m_fields;
 };
 
 // 10534-10536: the balance-due texts.

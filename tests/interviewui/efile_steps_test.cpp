@@ -9,7 +9,11 @@
 #include <sys/stat.h>
 #include <typeinfo>
 
+#include "formlib/zfdValueCell.h"
 #include "interviewui/navigation/ztrFilingReturn.h"
+#include "interviewui/navigation/ztrTopicItem.h"
+#include "interviewui/navigation/ztrTopicRoot.h"
+#include "interviewui/questions/ztrEditWnd.h"
 #include "interviewui/resources/status.h"
 #include "interviewui/steps/zcmEFileSteps.h"
 #include "printing/jobs/zflPrintCheckJob.h"
@@ -45,6 +49,18 @@ class EFileStepsTest : public FilePrintTest {
     zbsStatus status = 0;
     const std::uint16_t field = form->FindFieldNumber(zbsId8(key), &status);
     ASSERT_EQ(testsupport::StoreNumber(form, field, 0, value), 0) << key;
+  }
+  // The text of a field of the main form, empty when it holds nothing.
+  std::string Text(const char* key) {
+    ztfForm* form = MainForm();
+    zbsStatus status = 0;
+    zfdValueCell* cell = form != nullptr ? form->GetValueCellByKey(&status, zbsId8(key), 0, false) : nullptr;
+    if (cell == nullptr) return std::string();
+    zbsString text;
+    const bool read = status == 0 && cell->Format(text, 3) == 0;
+    cell->Release();
+    FreeValueCell(cell);
+    return read ? std::string(text.GetText()) : std::string();
   }
   void StoreText(const char* key, const char* text) {
     ztfForm* form = MainForm();
@@ -172,6 +188,76 @@ TEST_F(EFileStepsTest, CommandsChooseTheNextScreen) {
   WriteFilingField(&written, document->GetFormSet(), zbsId8("MAIN"), zbsId8("BOX"), true);
   ASSERT_EQ(written, 0);
   EXPECT_EQ(NextAfter(10527, zcm::kCmdRecordPrint), 10530);
+}
+
+TEST_F(EFileStepsTest, TheFilingRecordBoxesEditTheReturnsFields) {
+  // The return holds the filing center's number and date: the boxes show
+  // them, and the DCN box has the focus.
+  ASSERT_NO_FATAL_FAILURE(StoreText("DCN", "00123456789019"));
+  ztfForm* form = MainForm();
+  ASSERT_NE(form, nullptr);
+  zbsStatus status = 0;
+  const std::uint16_t dateField = form->FindFieldNumber(zbsId8("ACKDATE"), &status);
+  ASSERT_EQ(testsupport::StoreText(form, dateField, 0, "02/20/1999", zfd::kTypeDate), 0);
+  auto* item = Show<zcmEFileFieldStep>(10527);
+  ASSERT_NE(item, nullptr);
+  ztrFieldEditWnd* dcn = item->GetFieldEdit(zcm::kDcnEntry);
+  ztrFieldEditWnd* date = item->GetFieldEdit(zcm::kAckDateEntry);
+  ASSERT_NE(dcn, nullptr);
+  ASSERT_NE(date, nullptr);
+  EXPECT_EQ(dcn->GetWindowString(), "00123456789019");
+  EXPECT_EQ(date->GetWindowString(), "02/20/1999");
+  EXPECT_TRUE(::IsWindowEnabled(dcn->m_hWnd));
+  EXPECT_EQ(::GetFocus(), dcn->m_hWnd);
+  EXPECT_EQ(item->FindControl(zcm::kDcnEntry), dcn->m_hWnd);
+
+  // What the user types is stored in the field when the box is left.
+  dcn->SetSel(0, -1);
+  for (const char c : std::string("00999888777017")) ::SendMessage(dcn->m_hWnd, WM_CHAR, static_cast<unsigned char>(c), 0);
+  ::SetFocus(date->m_hWnd);
+  EXPECT_EQ(Text("DCN"), "00999888777017");
+
+  // A return whose definition names no field for the box (the state
+  // return here) shows it greyed.
+  ASSERT_NO_FATAL_FAILURE(StateFiled(true));
+  ASSERT_EQ(ztrFiling::SwitchToReturn(0, "ST1"), 0);
+  auto* state = Show<zcmEFileFieldStep>(10528);
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->GetFieldEdit(zcm::kDcnEntry), nullptr);
+  ASSERT_NE(state->FindControl(zcm::kDcnEntry), nullptr);
+  EXPECT_FALSE(::IsWindowEnabled(state->FindControl(zcm::kDcnEntry)));
+}
+
+TEST_F(EFileStepsTest, TheStateScreenAddsItsTopicUnderElectronicFilingOnce) {
+  ASSERT_NE(Show<zcmEFileFieldStep>(10527), nullptr);
+  ztrTopicRoot* root = view->GetTopicRoot();
+  ASSERT_NE(root, nullptr);
+  zbsStatus status = 0;
+  zbsString federal;
+  ASSERT_EQ(federal.SetText("TELEFILE"), 0);
+  auto* filing = new ztrTopicItem(&status, federal, 8, ztrFilingCheckStepCmd::kScreen);
+  ASSERT_EQ(root->AddChildNode(filing, nullptr), 0);
+  ASSERT_EQ(ztrFiling::SwitchToReturn(0, "ST1"), 0);
+
+  // A state return not filed adds nothing.
+  ASSERT_NO_FATAL_FAILURE(StateFiled(false));
+  ASSERT_NE(Show<zcmEFileFieldStep>(10528), nullptr);
+  EXPECT_EQ(root->FindScreenItem(10528), nullptr);
+
+  // Filed: the topic comes under the filing topic, named by the product,
+  // and a second visit finds it and adds no other.
+  ASSERT_NO_FATAL_FAILURE(StateFiled(true));
+  for (int visit = 0; visit < 2; ++visit) {
+    ASSERT_NE(Show<zcmEFileFieldStep>(10528), nullptr);
+    ztrTopicItem* state = root->FindScreenItem(10528);
+    ASSERT_NE(state, nullptr) << visit;
+    EXPECT_EQ(state->GetParentNode(), filing);
+    EXPECT_EQ(filing->GetChildCount(), 1u);
+    zbsString name;
+    state->GetName(name);
+    EXPECT_STREQ(name.GetText(), "Filed Return");
+    EXPECT_STREQ(state->GetFormSetName().GetText(), "TELEFILE");
+  }
 }
 
 TEST_F(EFileStepsTest, FederalOnlyRecordsTheChoiceAndGoesToTheSendScreen) {

@@ -62,6 +62,7 @@ inline const char* const kLibrary = R"(file "FED/NAV.FL1"
     end
     block 4180 keys MAIN FILE1
     block 4181 keys MAIN DCN
+    block 4183 keys MAIN ACKDATE
     block 4155 texts
       "Sign it" "Attach these" "Also attach" "Mail it" "" "How to pay"
     end
@@ -146,6 +147,7 @@ inline const char* const kLibrary = R"(file "FED/NAV.FL1"
       field BOX type 3 attr 0x80
       field STCODE type 7
       field DCN type 7
+      field ACKDATE type 4
       field __POR__ type 10
     end
   end

@@ -27,6 +27,7 @@
 #include "interview/ztrEntities.h"
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/navigation/ztrFilingStepRecord.h"
+#include "interviewui/questions/ztrEditWnd.h"
 #include "interviewui/steps/zcmEFileSteps.h"
 #include "interviewui/steps/ztrStepCmd.h"
 #include "interviewui/view/ztrScreenHost.h"
@@ -41,6 +42,7 @@
 #include "returnmodel/model/ztfTaxReturn.h"
 #include "tests/shell/product/startup_fixture.h"
 #include "tests/support/picture_compare.h"
+#include "toolkit/zwdLine.h"
 #include "tools/efileserver/efsServer.h"
 
 namespace fs = std::filesystem;
@@ -283,6 +285,23 @@ TEST_F(EFileEndToEnd, TheFederalReturnIsFiledAndAccepted) {
   EXPECT_EQ(status->FindControl(zcmEFileStatusStep::kMessagePane), status->GetMessagePane()->GetSafeHwnd());
   EXPECT_TRUE(::IsWindowEnabled(status->FindControl(zcmEFileStatusStep::kCmdPrint)));
   {
+    // A one-pixel frame lies around the pane, in the screen's draw list.
+    const zwdBorder* frame = status->GetMessageBorder();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(frame->GetParent(), nullptr);
+    EXPECT_EQ(frame->GetWidth(), 1);
+    HWND pane = status->GetMessagePane()->GetSafeHwnd();
+    RECT box{};
+    ::GetWindowRect(pane, &box);
+    POINT corner{box.left, box.top};
+    ::ScreenToClient(::GetParent(pane), &corner);
+    const RECT around = frame->ToRootCoords(frame->GetRect());
+    EXPECT_EQ(around.left, corner.x - 1);
+    EXPECT_EQ(around.top, corner.y - 1);
+    EXPECT_EQ(around.right - around.left, box.right - box.left + 2);
+    EXPECT_EQ(around.bottom - around.top, box.bottom - box.top + 2);
+  }
+  {
     // A text taller than the pane scrolls.
     HWND pane = status->GetMessagePane()->GetSafeHwnd();
     RECT client{};
@@ -293,6 +312,18 @@ TEST_F(EFileEndToEnd, TheFederalReturnIsFiledAndAccepted) {
     EXPECT_EQ(high > 0, status->GetMessagePane()->GetTextHeight() > client.bottom)
         << status->GetMessagePane()->GetTextHeight() << " in " << client.bottom;
   }
+
+  // Continue leads to the federal filing record, whose DCN and date boxes
+  // edit Form 8453-OL's fields; the accepted filing wrote the number there.
+  Press(zcmEFileStatusStep::kCmdFinish);
+  ASSERT_EQ(Shown(), 10527);
+  auto* record = Item<zcmEFileFieldStep>();
+  ASSERT_NE(record, nullptr);
+  for (const std::uint16_t box : {zcm::kDcnEntry, zcm::kAckDateEntry}) {
+    ASSERT_NE(record->GetFieldEdit(box), nullptr) << box;
+    EXPECT_TRUE(::IsWindowEnabled(record->GetFieldEdit(box)->m_hWnd)) << box;
+  }
+  EXPECT_FALSE(record->GetFieldEdit(zcm::kDcnEntry)->GetWindowString().empty());
 
   // Shown again twelve hours after the check on the program's clock, the
   // status is current; a second later it is old and the screen offers to
