@@ -6,6 +6,7 @@
 #include "foundation/alloc.h"
 #include "formviews/ztfDocument.h"
 #include "interview/zinItemSet.h"
+#include "interview/zinPCMStateList.h"
 #include "interview/zinScreen.h"
 #include "interview/ztfItemGroup.h"
 #include "interviewui/navigation/ztrCmdBase.h"
@@ -626,6 +627,10 @@ std::uint32_t ztrQAHandler::ShowStepPage(zbsStatus* status) {
     *status = ztr::kCannotShow;
     return 0;
   }
+  // A group made after the return was opened takes up the place that the
+  // return kept for it when it was saved.
+  if (m_group->GetEntry() == nullptr && zinPCMStateList::Find(m_group->GetFormSet()) != nullptr)
+    m_group->GetStateEntry(status);
   m_group->RestoreState(status);
   if (*status != 0) return 0;
   if (m_group->GetState() == zin::kGroupFinished) {

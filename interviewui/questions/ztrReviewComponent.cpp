@@ -122,14 +122,10 @@ void ztrReviewComponent::CreateButtons() {
   if (reader.ReadTemplate(ztr::kReviewLayout, false, resources->GetModule()) != 0) return;  // no buttons
   for (const zwdLayoutRecord& record : reader.records) {
     if (record.className != "BUTTON" || record.cx == 25 || record.cx == 26) continue;
-    HWND button = ::CreateWindowEx(0, "BUTTON", record.text.c_str(), record.style | WS_CHILD | WS_VISIBLE, record.x,
-                                   record.y, 96, 24, pane,
-                                   reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(record.id)), nullptr);
+    // The record's picture (cx) and tip (cy), as the view makes its own.
+    auto font = reinterpret_cast<HFONT>(::SendMessage(pane, WM_GETFONT, 0, 0));
+    HWND button = ztrView::CreateLayoutButton(record, record.style | WS_CHILD | WS_VISIBLE, pane, font);
     if (button == nullptr) continue;
-    // The record's tip (cy), from the navigation library.
-    if (record.cy != 0)
-      (void)AddFlyoverTool(button, static_cast<std::uint16_t>(record.cy), resources->GetModule(), kNoToolId, 1, nullptr,
-                           kTipDelay, nullptr, nullptr);  // a pane without a tip owner shows no tips
     if (zbs::Try([&] { m_buttons.push_back(button); }) != 0) ::DestroyWindow(button);
   }
 }

@@ -54,6 +54,13 @@ class LayoutPushButton : public zwdBitmapPushButton {
   void PostNcDestroy() override { delete this; }
 };
 
+// The image table that cuts a layout button's picture.
+std::uint16_t ImageTableOf(const zwdLayoutRecord& r) {
+  if (r.cx == 156 || r.cx == 211 || r.cx == 218) return 156;
+  if (r.cx == 157) return 157;
+  return kTableLayoutButtons;
+}
+
 // The button of a layout's BUTTON record: a bitmap push button of the
 // navigation library's picture (the record's cx) in the image table, as
 // big as its normal image, with the record's tip (cy) when it has one.
@@ -295,11 +302,13 @@ void ztrView::CreateTopicView(const zwdLayoutRecord& r) {
   m_topicView = view;
 }
 
+HWND ztrView::CreateLayoutButton(const zwdLayoutRecord& record, DWORD style, HWND parent, HFONT font) {
+  return MakeLayoutButton(record, style, ImageTableOf(record), parent, font);
+}
+
 void ztrView::DispatchButtonRecord(const zwdLayoutRecord& r) {
   if (r.cx == 25 || r.cx == 26 || r.id == kCmdContinue || r.id == kCmdBack) return;
-  std::uint16_t table = kTableLayoutButtons;
-  if (r.cx == 156 || r.cx == 211 || r.cx == 218) table = 156;
-  if (r.cx == 157) table = 157;
+  const std::uint16_t table = ImageTableOf(r);
   DWORD style = r.style | WS_VISIBLE | WS_CHILD;
   POINT corner{r.x, r.y};
   const bool inside = corner.x >= m_dialogArea.left && corner.x < m_dialogArea.right && corner.y >= m_dialogArea.top &&
@@ -307,7 +316,7 @@ void ztrView::DispatchButtonRecord(const zwdLayoutRecord& r) {
   if (!inside) style &= ~static_cast<DWORD>(WS_TABSTOP);
   HWND button = nullptr;
   if (m_hWnd != nullptr) {
-    button = MakeLayoutButton(r, style, table, m_hWnd, GetChildFont());
+    button = CreateLayoutButton(r, style, m_hWnd, GetChildFont());
     if (button == nullptr) return;
   }
   if (zbs::Try([&] { m_buttons.push_back(LayoutButton{r.id, table, r.cy, button}); }) != zbs::kOk && button != nullptr)

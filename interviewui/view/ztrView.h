@@ -167,6 +167,11 @@ class ztrView : public zwdLayoutView {
   // button (tool 8008), with a beep. The repeated-Back prompt then stays
   // off until the program ends. False without a Back button.
   bool PromptContinue();
+  // The button of a layout's BUTTON record on a parent window: a bitmap
+  // push button of the navigation library's picture (the record's cx; a
+  // picture the library lacks gives a plain push button of the record's
+  // text) with the record's tip (cy). None when no window can be made.
+  static HWND CreateLayoutButton(const zwdLayoutRecord& record, DWORD style, HWND parent, HFONT font);
   // Program help (21061): the component's when the Help menu's Program
   // Help is enabled, else the message that help was not loaded.
   void ShowProgramHelp();

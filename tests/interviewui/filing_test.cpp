@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "formlib/status.h"
 #include "interviewui/navigation/ztrFilingReturn.h"
 #include "interviewui/steps/ztrStepCmd.h"
 #include "printing/jobs/zflPrintCheckJob.h"
@@ -230,6 +231,29 @@ TEST_F(FilingTest, TheFilersNameHasItsInitialOnlyWhenGiven) {
   ztrFiling::ReadFilerName(&status, &text);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(text, "Ada K. Lovell");
+}
+
+// A federal return without its main form has no filer to read: the name
+// and the identifier answer 501 (form not found) with empty texts, and a
+// status already set is kept as it is.
+TEST_F(FilingTest, AReturnWithoutItsMainFormAnswersFormNotFound) {
+  StoreText("FIRST", "Ada");
+  ztfForm* main = Form("TELEFILE", "MAIN");
+  ASSERT_NE(main, nullptr);
+  zbsStatus status = 0;
+  main->Delete(&status);
+  ASSERT_EQ(status, 0);
+  std::string text = "left over";
+  ztrFiling::ReadFilerName(&status, &text);
+  EXPECT_EQ(status, zfd::kFormNotFound);
+  EXPECT_EQ(text, "");
+  status = 0;
+  text = "left over";
+  ztrFiling::ReadFilerIdentifier(&status, &text);
+  EXPECT_EQ(status, zfd::kFormNotFound);
+  EXPECT_EQ(text, "");
+  ztrFiling::ReadFilerName(&status, &text);
+  EXPECT_EQ(status, zfd::kFormNotFound);
 }
 
 TEST_F(FilingTest, TheStepRecordDescribesItsChoiceAndComparesAllThree) {

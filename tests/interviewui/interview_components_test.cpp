@@ -51,6 +51,7 @@
 #include "tests/interviewui/view_fixture.h"
 #include "tests/support/product_texts.h"
 #include "tests/support/tempdir.h"
+#include "toolkit/zwdBitmapButton.h"
 
 namespace {
 
@@ -410,6 +411,29 @@ TEST_F(DefaultInterviewTest, BackInTheReviewReturnsThroughTheChosenItemsMostRece
   Command(ztr::kCmdNext);
   EXPECT_EQ(reviewtest::NameOf(walker->GetCurrentNode()), "item1.0");
   EXPECT_EQ(review->GetVisited().size(), 1u);
+}
+
+// The review's Start Over and Print buttons are the navigation library's
+// pictures 1065 and 1066, as big as their normal images, as the view makes
+// its own layout buttons.
+TEST_F(DefaultInterviewTest, TheReviewButtonsAreTheLibrarysPictures) {
+  reviewtest::Index index;
+  index.shapes = {"p", "p"};
+  reviewtest::Installed installed(&index);
+  factory.pageReview = true;
+  ASSERT_EQ(view->ShowScreen(99), 0);
+  auto* review = dynamic_cast<ztrReviewComponent*>(view->GetComponent());
+  ASSERT_NE(review, nullptr);
+  EXPECT_EQ(review->GetButtons().size(), 2u);
+  for (int id : {21092, static_cast<int>(ztr::kCmdReviewPrint)}) {
+    HWND button = ::GetDlgItem(view->GetPaneWindow(), id);
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_NE(dynamic_cast<zwdBitmapPushButton*>(afxWnd::FromHandlePermanent(button)), nullptr) << id;
+    RECT client{};
+    ::GetClientRect(button, &client);
+    EXPECT_EQ(client.right, 24) << id;
+    EXPECT_EQ(client.bottom, 20) << id;
+  }
 }
 
 TEST_F(DefaultInterviewTest, PrintingFromTheReviewWithoutAPrinterPrintsNothingAndShowsNoDialog) {

@@ -479,6 +479,33 @@ TEST_F(InterviewSwitchTest, SavingKeepsTheInterviewsPlaceInTheReturn) {
   EXPECT_EQ(InterviewView()->GetTopicHeading(), "Form W-2 amounts");
 }
 
+// A return saved on a question page opens again on that page: the program
+// started on the saved file shows the interview on the W-2 amounts, asking
+// for box 1.
+TEST_F(InterviewSwitchTest, AReturnSavedOnAQuestionOpensAgainOnIt) {
+  ASSERT_NO_FATAL_FAILURE(StartInInterview());
+  ztfForm* wages = NewForm("W2");
+  ASSERT_NE(wages, nullptr);
+  ASSERT_EQ(Base()->GoToInterviewItem(wages, Field(wages, "BOX1"), 0), 0);
+  Run();
+  ASSERT_EQ(InterviewView()->GetTopicHeading(), "Form W-2 amounts");
+  const fs::path path = root / "returns" / "place.tax";
+  Document()->SetPathName(path.c_str());
+  zbsStatus status = 0;
+  ASSERT_TRUE(FindFileIO()->Save(&status, Document()));
+  ASSERT_EQ(status, 0);
+  Stop();
+
+  ASSERT_TRUE(Start({path.string()}));
+  Run();
+  ASSERT_NE(Document(), nullptr);
+  ASSERT_NE(Shown(), 0) << "the return opens in the interview";
+  ASSERT_NE(InterviewView(), nullptr);
+  EXPECT_EQ(InterviewView()->GetTopicHeading(), "Form W-2 amounts");
+  const std::vector<std::string> asked = AskedFields();
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "BOX1"), asked.end());
+}
+
 // The form beside the W-2 amounts page is edited in the interview's editing
 // context: box 1's amount selected and typed over reaches the W-2.
 TEST_F(InterviewSwitchTest, TypingOverAnAmountOnTheFormBesideTheQuestionsReachesTheForm) {
