@@ -6,7 +6,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formviews/status.h"
 #include "formviews/ztfDocument.h"
-#include "formviews/zweFormView.h"
+#include "formviews/zweEditorHost.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 #include "platform/afx/afxCmdTarget.h"
@@ -26,8 +26,8 @@ namespace {
 
 // The return document a form window shows. A view's framework document is
 // set only while it routes a verb, so the window's owner is asked.
-ztfDocument* TaxDocumentOf(zweFormView* view) {
-  zafDocument* owner = view != nullptr ? view->GetOwnerDocument() : nullptr;
+ztfDocument* TaxDocumentOf(zweEditorHost* view) {
+  zafDocument* owner = view != nullptr ? view->GetHostDocument() : nullptr;
   return owner != nullptr && owner->IsTaxDocument() ? static_cast<ztfDocument*>(owner) : nullptr;
 }
 
@@ -51,13 +51,13 @@ void RepaintFormWindows(ztfFormBase* form) {
 void DestroyFormWindow(ztfDocument* document, ztfFormBase* form) {
   if (document == nullptr) return;
   for (afxView* window : document->GetFormWindows()) {
-    auto* view = dynamic_cast<zweFormView*>(window);
-    if (view == nullptr || view->GetForm() != ztfForm::AsForm(form) || view->GetSafeHwnd() == nullptr) continue;
-    afxWnd* frame = afxWnd::FromHandlePermanent(::GetParent(view->GetSafeHwnd()));
+    auto* view = dynamic_cast<zweEditorHost*>(window);
+    if (view == nullptr || view->GetHostForm() != ztfForm::AsForm(form) || window->GetSafeHwnd() == nullptr) continue;
+    afxWnd* frame = afxWnd::FromHandlePermanent(::GetParent(window->GetSafeHwnd()));
     if (frame != nullptr && dynamic_cast<afxFrameWnd*>(frame) != nullptr)
       frame->DestroyWindow();
     else
-      view->DestroyWindow();
+      window->DestroyWindow();
     return;
   }
 }
@@ -105,8 +105,8 @@ zfmRemoveForm::zfmRemoveForm(ztfDocument* document) : zafNamedTarget("zfmRemoveF
 ztfFormBase* zfmRemoveForm::ActiveForm() const {
   if (m_document == nullptr) return nullptr;
   for (afxView* window : m_document->GetFormWindows()) {
-    auto* view = dynamic_cast<zweFormView*>(window);
-    if (view != nullptr && view->GetForm() == ztfForm::AsForm(m_document->GetActiveForm())) return view->GetForm();
+    auto* view = dynamic_cast<zweEditorHost*>(window);
+    if (view != nullptr && view->GetHostForm() == ztfForm::AsForm(m_document->GetActiveForm())) return view->GetHostForm();
   }
   return nullptr;
 }
@@ -314,14 +314,14 @@ void zfmRemoveFormsDialog::OnItemExpanding(NMHDR* header, LRESULT* result) {
 AFX_BEGIN_MESSAGE_MAP(zweSelectLineDialog, zafDialog)
 AFX_END_MESSAGE_MAP()
 
-zweSelectLineDialog::zweSelectLineDialog(zweFormView* view) : zafDialog(kZfmSelectLineTemplate), m_view(view) {}
+zweSelectLineDialog::zweSelectLineDialog(zweEditorHost* view) : zafDialog(kZfmSelectLineTemplate), m_view(view) {}
 
 zbsStatus zweSelectLineDialog::Fill() {
   HWND list = ::GetDlgItem(m_hWnd, kList);
-  if (list == nullptr || m_view == nullptr || m_view->GetForm() == nullptr) return 0;
+  if (list == nullptr || m_view == nullptr || m_view->GetHostForm() == nullptr) return 0;
   std::uint16_t first = 0, firstRow = 0;
   if (m_view->FindFirstField(&first, &firstRow, false) != 0) return 0;
-  ztfForm* form = m_view->GetForm();
+  ztfForm* form = m_view->GetHostForm();
   zfdFormDef* definition = form->GetDefinition();
   std::set<std::uint16_t> listed;
   std::uint16_t field = first, row = firstRow;
@@ -390,7 +390,7 @@ AFX_ON_COMMAND(kZfmCmdSelectLine, OnSelectLine)
 AFX_ON_UPDATE_COMMAND_UI(kZfmCmdSelectLine, OnUpdateSelectLine)
 AFX_END_MESSAGE_MAP()
 
-zfmCmdSelectField::zfmCmdSelectField(zweFormView* view) : zafNamedTarget("zfmCmdSelectField"), m_view(view) {}
+zfmCmdSelectField::zfmCmdSelectField(zweEditorHost* view) : zafNamedTarget("zfmCmdSelectField"), m_view(view) {}
 
 zbsStatus zfmCmdSelectField::SelectLine() {
   if (m_view == nullptr) return 0;
@@ -419,14 +419,14 @@ AFX_BEGIN_MESSAGE_MAP(zfmEditItemization, zafNamedTarget)
 AFX_ON_COMMAND(kZfmCmdSupportingDetails, OnPrompt)
 AFX_END_MESSAGE_MAP()
 
-zfmEditItemization::zfmEditItemization(zweFormView* view, ztfDocument* document)
+zfmEditItemization::zfmEditItemization(zweEditorHost* view, ztfDocument* document)
     : zafNamedTarget("zfmEditItemization"), m_view(view), m_document(document) {}
 
 ztfFormBase* zfmEditItemization::FindDetails() const {
   ztfFormBase* form = nullptr;
   std::uint16_t field = 0, row = 0;
-  if (m_view != nullptr && m_view->GetForm() != nullptr) {
-    form = m_view->GetForm();
+  if (m_view != nullptr && m_view->GetHostForm() != nullptr) {
+    form = m_view->GetHostForm();
     if (form->GetCurrentField(&field, &row) != 0) return nullptr;
   } else if (m_document != nullptr && m_document->GetFormSet() != nullptr) {
     ztfFormSetMember* member = nullptr;
@@ -463,12 +463,12 @@ void zfmEditItemization::RemoveDetails(ztfFormBase* details) {
 void zfmEditItemization::OnPrompt() { (void)Prompt(); }
 
 // ---------------------------------------------------------------------------
-ztfFieldCommandBase::ztfFieldCommandBase(const char* name, zweFormView* view) : zafNamedTarget(name), m_view(view) {}
+ztfFieldCommandBase::ztfFieldCommandBase(const char* name, zweEditorHost* view) : zafNamedTarget(name), m_view(view) {}
 
 bool ztfFieldCommandBase::GetFieldContext(ztfDocument** document, ztfForm** form, std::uint16_t* field,
                                           std::uint16_t* row) const {
   *document = TaxDocumentOf(m_view);
-  *form = m_view != nullptr ? m_view->GetForm() : nullptr;
+  *form = m_view != nullptr ? m_view->GetHostForm() : nullptr;
   *field = 0;
   *row = 0;
   if (*form != nullptr && (*form)->GetCurrentField(field, row) != 0) *field = *row = 0;
@@ -502,7 +502,7 @@ AFX_ON_COMMAND(kZfmCmdDelvix, OnDelvix)
 AFX_ON_UPDATE_COMMAND_UI(kZfmCmdDelvix, OnUpdateDelvix)
 AFX_END_MESSAGE_MAP()
 
-ztfFieldDelvixTarget::ztfFieldDelvixTarget(zweFormView* view) : ztfFieldCommandBase("ztfFieldDelvixTarget", view) {}
+ztfFieldDelvixTarget::ztfFieldDelvixTarget(zweEditorHost* view) : ztfFieldCommandBase("ztfFieldDelvixTarget", view) {}
 
 bool ztfFieldDelvixTarget::CanRun(std::string* text) {
   ztfDocument* document = nullptr;
@@ -533,7 +533,7 @@ AFX_ON_COMMAND(kZfmCmdLinkField, OnLink)
 AFX_ON_UPDATE_COMMAND_UI(kZfmCmdLinkField, OnUpdateLink)
 AFX_END_MESSAGE_MAP()
 
-ztfFieldDynamicLinkTarget::ztfFieldDynamicLinkTarget(zweFormView* view)
+ztfFieldDynamicLinkTarget::ztfFieldDynamicLinkTarget(zweEditorHost* view)
     : ztfFieldCommandBase("ztfFieldDynamicLinkTarget", view) {}
 
 bool ztfFieldDynamicLinkTarget::CanRun(std::string*) {
@@ -553,7 +553,7 @@ void ztfFieldDynamicLinkTarget::OnUpdateLink(afxCmdUI* ui) { ui->Enable(CanRun(n
 
 // ---------------------------------------------------------------------------
 int zweFieldDrill::Run() {
-  if (m_view == nullptr || m_view->GetForm() != m_form || m_form == nullptr) return 0;
+  if (m_view == nullptr || m_view->GetHostForm() != m_form || m_form == nullptr) return 0;
   ztfDocument* document = TaxDocumentOf(m_view);
   if (document == nullptr) return 0;
   std::uint16_t field = 0, row = 0;

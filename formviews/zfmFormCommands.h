@@ -18,7 +18,7 @@ class afxCmdUI;
 class ztfDocument;
 class ztfForm;
 class ztfFormBase;
-class zweFormView;
+class zweEditorHost;
 class zwdTreeCtrl;
 
 // Commands, resources and texts.
@@ -127,7 +127,7 @@ class zweSelectLineDialog : public zafDialog {
 
  public:
   static constexpr int kList = 1003;
-  explicit zweSelectLineDialog(zweFormView* view);
+  explicit zweSelectLineDialog(zweEditorHost* view);
   bool OnInitDialog() override;
   void OnOK() override;
   // Lists each field of the form once, in tab order; 3 when a line cannot
@@ -137,7 +137,7 @@ class zweSelectLineDialog : public zafDialog {
   std::uint16_t GetRow() const { return m_row; }
 
  private:
-  zweFormView* m_view;
+  zweEditorHost* m_view;
   std::uint16_t m_field = 0;
   std::uint16_t m_row = 0;
 };
@@ -146,13 +146,13 @@ class zfmCmdSelectField : public zafNamedTarget {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
-  explicit zfmCmdSelectField(zweFormView* view);
+  explicit zfmCmdSelectField(zweEditorHost* view);
   ZBS_NODISCARD zbsStatus SelectLine();
 
  private:
   void OnSelectLine();
   void OnUpdateSelectLine(afxCmdUI* ui);
-  zweFormView* m_view;
+  zweEditorHost* m_view;
 };
 
 // --- supporting details of the current field ---------------------------------
@@ -161,7 +161,7 @@ class zfmEditItemization : public zafNamedTarget {
 
  public:
   // view null: the return's active position.
-  zfmEditItemization(zweFormView* view, ztfDocument* document);
+  zfmEditItemization(zweEditorHost* view, ztfDocument* document);
   // The child form of the current field and row, or none.
   ztfFormBase* FindDetails() const;
   // Asks whether to open or remove the details; the dialog's answer.
@@ -174,14 +174,14 @@ class zfmEditItemization : public zafNamedTarget {
 
  private:
   void OnPrompt();
-  zweFormView* m_view;
+  zweEditorHost* m_view;
   ztfDocument* m_document;
 };
 
 // --- drill and link ------------------------------------------------------------
 class ztfFieldCommandBase : public zafNamedTarget {
  public:
-  ztfFieldCommandBase(const char* name, zweFormView* view);
+  ztfFieldCommandBase(const char* name, zweEditorHost* view);
   // The window's document and form and the form's current field and row;
   // false when any is missing.
   bool GetFieldContext(ztfDocument** document, ztfForm** form, std::uint16_t* field, std::uint16_t* row) const;
@@ -191,14 +191,14 @@ class ztfFieldCommandBase : public zafNamedTarget {
   ZBS_NODISCARD zbsStatus Run(std::uint16_t mode);
 
  protected:
-  zweFormView* m_view;
+  zweEditorHost* m_view;
 };
 
 class ztfFieldDelvixTarget : public ztfFieldCommandBase {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
-  explicit ztfFieldDelvixTarget(zweFormView* view);
+  explicit ztfFieldDelvixTarget(zweEditorHost* view);
   // The field has a source form this edition carries; its title to text.
   bool CanRun(std::string* text) override;
 
@@ -211,7 +211,7 @@ class ztfFieldDynamicLinkTarget : public ztfFieldCommandBase {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
-  explicit ztfFieldDynamicLinkTarget(zweFormView* view);
+  explicit ztfFieldDynamicLinkTarget(zweEditorHost* view);
   bool CanRun(std::string* text) override;
 
  private:
@@ -222,12 +222,12 @@ class ztfFieldDynamicLinkTarget : public ztfFieldCommandBase {
 // The form window's drill, run when a drillable field is activated.
 class zweFieldDrill {
  public:
-  zweFieldDrill(zweFormView* view, ztfForm* form) : m_view(view), m_form(form) {}
+  zweFieldDrill(zweEditorHost* view, ztfForm* form) : m_view(view), m_form(form) {}
   // 1 when the drill was handled.
   int Run();
 
  private:
-  zweFormView* m_view;
+  zweEditorHost* m_view;
   ztfForm* m_form;
 };
 

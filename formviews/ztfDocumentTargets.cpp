@@ -8,7 +8,6 @@
 #include "calc/zCalcFormDataCache.h"
 #include "calc/zbsEnvironment.h"
 #include "formviews/zfmFormCommands.h"
-#include "formviews/zweFinalReview.h"
 #include "formviews/zweFormSelectDialog.h"
 #include "formviews/zweReviewList.h"
 #include "formviews/zweTaxSummaryDialog.h"
@@ -416,7 +415,7 @@ zbsStatus zrvCmd::OpenReview() { return RunReview(); }
 
 zbsStatus zrvCmd::RunReview() {
   zbsStatus status = 0;
-  zweFinalReviewView* window = m_factories.makeWindow(&status, this, m_document);
+  zrvReviewWindow* window = m_factories.makeWindow(&status, this, m_document);
   if (window == nullptr) return status != 0 ? status : zbsStatus{zbs::kNoMemory};
   m_window = window;
   return 0;
@@ -424,8 +423,8 @@ zbsStatus zrvCmd::RunReview() {
 
 void zrvCmd::OnReview() {
   if (!CanReview()) return;
-  if (m_window != nullptr && m_window->GetParentFrame() != nullptr) {
-    ::BringWindowToTop(m_window->GetParentFrame()->GetSafeHwnd());
+  if (afxWnd* frame = m_window != nullptr ? m_window->GetReviewFrame() : nullptr; frame != nullptr) {
+    ::BringWindowToTop(frame->GetSafeHwnd());
     return;
   }
   (void)OpenReview();  // a review that cannot open leaves nothing behind

@@ -18,7 +18,6 @@ class zfdFormDef;
 class zfdFormDefBase;
 class ztfDocument;
 class ztfFormBase;
-class zweFinalReviewView;
 class zweFinalReviewWalker;
 class zrvCmd;
 
@@ -178,13 +177,30 @@ class ztfTaxSummaryTarget : public zafNamedTarget {
 // true when the document's target showed it.
 bool ShowTaxSummary(ztfDocument* document, zfdFormDefBase* definition);
 
+// What the final review command knows of the window it opened: the window
+// forgets the command that goes first, and the command brings the window's
+// frame to the top when asked again. The final review window implements it.
+class zrvReviewWindow {
+ public:
+  // The command that opened the window is going.
+  virtual void ForgetCommand() = 0;
+  // The frame that carries the window, or none.
+  virtual afxWnd* GetReviewFrame() const = 0;
+
+ protected:
+  zrvReviewWindow() = default;
+  zrvReviewWindow(const zrvReviewWindow&) = default;
+  zrvReviewWindow& operator=(const zrvReviewWindow&) = default;
+  ~zrvReviewWindow() = default;
+};
+
 // "zrvCmd": the final review. Its table makes, in order, the walker, the
 // choices dialog around it, the final review window and the window's
 // text pane.
 struct zrvFactories {
   std::unique_ptr<zweFinalReviewWalker> (*makeWalker)(zbsStatus* status, ztfDocument* document);
   std::unique_ptr<zafDialog> (*makeChoices)(zweFinalReviewWalker* walker);
-  zweFinalReviewView* (*makeWindow)(zbsStatus* status, zrvCmd* command, ztfDocument* document);
+  zrvReviewWindow* (*makeWindow)(zbsStatus* status, zrvCmd* command, ztfDocument* document);
   afxWnd* (*makeTextPane)(afxWnd* parent, const RECT& rect, afxWnd** host);
 };
 const zrvFactories& zrvDefaultFactories();
@@ -207,9 +223,9 @@ class zrvCmd : public zafNamedTarget {
 
   const zrvFactories& GetFactories() const { return m_factories; }
   ztfDocument* GetDocument() const { return m_document; }
-  zweFinalReviewView* GetWindow() const { return m_window; }
+  zrvReviewWindow* GetWindow() const { return m_window; }
   // The window tells the command it is going.
-  void ForgetWindow(zweFinalReviewView* window) {
+  void ForgetWindow(const zrvReviewWindow* window) {
     if (m_window == window) m_window = nullptr;
   }
 
@@ -219,7 +235,7 @@ class zrvCmd : public zafNamedTarget {
 
   ztfDocument* m_document;
   const zrvFactories& m_factories;
-  zweFinalReviewView* m_window = nullptr;
+  zrvReviewWindow* m_window = nullptr;
   const void* m_testedDefinition = nullptr;
   bool m_canReview = false;
 };

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "formlib/zfdFormDef.h"
-#include "formviews/zweCopyChooser.h"
 #include "formviews/zweFormDialog.h"
 #include "platform/winctl/winctl.h"
 #include "platform/winctl/wxframes.h"
 #include "returnmodel/navigation/ztfCopySelector.h"
+#include "returnmodel/navigation/ztfFormOpener.h"
 #include "returnmodel/model/ztfForm.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
@@ -74,7 +74,7 @@ AFX_ON_BN_CLICKED(kLink, OnLink)
 AFX_ON_BN_CLICKED(kRemoveLink, OnRemoveLink)
 AFX_END_MESSAGE_MAP()
 
-zweCopyPage::zweCopyPage(zweCopyChooser* chooser, ztfCopySelector* selector, zweCopySheet* sheet,
+zweCopyPage::zweCopyPage(ztfFormOpener* chooser, ztfCopySelector* selector, zweCopySheet* sheet,
                          std::uint16_t templateId, std::uint16_t captionId)
     : zwdPropertyPage(sheet, templateId, captionId), m_chooser(chooser), m_selector(selector) {}
 

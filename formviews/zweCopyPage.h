@@ -13,7 +13,7 @@
 class zbsString;
 class ztfCopySelector;
 class ztfForm;
-class zweCopyChooser;
+class ztfFormOpener;
 class zweCopySheet;
 
 // Controls of the copy page templates.
@@ -42,7 +42,9 @@ class zweCopyPage : public zwdPropertyPage {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
-  zweCopyPage(zweCopyChooser* chooser, ztfCopySelector* selector, zweCopySheet* sheet, std::uint16_t templateId,
+  // The chooser is the opener whose sheet shows the page (its link mode and
+  // selected choice).
+  zweCopyPage(ztfFormOpener* chooser, ztfCopySelector* selector, zweCopySheet* sheet, std::uint16_t templateId,
               std::uint16_t captionId);
 
   bool OnSetActive() override;
@@ -74,6 +76,6 @@ class zweCopyPage : public zwdPropertyPage {
   zweCopySheet* Sheet() const;
   void SetItemText(int id, const std::string& text);
 
-  zweCopyChooser* m_chooser;
+  ztfFormOpener* m_chooser;
   ztfCopySelector* m_selector;
 };

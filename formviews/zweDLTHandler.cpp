@@ -8,7 +8,7 @@
 #include "formviews/zweFieldEditor.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormRenderer.h"
-#include "formviews/zweFormView.h"
+#include "formviews/zweEditorHost.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winctl/winctl.h"
@@ -109,8 +109,8 @@ zweDLTHandler::zweDLTHandler(zweFormEditor* editor) : zafNamedTarget("zweDLTHand
 zweDLTHandler::~zweDLTHandler() = default;
 
 HWND zweDLTHandler::FormWindow() const {
-  zweFormView* view = m_editor ? m_editor->GetView() : nullptr;
-  return view ? view->GetSafeHwnd() : nullptr;
+  zweEditorHost* view = m_editor ? m_editor->GetView() : nullptr;
+  return view ? view->GetHostWindow() : nullptr;
 }
 
 zbsStatus zweDLTHandler::SetCurrentTable(std::uint16_t table, std::uint16_t column, std::uint16_t row) {

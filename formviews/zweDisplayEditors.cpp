@@ -8,7 +8,7 @@
 #include "formviews/ztfAllocationCmdTarget.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormRenderer.h"
-#include "formviews/zweFormView.h"
+#include "formviews/zweEditorHost.h"
 #include "formviews/zweOverride.h"
 #include "foundation/alloc.h"
 #include "platform/afx/afxWinApp.h"

@@ -8,7 +8,7 @@
 #include "formviews/zweDLTHandler.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormRenderer.h"
-#include "formviews/zweFormView.h"
+#include "formviews/zweEditorHost.h"
 #include "foundation/alloc.h"
 #include "platform/afx/afxWinApp.h"
 #include "returnmodel/model/ztfForm.h"
@@ -61,20 +61,20 @@ void zweFieldEditor::Focus(bool noRedraw) {
 
 void zweFieldEditor::MoveBy(int dx, int dy) {
   afxWnd* window = GetWindow();
-  zweFormView* view = m_formEditor ? m_formEditor->GetView() : nullptr;
-  if (!window || !window->GetSafeHwnd() || !view || ::GetParent(window->GetSafeHwnd()) != view->GetSafeHwnd()) return;
+  zweEditorHost* view = m_formEditor ? m_formEditor->GetView() : nullptr;
+  if (!window || !window->GetSafeHwnd() || !view || ::GetParent(window->GetSafeHwnd()) != view->GetHostWindow()) return;
   RECT r;
   ::GetWindowRect(window->GetSafeHwnd(), &r);
   POINT corner{r.left, r.top};
-  ::ScreenToClient(view->GetSafeHwnd(), &corner);
+  ::ScreenToClient(view->GetHostWindow(), &corner);
   ::MoveWindow(window->GetSafeHwnd(), corner.x + dx, corner.y + dy, r.right - r.left, r.bottom - r.top, 1);
 }
 
 zbsStatus zweFieldEditor::Activate() {
   HWND capture = ::GetCapture();
   afxWnd* window = GetWindow();
-  zweFormView* view = m_formEditor ? m_formEditor->GetView() : nullptr;
-  if (capture && ((window && capture == window->GetSafeHwnd()) || (view && capture == view->GetSafeHwnd())))
+  zweEditorHost* view = m_formEditor ? m_formEditor->GetView() : nullptr;
+  if (capture && ((window && capture == window->GetSafeHwnd()) || (view && capture == view->GetHostWindow())))
     ::ReleaseCapture();
   zweFieldDrill* drill = m_formEditor && m_formEditor->GetFactory() ? m_formEditor->GetFactory()->GetDrillAction()
                                                                     : nullptr;
@@ -357,7 +357,7 @@ zbsStatus zweFieldEditor::DrawFieldPicture(HDC dc, int x, int y, COLORREF back, 
 }
 
 void zweImageEditor::OnImageClick() {
-  zweFormView* view = m_formEditor ? m_formEditor->GetView() : nullptr;
+  zweEditorHost* view = m_formEditor ? m_formEditor->GetView() : nullptr;
   if (!view || view->GetEditingMode() != 1 || !view->IsBackToEditOnClick()) return;
   (void)view->SetEditingMode(2);  // the editor of the new mode takes the click
   if (zweFormEditor* editor = view->GetFormEditor()) editor->ClickOpenEditor();

@@ -17,7 +17,6 @@
 
 class zweFieldDrill;
 class zweFormEditor;
-class zweFormView;
 class ztfTableCellLocator;
 
 // Editor kinds.

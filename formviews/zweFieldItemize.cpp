@@ -10,6 +10,7 @@
 #include "formviews/zfmFormCommands.h"
 #include "formviews/ztfAllocationCmdTarget.h"
 #include "formviews/ztfDocument.h"
+#include "formviews/zweFormEntries.h"
 #include "formviews/zweFormView.h"
 #include "formviews/zweSupportingDetailsDialog.h"
 #include "platform/afx/afxWinApp.h"
@@ -131,25 +132,6 @@ void ztfFieldItemizeViewTarget::GetFieldContext(ztfDocument** document, ztfForm*
 }
 
 // ---- Forms by field attributes ----------------------------------------------------------
-
-bool zweAnyEntry(ztfForm* form, const std::function<bool(std::uint16_t row, const ztfField& entry)>& fn) {
-  if (form == nullptr || form->Lock() != 0) return false;
-  // The walk reads each entry's field record, which the definition holds
-  // only while locked.
-  if (form->LockDefinition() != 0) {
-    (void)form->Unlock();  // given back at once: the lock was just taken
-    return false;
-  }
-  bool found = false;
-  zbsStatus status = 0;
-  std::uint16_t walk = 0, field = 0, row = 0;
-  ztfField* entry = nullptr;
-  while (!found && form->NextEntry(&status, &field, &row, &entry, &walk) && status == 0)
-    found = entry != nullptr && fn(row, *entry);
-  (void)form->UnlockDefinition();  // giving back held locks cannot fail
-  (void)form->Unlock();  // as above
-  return found;
-}
 
 bool HasLinkedImportData(ztfForm* form) { return CarriesBits(form, kFieldLinkedImport); }
 

@@ -5,14 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "foundation/status.h"
 #include "shell/framework/zafNamedTarget.h"
 
 class ztfDocument;
-class ztfField;
 class ztfForm;
 class ztfFormBase;
 class ztfFormSetBase;
@@ -56,10 +54,6 @@ class ztfFieldItemizeViewTarget : public ztfFieldItemizeBase {
   zweFormView* m_view;
 };
 
-// Calls fn with each entry of the form and its row (the form and its
-// definition locked meanwhile); stops when fn answers true and answers
-// whether it did. False for a null form or one that cannot be locked.
-bool zweAnyEntry(ztfForm* form, const std::function<bool(std::uint16_t row, const ztfField& entry)>& fn);
 // Whether a value of the form carries the linked-import attribute.
 bool HasLinkedImportData(ztfForm* form);
 // The forms of the document's current form set holding a value whose field

@@ -279,6 +279,8 @@ void zweFinalReviewView::ShowFirstItem() {
   (void)NextItem();  // an item that cannot be shown ends the walk on the page
 }
 
+afxWnd* zweFinalReviewView::GetReviewFrame() const { return GetParentFrame(); }
+
 bool zweFinalReviewView::IsDocked() { return GetSafeHwnd() != nullptr && IsTopLevelChildFrame(this); }
 
 void zweFinalReviewView::UpdateTitle() {
@@ -517,7 +519,7 @@ std::unique_ptr<zafDialog> MakeChoices(zweFinalReviewWalker* walker) {
   return zbs::New<zweReviewChoicesDialog>(&status, walker);
 }
 
-zweFinalReviewView* MakeWindow(zbsStatus* status, zrvCmd* command, ztfDocument* document) {
+zrvReviewWindow* MakeWindow(zbsStatus* status, zrvCmd* command, ztfDocument* document) {
   auto* view = zbs::New<zweFinalReviewView>(nullptr, status, command, document).release();
   if (view == nullptr) {
     *status = zbs::kNoMemory;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "formviews/ztfDocumentTargets.h"
 #include "foundation/status.h"
 #include "shell/framework/zafDialog.h"
 #include "toolkit/zwdEmbossedLabel.h"
@@ -23,7 +24,6 @@ class ztfObjectList;
 class zweFinalReviewWalker;
 class zwdMemoryDC;
 class zwdPicture;
-class zrvCmd;
 
 namespace zweFinalReviewIds {
 inline constexpr std::uint16_t kChoicesTemplate = 11100;
@@ -94,7 +94,7 @@ class zweReviewTextPane : public afxWnd {
   std::string m_text;
 };
 
-class zweFinalReviewView : public zwdLayoutView {
+class zweFinalReviewView : public zwdLayoutView, public zrvReviewWindow {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
@@ -126,8 +126,8 @@ class zweFinalReviewView : public zwdLayoutView {
   std::uint16_t GetBannerId() const { return m_bannerId; }
   const RECT& GetBannerRect() const { return m_banner; }
   zwdEmbossedLabel* GetNameControl() const { return m_name.get(); }
-  // The command that opened the window is going.
-  void ForgetCommand() { m_command = nullptr; }
+  void ForgetCommand() override { m_command = nullptr; }
+  afxWnd* GetReviewFrame() const override;
 
  protected:
   void OnNext();

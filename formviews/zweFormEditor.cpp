@@ -9,7 +9,7 @@
 #include "formviews/zweDLTHandler.h"
 #include "formviews/zweFieldEditor.h"
 #include "formviews/zweFormRenderer.h"
-#include "formviews/zweFormView.h"
+#include "formviews/zweEditorHost.h"
 #include "platform/afx/afxWinApp.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -25,7 +25,7 @@ AFX_ON_COMMAND(kZweCmdOverride, OnOverride)
 AFX_ON_UPDATE_COMMAND_UI(kZweCmdOverride, OnUpdateOverride)
 AFX_END_MESSAGE_MAP()
 
-zweFormEditor::zweFormEditor(zweFieldEditorFactory* factory, zweFormRenderer* renderer, zweFormView* view)
+zweFormEditor::zweFormEditor(zweFieldEditorFactory* factory, zweFormRenderer* renderer, zweEditorHost* view)
     : zafNamedTarget("zweFormEditor"), m_factory(factory), m_renderer(renderer), m_view(view) {
   if (m_renderer && m_renderer->GetForm()) m_locator.Attach(m_renderer->GetForm(), nullptr);
 }
@@ -216,7 +216,7 @@ zbsStatus zweFormEditor::BuildPageOrder() {
   ztfForm* form = m_locator.GetHeldForm();
   zfdFormDef* definition = form ? form->GetDefinition() : nullptr;
   if (!definition || !m_renderer) return zbs::kNotFound;
-  HWND window = m_view ? m_view->GetSafeHwnd() : m_parent;
+  HWND window = m_view ? m_view->GetHostWindow() : m_parent;
   HDC dc = ::GetDC(window);
   struct Placed {
     Position at;
@@ -321,7 +321,7 @@ zbsStatus zweFormEditor::MoveInDirection(zweDirection direction, std::uint16_t f
   std::uint16_t f = 0, r = 0;
   GetCurrentPosition(&f, &r);
   if (!m_open || f != field || r != row || !m_renderer) return zbs::kNotSupported;
-  HWND window = m_view ? m_view->GetSafeHwnd() : m_parent;
+  HWND window = m_view ? m_view->GetHostWindow() : m_parent;
   HDC dc = ::GetDC(window);
   std::int32_t x = 0, y = 0, w = 0, h = 0;
   zbsStatus status = m_renderer->GetFieldRectAt(field, row, dc, &x, &y, &w, &h);

@@ -15,7 +15,7 @@ class zweDLTHandler;
 class zweFieldEditor;
 class zweFieldEditorFactory;
 class zweFormRenderer;
-class zweFormView;
+class zweEditorHost;
 
 // Commands and messages of the form editor.
 inline constexpr UINT kZweCmdOverride = 10013;
@@ -28,7 +28,7 @@ class zweFormEditor : public zafNamedTarget {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
-  zweFormEditor(zweFieldEditorFactory* factory, zweFormRenderer* renderer, zweFormView* view = nullptr);
+  zweFormEditor(zweFieldEditorFactory* factory, zweFormRenderer* renderer, zweEditorHost* view = nullptr);
   ~zweFormEditor() override;
   zweFormEditor(const zweFormEditor&) = delete;
   zweFormEditor& operator=(const zweFormEditor&) = delete;
@@ -97,7 +97,7 @@ class zweFormEditor : public zafNamedTarget {
   ztfFieldLocator& GetLocator() { return m_locator; }
   zweFormRenderer* GetRenderer() const { return m_renderer; }
   zweFieldEditorFactory* GetFactory() const { return m_factory; }
-  zweFormView* GetView() const { return m_view; }
+  zweEditorHost* GetView() const { return m_view; }
   // The view's editing mode (2 when there is no view).
   int GetEditingMode() const;
 
@@ -128,7 +128,7 @@ class zweFormEditor : public zafNamedTarget {
 
   zweFieldEditorFactory* m_factory;
   zweFormRenderer* m_renderer;
-  zweFormView* m_view;
+  zweEditorHost* m_view;
   HWND m_parent = nullptr;
   ztfFieldLocator m_locator;
   ztfTableCellLocator m_tableLocator;

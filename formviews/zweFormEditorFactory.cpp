@@ -4,12 +4,12 @@
 #include "formviews/zweDisplayEditors.h"
 #include "formviews/zweDLTHandler.h"
 #include "formviews/zweFormRenderer.h"
-#include "formviews/zweFormView.h"
+#include "formviews/zweEditorHost.h"
 #include "formviews/zweListFieldEditor.h"
 #include "formviews/zweTextFieldEditor.h"
 #include "foundation/alloc.h"
 
-zweFormEditorFactory::zweFormEditorFactory(zweFormView* view) : m_view(view) {}
+zweFormEditorFactory::zweFormEditorFactory(zweEditorHost* view) : m_view(view) {}
 
 zweFormEditorFactory::~zweFormEditorFactory() {
   for (auto& editor : m_editors) editor.reset();
@@ -57,7 +57,7 @@ zbsStatus zweFormEditorFactory::CreateTableHandler(zweFormEditor* formEditor, af
 
 zbsStatus zweFormEditorFactory::CreateDrillAction() {
   zbsStatus status = 0;
-  m_drill = zbs::New<zweFieldDrill>(&status, m_view, m_view ? m_view->GetForm() : nullptr);
+  m_drill = zbs::New<zweFieldDrill>(&status, m_view, m_view ? m_view->GetHostForm() : nullptr);
   return status;
 }
 

@@ -9,12 +9,14 @@
 #include "foundation/status.h"
 #include "formviews/zweFieldEditor.h"
 
+class zweEditorHost;
+
 // The form windows' factory: the blank, field-image, text, list, display,
 // button and check-box editors, the form window's table handler and its
 // drill action (Delvix on the form the window shows).
 class zweFormEditorFactory : public zweFieldEditorFactory {
  public:
-  explicit zweFormEditorFactory(zweFormView* view);
+  explicit zweFormEditorFactory(zweEditorHost* view);
   ~zweFormEditorFactory() override;
   ZBS_NODISCARD zbsStatus CreateEditor(std::uint16_t kind, zweFormEditor* formEditor, afxWnd* parent) override;
   ZBS_NODISCARD zbsStatus CreateTableHandler(zweFormEditor* formEditor, afxWnd* parent) override;
@@ -23,10 +25,10 @@ class zweFormEditorFactory : public zweFieldEditorFactory {
   afxCmdTarget* GetTableHandler() override;
   zweFieldDrill* GetDrillAction() override { return m_drill.get(); }
   UINT GetFieldMenuId(zweFieldEditor* editor) override;
-  zweFormView* GetView() const { return m_view; }
+  zweEditorHost* GetView() const { return m_view; }
 
  private:
-  zweFormView* m_view;
+  zweEditorHost* m_view;
   std::array<std::unique_ptr<zweFieldEditor>, kZweEditorKinds> m_editors;
   std::unique_ptr<zafNamedTarget> m_tableHandler;
   std::unique_ptr<zweFieldDrill> m_drill;

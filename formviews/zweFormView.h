@@ -8,21 +8,12 @@
 #include <memory>
 
 #include "formviews/status.h"
+#include "formviews/zweEditorHost.h"
 #include "formviews/zwePageView.h"
 
 class zweFieldEditorFactory;
 class zweFormEditor;
 
-// Private messages of form windows.
-inline constexpr UINT kZweMsgFieldKey = 0x84F;       // wParam: a key a field window got first
-inline constexpr UINT kZweMsgShowEditor = 0x850;     // show and focus the open editor
-inline constexpr UINT kZweMsgSelectField = 0x853;    // wParam field, lParam row
-inline constexpr UINT kZweMsgFormActivated = 0x854;  // another form window became active
-inline constexpr UINT kZweMsgLeaveForm = 0x855;      // to the host dialog: Tab ran off the form
-inline constexpr UINT kZweMsgRetitle = 0x856;        // take the title again
-inline constexpr UINT kZweMsgFirstFieldWay = 0x857;  // to the host dialog: which way to start
-inline constexpr UINT kZweMsgEscape = 0x858;         // to the host: Escape in a form window
-inline constexpr UINT kZweMsgEndEdit = 0x85F;        // commit without reporting errors
 // Commands sent to the main window.
 inline constexpr UINT kZweCmdShowWorksheets = 12214;
 inline constexpr UINT kZweCmdCopyNameLeft = 10500;
@@ -38,7 +29,7 @@ struct zweFormViewSettings {
   RECT band{0, 15, 0, 15};
 };
 
-class zweFormView : public zwePageView {
+class zweFormView : public zwePageView, public zweEditorHost {
   AFX_DECLARE_DYNAMIC(zweFormView)
   AFX_DECLARE_MESSAGE_MAP()
 
@@ -62,11 +53,11 @@ class zweFormView : public zwePageView {
   bool IsCentred() const { return m_centre != 0; }
 
   ZBS_NODISCARD virtual zbsStatus GoToNextField(bool backwards);
-  ZBS_NODISCARD virtual zbsStatus SelectFieldAt(std::uint16_t field, std::uint16_t row, bool scroll, bool tracking);
+  ZBS_NODISCARD zbsStatus SelectFieldAt(std::uint16_t field, std::uint16_t row, bool scroll, bool tracking) override;
   virtual void SetHideOnDeactivate(bool on);
-  ZBS_NODISCARD virtual zbsStatus FindFirstField(std::uint16_t* field, std::uint16_t* row, bool backwards);
-  ZBS_NODISCARD virtual zbsStatus FindNextField(std::uint16_t* outField, std::uint16_t* outRow, std::uint16_t field,
-                                                std::uint16_t row, bool backwards, bool* found, bool* wrapped);
+  ZBS_NODISCARD zbsStatus FindFirstField(std::uint16_t* field, std::uint16_t* row, bool backwards) override;
+  ZBS_NODISCARD zbsStatus FindNextField(std::uint16_t* outField, std::uint16_t* outRow, std::uint16_t field,
+                                        std::uint16_t row, bool backwards, bool* found, bool* wrapped) override;
   ZBS_NODISCARD virtual zbsStatus FindNextFieldPlain(std::uint16_t* outField, std::uint16_t* outRow,
                                                      std::uint16_t field, std::uint16_t row, bool backwards);
   ZBS_NODISCARD virtual zbsStatus FindHorizontalNeighbour(std::uint16_t* outField, std::uint16_t* outRow,
@@ -81,13 +72,15 @@ class zweFormView : public zwePageView {
   virtual int OnFieldKey(UINT key);
   ZBS_NODISCARD virtual zbsStatus SelectFieldAtPoint(int x, int y);
 
-  // 0 blank, 1 field picking, 2 editing.
-  ZBS_NODISCARD zbsStatus SetEditingMode(int mode);
-  int GetEditingMode() const { return m_mode; }
-  bool IsBackToEditOnClick() const { return m_backToEdit != 0; }
+  HWND GetHostWindow() const override { return GetSafeHwnd(); }
+  zafDocument* GetHostDocument() const override { return GetOwnerDocument(); }
+  ztfForm* GetHostForm() const override { return GetForm(); }
+  ZBS_NODISCARD zbsStatus SetEditingMode(int mode) override;
+  int GetEditingMode() const override { return m_mode; }
+  bool IsBackToEditOnClick() const override { return m_backToEdit != 0; }
   void SetBackToEditOnClick(bool on) { m_backToEdit = on ? 1 : 0; }
-  zweFormEditor* GetFormEditor() const { return m_editor.get(); }
-  void GetCurrentField(std::uint16_t* field, std::uint16_t* row) const {
+  zweFormEditor* GetFormEditor() const override { return m_editor.get(); }
+  void GetCurrentField(std::uint16_t* field, std::uint16_t* row) const override {
     *field = m_field;
     *row = m_row;
   }

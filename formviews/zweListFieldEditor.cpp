@@ -5,7 +5,7 @@
 
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormRenderer.h"
-#include "formviews/zweFormView.h"
+#include "formviews/zweEditorHost.h"
 #include "formviews/zweOverride.h"
 #include "foundation/alloc.h"
 #include "foundation/clock.h"

@@ -4,7 +4,7 @@
 #include "formviews/ztfDocument.h"
 #include "formviews/zfmMagnify.h"
 #include "formviews/zweDLTHandler.h"
-#include "formviews/zweFieldItemize.h"
+#include "formviews/zweFormEntries.h"
 #include "formviews/zweFormView.h"
 #include "foundation/alloc.h"
 #include "platform/winctl/winctl.h"

@@ -7,7 +7,7 @@
 #include "formviews/zweDLTHandler.h"
 #include "formviews/zweFormEditor.h"
 #include "formviews/zweFormRenderer.h"
-#include "formviews/zweFormView.h"
+#include "formviews/zweEditorHost.h"
 #include "formviews/zweOverride.h"
 #include "foundation/alloc.h"
 #include "platform/winres/wrimages.h"
@@ -399,8 +399,8 @@ bool zweTextFieldEditor::GetEditorRect(RECT* rect) {
 }
 
 ztfAllocationCmdTarget* zweAllocationTargetOf(zweFormEditor* formEditor) {
-  zweFormView* view = formEditor ? formEditor->GetView() : nullptr;
-  zafDocument* document = view ? view->GetOwnerDocument() : nullptr;
+  zweEditorHost* view = formEditor ? formEditor->GetView() : nullptr;
+  zafDocument* document = view ? view->GetHostDocument() : nullptr;
   zafTargetList* targets = document ? document->GetTargets() : nullptr;
   return targets ? dynamic_cast<ztfAllocationCmdTarget*>(targets->FindTarget(ztfAllocationCmdTarget::kName)) : nullptr;
 }

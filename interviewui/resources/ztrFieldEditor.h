@@ -18,7 +18,7 @@
 #include "formviews/zweFormEditorFactory.h"
 #include "formviews/zweTextFieldEditor.h"
 
-class zweFormView;
+class zweEditorHost;
 
 // The form windows' table handler under a message map of the interview's
 // own, which adds no entries: every message and command goes to the base.
@@ -80,7 +80,7 @@ class ztrFieldEditor : public zweTextFieldEditor {
 // handler.
 class ztrFieldEditContext : public zweFormEditorFactory {
  public:
-  explicit ztrFieldEditContext(zweFormView* view) : zweFormEditorFactory(view) {}
+  explicit ztrFieldEditContext(zweEditorHost* view) : zweFormEditorFactory(view) {}
   ~ztrFieldEditContext() override;
 
   // Kind 3 makes a ztrFieldEditor (3 without memory) and starts it; every

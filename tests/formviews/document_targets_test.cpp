@@ -222,7 +222,7 @@ TEST_F(DocumentTargetsTest, TheFinalReviewWindowWalksToTheEndAndBack) {
   ASSERT_TRUE(command->CanReview());
   ASSERT_EQ(command->RunReview(), 0);
   Pump();
-  zweFinalReviewView* window = command->GetWindow();
+  auto* window = dynamic_cast<zweFinalReviewView*>(command->GetWindow());
   ASSERT_NE(window, nullptr);
   ASSERT_NE(window->GetPane(), nullptr);
   // A new return lacks its names: the first item is a missing entry.
@@ -278,7 +278,7 @@ TEST_F(DocumentTargetsTest, TheFinalReviewPrintsTheItemOnScreen) {
   auto* command = Add(new zrvCmd(document));
   ASSERT_EQ(command->RunReview(), 0);
   Pump();
-  zweFinalReviewView* window = command->GetWindow();
+  auto* window = dynamic_cast<zweFinalReviewView*>(command->GetWindow());
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window->m_hWnd, ids::kPrint)));
   EXPECT_EQ(window->PrintItem(), 0);
@@ -300,7 +300,7 @@ TEST_F(DocumentTargetsTest, WithNoReviewPickedTheWindowShowsTheEnd) {
   GetOrCreateChoice(&status, set)->ClearSelection();
   auto* command = Add(new zrvCmd(document));
   ASSERT_EQ(command->RunReview(), 0);
-  zweFinalReviewView* window = command->GetWindow();
+  auto* window = dynamic_cast<zweFinalReviewView*>(command->GetWindow());
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->IsShowingEnd());
   EXPECT_EQ(window->GetBannerId(), ids::kTipBanner);
