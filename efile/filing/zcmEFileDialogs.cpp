@@ -225,7 +225,8 @@ zbsStatus zcmReplyListDialog::Fill() {
     }
     std::string row;
     status = zbs::Try([&] {
-      row = reply->dateText + kRowGap + reply->csmText;
+      row = reply->dateText.str() + kRowGap;
+      row += reply->csmText;
       text += row + kTextLineEnd;
     });
     if (status != 0) break;

@@ -385,28 +385,53 @@ zbsStatus ReadRecords(zbsByteReader& in, zefAckRecords* records) {
 namespace {
 
 // Every caret followed by p or P becomes a line feed, in place: the text
-// only gets shorter.
-void DecodeCarets(std::string* text) {
-  const std::size_t caret = text->find('^');
-  if (caret == std::string::npos) return;
-  std::size_t kept = caret;
-  for (std::size_t i = caret; i < text->size(); ++i) {
-    const char c = (*text)[i];
-    if (c == '^' && i + 1 < text->size() && ((*text)[i + 1] == 'p' || (*text)[i + 1] == 'P')) {
-      (*text)[kept++] = '\n';
+// only gets shorter. Answers the new length.
+std::size_t DecodeCarets(char* text, std::size_t size) {
+  const void* found = size == 0 ? nullptr : std::memchr(text, '^', size);
+  if (found == nullptr) return size;
+  std::size_t kept = static_cast<std::size_t>(static_cast<const char*>(found) - text);
+  for (std::size_t i = kept; i < size; ++i) {
+    const char c = text[i];
+    if (c == '^' && i + 1 < size && (text[i + 1] == 'p' || text[i + 1] == 'P')) {
+      text[kept++] = '\n';
       ++i;
     } else {
-      (*text)[kept++] = c;
+      text[kept++] = c;
     }
   }
-  text->resize(kept);
+  return kept;
 }
 
-// A text of the file, its carets decoded.
-void AssignDecoded(std::string_view from, std::string* to) {
-  to->assign(from);
-  DecodeCarets(to);
-}
+void DecodeCarets(std::string* text) { text->resize(DecodeCarets(text->data(), text->size())); }
+
+// How a record's texts become a reply's: copies held by the reply (a
+// record converted on its own), or references to the bytes of a file the
+// caller keeps, decoded in place.
+class TextMaker {
+ public:
+  TextMaker() = default;
+  explicit TextMaker(std::span<std::uint8_t> bytes) : m_base(reinterpret_cast<char*>(bytes.data())), m_refer(true) {}
+
+  zefText Make(std::string_view text) const { return m_refer ? zefText::Refer(text) : zefText(text); }
+
+  // Within zbs::Try: a copy may be made.
+  zefText Decoded(std::string_view text) const {
+    if (text.find('^') == std::string_view::npos) return Make(text);
+    if (m_refer) {
+      // The view is part of the caller's bytes: the same characters,
+      // writable.
+      char* at = m_base + (text.data() - m_base);
+      return zefText::Refer(std::string_view(at, DecodeCarets(at, text.size())));
+    }
+    std::string copy(text);
+    DecodeCarets(&copy);
+    return zefText(copy);
+  }
+
+ private:
+  char* m_base = nullptr;
+  bool m_refer = false;
+};
 
 }  // namespace
 
@@ -454,49 +479,48 @@ struct RecordView {
   StatusView status;
 };
 
-zbsStatus ConvertHeader(const HeaderView& record, zefReply* reply) {
-  if (!record.ero.empty() && record.ero[0] != ' ') reply->ero.assign(record.ero);
-  if (!record.ssn.empty() && record.ssn[0] != ' ') reply->sender.assign(record.ssn);
-  if (!record.etxDate.empty()) reply->dateText.assign(record.etxDate);
+zbsStatus ConvertHeader(const HeaderView& record, const TextMaker& texts, zefReply* reply) {
+  if (!record.ero.empty() && record.ero[0] != ' ') reply->ero = texts.Make(record.ero);
+  if (!record.ssn.empty() && record.ssn[0] != ' ') reply->sender = texts.Make(record.ssn);
+  if (!record.etxDate.empty()) reply->dateText = texts.Make(record.etxDate);
   if (record.replyString.empty()) return 0;
-  std::string text;
-  AssignDecoded(record.replyString, &text);
   return reply->AddCode(static_cast<std::uint16_t>(record.replyCode), static_cast<std::uint16_t>(record.replyCodeType),
-                        std::move(text));
+                        texts.Decoded(record.replyString));
 }
 
 // Within the caller's zbs::TryStatus: the record's texts are copied into
 // the reply.
-zbsStatus ConvertView(const RecordView& record, std::span<const RejectView> rejects, DateMemo* memo, zefReply* reply) {
+zbsStatus ConvertView(const RecordView& record, std::span<const RejectView> rejects, const TextMaker& texts,
+                      DateMemo* memo, zefReply* reply) {
   if (record.type == zefAckHeader::kCsm) {
     reply->kind = zefKind::kCsm;
-    zbsStatus status = ConvertHeader(record.header, reply);
+    zbsStatus status = ConvertHeader(record.header, texts, reply);
     if (status == 0 && !record.csm.csmDate.empty()) status = ParseDate(record.csm.csmDate, &reply->date, memo);
-    if (status == 0 && !record.csm.csmText.empty()) reply->csmText.assign(record.csm.csmText);
+    if (status == 0 && !record.csm.csmText.empty()) reply->csmText = texts.Make(record.csm.csmText);
     return status;
   }
   const StatusView& fields = record.status;
   reply->kind = zefKind::kStatus;
-  zbsStatus status = ConvertHeader(record.header, reply);
+  zbsStatus status = ConvertHeader(record.header, texts, reply);
   if (status == 0 && !fields.authorityDate.empty() && fields.authorityDate[0] != ' ')
     status = ParseDate(fields.authorityDate, &reply->date, memo);
   if (status != 0) return status;
   const std::size_t last = fields.formSet.find_last_not_of(' ');
-  reply->formSetName.assign(fields.formSet.substr(0, last == std::string_view::npos ? 0 : last + 1));
-  if (!fields.dcn.empty() && fields.dcn[0] != ' ') reply->dcn.assign(fields.dcn);
+  reply->formSetName = texts.Make(fields.formSet.substr(0, last == std::string_view::npos ? 0 : last + 1));
+  if (!fields.dcn.empty() && fields.dcn[0] != ' ') reply->dcn = texts.Make(fields.dcn);
   reply->rejectCount = static_cast<std::uint16_t>(fields.rejectCount);
   if (rejects.empty()) return 0;
   reply->rejects.reserve(rejects.size());
   for (const RejectView& reject : rejects) {
-    std::array<std::string, zefReplyReject::kTextCount>& texts = reply->rejects.emplace_back().texts;
-    texts[zefReplyReject::kErrorId].assign(reject.errorId);
-    texts[zefReplyReject::kFormId].assign(reject.formId);
-    texts[zefReplyReject::kCopyNumber].assign(reject.copyNumber);
-    texts[zefReplyReject::kFieldId].assign(reject.fieldId);
-    texts[zefReplyReject::kForm].assign(reject.form);
-    texts[zefReplyReject::kField].assign(reject.field);
-    AssignDecoded(reject.description, &texts[zefReplyReject::kDescription]);
-    AssignDecoded(reject.solution, &texts[zefReplyReject::kSolution]);
+    std::array<zefText, zefReplyReject::kTextCount>& made = reply->rejects.emplace_back().texts;
+    made[zefReplyReject::kErrorId] = texts.Make(reject.errorId);
+    made[zefReplyReject::kFormId] = texts.Make(reject.formId);
+    made[zefReplyReject::kCopyNumber] = texts.Make(reject.copyNumber);
+    made[zefReplyReject::kFieldId] = texts.Make(reject.fieldId);
+    made[zefReplyReject::kForm] = texts.Make(reject.form);
+    made[zefReplyReject::kField] = texts.Make(reject.field);
+    made[zefReplyReject::kDescription] = texts.Decoded(reject.description);
+    made[zefReplyReject::kSolution] = texts.Decoded(reject.solution);
   }
   return 0;
 }
@@ -504,11 +528,11 @@ zbsStatus ConvertView(const RecordView& record, std::span<const RejectView> reje
 // The reply of a record's views; null with the status when it does not
 // convert.
 std::unique_ptr<zefReply> MakeReply(zbsStatus* status, const RecordView& record, std::span<const RejectView> rejects,
-                                    DateMemo* memo) {
+                                    const TextMaker& texts, DateMemo* memo) {
   *status = 0;
   std::unique_ptr<zefReply> reply = zbs::New<zefReply>(status);
   if (*status != 0) return nullptr;
-  *status = zbs::TryStatus([&] { return ConvertView(record, rejects, memo, reply.get()); });
+  *status = zbs::TryStatus([&] { return ConvertView(record, rejects, texts, memo, reply.get()); });
   if (*status != 0) reply.reset();
   return reply;
 }
@@ -564,11 +588,13 @@ std::unique_ptr<zefReply> ConvertRecord(zbsStatus* status, const zefAckHeader* r
     *status = zef::kBadAckRecord;
   }
   DateMemo memo;
-  return *status == 0 ? MakeReply(status, view, rejects, &memo) : nullptr;
+  return *status == 0 ? MakeReply(status, view, rejects, TextMaker(), &memo) : nullptr;
 }
 
-zbsStatus ReadReplies(zbsByteReader& in, zefReplyList* replies, zbsStatus* converted) {
+zbsStatus ReadReplies(std::span<std::uint8_t> bytes, zefReplyList* replies, zbsStatus* converted) {
   replies->clear();
+  zbsByteReader in(bytes);
+  const TextMaker texts(bytes);
   *converted = 0;
   long count = 0;
   if (!ReadHead(in, &count)) return 0;
@@ -595,7 +621,7 @@ zbsStatus ReadReplies(zbsByteReader& in, zefReplyList* replies, zbsStatus* conve
       if (status == 0 && !read) status = Stopped(cursor, read);
     }
     if (status != 0) break;
-    std::unique_ptr<zefReply> reply = MakeReply(converted, record, rejects, &memo);
+    std::unique_ptr<zefReply> reply = MakeReply(converted, record, rejects, texts, &memo);
     if (*converted == 0) *converted = zbs::Try([&] { replies->push_back(std::move(reply)); });
     if (*converted == zbs::kNoMemory) status = zbs::kNoMemory;
   }
@@ -617,24 +643,18 @@ zbsStatus zefWriteAckFile(const zefAckRecords& records, bool labelled, std::stri
 
 namespace {
 
-// The bytes of a file read at once (a record's lengths reach anywhere in
-// it).
-struct FileBytes {
-  std::unique_ptr<std::uint8_t[]> data;
-  std::uint32_t size = 0;
-};
-
-// Reads the whole file, opened for reading only: the open status (for
-// example kFileNotFound), kNoMemory, or a read error.
-zbsStatus ReadFileBytes(const char* path, FileBytes* out) {
+// Reads the whole file, opened for reading only, into *data (a record's
+// lengths reach anywhere in it): the open status (for example
+// kFileNotFound), kNoMemory, or a read error.
+zbsStatus ReadFileBytes(const char* path, std::unique_ptr<std::uint8_t[]>* data, std::uint32_t* read) {
   zbsStatus status = 0;
   zbsFile file(&status, path);
   if (status != 0) return status;
   if ((status = file.Open(zbsFile::kRead, true)) != 0) return status;
   const std::uint32_t size = file.GetSize();
-  out->data = zbs::NewArray<std::uint8_t>(&status, size == 0 ? 1 : size);
+  *data = zbs::NewArray<std::uint8_t>(&status, size == 0 ? 1 : size);
   if (status == 0) {
-    status = file.ReadExact(out->data.get(), size, &out->size);
+    status = file.ReadExact(data->get(), size, read);
     if (status == zbs::kEndOfFile) status = 0;  // the file got shorter: what it held
   }
   (void)file.Close();  // a file opened for reading has nothing to lose at its close
@@ -650,16 +670,17 @@ zefAckFileLoader::zefAckFileLoader(zbsStatus* status, const char* path) {
 zefReplyList& zefAckFileLoader::Load(zbsStatus* status) {
   *status = 0;
   m_replies.clear();
-  FileBytes bytes;
+  m_bytes.reset();
+  std::uint32_t size = 0;
   // A file that cannot be opened gives no replies and no status; memory
   // running out or a failed read gives its status.
-  if (const zbsStatus read = ReadFileBytes(m_path.c_str(), &bytes); read != 0) {
-    *status = read == zbs::kNoMemory || bytes.data != nullptr ? read : zbsStatus{0};
+  if (const zbsStatus read = ReadFileBytes(m_path.c_str(), &m_bytes, &size); read != 0) {
+    *status = read == zbs::kNoMemory || m_bytes != nullptr ? read : zbsStatus{0};
     return m_replies;
   }
-  zbsByteReader in(std::span<const std::uint8_t>(bytes.data.get(), bytes.size));
   zbsStatus converted = 0;
-  const zbsStatus read = zefAckReader::ReadReplies(in, &m_replies, &converted);
+  const zbsStatus read =
+      zefAckReader::ReadReplies(std::span<std::uint8_t>(m_bytes.get(), size), &m_replies, &converted);
   if (read != 0)
     *status = read == zbs::kNoMemory ? read : read == zef::kBadAckRecord ? zef::kDamaged : zef::kBadAckRecord;
   else

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -109,12 +110,15 @@ namespace zefAckReader {
 // record type other than 0 or 1, kNoMemory (no records then either).
 ZBS_NODISCARD zbsStatus ReadRecords(zbsByteReader& in, zefAckRecords* records);
 // The replies of a file's bytes, each record converted as soon as it is
-// read (one record of each type is held, not the file's): the reading's
+// read (one record of each type is held, not the file's). The replies'
+// texts refer to the bytes, whose carets are decoded in place: the caller
+// keeps the bytes while it keeps the replies, and a reply kept longer is
+// copied (zefReply's copy holds its own texts). The answer is the reading's
 // status as ReadRecords answers it, with no replies when the reading
 // failed. *converted is the conversion status of the last record (a record
 // that does not convert is left out); running out of memory stops the
 // reading with kNoMemory.
-ZBS_NODISCARD zbsStatus ReadReplies(zbsByteReader& in, zefReplyList* replies, zbsStatus* converted);
+ZBS_NODISCARD zbsStatus ReadReplies(std::span<std::uint8_t> bytes, zefReplyList* replies, zbsStatus* converted);
 // The reply of one record: kind 4 for a CSM, 5 for a return status.
 std::unique_ptr<zefReply> ConvertRecord(zbsStatus* status, const zefAckHeader* record);
 // Every caret followed by p or P becomes a line feed.
@@ -127,12 +131,15 @@ ZBS_NODISCARD zbsStatus zefWriteAckFile(const zefAckRecords& records, bool label
 class zefAckFileLoader {
  public:
   zefAckFileLoader(zbsStatus* status, const char* path);
-  // The replies of the file (kept by the loader). A file that cannot be
-  // opened gives none and 0; zef::kDamaged for a damaged record.
+  // The replies of the file (kept by the loader, with the file's bytes
+  // their texts refer to, until the next Load; copy a reply to keep it
+  // longer). A file that cannot be opened gives none and 0; zef::kDamaged
+  // for a damaged record.
   zefReplyList& Load(zbsStatus* status);
 
  private:
   std::string m_path;
+  std::unique_ptr<std::uint8_t[]> m_bytes;
   zefReplyList m_replies;
 };
 

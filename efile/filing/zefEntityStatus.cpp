@@ -139,8 +139,8 @@ zbsStatus zefEntityStatus::GetTimeStampText(std::string* text) const {
 // --- replies ----------------------------------------------------------------------
 
 zbsStatus zefEntityStatus::AddReply(std::unique_ptr<zefReply> reply, bool atFront) {
-  if (Find(reply->formSetName) == nullptr)
-    if (zbsStatus s = AddRecord(reply->formSetName, 0); s != 0) return s;
+  if (Find(reply->formSetName.str()) == nullptr)
+    if (zbsStatus s = AddRecord(reply->formSetName.str(), 0); s != 0) return s;
   return zbs::Try([&] { m_replies.insert(atFront ? m_replies.begin() : m_replies.end(), std::move(reply)); });
 }
 
@@ -320,9 +320,9 @@ zbsStatus StoreAckFileReplies(ztfTaxReturnBase* ret, const char* path, const std
     std::unique_ptr<zefReply> copy = zefReply::Copy(&status, *reply);
     if (status != 0) return status;
     if (copy->kind == zefKind::kStatus && !copy->dcn.empty())
-      status = entity->SetFormSetDcn(copy->formSetName, copy->dcn);
+      status = entity->SetFormSetDcn(copy->formSetName.str(), copy->dcn.str());
     if (status == 0 && copy->kind == zefKind::kStatus && copy->IsFirstCodeType4() && copy->date.GetJulianDay() != 0)
-      status = entity->SetFormSetDate(copy->formSetName, copy->date);
+      status = entity->SetFormSetDate(copy->formSetName.str(), copy->date);
     if (status == 0) status = entity->AddReply(std::move(copy), false);
     if (status != 0) return status;
     stored = true;

@@ -11,7 +11,7 @@ namespace {
 constexpr int kFirstYear = 1998;
 }  // namespace
 
-zbsStatus zefWriteText(zbsStream& stream, const std::string& text) {
+zbsStatus zefWriteText(zbsStream& stream, std::string_view text) {
   if (text.empty()) {
     stream.PutUShort(0);
     return stream.GetStatus();
@@ -39,6 +39,13 @@ zbsStatus zefReadText(zbsStreamReader& reader, std::string* text) {
   return 0;
 }
 
+zbsStatus zefReadText(zbsStreamReader& reader, zefText* text) {
+  std::string read;
+  zbsStatus status = zefReadText(reader, &read);
+  if (status == 0) status = zbs::Try([&] { *text = read; });
+  return status;
+}
+
 // --- code and reject entries ----------------------------------------------------
 
 zbsStatus zefReplyCode::Write(zbsStream& stream) const {
@@ -53,13 +60,13 @@ zbsStatus zefReplyCode::Read(zbsStreamReader& reader) {
 }
 
 zbsStatus zefReplyReject::Write(zbsStream& stream) const {
-  for (const std::string& text : texts)
+  for (const zefText& text : texts)
     if (zbsStatus s = zefWriteText(stream, text); s != 0) return s;
   return 0;
 }
 
 zbsStatus zefReplyReject::Read(zbsStreamReader& reader) {
-  for (std::string& text : texts)
+  for (zefText& text : texts)
     if (zbsStatus s = zefReadText(reader, &text); s != 0) return s;
   return 0;
 }
@@ -158,11 +165,11 @@ std::unique_ptr<zefReply> zefReply::Copy(zbsStatus* status, const zefReply& othe
   return zbs::New<zefReply>(status, other);
 }
 
-zbsStatus zefReply::AddCode(std::uint16_t code, std::uint16_t type, std::string text) {
+zbsStatus zefReply::AddCode(std::uint16_t code, std::uint16_t type, zefText text) {
   return zbs::Try([&] { codes.emplace_back(code, type, std::move(text)); });
 }
 
-zbsStatus zefReply::AddReject(std::array<std::string, zefReplyReject::kTextCount> texts) {
+zbsStatus zefReply::AddReject(std::array<zefText, zefReplyReject::kTextCount> texts) {
   return zbs::Try([&] { rejects.emplace_back().texts = std::move(texts); });
 }
 
@@ -173,7 +180,7 @@ zbsStatus zefReply::AddNested(std::unique_ptr<zefReply> reply) {
 zbsStatus zefReply::Write(zbsStream& stream) const {
   stream.PutUShort(static_cast<std::uint16_t>(kind));
   zbsStatus status = stream.GetStatus();
-  for (const std::string* text : {&dateText, &cardAuthorization, &orderNumber, &ero})
+  for (const zefText* text : {&dateText, &cardAuthorization, &orderNumber, &ero})
     if (status == 0) status = zefWriteText(stream, *text);
   if (status != 0) return status;
   int month = 0, day = 0, year = 0;
@@ -202,7 +209,7 @@ zbsStatus zefReply::Read(zbsStreamReader& reader, int depth) {
   std::uint16_t word = 0, month = 0, day = 0, year = 0, count = 0;
   zbsStatus status = reader.ReadUShort(&word);
   kind = word;
-  for (std::string* text : {&dateText, &cardAuthorization, &orderNumber, &ero})
+  for (zefText* text : {&dateText, &cardAuthorization, &orderNumber, &ero})
     if (status == 0) status = zefReadText(reader, text);
   if (status == 0) status = reader.ReadUShort(&month);
   if (status == 0) status = reader.ReadUShort(&day);

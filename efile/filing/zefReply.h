@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "efile/filing/zefText.h"
 #include "foundation/status.h"
 #include "foundation/zbsDate.h"
 #include "foundation/zbsObject.h"
@@ -46,14 +47,14 @@ inline constexpr std::int32_t kOther = 9;
 class zefReplyCode : public zbsObject {
  public:
   zefReplyCode() = default;
-  zefReplyCode(std::uint16_t c, std::uint16_t t, std::string x) : code(c), type(t), text(std::move(x)) {}
+  zefReplyCode(std::uint16_t c, std::uint16_t t, zefText x) : code(c), type(t), text(std::move(x)) {}
 
   ZBS_NODISCARD zbsStatus Write(zbsStream& stream) const;
   ZBS_NODISCARD zbsStatus Read(zbsStreamReader& reader);
 
   std::uint16_t code = 0;
   std::uint16_t type = 0;
-  std::string text;
+  zefText text;
 };
 
 // One reject of a filed return, eight texts.
@@ -64,7 +65,7 @@ class zefReplyReject : public zbsObject {
   ZBS_NODISCARD zbsStatus Write(zbsStream& stream) const;
   ZBS_NODISCARD zbsStatus Read(zbsStreamReader& reader);
 
-  std::array<std::string, kTextCount> texts;
+  std::array<zefText, kTextCount> texts;
 };
 
 namespace zefEntryPool {
@@ -112,7 +113,9 @@ using zefReplyCodes = std::vector<zefReplyCode, zefEntryAllocator<zefReplyCode>>
 using zefReplyRejects = std::vector<zefReplyReject, zefEntryAllocator<zefReplyReject>>;
 
 // Replies come by the thousand from a reply or acknowledgement file: they
-// are served by a pool of their own.
+// are served by a pool of their own. The texts of a reply loaded from an
+// acknowledgement file refer to the file's bytes, which its loader keeps;
+// a copy (Copy, zefCopyReplies) holds its own texts.
 class zefReply : public zbsPooledObject {
  public:
   ZBS_POOLED_NEW_DECL
@@ -126,8 +129,8 @@ class zefReply : public zbsPooledObject {
   // A copy of the reply; null with kNoMemory in *status.
   static std::unique_ptr<zefReply> Copy(zbsStatus* status, const zefReply& other);
 
-  ZBS_NODISCARD zbsStatus AddCode(std::uint16_t code, std::uint16_t type, std::string text);
-  ZBS_NODISCARD zbsStatus AddReject(std::array<std::string, zefReplyReject::kTextCount> texts);
+  ZBS_NODISCARD zbsStatus AddCode(std::uint16_t code, std::uint16_t type, zefText text);
+  ZBS_NODISCARD zbsStatus AddReject(std::array<zefText, zefReplyReject::kTextCount> texts);
   // Takes the reply.
   ZBS_NODISCARD zbsStatus AddNested(std::unique_ptr<zefReply> reply);
   void ClearCodes() { codes.clear(); }
@@ -140,16 +143,16 @@ class zefReply : public zbsPooledObject {
   ZBS_NODISCARD zbsStatus Read(zbsStreamReader& reader) { return Read(reader, 0); }
 
   std::int32_t kind = zefKind::kOther;
-  std::string dateText;
-  std::string cardAuthorization;
-  std::string orderNumber;
-  std::string ero;
+  zefText dateText;
+  zefText cardAuthorization;
+  zefText orderNumber;
+  zefText ero;
   zbsDate date;
-  std::string sender;
-  std::string formSetName;
+  zefText sender;
+  zefText formSetName;
   std::uint16_t id = 0;
-  std::string dcn;
-  std::string csmText;
+  zefText dcn;
+  zefText csmText;
   // The rejects the reply announced; its reject entries are what it holds.
   std::uint16_t rejectCount = 0;
   std::uint16_t replyCount = 0;
@@ -166,6 +169,7 @@ using zefReplyList = std::vector<std::unique_ptr<zefReply>>;
 // Appends a copy of every reply of `from` to `to`; kNoMemory stops it.
 ZBS_NODISCARD zbsStatus zefCopyReplies(const zefReplyList& from, zefReplyList* to);
 
-// Counted texts of std::string (see the stored form above).
-ZBS_NODISCARD zbsStatus zefWriteText(zbsStream& stream, const std::string& text);
+// Counted texts (see the stored form above).
+ZBS_NODISCARD zbsStatus zefWriteText(zbsStream& stream, std::string_view text);
 ZBS_NODISCARD zbsStatus zefReadText(zbsStreamReader& reader, std::string* text);
+ZBS_NODISCARD zbsStatus zefReadText(zbsStreamReader& reader, zefText* text);

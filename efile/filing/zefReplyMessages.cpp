@@ -98,17 +98,17 @@ zbsStatus zefTransmissionManager::CollectReplyMessages(const zefReply* reply, st
         title = zefProductText(zefFiling::kIdsFederalName);
       else if (m_document == nullptr)
         return zef::kUnknownFormSet;
-      else if (zbsStatus s = m_document->GetFormSetTitle(reply->formSetName, &title); s != 0)
+      else if (zbsStatus s = m_document->GetFormSetTitle(reply->formSetName.str(), &title); s != 0)
         return s;
     }
-    status = zbs::TryStatus([&] { return AddLine(lines, reply->dateText + kTitleGap + title + kParagraph); });
+    status = zbs::TryStatus([&] { return AddLine(lines, reply->dateText.str() + kTitleGap + title + kParagraph); });
     if (status != 0) return status;
   } else if (reply->kind == zefKind::kValidation) {
     status = zbs::Try([&] { m_replyStamp = reply->dateText; });
     if (status != 0) return status;
   }
   if (reply->kind == zefKind::kCsm) {
-    status = AddLine(lines, reply->csmText);
+    status = AddLine(lines, reply->csmText.str());
   } else {
     status = CollectCodeMessages(reply->codes, lines, mode);
   }
@@ -133,7 +133,7 @@ zbsStatus zefTransmissionManager::CollectCodeMessages(const zefReplyCodes& codes
     if (mode == zefFiling::kModeStatusList) {
       status = ApplyCodeStatus(code, lines);
     } else if (!IsSilentCode(code.code)) {
-      status = zbs::TryStatus([&] { return AddLine(lines, code.text + kParagraph); });
+      status = zbs::TryStatus([&] { return AddLine(lines, code.text.str() + kParagraph); });
     }
     if (status != 0) return status;
   }
@@ -145,17 +145,18 @@ zbsStatus zefTransmissionManager::ApplyCodeStatus(const zefReplyCode& code, std:
   if (code.type >= kTypeCodedFirst && code.type <= kTypeCodedLast) {
     if (zbsStatus s = SetEFileFormSetState(GetReturn(), m_replyKey, zefFiling::kStateCoded); s != 0) return s;
   }
-  return AddLine(lines, code.text);
+  return AddLine(lines, code.text.str());
 }
 
 zbsStatus zefTransmissionManager::CollectRejectMessages(const zefReplyRejects& rejects,
                                                         std::vector<std::string>* lines) {
   for (const zefReplyReject& reject : rejects) {
     zbsStatus status = zbs::TryStatus([&] {
-      return AddLine(lines, reject.texts[zefReplyReject::kForm] + kTitleGap + reject.texts[zefReplyReject::kField]);
+      return AddLine(
+          lines, reject.texts[zefReplyReject::kForm].str() + kTitleGap + reject.texts[zefReplyReject::kField].str());
     });
-    if (status == 0) status = AddLine(lines, reject.texts[zefReplyReject::kDescription]);
-    if (status == 0) status = AddLine(lines, reject.texts[zefReplyReject::kSolution]);
+    if (status == 0) status = AddLine(lines, reject.texts[zefReplyReject::kDescription].str());
+    if (status == 0) status = AddLine(lines, reject.texts[zefReplyReject::kSolution].str());
     if (status != 0) return status;
   }
   return 0;
@@ -170,8 +171,8 @@ zbsStatus zefTransmissionManager::CollectCsmMessages(const zefReplyList& replies
       status = AddLine(lines, " ");
       if (status == 0) status = AddLine(lines, zefProductText(zefFiling::kIdsCsmTitle));
     }
-    if (status == 0) status = AddLine(lines, reply->dateText);
-    if (status == 0) status = AddLine(lines, reply->csmText);
+    if (status == 0) status = AddLine(lines, reply->dateText.str());
+    if (status == 0) status = AddLine(lines, reply->csmText.str());
     if (status != 0) return status;
   }
   return 0;
@@ -235,7 +236,7 @@ int zefTransmissionManager::ApplyAcknowledgements(const std::string& replyPath) 
   for (const std::unique_ptr<zefReply>& reply : replies) {
     for (const zefReplyCode& code : reply->codes) {
       if (code.type >= 1 && code.type <= kTypeReceivedLast) {
-        if (SetEFileFormSetState(GetReturn(), reply->formSetName, zefFiling::kStateReceived) == 0) found = true;
+        if (SetEFileFormSetState(GetReturn(), reply->formSetName.str(), zefFiling::kStateReceived) == 0) found = true;
       } else if (code.type == kTypeReset || code.type == kTypeResetToo) {
         (void)ResetAllStatus();  // answers 0 always: the states live in memory
         result = zefFiling::kAckSomeNotReceived;

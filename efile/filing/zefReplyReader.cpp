@@ -341,7 +341,7 @@ zbsStatus zefReplyReader::ReadRejectLines(zefReply* reply) {
     if (status == 0) status = ReadLine();
     if (status != 0) return status;
     if (!Contains(m_line, "IRSCodes=")) return zef::kNoRejectCodes;
-    std::array<std::string, zefReplyReject::kTextCount> texts;
+    std::array<zefText, zefReplyReject::kTextCount> texts;
     std::string_view codes = m_line.substr(m_line.find('=') + 1);
     status = zbs::Try([&] {
       for (int i = 0; i < 4; ++i) {

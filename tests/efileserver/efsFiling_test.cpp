@@ -163,7 +163,7 @@ TEST(Filing, VolumeChecksAnswerOpenSilentlyAndClosedWithAMessage) {
     const ReadReplies closed(efsVolume(true, beforeStatus, "d"));
     ASSERT_EQ(closed.status, 0);
     EXPECT_EQ(Codes(*closed.replies()[0]), "320:1");
-    EXPECT_NE(closed.replies()[0]->codes[0].text.find("closed"), std::string::npos);
+    EXPECT_NE(closed.replies()[0]->codes[0].text.view().find("closed"), std::string_view::npos);
   }
 }
 

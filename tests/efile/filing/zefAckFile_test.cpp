@@ -28,7 +28,7 @@ std::string Describe(const zefReplyList& replies) {
   std::string out;
   for (const auto& r : replies) {
     if (!out.empty()) out += "/";
-    out += std::to_string(r->kind) + " " + r->formSetName + " '" + r->sender + "' c" +
+    out += std::to_string(r->kind) + " " + r->formSetName.str() + " '" + r->sender.str() + "' c" +
            std::to_string(r->codes.size()) + " r" + std::to_string(r->rejects.size());
   }
   return out;
@@ -100,8 +100,8 @@ TEST(AckFile, RecordsBecomeRepliesWithTheirTexts) {
   EXPECT_TRUE(status.IsFirstCodeType4());
   EXPECT_EQ(status.date.GetYear(), 1999);
   EXPECT_EQ(status.rejectCount, 2);
-  const std::array<std::string, 8> first = {"E0042 ", "F1040  ", "0001", "L7  ",
-                                            "Form",   "Line 7",  "Wages\ndo differ", "Fix^x"};
+  const std::array<zefText, 8> first = {"E0042 ", "F1040  ",          "0001", "L7  ", "Form",
+                                        "Line 7", "Wages\ndo differ", "Fix^x"};
   EXPECT_EQ(status.rejects.at(0).texts, first);
 }
 

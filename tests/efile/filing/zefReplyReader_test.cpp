@@ -17,7 +17,7 @@ std::string Describe(const zefReplyList& replies) {
   std::string out;
   for (const auto& reply : replies) {
     if (!out.empty()) out += "/";
-    out += std::to_string(reply->kind) + " " + reply->formSetName + " c" + std::to_string(reply->codes.size()) +
+    out += std::to_string(reply->kind) + " " + reply->formSetName.str() + " c" + std::to_string(reply->codes.size()) +
            " r" + std::to_string(reply->rejects.size()) + " n" + std::to_string(reply->nested.size());
   }
   return out;
@@ -146,8 +146,8 @@ TEST(ReplyReader, KindLinesCodesAndRejectsKeepTheirTexts) {
   EXPECT_EQ(reply.codes[0].type, 1);
   EXPECT_EQ(reply.codes[0].text, "Rejected: see below");
   ASSERT_EQ(reply.rejects.size(), 1u);
-  const std::array<std::string, 8> texts = {"E0042", "F1040",  "1", "L7,more", "Form 1040", "Line 7",
-                                            "Wages do not match", "Enter W-2 wages"};
+  const std::array<zefText, 8> texts = {
+      "E0042", "F1040", "1", "L7,more", "Form 1040", "Line 7", "Wages do not match", "Enter W-2 wages"};
   EXPECT_EQ(reply.rejects[0].texts, texts);
   EXPECT_TRUE(messages.shown.empty());
 }

@@ -107,6 +107,25 @@ TEST(ReplyStoredForm, CopyOwnsItsNestedReplies) {
   EXPECT_EQ(copy->nested[0]->codes.at(0).text, "nested");
 }
 
+// Texts that refer to bytes kept elsewhere (an acknowledgement file's) are
+// copied into texts of their own, short or long, so that a copied reply
+// outlives the bytes.
+TEST(ReplyStoredForm, CopyOwnsTextsThatReferredToOtherBytes) {
+  std::string bytes = "FED|a text longer than fits in place";
+  zefReply source;
+  source.formSetName = zefText::Refer(std::string_view(bytes).substr(0, 3));
+  ASSERT_EQ(source.AddCode(100, 1, zefText::Refer(std::string_view(bytes).substr(4))), 0);
+  zbsStatus status = 0;
+  auto copy = zefReply::Copy(&status, source);
+  ASSERT_EQ(status, 0);
+  zefText moved = std::move(copy->codes.at(0).text);
+  bytes.assign(bytes.size(), 'x');
+  EXPECT_EQ(copy->formSetName, "FED");
+  EXPECT_EQ(moved, "a text longer than fits in place");
+  EXPECT_TRUE(copy->codes.at(0).text.empty());
+  EXPECT_EQ(source.formSetName, "xxx");  // the original still refers
+}
+
 TEST(ReplyStoredForm, DamageGivesAStatus) {
   const Bytes whole = efiletest::Store(FullReply());
   // Every cut of the bytes fails to read, never crashes.

@@ -53,7 +53,7 @@ class Transactions : public FilingTest {
   std::vector<std::string> StoredNames() {
     std::vector<std::string> names;
     if (const zefEntityStatus* entity = FindEFileStatus(ret))
-      for (const auto& reply : entity->GetReplies()) names.push_back(reply->formSetName);
+      for (const auto& reply : entity->GetReplies()) names.push_back(reply->formSetName.str());
     return names;
   }
   // The server's texts for the volume check when closed, and for a blank name.
