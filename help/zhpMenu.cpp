@@ -83,6 +83,12 @@ AFX_ON_COMMAND(zhpId::kCmdAboutField, OnAboutField)
 AFX_ON_UPDATE_COMMAND_UI(zhpId::kCmdAboutField, OnUpdateAboutField)
 AFX_ON_COMMAND(zhpId::kCmdFaq, OnFaq)
 AFX_ON_UPDATE_COMMAND_UI(zhpId::kCmdFaq, OnUpdateFaq)
+AFX_ON_COMMAND(zhpId::kCmdInstructions, OnInstructions)
+AFX_ON_UPDATE_COMMAND_UI(zhpId::kCmdInstructions, OnUpdateInstructions)
+AFX_ON_COMMAND(zhpId::kCmdFaqForForm, OnFaqForForm)
+AFX_ON_UPDATE_COMMAND_UI(zhpId::kCmdFaqForForm, OnUpdateFaqForForm)
+AFX_ON_COMMAND(zhpId::kCmdFaqForField, OnFaqForField)
+AFX_ON_UPDATE_COMMAND_UI(zhpId::kCmdFaqForField, OnUpdateFaqForField)
 AFX_ON_COMMAND(zhpId::kCmdContextHelp, OnContextHelp)
 AFX_ON_COMMAND(zhpId::kCmdHelp, OnHelp)
 AFX_ON_UPDATE_COMMAND_UI(zhpId::kCmdHelp, OnUpdateHelp)
@@ -417,7 +423,7 @@ void zhpMenu::OnUpdateAboutForm(afxCmdUI* ui) {
   ui->Enable(HasHelp(zhpId::kKeyTaxHelp, false));
 }
 
-void zhpMenu::OnUpdateAboutField(afxCmdUI* ui) {
+std::uint16_t zhpMenu::ActiveFieldText(std::string* text) const {
   const zhpPosition position = GetActivePosition();
   zbsStatus status = 0;
   const std::uint16_t field =
@@ -428,11 +434,53 @@ void zhpMenu::OnUpdateAboutField(afxCmdUI* ui) {
     position.form->GetFieldLabel(label, field, 0);
     char key[zbsId8::kSize + 1] = {};
     position.key.GetText(key);
-    std::string text = label.GetLength() != 0 ? label.GetText() : key;
-    text.erase(text.find_last_not_of(' ') + 1);
-    ui->SetText((zafLoadText(zhpId::kTextAbout) + text).c_str());
+    *text = label.GetLength() != 0 ? label.GetText() : key;
+    text->erase(text->find_last_not_of(' ') + 1);
   }
+  return field;
+}
+
+void zhpMenu::OnUpdateAboutField(afxCmdUI* ui) {
+  std::string text;
+  const std::uint16_t field = ActiveFieldText(&text);
+  if (field != 0) ui->SetText((zafLoadText(zhpId::kTextAbout) + text).c_str());
   ui->Enable(field != 0 && HasHelp(zhpId::kKeyTaxHelp, false));
+}
+
+void zhpMenu::OnInstructions() {
+  if (m_bound && HasHelp(zhpId::kKeyInstructions, false))
+    (void)OpenHelp(zhpKind::kInstructions, nullptr, nullptr);  // nothing shown is all a failed request does
+}
+
+void zhpMenu::OnUpdateInstructions(afxCmdUI* ui) {
+  if (!m_bound) {
+    ui->Enable(false);
+    return;
+  }
+  const bool federal =
+      m_document == nullptr || m_document->GetCurrentFormSetName() == m_document->GetMainFormSetName();
+  ui->SetText(zafLoadText(federal ? zhpId::kTextInstructionsFederal : zhpId::kTextInstructions).c_str());
+  ui->Enable(HasHelp(zhpId::kKeyInstructions, false));
+}
+
+void zhpMenu::OnFaqForForm() { OpenHelpFor(zhpKind::kFaq, false); }
+void zhpMenu::OnFaqForField() { OpenHelpFor(zhpKind::kFaq, true); }
+
+void zhpMenu::OnUpdateFaqForForm(afxCmdUI* ui) {
+  const zhpPosition position = GetActivePosition();
+  if (position.form != nullptr) {
+    zbsString title;
+    position.form->GetTitle(title, true, false);
+    ui->SetText((zafLoadText(zhpId::kTextFaqForForm) + title.GetText()).c_str());
+  }
+  ui->Enable(HasHelp(zhpId::kKeyFaq, false));
+}
+
+void zhpMenu::OnUpdateFaqForField(afxCmdUI* ui) {
+  std::string text;
+  const std::uint16_t field = ActiveFieldText(&text);
+  if (field != 0) ui->SetText((zafLoadText(zhpId::kTextFaqForField) + text).c_str());
+  ui->Enable(field != 0 && HasHelp(zhpId::kKeyFaq, true));
 }
 
 void zhpMenu::OnFaq() {

@@ -133,6 +133,14 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics, public ztrHelpTitle
   void OnUpdateAboutField(afxCmdUI* ui);
   void OnFaq();
   void OnUpdateFaq(afxCmdUI* ui);
+  void OnInstructions();
+  void OnUpdateInstructions(afxCmdUI* ui);
+  void OnFaqForForm();
+  void OnUpdateFaqForForm(afxCmdUI* ui);
+  void OnFaqForField();
+  void OnUpdateFaqForField(afxCmdUI* ui);
+  // The active field's label (else its key) and number; 0 without one.
+  std::uint16_t ActiveFieldText(std::string* text) const;
   void OnContextHelp();
   void OnHelp();
   void OnUpdateHelp(afxCmdUI* ui);

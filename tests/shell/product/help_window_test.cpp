@@ -224,6 +224,9 @@ TEST_F(HelpWindowTest, TheTargetFindsTheSetsLinksByKeyword) {
       {zhpId::kCmdTaxHelp, true, "Tax Help"},
       {zhpId::kCmdProgramHelp, true, "Program Help"},
       {zhpId::kCmdFaq, false, ""},
+      {zhpId::kCmdFaqForField, false, "FAQ for 7 Wages, salaries, tips, etc. Attach Form(s) W-2"},
+      {zhpId::kCmdFaqForForm, false, "FAQ for Form 1040"},
+      {zhpId::kCmdInstructions, false, "Government &Instructions"},
       {zhpId::kCmdHelp, true, ""},
   };
   for (const Item& item : items) {

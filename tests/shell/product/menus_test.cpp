@@ -33,13 +33,6 @@ std::vector<std::string> Bar(HMENU menu) {
 }
 
 constexpr UINT kFirstMdiChild = 0xFF00;
-// The help library's commands that wait for its titles, search and data
-// sources: they have no handler yet, so the menus grey them.
-bool IsHelpLibraryCommandNotBuilt(UINT id) {
-  for (const UINT notBuilt : {11201u, 11207u, 11208u})
-    if (id == notBuilt) return true;
-  return false;
-}
 
 // Every command of a menu, its sub-menus' included.
 void Collect(HMENU menu, std::vector<UINT>* ids) {
@@ -121,7 +114,7 @@ TEST_F(MenusTest, EveryCommandOnTheReturnsMenusIsAnswered) {
   ASSERT_GT(ids.size(), 60u);
   std::vector<UINT> unanswered;
   for (const UINT id : ids)
-    if (!IsHelpLibraryCommandNotBuilt(id) && !Answered(id)) unanswered.push_back(id);
+    if (!Answered(id)) unanswered.push_back(id);
   EXPECT_TRUE(unanswered.empty()) << ::testing::PrintToString(unanswered);
 }
 
