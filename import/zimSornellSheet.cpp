@@ -157,6 +157,7 @@ bool zimSornellPage::OnInitDialog() {
   m_sheet->GreyClose();
   const std::string name = std::filesystem::path(m_sheet->GetFileName()).filename().string();
   ::SetDlgItemText(m_hWnd, kFileText, zimDoubleAmpersands(name).c_str());
+  SetSourceTexts();
   const auto font = reinterpret_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0));
   // The list keeps its rows itself; its rows are the pictures' height.
   m_list.SetOwnerFont(font);
@@ -184,6 +185,34 @@ bool zimSornellPage::OnInitDialog() {
     ::MessageBeep(MB_ICONEXCLAMATION);  // the list shows without its titles
   BuildList();
   return true;
+}
+
+void zimSornellPage::SetSourceTexts() {
+  // A text of 0 keeps the template's; a control a template lacks is skipped.
+  struct Text {
+    int control;
+    std::uint16_t personal;
+    std::uint16_t business;
+  };
+  const auto shows = static_cast<std::size_t>(m_shows);
+  const Text texts[] = {
+      {kZoom, 0, 24381},
+      {kLink, 0, 24382},
+      {kUnlink, 0, 24383},
+      {kAssignments, 0, 24348},
+      {kHeadings[shows], static_cast<std::uint16_t>(24335 + shows), static_cast<std::uint16_t>(24344 + shows)},
+      {1030, 24330, 24339},
+      {1031, 24331, 24340},
+      {1032, 24332, 24341},
+      {1033, 24333, 24342},
+      {1034, 24334, 24343},
+  };
+  const bool personal = m_sheet->IsPersonal();
+  for (const Text& text : texts) {
+    const std::uint16_t id = personal ? text.personal : text.business;
+    HWND control = ::GetDlgItem(m_hWnd, text.control);
+    if (id != 0 && control != nullptr) ::SetWindowText(control, zafLoadText(id).c_str());
+  }
 }
 
 bool zimSornellPage::OnSetActive() {

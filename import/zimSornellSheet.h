@@ -113,6 +113,9 @@ class zimSornellPage : public zwdSheetPage {
   static constexpr std::uint16_t kIdsSharesOut = 24401;
   static constexpr std::uint16_t kIdsScheduleD = 24370;
   static constexpr std::uint16_t kIdsNoCategoryLink = 24412;
+  // The heading across the top of each list page (All, Linked, Unlinked).
+  static constexpr int kHeadings[] = {1035, 1036, 1037};
+  static constexpr int kAssignments = 1040;
 
   zimSornellPage(zimSornellSheet* sheet, UINT templateId, UINT captionId, Shows shows, int listId);
   bool OnInitDialog() override;
@@ -147,6 +150,10 @@ class zimSornellPage : public zwdSheetPage {
 
  private:
   void RestoreView(const View& view);
+  // The heading, the buttons and their explanations for the source: the
+  // business program's pages name its accounts where the templates name
+  // the personal program's transactions.
+  void SetSourceTexts();
   void OnImport();
   void OnExpand();
   void OnCollapse();

@@ -1166,15 +1166,14 @@ INT_PTR wcRunModalLoop(HWND window, HWND owner, UINT id, UINT flags, const std::
   struct Restore {
     ModalFrame* f;
     HWND owner;
-    bool disabledOwner = false;
     ~Restore() {
-      if (disabledOwner && Live(owner)) EnableWindow(owner, 1);
+      if (f->disabledOwner && Live(owner)) EnableWindow(owner, 1);
       std::erase_if(S().modal, [this](const std::unique_ptr<ModalFrame>& p) { return p.get() == f; });
     }
   } restore{f, owner};
   if (owner && Live(owner) && IsWindowEnabled(owner) && !(flags & wcMLF_MENU)) {
     EnableWindow(owner, 0);
-    restore.disabledOwner = true;
+    f->disabledOwner = true;
   }
   bool idle = true;
   int presses = 0;
@@ -1234,6 +1233,15 @@ BOOL wcEndModalLoop(HWND window, INT_PTR result) {
     if ((*it)->frame.window == window && !(*it)->ended) {
       (*it)->ended = true;
       (*it)->result = result;
+      // The owner is enabled before the window goes away, so that the
+      // activation passes to it: with the owner still disabled, hiding the
+      // window would find no window of the program to activate, and the
+      // program would lose the activation and gain it again.
+      if ((*it)->disabledOwner) {
+        (*it)->disabledOwner = false;
+        HWND owner = (*it)->frame.owner;
+        if (Live(owner)) EnableWindow(owner, 1);
+      }
       return 1;
     }
   }

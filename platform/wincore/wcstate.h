@@ -97,6 +97,8 @@ struct ModalFrame {
   wcModalFrame frame;
   bool ended = false;
   INT_PTR result = 0;
+  // The loop disabled the owner and has not enabled it again.
+  bool disabledOwner = false;
 };
 
 struct LastClick {

@@ -428,7 +428,9 @@ inline constexpr UINT wcMLF_MENU = 0x0002;
 INT_PTR wcRunModalLoop(HWND window, HWND owner, UINT id, UINT flags,
                        const std::function<bool(MSG*)>& filter = nullptr);
 // Ends the innermost running loop of the window with the result, after the
-// message being handled; false when no loop runs for it.
+// message being handled, and enables the owner the loop disabled at once,
+// so that hiding the window then activates the owner; false when no loop
+// runs for it.
 BOOL wcEndModalLoop(HWND window, INT_PTR result);
 // Running modal loops, innermost last.
 struct wcModalFrame {

@@ -93,11 +93,40 @@ struct Host {
   wcWaitHook previousWait;
   wcPollHook previousPoll;
   std::map<HWND, std::unique_ptr<HostWindow>> windows;
+  // The timer that ends the program's activation once no window of ours
+  // took it back (0: none runs).
+  UINT_PTR leaving = 0;
 };
 
 Host& State() {
   static auto* host = new Host();
   return *host;
+}
+
+// A window of ours losing activation does not yet mean the user left the
+// program: the desktop deactivates a closing dialog before it activates the
+// dialog's owner, and without a window manager none of our windows is
+// active in between. The program becomes inactive only when no window of
+// ours was activated within this time.
+constexpr UINT kLeaveSettleMs = 250;
+
+void CancelLeaving() {
+  Host& host = State();
+  if (host.leaving == 0) return;
+  KillTimer(nullptr, host.leaving);
+  host.leaving = 0;
+}
+
+void LeftProgram(HWND, UINT, UINT_PTR, DWORD) {
+  CancelLeaving();
+  wcSetAppActive(false);
+}
+
+void StartLeaving() {
+  CancelLeaving();
+  State().leaving = SetTimer(nullptr, 0, kLeaveSettleMs, LeftProgram);
+  // Without a timer the program leaves at once, as it did before.
+  if (State().leaving == 0) wcSetAppActive(false);
 }
 
 void HostWindow::SetImage(const QImage& image) {
@@ -151,16 +180,18 @@ void HostWindow::resizeEvent(QResizeEvent* e) {
 bool HostWindow::event(QEvent* e) {
   switch (e->type()) {
     case QEvent::WindowActivate:
+      CancelLeaving();
       if (IsWindow(m_hwnd)) {
         wcSetAppActive(true);
         if (GetActiveWindow() != m_hwnd && IsWindowEnabled(m_hwnd)) SetActiveWindow(m_hwnd);
       }
       return true;
     case QEvent::WindowDeactivate: {
-      // The program loses activation only when none of its windows has it.
+      // The program loses activation only when none of its windows has it,
+      // and none takes it back at once.
       bool ours = false;
       for (auto& [hwnd, window] : State().windows) ours = ours || (window.get() != this && window->isActive());
-      if (!ours) wcSetAppActive(false);
+      if (!ours) StartLeaving();
       return true;
     }
     case QEvent::WindowStateChange:

@@ -1238,6 +1238,7 @@ TEST_F(SornellTest, ABusinessUnlinkSendsEachAccountToLineZeroWithoutTheWarningWh
   AnswerSummary(zimImportSummaryDialog::kChangeLinks);
   int linkedAfter = -1;
   std::vector<std::string> tabs;
+  std::vector<std::string> pageTexts;
   // The business sheet starts on its Setup tab, and names its first list
   // "All Accounts".
   responder.AnswerWith(zimSetupPage::kTemplate, [&](HWND sheet) {
@@ -1260,6 +1261,13 @@ TEST_F(SornellTest, ABusinessUnlinkSendsEachAccountToLineZeroWithoutTheWarningWh
     SendMessage(sheet, PSM_SETCURSEL, 2, 0);
     HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
     ASSERT_NE(page, nullptr);
+    // Its pages name the business program's accounts, not the personal
+    // program's transactions.
+    for (int control : {zimSornellPage::kHeadings[1], zimSornellPage::kAssignments, zimSornellPage::kLink,
+                        zimSornellPage::kUnlink, zimSornellPage::kZoom, 1030, 1031}) {
+      GetDlgItemText(page, control, text, sizeof text);
+      pageTexts.push_back(text);
+    }
     HWND list = GetDlgItem(page, 1001);
     SendMessage(list, LB_SETSEL, 1, -1);  // every account
     SendMessage(page, WM_COMMAND, MAKEWPARAM(1001, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
@@ -1269,6 +1277,11 @@ TEST_F(SornellTest, ABusinessUnlinkSendsEachAccountToLineZeroWithoutTheWarningWh
   });
   EXPECT_EQ(Target().RunImport(zimSornellTarget::kLedgrove, false), zim::kImportCancelled);
   EXPECT_EQ(tabs, (std::vector<std::string>{"Setup", "All Accounts", "Linked", "Unlinked", "01/01/1998"}));
+  EXPECT_EQ(pageTexts, (std::vector<std::string>{"This tab shows all of your linked Ledgrove accounts.",
+                                                 "Ledgrove account assignments", "&Link Selected Acct(s)",
+                                                 "&Unlink Selected Acct(s)", "&Go to Ledgrove",
+                                                 "Link selected Ledgrove accounts to a Tax Form/Line",
+                                                 "Removes links to selected Ledgrove data"}));
   EXPECT_EQ(linkedAfter, 0);
   const std::string journal = Journal(Book("consulting.gnucash"));
   int unlinked = 0;

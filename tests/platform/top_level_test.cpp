@@ -3,10 +3,12 @@
 // it back, the caption's minimise and maximise boxes act on a click; an
 // owner hears WM_ENTERIDLE (MSGF_MENU) while its menu waits; the screen
 // metrics and the desktop follow the screen's size; the end of the desktop
-// session asks every window.
+// session asks every window; an ended modal window hands the activation to
+// its owner without the program losing it.
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "platform/wincore/wincore.h"
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winhost/winhost.h"
@@ -81,6 +83,27 @@ TEST_F(TopLevel, FindWindowFindsOurTopLevelWindowsOnlyAndTheProgramsActivationRe
   wcSetAppActive(false);
   wcSetAppActive(true);
   EXPECT_EQ(apps, (std::vector<WPARAM>{0, 1}));
+}
+
+TEST_F(TopLevel, AnEndedModalWindowGivesTheActivationToItsOwnerWithinTheProgram) {
+  HWND modal = CreateWindowEx(0, "TopLevelTest", "Modal", WS_POPUP | WS_CAPTION | WS_VISIBLE, 120, 120, 100, 80, window,
+                              nullptr, nullptr);
+  ASSERT_NE(modal, nullptr);
+  SetActiveWindow(modal);
+  Pump();
+  apps.clear();
+  // Ended as a dialog ends: the loop told to stop, the window hidden at
+  // once while the loop still runs.
+  constexpr UINT kLoop = 777;
+  responder.AnswerWith(kLoop, [](HWND w) {
+    wcEndModalLoop(w, IDCANCEL);
+    ShowWindow(w, SW_HIDE);
+  });
+  EXPECT_EQ(wcRunModalLoop(modal, window, kLoop, 0, {}), IDCANCEL);
+  DestroyWindow(modal);
+  EXPECT_TRUE(IsWindowEnabled(window));
+  EXPECT_EQ(GetActiveWindow(), window);
+  EXPECT_TRUE(apps.empty());
 }
 
 TEST_F(TopLevel, TheCaptionMovesAndTheEdgesSize) {

@@ -1,6 +1,7 @@
 // The on-screen host under Qt's offscreen platform: a Qt window per
 // top-level window, real Qt key, mouse, resize, close and drop events
-// arriving as our messages, and screenshots of what the Qt window shows.
+// arriving as our messages, Qt's activation leaving the program only once
+// it settled outside it, and screenshots of what the Qt window shows.
 #include "platform/winhost/winhost.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,7 @@ class Host : public wtWindowTest {
       if (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP ||
           m == WM_SIZE || m == WM_CLOSE || m == WM_DROPFILES)
         seen.push_back(Seen{m, w, l});
+      if (m == WM_ACTIVATEAPP) apps.push_back(w);
       if (m == WM_DROPFILES) {
         char name[256];
         DragQueryFile(reinterpret_cast<HDROP>(w), 0, name, sizeof name);
@@ -106,6 +108,7 @@ class Host : public wtWindowTest {
   std::shared_ptr<wgFontBackend> previousFonts;
   HWND hwnd = nullptr;
   std::vector<Seen> seen;
+  std::vector<WPARAM> apps;
   std::string dropped;
 };
 
@@ -196,6 +199,34 @@ TEST_F(Host, QtMouseResizeAndCloseEventsArriveAsMessages) {
   EXPECT_FALSE(IsWindow(hwnd));  // the default handling of WM_CLOSE destroys it
   whSync();
   EXPECT_FALSE(whHasNativeWindow(hwnd));
+}
+
+TEST_F(Host, TheProgramIsLeftOnlyWhenTheActivationSettlesOutsideIt) {
+  HWND dialog = CreateWindowEx(0, "HostTestWindow", "Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 80, 90, 100, 80,
+                               hwnd, nullptr, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  SetActiveWindow(dialog);
+  Pump();
+  whSync();
+  apps.clear();
+  // A closing dialog loses the activation before its owner gets it back:
+  // the program stays active.
+  ASSERT_TRUE(whActivateNative(dialog, false));
+  ASSERT_TRUE(whActivateNative(hwnd, true));
+  DestroyWindow(dialog);
+  clock.RunFor(2000);
+  EXPECT_TRUE(apps.empty());
+
+  // Another program's window takes the activation: the program is left
+  // once none of ours took it back, and returned to with the next one.
+  ASSERT_TRUE(whActivateNative(hwnd, false));
+  clock.RunFor(50);
+  EXPECT_TRUE(apps.empty());
+  clock.RunFor(2000);
+  EXPECT_EQ(apps, std::vector<WPARAM>{0});
+  ASSERT_TRUE(whActivateNative(hwnd, true));
+  Pump();
+  EXPECT_EQ(apps, (std::vector<WPARAM>{0, 1}));
 }
 
 TEST_F(Host, AScreenshotIsWhatTheQtWindowShows) {
