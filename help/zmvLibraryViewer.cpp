@@ -32,6 +32,7 @@
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
+#include "toolkit/zwdAnimatedDialog.h"
 
 namespace {
 
@@ -441,6 +442,8 @@ zmvLibraryViewer::~zmvLibraryViewer() {
     bookmarks->SetTitles(nullptr);
   // A view whose window outlived the viewer's (none normally) goes first.
   if (m_titleView != nullptr && m_titleView->GetSafeHwnd() != nullptr) m_titleView->DestroyWindow();
+  // The notice names its holder here while it lives.
+  CloseWaitNotice();
   if (zafApp* app = GetAppObject()) app->UnregisterWindow(this);
   if (m_target != nullptr) m_target->ReleaseUser();
   if (zhpGetHelpWindow() == m_hWnd || (m_hWnd == nullptr && zhpGetHelpWindow() == nullptr)) zhpSetHelpWindow(nullptr);
@@ -534,6 +537,11 @@ void zmvLibraryViewer::AddTab(UINT tabId, std::uint16_t textId, std::uint16_t ti
 
 void zmvLibraryViewer::SelectTabId(UINT tabId) {
   if (m_tabs == nullptr || m_tabs->GetSafeHwnd() == nullptr) return;
+  if (tabId == kNoTab) {
+    m_tabs->SelectNoTab();
+    m_tab = kNoTab;
+    return;
+  }
   m_tabs->SelectTab(tabId);
   if (m_tabs->GetCurrentTabId() == tabId) m_tab = tabId;
 }
@@ -829,11 +837,37 @@ int zmvLibraryViewer::DefaultMagnification() {
 }
 
 void zmvLibraryViewer::BeginWait() {
-  if (m_waits++ == 0) BeginWaitCursor();
+  if (m_waits++ != 0) return;
+  BeginWaitCursor();
+  // Without the notice the wait cursor alone shows the wait.
+  auto* notice =
+      zbs::New<zwdAnimatedDialog>(nullptr, zmvId::kWaitTemplate, zmvId::kWaitAnimation, zmvId::kWaitFrames, this, false)
+          .release();
+  if (notice == nullptr) return;
+  if (!notice->CreateModeless(&m_waitNotice, this)) {
+    delete notice;
+    m_waitNotice = nullptr;
+    return;
+  }
+  // The work that follows keeps the message loop from painting: shown and
+  // drawn at once, the focus left where it is.
+  HWND window = m_waitNotice->GetSafeHwnd();
+  ::ShowWindow(window, SW_SHOWNA);
+  ::UpdateWindow(window);
+  ::SetCapture(window);
 }
 
 void zmvLibraryViewer::EndWait() {
-  if (m_waits > 0 && --m_waits == 0) EndWaitCursor();
+  if (m_waits == 0 || --m_waits != 0) return;
+  CloseWaitNotice();
+  EndWaitCursor();
+}
+
+void zmvLibraryViewer::CloseWaitNotice() {
+  if (m_waitNotice == nullptr) return;
+  if (::GetCapture() == m_waitNotice->GetSafeHwnd()) ::ReleaseCapture();
+  m_waitNotice->DestroyWindow();  // the notice deletes itself and clears its holder
+  m_waitNotice = nullptr;
 }
 
 zbsStatus zmvLibraryViewer::OpenTitleSearch() {
@@ -843,7 +877,8 @@ zbsStatus zmvLibraryViewer::OpenTitleSearch() {
 
 void zmvLibraryViewer::SelectTitleTab(std::uint16_t id) {
   const std::uint16_t main = zhpTitleTable::MapTitleAlias(id);
-  if (main != zhpTitle::kIndex) SelectTabId(main + zhpTitle::kTabOffset);
+  // The index has no tab: while it is shown, no tab is chosen.
+  SelectTabId(main == zhpTitle::kIndex ? kNoTab : main + zhpTitle::kTabOffset);
 }
 
 std::string zmvLibraryViewer::FindFieldTopic(std::uint16_t id) const {

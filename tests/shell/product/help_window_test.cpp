@@ -43,6 +43,7 @@
 #include "tests/shell/product/startup_fixture.h"
 #include "platform/wingdi/wingdi.h"
 #include "tests/support/golden.h"
+#include "toolkit/zwdAnimatedDialog.h"
 #include "toolkit/zwdListBox.h"
 #include "tests/support/pdfread.h"
 #include "tests/support/tempdir.h"
@@ -743,6 +744,45 @@ TEST_F(HelpWindowTest, TheSetsTitlesHaveTabsAndHelpMenuItems) {
   HBITMAP picture = wxCaptureWindow(::GetParent(viewer->m_hWnd));
   testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/help/library_viewer_title.pgm");
   ::DeleteObject(picture);
+
+  // The index has no tab: while it shows, no tab is chosen; a title's tab
+  // is chosen again with its title.
+  ASSERT_EQ(viewer->ShowTitle(zhpTitle::kIndex), 0);
+  EXPECT_EQ(viewer->GetTitleId(), zhpTitle::kIndex);
+  selected.clear();
+  (void)TabTexts(&selected);
+  EXPECT_EQ(selected, "");
+  EXPECT_EQ(viewer->GetTabs()->GetCurrentTabId(), 0xFFFFu);
+  ASSERT_EQ(viewer->ShowTitle(zhpTitle::kQna), 0);
+  (void)TabTexts(&selected);
+  EXPECT_EQ(selected, "Tax Q&A");
+}
+
+// While a title opens the window shows the "One moment..." notice with its
+// animation, holding the mouse; nested waits share it and the last one
+// takes it away.
+TEST_F(HelpWindowTest, AWaitShowsTheOneMomentNotice) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  viewer->BeginWait();
+  auto* notice = dynamic_cast<zwdAnimatedDialog*>(viewer->GetWaitNotice());
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->GetTemplateId(), zmvId::kWaitTemplate);
+  ASSERT_NE(notice->GetStrip(), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(notice->m_hWnd));
+  EXPECT_EQ(::GetCapture(), notice->m_hWnd);
+  viewer->BeginWait();
+  viewer->EndWait();
+  EXPECT_EQ(viewer->GetWaitNotice(), notice);
+  viewer->EndWait();
+  EXPECT_EQ(viewer->GetWaitNotice(), nullptr);
+  EXPECT_EQ(::GetCapture(), nullptr);
+  // A title opened goes through the wait and leaves no notice behind.
+  ASSERT_EQ(viewer->ShowTitle(zhpTitle::kIrsPubs), 0);
+  EXPECT_EQ(viewer->GetWaitNotice(), nullptr);
+  EXPECT_EQ(::GetCapture(), nullptr);
 }
 
 // Titles and help texts share the window: 2140 with a title id shows the
