@@ -32,7 +32,10 @@
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
+#include "toolkit/zafResourceCache.h"
 #include "toolkit/zwdAnimatedDialog.h"
+#include "toolkit/zwdBitmapButton.h"
+#include "toolkit/zwdFlyover.h"
 
 namespace {
 
@@ -46,6 +49,10 @@ constexpr int kButtonWidth = 84;
 constexpr int kButtonHeight = 24;
 // The content area's right margin, where the tab strip runs down.
 constexpr int kTabMargin = 112;
+// The close button: its size, and its tip's delay in milliseconds.
+constexpr int kCloseWidth = 30;
+constexpr int kCloseHeight = 20;
+constexpr std::uint16_t kCloseTipDelay = 500;
 // Names in history menus are cut to this many characters.
 constexpr std::size_t kNameChars = 65;
 
@@ -402,6 +409,7 @@ AFX_ON_MESSAGE(zhpId::kMsgFormRemoved, OnFormRemoved)
 AFX_ON_MESSAGE(ztr::kMsgInterviewOpening, OnStay)
 AFX_ON_WM_SIZE()
 AFX_ON_WM_CLOSE()
+AFX_ON_COMMAND(zmvId::kCloseButton, OnClose)
 AFX_ON_COMMAND(zmvId::kBack, OnBack)
 AFX_ON_UPDATE_COMMAND_UI(zmvId::kBack, OnUpdateBack)
 AFX_ON_COMMAND(zmvId::kContents, OnContents)
@@ -467,6 +475,20 @@ bool zmvLibraryViewer::CreateAsChild(afxWnd* parent, const char* title, DWORD st
                                     kMargin + i * (kButtonWidth + kMargin), 4, kButtonWidth, kButtonHeight, m_hWnd,
                                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(buttons[i])), nullptr);
   }
+  // The close button in the top right corner, with its tip; a button that
+  // cannot be made is left out (the frame closes the window as well).
+  RECT client;
+  ::GetClientRect(m_hWnd, &client);
+  const HINSTANCE module = afxGetResourceHandle();
+  m_close = std::make_unique<zwdBitmapPushButton>(zafResourceKey(zmvId::kCloseBitmap, module, zmvViewId::kButtonTable, module));
+  const int closeLeft = client.right - kMargin - kCloseWidth;
+  if (m_close->CreateEx(0, "BUTTON", zafLoadText(zmvId::kCloseText).c_str(),
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
+                        RECT{closeLeft, 4, closeLeft + kCloseWidth, 4 + kCloseHeight}, m_hWnd, zmvId::kCloseButton))
+    (void)AddFlyoverTool(m_close->m_hWnd, zmvId::kCloseTip, nullptr, kZwdAnyTool, 0, nullptr, kCloseTipDelay, nullptr,
+                         nullptr);  // without a flyover owner the button goes without its tip
+  else
+    m_close.reset();
   // A tab per help kind, with its tip (the string after its text's).
   m_tabs = std::make_unique<zmvViewerTabControl>();
   const struct {
@@ -506,7 +528,9 @@ RECT zmvLibraryViewer::ContentRect() const {
 
 void zmvLibraryViewer::OnSize(UINT, int cx, int) {
   const RECT r = ContentRect();
-  (void)cx;
+  if (m_close != nullptr && m_close->GetSafeHwnd() != nullptr)
+    ::SetWindowPos(m_close->m_hWnd, nullptr, cx - kMargin - kCloseWidth, 4, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (m_tabs != nullptr && m_tabs->GetSafeHwnd() != nullptr)
     ::SetWindowPos(m_tabs->m_hWnd, nullptr, r.right, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (m_pane != nullptr && m_pane->m_hWnd != nullptr)

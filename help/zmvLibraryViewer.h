@@ -31,6 +31,7 @@ class zhpMenu;
 class zmvBookmarkTitles;
 class zmvLinkAction;
 class zmvViewerKit;
+class zwdBitmapPushButton;
 class zmvViewerTitleRef;
 
 namespace zmvId {
@@ -75,6 +76,12 @@ inline constexpr std::uint16_t kTabTaxHelp = 25916;
 inline constexpr std::uint16_t kFaqCaption = 11255;
 inline constexpr std::uint16_t kNoHelpText = 25984;
 // The buttons' texts are the strings of their command ids.
+// The close button in the window's top right corner: its picture (four
+// states, cut by the title views' button table), text and tip.
+inline constexpr UINT kCloseButton = 25911;
+inline constexpr std::uint16_t kCloseBitmap = 25858;
+inline constexpr std::uint16_t kCloseText = 25812;
+inline constexpr std::uint16_t kCloseTip = 25990;
 // The "One moment..." notice while a title opens: its template and its
 // animation (six frames side by side).
 inline constexpr std::uint16_t kWaitTemplate = 25823;
@@ -345,6 +352,8 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   zmvTopicLocator* m_lastAdded = nullptr;
   std::unique_ptr<zmvViewerTabControl> m_tabs;
   HWND m_buttons[4] = {};
+  // The close button (command 25911), kept at its distance from the right.
+  std::unique_ptr<zwdBitmapPushButton> m_close;
   // The title face: the kit, the title open (owned) and its view (owned by
   // its window), whether it is shown, the tab selected last.
   std::unique_ptr<zmvViewerKit> m_kit;

@@ -758,6 +758,35 @@ TEST_F(HelpWindowTest, TheSetsTitlesHaveTabsAndHelpMenuItems) {
   EXPECT_EQ(selected, "Tax Q&A");
 }
 
+// The close button sits in the window's top right corner, keeps its
+// distance from the right edge when the window is sized, and closes the
+// window.
+TEST_F(HelpWindowTest, TheCloseButtonClosesTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  HWND close = ::GetDlgItem(viewer->m_hWnd, zmvId::kCloseButton);
+  ASSERT_NE(close, nullptr);
+  auto distance = [&] {
+    RECT client, button;
+    ::GetClientRect(viewer->m_hWnd, &client);
+    ::GetWindowRect(close, &button);
+    ::MapWindowPoints(nullptr, viewer->m_hWnd, reinterpret_cast<POINT*>(&button), 2);
+    return std::pair<LONG, LONG>{client.right - button.right, button.top};
+  };
+  const auto before = distance();
+  EXPECT_EQ(before, (std::pair<LONG, LONG>{6, 4}));
+  HWND frame = ::GetParent(viewer->m_hWnd);
+  RECT r;
+  ::GetWindowRect(frame, &r);
+  ::SetWindowPos(frame, nullptr, 0, 0, r.right - r.left + 90, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(distance(), before);
+  ::SendMessage(close, BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_EQ(Viewer(), nullptr);
+}
+
 // While a title opens the window shows the "One moment..." notice with its
 // animation, holding the mouse; nested waits share it and the last one
 // takes it away.
