@@ -30,6 +30,7 @@
 #include "help/zmvLibraryView.h"
 #include "help/zmvBookmarks.h"
 #include "help/zmvLibraryViewer.h"
+#include "help/zmvSearch.h"
 #include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
 #include "help/zmvVideoWindow.h"
@@ -756,6 +757,49 @@ TEST_F(HelpWindowTest, TheSetsTitlesHaveTabsAndHelpMenuItems) {
   ASSERT_EQ(viewer->ShowTitle(zhpTitle::kQna), 0);
   (void)TabTexts(&selected);
   EXPECT_EQ(selected, "Tax Q&A");
+}
+
+// IRS Publications searched for "standard deduction": the search window
+// lists the topics found over the title shown (golden title_search.pgm).
+TEST_F(HelpWindowTest, TheTitlesSearchWindowListsWhatItFound) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  EXPECT_TRUE(Command(zhpId::kCmdFirstTitle + 2));
+  Pump();
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_EQ(viewer->OpenTitleSearch(), 0);
+  auto* found = dynamic_cast<zmvSearch*>(viewer->GetTitleView()->GetTargets().FindTarget(zmvSearch::kName));
+  ASSERT_NE(found, nullptr);
+  zmvSearchView* search = found->GetSearchView();
+  ASSERT_NE(search, nullptr);
+  ::SetWindowText(::GetDlgItem(search->m_hWnd, zmvSearchId::kQuery), "standard deduction");
+  ASSERT_EQ(search->Search(), 0);
+  EXPECT_GT(search->GetList()->GetCount(), 0);
+  Pump();
+  // The help window's picture with the search window's put over it where
+  // it lies on the screen.
+  HWND help = ::GetParent(viewer->m_hWnd);
+  HWND frame = ::GetParent(search->m_hWnd);
+  RECT under, over;
+  ::GetWindowRect(help, &under);
+  ::GetWindowRect(frame, &over);
+  HBITMAP picture = wxCaptureWindow(help);
+  HBITMAP top = wxCaptureWindow(frame);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(top, nullptr);
+  HDC to = ::CreateCompatibleDC(nullptr);
+  HDC from = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ oldTo = ::SelectObject(to, picture);
+  HGDIOBJ oldFrom = ::SelectObject(from, top);
+  ::BitBlt(to, over.left - under.left, over.top - under.top, over.right - over.left, over.bottom - over.top, from, 0, 0,
+           SRCCOPY);
+  ::SelectObject(from, oldFrom);
+  ::SelectObject(to, oldTo);
+  ::DeleteDC(from);
+  ::DeleteDC(to);
+  ::DeleteObject(top);
+  testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/help/title_search.pgm");
+  ::DeleteObject(picture);
 }
 
 // The close button sits in the window's top right corner, keeps its
