@@ -30,6 +30,7 @@
 #include "help/zmvLibraryView.h"
 #include "help/zmvBookmarks.h"
 #include "help/zmvLibraryViewer.h"
+#include "help/zmvPopup.h"
 #include "help/zmvSearch.h"
 #include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
@@ -178,6 +179,30 @@ class HelpWindowTest : public producttest::StartupTest {
       if (selected != nullptr && tabs->GetTabIds()[i] == tabs->GetCurrentTabId()) *selected = shown;
     }
     return texts;
+  }
+
+  // The picture of window under with the picture of window over put on it
+  // where it lies on the screen (the caller deletes it).
+  static HBITMAP CaptureOver(HWND under, HWND over) {
+    RECT below, above;
+    ::GetWindowRect(under, &below);
+    ::GetWindowRect(over, &above);
+    HBITMAP picture = wxCaptureWindow(under);
+    HBITMAP top = wxCaptureWindow(over);
+    if (picture != nullptr && top != nullptr) {
+      HDC to = ::CreateCompatibleDC(nullptr);
+      HDC from = ::CreateCompatibleDC(nullptr);
+      HGDIOBJ oldTo = ::SelectObject(to, picture);
+      HGDIOBJ oldFrom = ::SelectObject(from, top);
+      ::BitBlt(to, above.left - below.left, above.top - below.top, above.right - above.left, above.bottom - above.top,
+               from, 0, 0, SRCCOPY);
+      ::SelectObject(from, oldFrom);
+      ::SelectObject(to, oldTo);
+      ::DeleteDC(from);
+      ::DeleteDC(to);
+    }
+    if (top != nullptr) ::DeleteObject(top);
+    return picture;
   }
 
   ztfDocument* document = nullptr;
@@ -776,30 +801,40 @@ TEST_F(HelpWindowTest, TheTitlesSearchWindowListsWhatItFound) {
   ASSERT_EQ(search->Search(), 0);
   EXPECT_GT(search->GetList()->GetCount(), 0);
   Pump();
-  // The help window's picture with the search window's put over it where
-  // it lies on the screen.
-  HWND help = ::GetParent(viewer->m_hWnd);
-  HWND frame = ::GetParent(search->m_hWnd);
-  RECT under, over;
-  ::GetWindowRect(help, &under);
-  ::GetWindowRect(frame, &over);
-  HBITMAP picture = wxCaptureWindow(help);
-  HBITMAP top = wxCaptureWindow(frame);
+  HBITMAP picture = CaptureOver(::GetParent(viewer->m_hWnd), ::GetParent(search->m_hWnd));
   ASSERT_NE(picture, nullptr);
-  ASSERT_NE(top, nullptr);
-  HDC to = ::CreateCompatibleDC(nullptr);
-  HDC from = ::CreateCompatibleDC(nullptr);
-  HGDIOBJ oldTo = ::SelectObject(to, picture);
-  HGDIOBJ oldFrom = ::SelectObject(from, top);
-  ::BitBlt(to, over.left - under.left, over.top - under.top, over.right - over.left, over.bottom - over.top, from, 0, 0,
-           SRCCOPY);
-  ::SelectObject(from, oldFrom);
-  ::SelectObject(to, oldTo);
-  ::DeleteDC(from);
-  ::DeleteDC(to);
-  ::DeleteObject(top);
   testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/help/title_search.pgm");
   ::DeleteObject(picture);
+}
+
+// A popup of IRS Publications opens over the title shown, next to its
+// hotspot (golden topic_popup.pgm), and a click outside closes it.
+TEST_F(HelpWindowTest, ATopicPopupShowsOverTheTitle) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  EXPECT_TRUE(Command(zhpId::kCmdFirstTitle + 2));
+  Pump();
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  zmvLibraryView* view = viewer->GetTitleView();
+  ASSERT_NE(view, nullptr);
+  zmvTopicLocator place;
+  ASSERT_EQ(view->GetTitleRef()->FromContextString(&place, "pub_interest"), 0);
+  RECT main;
+  ::GetWindowRect(view->GetMainPane()->m_hWnd, &main);
+  const RECT hotspot{main.left + 120, main.top + 30, main.left + 180, main.top + 42};
+  std::string topic;
+  responder.AnswerWith(zmvPopupId::kTemplate, [&](HWND popup) {
+    HBITMAP picture = CaptureOver(::GetParent(viewer->m_hWnd), popup);
+    ASSERT_NE(picture, nullptr);
+    testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/help/topic_popup.pgm");
+    ::DeleteObject(picture);
+    topic = "shown";
+    ::SendMessage(popup, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-5, -5));  // outside the box
+  });
+  zmvTopicPopup popup(view, place, hotspot);
+  EXPECT_EQ(popup.RunModal(), IDCANCEL);
+  EXPECT_EQ(topic, "shown");
+  EXPECT_EQ(TitlePlace(), "Wages, salaries and tips");
 }
 
 // The close button sits in the window's top right corner, keeps its
