@@ -378,6 +378,12 @@ void zmvSearchView::OnSize(UINT type, int cx, int cy) {
 }
 
 void zmvSearchView::OnQueryChange() { UpdateState(); }
+bool zmvSearchView::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) == BN_CLICKED && lParam != 0 && OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr, nullptr))
+    return true;
+  return zwdLayoutView::OnCommand(wParam, lParam);
+}
+
 void zmvSearchView::OnFind() { (void)Search(); }  // the search says what went wrong itself
 void zmvSearchView::OnListSelect() { UpdateState(); }
 void zmvSearchView::OnDisplay() { (void)Display(); }  // a place the book refuses keeps the one it shows

@@ -178,6 +178,9 @@ class zmvSearchView : public zwdLayoutView {
   void OnKeepOpen();
   void OnDock();
   void OnUpdateDock(afxCmdUI* ui);
+  // The window's own buttons (and Enter) are its commands wherever it is
+  // framed: the main window's routing never reaches a pop-up search window.
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnDefaultButton() override { OnFind(); }
   void OnCancelButton() override { CloseWindow(); }
 

@@ -166,6 +166,23 @@ TEST_F(SearchTest, FiftyTopicsListWithoutAQuestion) {
   EXPECT_EQ(search->GetList()->GetCount(), 1);
 }
 
+// A click on a button of the window is its command, although a layout
+// view's commands go round the main window, which never reaches a pop-up
+// search window: Find Topics searches, Hints... shows the hints.
+TEST_F(SearchTest, TheWindowsButtonsAreItsCommands) {
+  Open(GEN60_TITLE);
+  ::SetWindowText(Item(zmvSearchId::kQuery), "fifty");
+  ::SendMessage(Item(zmvSearchId::kFind), BM_CLICK, 0, 0);
+  EXPECT_EQ(search->GetList()->GetCount(), 50);
+  bool hints = false;
+  responder.AnswerWith(zmvSearchId::kHintsTemplate, [&](HWND dialog) {
+    hints = true;
+    ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  ::SendMessage(Item(zmvSearchId::kHints), BM_CLICK, 0, 0);
+  EXPECT_TRUE(hints);
+}
+
 // Display shows the chosen topic in the book; without Keep Open the window
 // hides, with it the focus comes back to the window.
 TEST_F(SearchTest, DisplayShowsTheTopicAndKeepOpenKeepsTheWindow) {
