@@ -222,8 +222,8 @@ void BookQueryAndFill(benchmark::State& state) {
 }
 BENCHMARK(BookQueryAndFill)->Unit(benchmark::kMicrosecond);
 
-// Find Topics in the book's search window: the progress dialog made and
-// gone, the query, the fill and the numbered list with its label.
+// Find Topics in the book's search window: its progress dialog shown and
+// hidden again, the query, the fill and the numbered list with its label.
 void BookFindTopics(benchmark::State& state) {
   wgInstallWindowDCs();
   wxRegisterControls();

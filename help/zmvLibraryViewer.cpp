@@ -32,6 +32,10 @@
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
+#include "toolkit/zafResourceCache.h"
+#include "toolkit/zwdAnimatedDialog.h"
+#include "toolkit/zwdBitmapButton.h"
+#include "toolkit/zwdFlyover.h"
 
 namespace {
 
@@ -45,6 +49,10 @@ constexpr int kButtonWidth = 84;
 constexpr int kButtonHeight = 24;
 // The content area's right margin, where the tab strip runs down.
 constexpr int kTabMargin = 112;
+// The close button: its size, and its tip's delay in milliseconds.
+constexpr int kCloseWidth = 30;
+constexpr int kCloseHeight = 20;
+constexpr std::uint16_t kCloseTipDelay = 500;
 // Names in history menus are cut to this many characters.
 constexpr std::size_t kNameChars = 65;
 
@@ -401,6 +409,7 @@ AFX_ON_MESSAGE(zhpId::kMsgFormRemoved, OnFormRemoved)
 AFX_ON_MESSAGE(ztr::kMsgInterviewOpening, OnStay)
 AFX_ON_WM_SIZE()
 AFX_ON_WM_CLOSE()
+AFX_ON_COMMAND(zmvId::kCloseButton, OnClose)
 AFX_ON_COMMAND(zmvId::kBack, OnBack)
 AFX_ON_UPDATE_COMMAND_UI(zmvId::kBack, OnUpdateBack)
 AFX_ON_COMMAND(zmvId::kContents, OnContents)
@@ -441,6 +450,8 @@ zmvLibraryViewer::~zmvLibraryViewer() {
     bookmarks->SetTitles(nullptr);
   // A view whose window outlived the viewer's (none normally) goes first.
   if (m_titleView != nullptr && m_titleView->GetSafeHwnd() != nullptr) m_titleView->DestroyWindow();
+  // The notice names its holder here while it lives.
+  CloseWaitNotice();
   if (zafApp* app = GetAppObject()) app->UnregisterWindow(this);
   if (m_target != nullptr) m_target->ReleaseUser();
   if (zhpGetHelpWindow() == m_hWnd || (m_hWnd == nullptr && zhpGetHelpWindow() == nullptr)) zhpSetHelpWindow(nullptr);
@@ -464,6 +475,20 @@ bool zmvLibraryViewer::CreateAsChild(afxWnd* parent, const char* title, DWORD st
                                     kMargin + i * (kButtonWidth + kMargin), 4, kButtonWidth, kButtonHeight, m_hWnd,
                                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(buttons[i])), nullptr);
   }
+  // The close button in the top right corner, with its tip; a button that
+  // cannot be made is left out (the frame closes the window as well).
+  RECT client;
+  ::GetClientRect(m_hWnd, &client);
+  const HINSTANCE module = afxGetResourceHandle();
+  m_close = std::make_unique<zwdBitmapPushButton>(zafResourceKey(zmvId::kCloseBitmap, module, zmvViewId::kButtonTable, module));
+  const int closeLeft = client.right - kMargin - kCloseWidth;
+  if (m_close->CreateEx(0, "BUTTON", zafLoadText(zmvId::kCloseText).c_str(),
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
+                        RECT{closeLeft, 4, closeLeft + kCloseWidth, 4 + kCloseHeight}, m_hWnd, zmvId::kCloseButton))
+    (void)AddFlyoverTool(m_close->m_hWnd, zmvId::kCloseTip, nullptr, kZwdAnyTool, 0, nullptr, kCloseTipDelay, nullptr,
+                         nullptr);  // without a flyover owner the button goes without its tip
+  else
+    m_close.reset();
   // A tab per help kind, with its tip (the string after its text's).
   m_tabs = std::make_unique<zmvViewerTabControl>();
   const struct {
@@ -503,7 +528,9 @@ RECT zmvLibraryViewer::ContentRect() const {
 
 void zmvLibraryViewer::OnSize(UINT, int cx, int) {
   const RECT r = ContentRect();
-  (void)cx;
+  if (m_close != nullptr && m_close->GetSafeHwnd() != nullptr)
+    ::SetWindowPos(m_close->m_hWnd, nullptr, cx - kMargin - kCloseWidth, 4, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (m_tabs != nullptr && m_tabs->GetSafeHwnd() != nullptr)
     ::SetWindowPos(m_tabs->m_hWnd, nullptr, r.right, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (m_pane != nullptr && m_pane->m_hWnd != nullptr)
@@ -534,6 +561,11 @@ void zmvLibraryViewer::AddTab(UINT tabId, std::uint16_t textId, std::uint16_t ti
 
 void zmvLibraryViewer::SelectTabId(UINT tabId) {
   if (m_tabs == nullptr || m_tabs->GetSafeHwnd() == nullptr) return;
+  if (tabId == kNoTab) {
+    m_tabs->SelectNoTab();
+    m_tab = kNoTab;
+    return;
+  }
   m_tabs->SelectTab(tabId);
   if (m_tabs->GetCurrentTabId() == tabId) m_tab = tabId;
 }
@@ -829,11 +861,37 @@ int zmvLibraryViewer::DefaultMagnification() {
 }
 
 void zmvLibraryViewer::BeginWait() {
-  if (m_waits++ == 0) BeginWaitCursor();
+  if (m_waits++ != 0) return;
+  BeginWaitCursor();
+  // Without the notice the wait cursor alone shows the wait.
+  auto* notice =
+      zbs::New<zwdAnimatedDialog>(nullptr, zmvId::kWaitTemplate, zmvId::kWaitAnimation, zmvId::kWaitFrames, this, false)
+          .release();
+  if (notice == nullptr) return;
+  if (!notice->CreateModeless(&m_waitNotice, this)) {
+    delete notice;
+    m_waitNotice = nullptr;
+    return;
+  }
+  // The work that follows keeps the message loop from painting: shown and
+  // drawn at once, the focus left where it is.
+  HWND window = m_waitNotice->GetSafeHwnd();
+  ::ShowWindow(window, SW_SHOWNA);
+  ::UpdateWindow(window);
+  ::SetCapture(window);
 }
 
 void zmvLibraryViewer::EndWait() {
-  if (m_waits > 0 && --m_waits == 0) EndWaitCursor();
+  if (m_waits == 0 || --m_waits != 0) return;
+  CloseWaitNotice();
+  EndWaitCursor();
+}
+
+void zmvLibraryViewer::CloseWaitNotice() {
+  if (m_waitNotice == nullptr) return;
+  if (::GetCapture() == m_waitNotice->GetSafeHwnd()) ::ReleaseCapture();
+  m_waitNotice->DestroyWindow();  // the notice deletes itself and clears its holder
+  m_waitNotice = nullptr;
 }
 
 zbsStatus zmvLibraryViewer::OpenTitleSearch() {
@@ -843,7 +901,8 @@ zbsStatus zmvLibraryViewer::OpenTitleSearch() {
 
 void zmvLibraryViewer::SelectTitleTab(std::uint16_t id) {
   const std::uint16_t main = zhpTitleTable::MapTitleAlias(id);
-  if (main != zhpTitle::kIndex) SelectTabId(main + zhpTitle::kTabOffset);
+  // The index has no tab: while it is shown, no tab is chosen.
+  SelectTabId(main == zhpTitle::kIndex ? kNoTab : main + zhpTitle::kTabOffset);
 }
 
 std::string zmvLibraryViewer::FindFieldTopic(std::uint16_t id) const {

@@ -31,6 +31,7 @@ class zhpMenu;
 class zmvBookmarkTitles;
 class zmvLinkAction;
 class zmvViewerKit;
+class zwdBitmapPushButton;
 class zmvViewerTitleRef;
 
 namespace zmvId {
@@ -75,6 +76,17 @@ inline constexpr std::uint16_t kTabTaxHelp = 25916;
 inline constexpr std::uint16_t kFaqCaption = 11255;
 inline constexpr std::uint16_t kNoHelpText = 25984;
 // The buttons' texts are the strings of their command ids.
+// The close button in the window's top right corner: its picture (four
+// states, cut by the title views' button table), text and tip.
+inline constexpr UINT kCloseButton = 25911;
+inline constexpr std::uint16_t kCloseBitmap = 25858;
+inline constexpr std::uint16_t kCloseText = 25812;
+inline constexpr std::uint16_t kCloseTip = 25990;
+// The "One moment..." notice while a title opens: its template and its
+// animation (six frames side by side).
+inline constexpr std::uint16_t kWaitTemplate = 25823;
+inline constexpr std::uint16_t kWaitAnimation = 25802;
+inline constexpr int kWaitFrames = 6;
 }  // namespace zmvId
 
 // The help text window: a formatted-text view that scrolls vertically.
@@ -240,16 +252,21 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   // Makes the view of the title when another (or none) is shown: its
   // layout is the title's main id + 50.
   ZBS_NODISCARD zbsStatus OpenTitleView(std::uint16_t id);
-  // Selects the title's tab (the index has none).
+  // Selects the title's tab; the index has none, and no tab is chosen
+  // while it shows.
   void SelectTitleTab(std::uint16_t id);
   // The title's topic for the current form's field (empty: none).
   std::string FindFieldTopic(std::uint16_t id) const;
   // The magnification a new title view starts at: 100 % up to 96 pixels
   // per inch, else 72 %.
   static int DefaultMagnification();
-  // The wait cursor while a title is opened or a place is shown.
+  // While a title is opened or a place is shown: the wait cursor and the
+  // modeless "One moment..." notice, which holds the mouse. Nested waits
+  // share one notice; the last EndWait takes it away.
   void BeginWait();
   void EndWait();
+  // The notice while it shows, else null.
+  zafDialog* GetWaitNotice() const { return m_waitNotice; }
   // The search window of the title shown (zmvOpenSearch on its view).
   ZBS_NODISCARD zbsStatus OpenTitleSearch();
 
@@ -312,7 +329,11 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   // Tells the user that the title's file is damaged.
   void ReportDamagedTitle(std::uint16_t id);
   void AddTab(UINT tabId, std::uint16_t textId, std::uint16_t tipId);
+  // kNoTab: no tab is chosen (and none is remembered).
+  static constexpr UINT kNoTab = 0;
   void SelectTabId(UINT tabId);
+  // Takes the "One moment..." notice away, with its hold of the mouse.
+  void CloseWaitNotice();
   ZBS_NODISCARD zbsStatus AddHistory(std::unique_ptr<zmvTopicLocator> entry);
   void SelectTab(std::uint16_t kind) { SelectTabId(zmvId::kFirstKindTab + kind); }
   void UpdateButtons();
@@ -331,6 +352,8 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   zmvTopicLocator* m_lastAdded = nullptr;
   std::unique_ptr<zmvViewerTabControl> m_tabs;
   HWND m_buttons[4] = {};
+  // The close button (command 25911), kept at its distance from the right.
+  std::unique_ptr<zwdBitmapPushButton> m_close;
   // The title face: the kit, the title open (owned) and its view (owned by
   // its window), whether it is shown, the tab selected last.
   std::unique_ptr<zmvViewerKit> m_kit;
@@ -341,4 +364,6 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   bool m_titleShown = false;
   UINT m_tab = zmvId::kFirstKindTab + 1;
   int m_waits = 0;
+  // The "One moment..." notice while it shows (it owns itself).
+  zafDialog* m_waitNotice = nullptr;
 };

@@ -107,7 +107,20 @@ zmvSearchProgress::zmvSearchProgress(afxWnd* parent)
 
 zmvSearchProgress::~zmvSearchProgress() = default;
 
-bool zmvSearchProgress::Open() { return CreateModeless(&m_holder, m_parent); }
+bool zmvSearchProgress::Open(zafDialog** holder) { return CreateModeless(holder, m_parent); }
+
+void zmvSearchProgress::ShowFor(const char* text) {
+  if (!m_hWnd) return;
+  SetText(text, zmvSearchId::kProgressText);
+  Enable(m_hWnd, IDCANCEL, true);
+  CenterWindowOnParent(m_hWnd, 0, 0);
+  ::ShowWindow(m_hWnd, SW_SHOW);
+  ::UpdateWindow(m_hWnd);
+}
+
+void zmvSearchProgress::Hide() {
+  if (m_hWnd) ::ShowWindow(m_hWnd, SW_HIDE);
+}
 
 void zmvSearchProgress::SetText(const char* text, int controlId) {
   if (!text || !m_hWnd) return;
@@ -197,7 +210,22 @@ zmvSearchView::zmvSearchView(zmvSearchView** slot, zmvViewerKit* kit, zmvViewerV
 }
 
 zmvSearchView::~zmvSearchView() {
+  // The progress dialog names its slot here while it lives: it goes first.
+  if (m_progress) m_progress->DestroyWindow();
   if (m_slot && *m_slot == this) *m_slot = nullptr;
+}
+
+zmvSearchProgress* zmvSearchView::Progress() {
+  if (m_progress) return static_cast<zmvSearchProgress*>(m_progress);
+  if (!m_kit) return nullptr;
+  zbsStatus status = zbs::kOk;
+  zmvSearchProgress* progress = m_kit->CreateSearchProgress(&status, this);
+  if (!progress) return nullptr;
+  if (!progress->Open(&m_progress)) {
+    delete progress;
+    return nullptr;
+  }
+  return progress;
 }
 
 afxFrameWnd* zmvSearchView::CreateFrame(int) { return zbs::New<zwdCenteredFrame>(nullptr, this, true).release(); }
@@ -237,21 +265,15 @@ zbsStatus zmvSearchView::Search() {
   if (query.empty()) return zbs::kOk;
   zmvViewerTitleRef* title = m_view ? m_view->GetTitleRef() : nullptr;
   if (!title || !m_kit) return zmv::kNoPlace;
-  zbsStatus status = zbs::kOk;
-  zmvSearchProgress* progress = m_kit->CreateSearchProgress(&status, this);
-  if (progress && !progress->Open()) {
-    delete progress;
-    progress = nullptr;
-  }
+  zmvSearchProgress* progress = Progress();
   // The query is the text's argument, never read as a format.
-  if (progress) progress->SetText(zcalc::FormatText(zafLoadText(zmvSearchId::kSearchingFor), {query}).c_str(),
-                                  zmvSearchId::kProgressText);
+  if (progress) progress->ShowFor(zcalc::FormatText(zafLoadText(zmvSearchId::kSearchingFor), {query}).c_str());
   m_results.clear();
   // The list is filled once the search is done: while the search pumps the
   // window's messages it is not painted with rows of no result.
   if (m_list && m_list->GetSafeHwnd()) ::SendMessage(m_list->m_hWnd, WM_SETREDRAW, FALSE, 0);
   zbsString message;
-  status = title->BuildTopicList(&message, query.c_str(), true, false, nullptr);
+  zbsStatus status = title->BuildTopicList(&message, query.c_str(), true, false, nullptr);
   if (status == zhp::kTooManyTopics) {
     zafMessageBox question(zafLoadText(zmvSearchId::kTooManyQuestion), MB_YESNO | MB_ICONQUESTION);
     if (question.DoModal(this) == IDYES) {
@@ -266,7 +288,7 @@ zbsStatus zmvSearchView::Search() {
   }
   // After No nothing is listed, and no row of an earlier search stays.
   Fill();
-  if (progress) progress->DestroyWindow();
+  if (progress) progress->Hide();
   // The title reports a query it cannot run by its text alone.
   if (status != zhp::kTooManyTopics && message.GetLength() != 0) {
     zafMessageBox box(message.GetText(), MB_OK | MB_ICONEXCLAMATION);
@@ -356,6 +378,12 @@ void zmvSearchView::OnSize(UINT type, int cx, int cy) {
 }
 
 void zmvSearchView::OnQueryChange() { UpdateState(); }
+bool zmvSearchView::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) == BN_CLICKED && lParam != 0 && OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr, nullptr))
+    return true;
+  return zwdLayoutView::OnCommand(wParam, lParam);
+}
+
 void zmvSearchView::OnFind() { (void)Search(); }  // the search says what went wrong itself
 void zmvSearchView::OnListSelect() { UpdateState(); }
 void zmvSearchView::OnDisplay() { (void)Display(); }  // a place the book refuses keeps the one it shows

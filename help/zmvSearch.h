@@ -91,8 +91,9 @@ class zmvSearch : public zafNamedTarget {
   zmvSearchView* m_searchView = nullptr;
 };
 
-// The progress dialog of one search (template 25602, modeless): Cancel sets
-// the search cancel flag and disables itself.
+// The progress dialog of a search window (template 25602, modeless), made
+// for its first search and hidden between searches: Cancel sets the search
+// cancel flag and disables itself until the next search shows the dialog.
 class zmvSearchProgress : public zafDialog {
   AFX_DECLARE_MESSAGE_MAP()
 
@@ -100,8 +101,13 @@ class zmvSearchProgress : public zafDialog {
   explicit zmvSearchProgress(afxWnd* parent);
   ~zmvSearchProgress() override;
 
-  // Makes the window; false when it cannot be made.
-  bool Open();
+  // Makes the window; false when it cannot be made. holder names the
+  // dialog while its window lives.
+  bool Open(zafDialog** holder);
+  // Shows the dialog for a search with its text, Cancel enabled.
+  void ShowFor(const char* text);
+  // Hides the dialog until the next search.
+  void Hide();
   // Sets a control's text when one is given; the text is shown as it is.
   void SetText(const char* text, int controlId);
   bool OnInitDialog() override;
@@ -109,7 +115,6 @@ class zmvSearchProgress : public zafDialog {
 
  private:
   afxWnd* m_parent;
-  zafDialog* m_holder = nullptr;
 };
 
 // The hints dialog (template 25604): the hints picture (bitmap 25601) as
@@ -173,11 +178,16 @@ class zmvSearchView : public zwdLayoutView {
   void OnKeepOpen();
   void OnDock();
   void OnUpdateDock(afxCmdUI* ui);
+  // The window's own buttons (and Enter) are its commands wherever it is
+  // framed: the main window's routing never reaches a pop-up search window.
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnDefaultButton() override { OnFind(); }
   void OnCancelButton() override { CloseWindow(); }
 
  private:
   bool KeepOpen() const;
+  // The progress dialog, made on first use; null when it cannot be made.
+  zmvSearchProgress* Progress();
 
   zmvSearchView** m_slot;
   zmvViewerKit* m_kit;
@@ -185,6 +195,8 @@ class zmvSearchView : public zwdLayoutView {
   std::unique_ptr<zwdNumberedListBox> m_list;
   zmvLocatorArray m_results;
   zwdWindowPlacement m_listPlacement;
+  // The progress dialog while its window lives (it owns itself).
+  zafDialog* m_progress = nullptr;
 };
 
 // What a row of the found-topic list box shows: its title and where it was

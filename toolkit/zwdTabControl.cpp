@@ -257,6 +257,15 @@ void zwdTabControl::SelectTab(std::uint32_t id) {
   GetRootItem().UpdateHost();
 }
 
+void zwdTabControl::SelectNoTab() {
+  const int previous = m_current;
+  if (previous < 0) return;
+  m_current = -1;
+  Layout();
+  RedrawTab(previous);
+  GetRootItem().UpdateHost();
+}
+
 int zwdTabControl::CreateDrawItems() {
   m_parentWnd = ::GetParent(m_hWnd);
   Layout();

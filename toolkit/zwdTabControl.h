@@ -72,6 +72,8 @@ class zwdTabControl : public zwdControl {
   void SetFrameImages(const zafResourceKey& images) { m_frame = images; }
   void SetOrientation(int orientation) { m_orientation = orientation; }
   void SelectTab(std::uint32_t id);
+  // No tab is current: every tab shows as not chosen until one is selected.
+  void SelectNoTab();
   std::uint32_t GetCurrentTabId() const;
   // zwd::kBadImage when no tab has the id.
   ZBS_NODISCARD zbsStatus RemoveTab(std::uint32_t id);

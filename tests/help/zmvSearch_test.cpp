@@ -166,6 +166,23 @@ TEST_F(SearchTest, FiftyTopicsListWithoutAQuestion) {
   EXPECT_EQ(search->GetList()->GetCount(), 1);
 }
 
+// A click on a button of the window is its command, although a layout
+// view's commands go round the main window, which never reaches a pop-up
+// search window: Find Topics searches, Hints... shows the hints.
+TEST_F(SearchTest, TheWindowsButtonsAreItsCommands) {
+  Open(GEN60_TITLE);
+  ::SetWindowText(Item(zmvSearchId::kQuery), "fifty");
+  ::SendMessage(Item(zmvSearchId::kFind), BM_CLICK, 0, 0);
+  EXPECT_EQ(search->GetList()->GetCount(), 50);
+  bool hints = false;
+  responder.AnswerWith(zmvSearchId::kHintsTemplate, [&](HWND dialog) {
+    hints = true;
+    ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  ::SendMessage(Item(zmvSearchId::kHints), BM_CLICK, 0, 0);
+  EXPECT_TRUE(hints);
+}
+
 // Display shows the chosen topic in the book; without Keep Open the window
 // hides, with it the focus comes back to the window.
 TEST_F(SearchTest, DisplayShowsTheTopicAndKeepOpenKeepsTheWindow) {
@@ -240,6 +257,15 @@ bool PressCancel() {
   return true;
 }
 
+// Whether the progress was seen shown with Cancel enabled.
+bool g_progressShown = false;
+bool NoteProgressShown() {
+  HWND progress = ::FindWindow(nullptr, "Searching...");
+  if (progress && ::IsWindowVisible(progress) && ::IsWindowEnabled(::GetDlgItem(progress, IDCANCEL)))
+    g_progressShown = true;
+  return true;
+}
+
 TEST_F(SearchTest, CancelDuringASearchListsTheEntriesFound) {
   Open(GEN60_TITLE);
   // The query yields some times, then the fill once per entry: a first
@@ -256,7 +282,19 @@ TEST_F(SearchTest, CancelDuringASearchListsTheEntriesFound) {
   EXPECT_EQ(g_progressText, "Searching for fifty...");
   EXPECT_EQ(search->GetResults().size(), 2u);
   EXPECT_EQ(Text(Item(zmvSearchId::kLabel)), "2 topics found.");
-  EXPECT_EQ(::FindWindow(nullptr, "Searching..."), nullptr);  // the progress went with the search
+  // The progress is hidden with the search; the next search shows it again
+  // with Cancel enabled and lists every topic.
+  HWND progress = ::FindWindow(nullptr, "Searching...");
+  ASSERT_NE(progress, nullptr);
+  EXPECT_FALSE(::IsWindowVisible(progress));
+  g_progressShown = false;
+  zmvSetYieldPump(NoteProgressShown);
+  EXPECT_EQ(Find("fifty"), 0);
+  zmvSetYieldPump(nullptr);
+  EXPECT_TRUE(g_progressShown);
+  EXPECT_GT(search->GetResults().size(), 2u);
+  EXPECT_EQ(::FindWindow(nullptr, "Searching..."), progress);  // one dialog for the window's searches
+  EXPECT_FALSE(::IsWindowVisible(progress));
 }
 
 // Hints: the picture is the face, Close 10 pixels inside its corner.

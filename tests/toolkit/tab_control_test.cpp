@@ -96,6 +96,12 @@ TEST_F(TabControlTest, PiecesAbutAndTabsTakeHalfOfTheirNeighbours) {
   EXPECT_EQ(three->GetCurrentTabId(), 101u);
   three->SelectTab(999);  // unknown: nothing changes
   EXPECT_EQ(three->GetCurrentTabId(), 101u);
+  // No tab chosen: every end and body is drawn as not current.
+  three->SelectNoTab();
+  EXPECT_EQ(three->GetCurrentTabId(), 0xFFFFu);
+  for (std::size_t j : {0u, 1u, 3u, 5u})
+    EXPECT_EQ(three->GetPiece(j)->GetSubImage(), j == 0 ? 5631u : 5629u) << j;
+  three->SelectTab(101);
   EXPECT_EQ(three->RemoveTab(999), zwd::kBadImage);
   zwdTabControl empty;
   EXPECT_EQ(empty.GetCurrentTabId(), 0xFFFFu);

@@ -30,6 +30,8 @@
 #include "help/zmvLibraryView.h"
 #include "help/zmvBookmarks.h"
 #include "help/zmvLibraryViewer.h"
+#include "help/zmvPopup.h"
+#include "help/zmvSearch.h"
 #include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
 #include "help/zmvVideoWindow.h"
@@ -43,6 +45,7 @@
 #include "tests/shell/product/startup_fixture.h"
 #include "platform/wingdi/wingdi.h"
 #include "tests/support/golden.h"
+#include "toolkit/zwdAnimatedDialog.h"
 #include "toolkit/zwdListBox.h"
 #include "tests/support/pdfread.h"
 #include "tests/support/tempdir.h"
@@ -176,6 +179,30 @@ class HelpWindowTest : public producttest::StartupTest {
       if (selected != nullptr && tabs->GetTabIds()[i] == tabs->GetCurrentTabId()) *selected = shown;
     }
     return texts;
+  }
+
+  // The picture of window under with the picture of window over put on it
+  // where it lies on the screen (the caller deletes it).
+  static HBITMAP CaptureOver(HWND under, HWND over) {
+    RECT below, above;
+    ::GetWindowRect(under, &below);
+    ::GetWindowRect(over, &above);
+    HBITMAP picture = wxCaptureWindow(under);
+    HBITMAP top = wxCaptureWindow(over);
+    if (picture != nullptr && top != nullptr) {
+      HDC to = ::CreateCompatibleDC(nullptr);
+      HDC from = ::CreateCompatibleDC(nullptr);
+      HGDIOBJ oldTo = ::SelectObject(to, picture);
+      HGDIOBJ oldFrom = ::SelectObject(from, top);
+      ::BitBlt(to, above.left - below.left, above.top - below.top, above.right - above.left, above.bottom - above.top,
+               from, 0, 0, SRCCOPY);
+      ::SelectObject(from, oldFrom);
+      ::SelectObject(to, oldTo);
+      ::DeleteDC(from);
+      ::DeleteDC(to);
+    }
+    if (top != nullptr) ::DeleteObject(top);
+    return picture;
   }
 
   ztfDocument* document = nullptr;
@@ -746,6 +773,127 @@ TEST_F(HelpWindowTest, TheSetsTitlesHaveTabsAndHelpMenuItems) {
   HBITMAP picture = wxCaptureWindow(::GetParent(viewer->m_hWnd));
   testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/help/library_viewer_title.pgm");
   ::DeleteObject(picture);
+
+  // The index has no tab: while it shows, no tab is chosen; a title's tab
+  // is chosen again with its title.
+  ASSERT_EQ(viewer->ShowTitle(zhpTitle::kIndex), 0);
+  EXPECT_EQ(viewer->GetTitleId(), zhpTitle::kIndex);
+  selected.clear();
+  (void)TabTexts(&selected);
+  EXPECT_EQ(selected, "");
+  EXPECT_EQ(viewer->GetTabs()->GetCurrentTabId(), 0xFFFFu);
+  ASSERT_EQ(viewer->ShowTitle(zhpTitle::kQna), 0);
+  (void)TabTexts(&selected);
+  EXPECT_EQ(selected, "Tax Q&A");
+}
+
+// IRS Publications searched for "standard deduction": the search window
+// lists the topics found over the title shown (golden title_search.pgm).
+TEST_F(HelpWindowTest, TheTitlesSearchWindowListsWhatItFound) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  EXPECT_TRUE(Command(zhpId::kCmdFirstTitle + 2));
+  Pump();
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_EQ(viewer->OpenTitleSearch(), 0);
+  auto* found = dynamic_cast<zmvSearch*>(viewer->GetTitleView()->GetTargets().FindTarget(zmvSearch::kName));
+  ASSERT_NE(found, nullptr);
+  zmvSearchView* search = found->GetSearchView();
+  ASSERT_NE(search, nullptr);
+  ::SetWindowText(::GetDlgItem(search->m_hWnd, zmvSearchId::kQuery), "standard deduction");
+  ASSERT_EQ(search->Search(), 0);
+  EXPECT_GT(search->GetList()->GetCount(), 0);
+  Pump();
+  HBITMAP picture = CaptureOver(::GetParent(viewer->m_hWnd), ::GetParent(search->m_hWnd));
+  ASSERT_NE(picture, nullptr);
+  testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/help/title_search.pgm");
+  ::DeleteObject(picture);
+}
+
+// A popup of IRS Publications opens over the title shown, next to its
+// hotspot (golden topic_popup.pgm), and a click outside closes it.
+TEST_F(HelpWindowTest, ATopicPopupShowsOverTheTitle) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  EXPECT_TRUE(Command(zhpId::kCmdFirstTitle + 2));
+  Pump();
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  zmvLibraryView* view = viewer->GetTitleView();
+  ASSERT_NE(view, nullptr);
+  zmvTopicLocator place;
+  ASSERT_EQ(view->GetTitleRef()->FromContextString(&place, "pub_interest"), 0);
+  RECT main;
+  ::GetWindowRect(view->GetMainPane()->m_hWnd, &main);
+  const RECT hotspot{main.left + 120, main.top + 30, main.left + 180, main.top + 42};
+  std::string topic;
+  responder.AnswerWith(zmvPopupId::kTemplate, [&](HWND popup) {
+    HBITMAP picture = CaptureOver(::GetParent(viewer->m_hWnd), popup);
+    ASSERT_NE(picture, nullptr);
+    testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/help/topic_popup.pgm");
+    ::DeleteObject(picture);
+    topic = "shown";
+    ::SendMessage(popup, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-5, -5));  // outside the box
+  });
+  zmvTopicPopup popup(view, place, hotspot);
+  EXPECT_EQ(popup.RunModal(), IDCANCEL);
+  EXPECT_EQ(topic, "shown");
+  EXPECT_EQ(TitlePlace(), "Wages, salaries and tips");
+}
+
+// The close button sits in the window's top right corner, keeps its
+// distance from the right edge when the window is sized, and closes the
+// window.
+TEST_F(HelpWindowTest, TheCloseButtonClosesTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  HWND close = ::GetDlgItem(viewer->m_hWnd, zmvId::kCloseButton);
+  ASSERT_NE(close, nullptr);
+  auto distance = [&] {
+    RECT client, button;
+    ::GetClientRect(viewer->m_hWnd, &client);
+    ::GetWindowRect(close, &button);
+    ::MapWindowPoints(nullptr, viewer->m_hWnd, reinterpret_cast<POINT*>(&button), 2);
+    return std::pair<LONG, LONG>{client.right - button.right, button.top};
+  };
+  const auto before = distance();
+  EXPECT_EQ(before, (std::pair<LONG, LONG>{6, 4}));
+  HWND frame = ::GetParent(viewer->m_hWnd);
+  RECT r;
+  ::GetWindowRect(frame, &r);
+  ::SetWindowPos(frame, nullptr, 0, 0, r.right - r.left + 90, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(distance(), before);
+  ::SendMessage(close, BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_EQ(Viewer(), nullptr);
+}
+
+// While a title opens the window shows the "One moment..." notice with its
+// animation, holding the mouse; nested waits share it and the last one
+// takes it away.
+TEST_F(HelpWindowTest, AWaitShowsTheOneMomentNotice) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  viewer->BeginWait();
+  auto* notice = dynamic_cast<zwdAnimatedDialog*>(viewer->GetWaitNotice());
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->GetTemplateId(), zmvId::kWaitTemplate);
+  ASSERT_NE(notice->GetStrip(), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(notice->m_hWnd));
+  EXPECT_EQ(::GetCapture(), notice->m_hWnd);
+  viewer->BeginWait();
+  viewer->EndWait();
+  EXPECT_EQ(viewer->GetWaitNotice(), notice);
+  viewer->EndWait();
+  EXPECT_EQ(viewer->GetWaitNotice(), nullptr);
+  EXPECT_EQ(::GetCapture(), nullptr);
+  // A title opened goes through the wait and leaves no notice behind.
+  ASSERT_EQ(viewer->ShowTitle(zhpTitle::kIrsPubs), 0);
+  EXPECT_EQ(viewer->GetWaitNotice(), nullptr);
+  EXPECT_EQ(::GetCapture(), nullptr);
 }
 
 // Titles and help texts share the window: 2140 with a title id shows the
