@@ -90,6 +90,8 @@ zbsStatus zmvSearch::Frame(zmvSearchView* view) {
   view->SetHostWindow(frame);
   view->UpdateState();
   frame->ShowWindow(SW_SHOW);
+  // The query box takes the keys at once.
+  if (HWND edit = ::GetDlgItem(view->m_hWnd, zmvSearchId::kQuery)) ::SetFocus(edit);
   return zbs::kOk;
 }
 
@@ -379,6 +381,15 @@ void zmvSearchView::OnSize(UINT type, int cx, int cy) {
 
 void zmvSearchView::OnQueryChange() { UpdateState(); }
 bool zmvSearchView::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // Enter: Display from the list of topics found, else Find Topics.
+  if (LOWORD(wParam) == IDOK && lParam == 0) {
+    const bool inList = m_list && m_list->m_hWnd && ::GetFocus() == m_list->m_hWnd && m_list->GetCurSel() >= 0;
+    if (inList)
+      OnDisplay();
+    else if (!WindowText(::GetDlgItem(m_hWnd, zmvSearchId::kQuery)).empty())
+      OnFind();
+    return true;
+  }
   if (HIWORD(wParam) == BN_CLICKED && lParam != 0 && OnCmdMsg(LOWORD(wParam), CN_COMMAND, nullptr, nullptr))
     return true;
   return zwdLayoutView::OnCommand(wParam, lParam);

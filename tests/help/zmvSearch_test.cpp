@@ -183,6 +183,22 @@ TEST_F(SearchTest, TheWindowsButtonsAreItsCommands) {
   EXPECT_TRUE(hints);
 }
 
+// The window opens with the keys in its query box; Enter there runs Find
+// Topics, and Enter in the list of topics found displays the chosen one.
+TEST_F(SearchTest, TheQueryBoxHasTheKeysAndEnterFindsOrDisplays) {
+  Open(GEN60_TITLE);
+  EXPECT_EQ(::GetFocus(), Item(zmvSearchId::kQuery));
+  ::SetWindowText(Item(zmvSearchId::kQuery), "fifty");
+  ::SendMessage(search->m_hWnd, WM_COMMAND, IDOK, 0);
+  ASSERT_EQ(search->GetList()->GetCount(), 50);
+  ::SetFocus(search->GetList()->m_hWnd);
+  search->GetList()->SetCurSel(2);
+  ::SendMessage(search->m_hWnd, WM_COMMAND, IDOK, 0);
+  zmvTopicLocator shown;
+  ASSERT_EQ(view->GetCurrentLocator(&shown), 0);
+  EXPECT_STREQ(shown.name.GetText(), "Topic 3");
+}
+
 // Display shows the chosen topic in the book; without Keep Open the window
 // hides, with it the focus comes back to the window.
 TEST_F(SearchTest, DisplayShowsTheTopicAndKeepOpenKeepsTheWindow) {
