@@ -874,11 +874,12 @@ void zmvLibraryViewer::BeginWait() {
     return;
   }
   // The work that follows keeps the message loop from painting: shown and
-  // drawn at once, the focus left where it is.
+  // drawn at once, the focus left where it is. The notice does not take
+  // the mouse: a capture held across the work left the window's later
+  // places depending on when the notice went.
   HWND window = m_waitNotice->GetSafeHwnd();
   ::ShowWindow(window, SW_SHOWNA);
   ::UpdateWindow(window);
-  ::SetCapture(window);
 }
 
 void zmvLibraryViewer::EndWait() {
@@ -889,7 +890,6 @@ void zmvLibraryViewer::EndWait() {
 
 void zmvLibraryViewer::CloseWaitNotice() {
   if (m_waitNotice == nullptr) return;
-  if (::GetCapture() == m_waitNotice->GetSafeHwnd()) ::ReleaseCapture();
   m_waitNotice->DestroyWindow();  // the notice deletes itself and clears its holder
   m_waitNotice = nullptr;
 }

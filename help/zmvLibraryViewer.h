@@ -261,7 +261,7 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   // per inch, else 72 %.
   static int DefaultMagnification();
   // While a title is opened or a place is shown: the wait cursor and the
-  // modeless "One moment..." notice, which holds the mouse. Nested waits
+  // modeless "One moment..." notice. Nested waits
   // share one notice; the last EndWait takes it away.
   void BeginWait();
   void EndWait();
@@ -332,7 +332,7 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   // kNoTab: no tab is chosen (and none is remembered).
   static constexpr UINT kNoTab = 0;
   void SelectTabId(UINT tabId);
-  // Takes the "One moment..." notice away, with its hold of the mouse.
+  // Takes the "One moment..." notice away.
   void CloseWaitNotice();
   ZBS_NODISCARD zbsStatus AddHistory(std::unique_ptr<zmvTopicLocator> entry);
   void SelectTab(std::uint16_t kind) { SelectTabId(zmvId::kFirstKindTab + kind); }

@@ -870,8 +870,8 @@ TEST_F(HelpWindowTest, TheCloseButtonClosesTheWindow) {
 }
 
 // While a title opens the window shows the "One moment..." notice with its
-// animation, holding the mouse; nested waits share it and the last one
-// takes it away.
+// animation (the mouse is not taken); nested waits share it and the last
+// one takes it away.
 TEST_F(HelpWindowTest, AWaitShowsTheOneMomentNotice) {
   ASSERT_NO_FATAL_FAILURE(Activate("L7"));
   ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
@@ -883,7 +883,7 @@ TEST_F(HelpWindowTest, AWaitShowsTheOneMomentNotice) {
   EXPECT_EQ(notice->GetTemplateId(), zmvId::kWaitTemplate);
   ASSERT_NE(notice->GetStrip(), nullptr);
   EXPECT_TRUE(::IsWindowVisible(notice->m_hWnd));
-  EXPECT_EQ(::GetCapture(), notice->m_hWnd);
+  EXPECT_EQ(::GetCapture(), nullptr);
   viewer->BeginWait();
   viewer->EndWait();
   EXPECT_EQ(viewer->GetWaitNotice(), notice);
