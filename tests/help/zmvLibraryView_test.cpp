@@ -79,18 +79,13 @@ class LibraryViewTest : public wtWindowTest {
     ASSERT_TRUE(main.CreateEx(0, nullptr, "Main", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, RECT{0, 0, 640, 480},
                               nullptr, 0));
     app.m_pMainWnd = &main;
-    zbsStatus st = 1;
-    ref = std::make_unique<zmvViewerTitleRef>(&st, &kit, VIEWER_TITLE, 25750);
-    ASSERT_EQ(st, 0);
-    view = static_cast<zmvLibraryView*>(kit.CreateLibraryView(&st, nullptr, nullptr, ref.get(), 25800, &host));
-    ASSERT_EQ(st, 0);
-    ASSERT_TRUE(view->Create(main.m_hWnd, RECT{0, 0, 600, 420}, 1));
+    ASSERT_TRUE(
+        helptest::MakeBookView(kit, VIEWER_TITLE, 25750, 25800, main.m_hWnd, RECT{0, 0, 600, 420}, &host, &ref, &view));
     ztrHelpServices::Install(&services);
   }
   void TearDown() override {
     ztrHelpServices::Install(nullptr);
-    if (view && view->GetSafeHwnd()) view->DestroyWindow();
-    ref.reset();
+    helptest::DestroyBookView(&ref, view);
     app.m_pMainWnd = nullptr;
     main.DestroyWindow();
     wtWindowTest::TearDown();

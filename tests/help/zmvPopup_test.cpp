@@ -24,13 +24,6 @@
 
 namespace {
 
-class NoHost : public zmvLibraryHost {
- public:
-  zbsStatus AddTitleHistory(std::unique_ptr<zmvTopicLocator>, bool) override { return 0; }
-  zbsStatus ShowTitleTopic(std::uint16_t, const char*) override { return 0; }
-  void PlayClip(const std::string&, const RECT&) override {}
-};
-
 // A kit whose popup pane cannot be made.
 class NoPaneKit : public zmvViewerKit {
  public:
@@ -51,17 +44,12 @@ class PopupTest : public wtWindowTest {
     // popup.
     ASSERT_TRUE(main.CreateEx(0, nullptr, "Main", WS_POPUP | WS_VISIBLE, work, nullptr, 0));
     app.m_pMainWnd = &main;
-    zbsStatus st = 1;
-    ref = std::make_unique<zmvViewerTitleRef>(&st, &kit, VIEWER_TITLE, 25750);
-    ASSERT_EQ(st, 0);
-    view = static_cast<zmvLibraryView*>(kit.CreateLibraryView(&st, nullptr, nullptr, ref.get(), 25800, &host));
-    ASSERT_EQ(st, 0);
-    ASSERT_TRUE(view->Create(main.m_hWnd, RECT{0, 0, work.right - work.left, work.bottom - work.top}, 1));
+    ASSERT_TRUE(helptest::MakeBookView(kit, VIEWER_TITLE, 25750, 25800, main.m_hWnd,
+                                       RECT{0, 0, work.right - work.left, work.bottom - work.top}, &host, &ref, &view));
     responder.SetStrict(true);
   }
   void TearDown() override {
-    if (view && view->GetSafeHwnd()) view->DestroyWindow();
-    ref.reset();
+    helptest::DestroyBookView(&ref, view);
     app.m_pMainWnd = nullptr;
     main.DestroyWindow();
     wtWindowTest::TearDown();
@@ -85,7 +73,7 @@ class PopupTest : public wtWindowTest {
   helptest::Resources resources;
   zmvViewerKit kit;
   afxWnd main;
-  NoHost host;
+  helptest::NoHost host;
   RECT work{};
   std::unique_ptr<zmvViewerTitleRef> ref;
   std::vector<std::unique_ptr<zmvTopicLocator>> places;

@@ -29,13 +29,6 @@
 
 namespace {
 
-class NoHost : public zmvLibraryHost {
- public:
-  zbsStatus AddTitleHistory(std::unique_ptr<zmvTopicLocator>, bool) override { return 0; }
-  zbsStatus ShowTitleTopic(std::uint16_t, const char*) override { return 0; }
-  void PlayClip(const std::string&, const RECT&) override {}
-};
-
 std::string Text(HWND window) {
   char text[1024] = {};
   ::GetWindowText(window, text, sizeof text);
@@ -53,20 +46,14 @@ class SearchTest : public wtWindowTest {
     responder.SetStrict(true);
   }
   void TearDown() override {
-    if (view && view->GetSafeHwnd()) view->DestroyWindow();
-    ref.reset();
+    helptest::DestroyBookView(&ref, view);
     app.m_pMainWnd = nullptr;
     main.DestroyWindow();
     wtWindowTest::TearDown();
   }
   // The book view of the title with its search window open.
   void Open(const char* path) {
-    zbsStatus st = 1;
-    ref = std::make_unique<zmvViewerTitleRef>(&st, &kit, path, 25750);
-    ASSERT_EQ(st, 0);
-    view = static_cast<zmvLibraryView*>(kit.CreateLibraryView(&st, nullptr, nullptr, ref.get(), 25800, &host));
-    ASSERT_EQ(st, 0);
-    ASSERT_TRUE(view->Create(main.m_hWnd, RECT{0, 0, 600, 420}, 1));
+    ASSERT_TRUE(helptest::MakeBookView(kit, path, 25750, 25800, main.m_hWnd, RECT{0, 0, 600, 420}, &host, &ref, &view));
     ASSERT_EQ(zmvOpenSearch(view), 0);
     search = static_cast<zmvSearch*>(view->GetTargets().FindTarget(zmvSearch::kName))->GetSearchView();
     ASSERT_NE(search, nullptr);
@@ -96,7 +83,7 @@ class SearchTest : public wtWindowTest {
   zmvViewerKit kit;
   // The main frame deletes itself when its window goes.
   afxFrameWnd& main = *new afxFrameWnd;
-  NoHost host;
+  helptest::NoHost host;
   std::unique_ptr<zmvViewerTitleRef> ref;
   zmvLibraryView* view = nullptr;
   zmvSearchView* search = nullptr;
