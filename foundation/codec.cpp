@@ -100,12 +100,12 @@ class BitReader {
   // as 0-bits; the position does not move.
   std::uint64_t Peek() const {
     const std::size_t byte = pos_ >> 3;
-    std::uint64_t window = 0;
-    if (byte + 8 <= length_) {
+    std::uint64_t window;
+    if (byte + 8 <= length_) [[likely]] {
       std::memcpy(&window, src_ + byte, 8);
       window = FromLittleEndian(window);
     } else {
-      for (std::size_t k = byte; k < length_; ++k) window |= std::uint64_t{src_[k]} << (8 * (k - byte));
+      window = LastBytes(byte);
     }
     return window >> (pos_ & 7);
   }
@@ -141,6 +141,14 @@ class BitReader {
   bool Overrun() const { return overrun_; }
 
  private:
+  // The bytes from `byte` to the end of the source, fewer than eight, as the
+  // low bytes of a window.
+  [[gnu::noinline, gnu::cold]] std::uint64_t LastBytes(std::size_t byte) const {
+    std::uint64_t window = 0;
+    for (std::size_t k = byte; k < length_; ++k) window |= std::uint64_t{src_[k]} << (8 * (k - byte));
+    return window;
+  }
+
   static std::uint64_t FromLittleEndian(std::uint64_t v) {
     if constexpr (std::endian::native == std::endian::little) return v;
     return __builtin_bswap64(v);
