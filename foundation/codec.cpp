@@ -209,6 +209,9 @@ class RankTable {
   // decoder keeps only these sums and rank -> symbol; the frequencies are
   // written back when the table turns static.
   static constexpr int kTailsSize = kSymbols + 1 + 15;
+  // Words the caller keeps before the tails, which an update may read and
+  // write back unchanged.
+  static constexpr int kTailsLead = 8;
   void AttachTails(std::uint16_t* tails) { tails_ = tails; }
 
   std::uint16_t Total() const { return w_[kTotal]; }
@@ -343,6 +346,14 @@ class RankTable {
   }
   // Bits Peek always shows.
   static constexpr int kWindowBits = 57;
+
+  // Moves past a used-up window and shows the next; false past the end.
+  [[gnu::noinline, gnu::cold]] static bool MoveOn(BitReader& in, std::uint64_t* window) {
+    in.Skip(kWindowBits);
+    if (in.Overrun()) return false;
+    *window = in.Peek();
+    return true;
+  }
 
   // Older layout: bisection coding with a unit update after every symbol.
   int DecodeUnit(BitReader& in) {
@@ -517,10 +528,8 @@ class RankTable {
     window >>= 1;
     int taken = 1;
     while (e - s > 1) {
-      if (taken == kWindowBits) {
-        in.Skip(taken);
-        if (in.Overrun()) return -1;
-        window = in.Peek();
+      if (taken == kWindowBits) [[unlikely]] {
+        if (!MoveOn(in, &window)) return -1;
         taken = 0;
       }
       const unsigned target = top - ((top - bottom) >> 1);
@@ -571,22 +580,58 @@ class RankTable {
 #endif
   }
 
-  void TailUpdate(int r) {
-    if (tails_[0] + 32u > 65501) {
-      unsigned tail = 0;
-      for (int k = kSymbols - 1; k >= 0; --k) {
-        const unsigned f = tails_[k] - tails_[k + 1] + 1u;
-        tails_[k + 1] = static_cast<std::uint16_t>(tail);
-        tail += f / 2;
-      }
-      tails_[0] = static_cast<std::uint16_t>(tail);
-      flat_ = 0;
-      while (flat_ < kSymbols && tails_[flat_] - tails_[flat_ + 1] > 1) ++flat_;
+  // Halves the frequencies (rounding up) when the next update would take
+  // the total past 65501.
+  [[gnu::noinline, gnu::cold]] void HalveTails() {
+    unsigned tail = 0;
+    for (int k = kSymbols - 1; k >= 0; --k) {
+      const unsigned f = tails_[k] - tails_[k + 1] + 1u;
+      tails_[k + 1] = static_cast<std::uint16_t>(tail);
+      tail += f / 2;
     }
+    tails_[0] = static_cast<std::uint16_t>(tail);
+    flat_ = 0;
+    while (flat_ < kSymbols && tails_[flat_] - tails_[flat_ + 1] > 1) ++flat_;
+  }
+
+  void TailUpdate(int r) {
+    if (tails_[0] + 32u > 65501) HalveTails();
     const std::uint16_t fr = static_cast<std::uint16_t>(tails_[r] - tails_[r + 1]);
     const unsigned f = fr + 32u;
     if (fr == 1) ++flat_;
     const std::uint16_t sym = RankSym(r);
+#if defined(__SSE2__)
+    // The eight ranks above r at once: those whose frequency is below f move
+    // down one place (fewer than eight of them but for a rare long move).
+    // The words before rank 0 are read and written back unchanged.
+    std::uint16_t* const rankSym = &RankSym(0);
+    const __m128i aboveTails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tails_ + r - 8));
+    const __m128i ownTails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tails_ + r - 7));
+    const __m128i freqs = _mm_sub_epi16(aboveTails, ownTails);
+    const __m128i lane = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
+    // Unsigned freq < f, for ranks from 0 on.
+    const __m128i below = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_set1_epi16(static_cast<short>(f)), freqs), _mm_setzero_si128());
+    const __m128i ranked = _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<short>(7 - r)));
+    const auto moving = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(below, ranked)));
+    const int c = std::countl_one(moving) / 2;
+    if (c < 8) [[likely]] {
+      const int i = r - c;
+      // Ranks up to r - 8 gain 32 in place; in the eight up to r, those
+      // that move take the tail above them less fr, the others gain 32.
+      if (r >= 8) AddToTails(r - 8);
+      const __m128i shifted = _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<short>(7 - c)));
+      const __m128i moved = _mm_sub_epi16(aboveTails, _mm_set1_epi16(static_cast<short>(fr)));
+      const __m128i inTable = _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<short>(6 - r)));
+      const __m128i gained = _mm_add_epi16(ownTails, _mm_and_si128(inTable, _mm_set1_epi16(32)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(tails_ + r - 7),
+                       _mm_or_si128(_mm_and_si128(shifted, moved), _mm_andnot_si128(shifted, gained)));
+      const __m128i aboveSyms = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rankSym + r - 8));
+      auto* symsAt = reinterpret_cast<__m128i*>(rankSym + r - 7);
+      _mm_storeu_si128(symsAt, _mm_or_si128(_mm_and_si128(shifted, aboveSyms), _mm_andnot_si128(shifted, _mm_loadu_si128(symsAt))));
+      rankSym[i] = sym;
+      return;
+    }
+#endif
     int i = r;
     while (i > 0 && static_cast<unsigned>(tails_[i - 1] - tails_[i]) < f) --i;
     // Ranks i..r-1 move down one place; the tails up to i gain 32.
@@ -830,9 +875,9 @@ class Unpacker {
     t1_.AttachLookup(lookup_[0].data());
     t2_.AttachLookup(lookup_[1].data());
     t3_.AttachLookup(lookup_[2].data());
-    t1_.AttachTails(tails_[0].data());
-    t2_.AttachTails(tails_[1].data());
-    t3_.AttachTails(tails_[2].data());
+    t1_.AttachTails(tails_[0].data() + RankTable::kTailsLead);
+    t2_.AttachTails(tails_[1].data() + RankTable::kTailsLead);
+    t3_.AttachTails(tails_[2].data() + RankTable::kTailsLead);
   }
 
   std::int32_t Current(int method) {
@@ -977,7 +1022,7 @@ class Unpacker {
   RankTable t2_;
   RankTable t3_;
   std::array<std::array<std::uint32_t, 1u << RankTable::kLookupBits>, 3> lookup_{};
-  std::array<std::array<std::uint16_t, RankTable::kTailsSize>, 3> tails_{};
+  std::array<std::array<std::uint16_t, RankTable::kTailsLead + RankTable::kTailsSize>, 3> tails_{};
 };
 
 constexpr std::array<std::uint16_t, 256> MakeCrcTable() {
