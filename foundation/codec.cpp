@@ -209,9 +209,6 @@ class RankTable {
   // decoder keeps only these sums and rank -> symbol; the frequencies are
   // written back when the table turns static.
   static constexpr int kTailsSize = kSymbols + 1 + 15;
-  // Words the caller keeps before the tails, which an update may read and
-  // write back unchanged.
-  static constexpr int kTailsLead = 8;
   void AttachTails(std::uint16_t* tails) { tails_ = tails; }
 
   std::uint16_t Total() const { return w_[kTotal]; }
@@ -347,12 +344,10 @@ class RankTable {
   // Bits Peek always shows.
   static constexpr int kWindowBits = 57;
 
-  // Moves past a used-up window and shows the next; false past the end.
-  [[gnu::noinline, gnu::cold]] static bool MoveOn(BitReader& in, std::uint64_t* window) {
+  // Moves past a used-up window and shows the next (nothing past the end).
+  [[gnu::noinline, gnu::cold]] static std::uint64_t MoveOn(BitReader& in) {
     in.Skip(kWindowBits);
-    if (in.Overrun()) return false;
-    *window = in.Peek();
-    return true;
+    return in.Overrun() ? 0 : in.Peek();
   }
 
   // Older layout: bisection coding with a unit update after every symbol.
@@ -529,13 +524,20 @@ class RankTable {
     int taken = 1;
     while (e - s > 1) {
       if (taken == kWindowBits) [[unlikely]] {
-        if (!MoveOn(in, &window)) return -1;
+        window = MoveOn(in);
+        if (in.Overrun()) return -1;
         taken = 0;
       }
       const unsigned target = top - ((top - bottom) >> 1);
-      int j = s + 1;
-      unsigned tail = tails_[j];
-      if (tail > target) {
+      // Mostly one of the next three ranks: their tails are read together
+      // and the split taken from them without a branch (past rank 256 the
+      // words are 0, at most any target).
+      int j;
+      unsigned tail;
+      const unsigned t1 = tails_[s + 1];
+      const unsigned t2 = tails_[s + 2];
+      const unsigned t3 = tails_[s + 3];
+      if (t3 > target) [[unlikely]] {
         // Past the first rank of frequency 1 the tails fall by one a rank:
         // a split there is found by a subtraction.
         const unsigned atFlat = tails_[flat_];
@@ -543,8 +545,15 @@ class RankTable {
           j = flat_ + static_cast<int>(atFlat - target);
           tail = tails_[j];
         } else {
+          j = s + 3;
+          tail = t3;
           while (tail > target) tail = tails_[++j];
         }
+      } else {
+        const bool past1 = t1 > target;
+        const bool past2 = t2 > target;
+        j = s + 1 + past1 + past2;
+        tail = past2 ? t3 : (past1 ? t2 : t1);
       }
       const bool right = (window & 1u) != 0;
       window >>= 1;
@@ -599,39 +608,12 @@ class RankTable {
     const std::uint16_t fr = static_cast<std::uint16_t>(tails_[r] - tails_[r + 1]);
     const unsigned f = fr + 32u;
     if (fr == 1) ++flat_;
-    const std::uint16_t sym = RankSym(r);
-#if defined(__SSE2__)
-    // The eight ranks above r at once: those whose frequency is below f move
-    // down one place (fewer than eight of them but for a rare long move).
-    // The words before rank 0 are read and written back unchanged.
-    std::uint16_t* const rankSym = &RankSym(0);
-    const __m128i aboveTails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tails_ + r - 8));
-    const __m128i ownTails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tails_ + r - 7));
-    const __m128i freqs = _mm_sub_epi16(aboveTails, ownTails);
-    const __m128i lane = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
-    // Unsigned freq < f, for ranks from 0 on.
-    const __m128i below = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_set1_epi16(static_cast<short>(f)), freqs), _mm_setzero_si128());
-    const __m128i ranked = _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<short>(7 - r)));
-    const auto moving = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(below, ranked)));
-    const int c = std::countl_one(moving) / 2;
-    if (c < 8) [[likely]] {
-      const int i = r - c;
-      // Ranks up to r - 8 gain 32 in place; in the eight up to r, those
-      // that move take the tail above them less fr, the others gain 32.
-      if (r >= 8) AddToTails(r - 8);
-      const __m128i shifted = _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<short>(7 - c)));
-      const __m128i moved = _mm_sub_epi16(aboveTails, _mm_set1_epi16(static_cast<short>(fr)));
-      const __m128i inTable = _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<short>(6 - r)));
-      const __m128i gained = _mm_add_epi16(ownTails, _mm_and_si128(inTable, _mm_set1_epi16(32)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(tails_ + r - 7),
-                       _mm_or_si128(_mm_and_si128(shifted, moved), _mm_andnot_si128(shifted, gained)));
-      const __m128i aboveSyms = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rankSym + r - 8));
-      auto* symsAt = reinterpret_cast<__m128i*>(rankSym + r - 7);
-      _mm_storeu_si128(symsAt, _mm_or_si128(_mm_and_si128(shifted, aboveSyms), _mm_andnot_si128(shifted, _mm_loadu_si128(symsAt))));
-      rankSym[i] = sym;
+    // Mostly the rank keeps its place.
+    if (r == 0 || static_cast<unsigned>(tails_[r - 1] - tails_[r]) >= f) {
+      AddToTails(r);
       return;
     }
-#endif
+    const std::uint16_t sym = RankSym(r);
     int i = r;
     while (i > 0 && static_cast<unsigned>(tails_[i - 1] - tails_[i]) < f) --i;
     // Ranks i..r-1 move down one place; the tails up to i gain 32.
@@ -875,9 +857,9 @@ class Unpacker {
     t1_.AttachLookup(lookup_[0].data());
     t2_.AttachLookup(lookup_[1].data());
     t3_.AttachLookup(lookup_[2].data());
-    t1_.AttachTails(tails_[0].data() + RankTable::kTailsLead);
-    t2_.AttachTails(tails_[1].data() + RankTable::kTailsLead);
-    t3_.AttachTails(tails_[2].data() + RankTable::kTailsLead);
+    t1_.AttachTails(tails_[0].data());
+    t2_.AttachTails(tails_[1].data());
+    t3_.AttachTails(tails_[2].data());
   }
 
   std::int32_t Current(int method) {
@@ -1022,7 +1004,7 @@ class Unpacker {
   RankTable t2_;
   RankTable t3_;
   std::array<std::array<std::uint32_t, 1u << RankTable::kLookupBits>, 3> lookup_{};
-  std::array<std::array<std::uint16_t, RankTable::kTailsLead + RankTable::kTailsSize>, 3> tails_{};
+  std::array<std::array<std::uint16_t, RankTable::kTailsSize>, 3> tails_{};
 };
 
 constexpr std::array<std::uint16_t, 256> MakeCrcTable() {
