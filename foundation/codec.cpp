@@ -607,21 +607,24 @@ class RankTable {
     if (tails_[0] + 32u > 65501) HalveTails();
     const std::uint16_t fr = static_cast<std::uint16_t>(tails_[r] - tails_[r + 1]);
     const unsigned f = fr + 32u;
-    if (fr == 1) ++flat_;
     // Mostly the rank keeps its place.
     if (r == 0 || static_cast<unsigned>(tails_[r - 1] - tails_[r]) >= f) {
+      if (fr == 1) ++flat_;
       AddToTails(r);
       return;
     }
     const std::uint16_t sym = RankSym(r);
-    int i = r;
+    // A rank of frequency 1 passes every other rank of frequency 1, whose
+    // tails stay as they are when it does.
+    const int last = fr == 1 ? flat_++ : r;
+    int i = last;
     while (i > 0 && static_cast<unsigned>(tails_[i - 1] - tails_[i]) < f) --i;
     // Ranks i..r-1 move down one place; the tails up to i gain 32.
     const std::uint16_t atI = tails_[i];
     AddToTails(i);
-    for (int k = r; k > i + 1; --k) tails_[k] = static_cast<std::uint16_t>(tails_[k - 1] - fr);
-    if (r > i) tails_[i + 1] = static_cast<std::uint16_t>(atI - fr);
-    for (int k = r; k > i; --k) RankSym(k) = RankSym(k - 1);
+    for (int k = last; k > i + 1; --k) tails_[k] = static_cast<std::uint16_t>(tails_[k - 1] - fr);
+    if (last > i) tails_[i + 1] = static_cast<std::uint16_t>(atI - fr);
+    std::memmove(&RankSym(i + 1), &RankSym(i), static_cast<std::size_t>(r - i) * sizeof(std::uint16_t));
     RankSym(i) = sym;
   }
 
