@@ -492,36 +492,31 @@ class RankTable {
   // DecodeTailRank and TailUpdate are DecodeRank and WeightedUpdate on that
   // footing.
 
+  // The first rank after s whose tail is at most the target.
+  int FindSplit(int s, unsigned target) const {
+    // Past the first rank of frequency 1 the tails fall by one a rank: a
+    // split there is found by a subtraction.
+    const unsigned atFlat = tails_[flat_];
+    if (atFlat > target) return flat_ + static_cast<int>(atFlat - target);
+    int j = s + 1;
+    while (tails_[j] > target) ++j;
+    return j;
+  }
+
   // The split of [s, e) is the first rank after s whose tail is at most
-  // the target (the tail of e always is); the scan for it stays short, as
-  // the ranks of a half are mostly few.
+  // the target (the tail of e always is). Near the top of the tree it is
+  // mostly where the last symbol left it; further down it is mostly one of
+  // the next few ranks.
   int DecodeTailRank(BitReader& in) {
     int s = 0;
     int e = kSymbols;
     unsigned top = tails_[0];
     unsigned bottom = 0;
     std::uint64_t window = in.Peek();
-    // The top split mostly stays where the last symbol left it: it is
-    // checked there before it is looked for.
-    const unsigned rootTarget = top - (top >> 1);
-    if (!(tails_[rootSplit_ - 1] > rootTarget && tails_[rootSplit_] <= rootTarget)) {
-      int j = 1;
-      if (tails_[flat_] > rootTarget) {
-        j = flat_ + static_cast<int>(tails_[flat_] - rootTarget);
-      } else {
-        while (tails_[j] > rootTarget) ++j;
-      }
-      rootSplit_ = j;
-    }
-    if ((window & 1u) != 0) {
-      s = rootSplit_;
-      top = tails_[s];
-    } else {
-      e = rootSplit_;
-      bottom = tails_[e];
-    }
-    window >>= 1;
-    int taken = 1;
+    int taken = 0;
+    // The node as a path from the top: 1, then twice the node plus the bit
+    // (a path deep enough to wrap only costs a check that fails).
+    unsigned node = 1;
     while (e - s > 1) {
       if (taken == kWindowBits) [[unlikely]] {
         window = MoveOn(in);
@@ -529,36 +524,41 @@ class RankTable {
         taken = 0;
       }
       const unsigned target = top - ((top - bottom) >> 1);
-      // Mostly one of the next three ranks: their tails are read together
-      // and the split taken from them without a branch (past rank 256 the
-      // words are 0, at most any target).
       int j;
       unsigned tail;
-      const unsigned t1 = tails_[s + 1];
-      const unsigned t2 = tails_[s + 2];
-      const unsigned t3 = tails_[s + 3];
-      if (t3 > target) [[unlikely]] {
-        // Past the first rank of frequency 1 the tails fall by one a rank:
-        // a split there is found by a subtraction.
-        const unsigned atFlat = tails_[flat_];
-        if (atFlat > target) {
-          j = flat_ + static_cast<int>(atFlat - target);
+      if (node < kKeptSplits) {
+        // The splits at the top mostly stay where the last symbol left
+        // them: each is checked there before it is looked for. The check is
+        // whole (the tails fall strictly, so one rank alone has the tail
+        // above it over the target and its own at most the target).
+        j = kept_[node];
+        if (!(tails_[j - 1] > target && tails_[j] <= target)) [[unlikely]] {
+          j = FindSplit(s, target);
+          kept_[node] = static_cast<std::uint16_t>(j);
+        }
+        tail = tails_[j];
+      } else {
+        // Mostly one of the next three ranks: their tails are read
+        // together and the split taken from them without a branch (past
+        // rank 256 the words are 0, at most any target).
+        const unsigned t1 = tails_[s + 1];
+        const unsigned t2 = tails_[s + 2];
+        const unsigned t3 = tails_[s + 3];
+        if (t3 > target) [[unlikely]] {
+          j = FindSplit(s + 2, target);
           tail = tails_[j];
         } else {
-          j = s + 3;
-          tail = t3;
-          while (tail > target) tail = tails_[++j];
+          const bool past1 = t1 > target;
+          const bool past2 = t2 > target;
+          j = s + 1 + past1 + past2;
+          tail = past2 ? t3 : (past1 ? t2 : t1);
         }
-      } else {
-        const bool past1 = t1 > target;
-        const bool past2 = t2 > target;
-        j = s + 1 + past1 + past2;
-        tail = past2 ? t3 : (past1 ? t2 : t1);
       }
-      const bool right = (window & 1u) != 0;
+      const unsigned bit = static_cast<unsigned>(window & 1u);
       window >>= 1;
       ++taken;
-      if (right) {
+      node = 2 * node + bit;
+      if (bit != 0) {
         s = j;
         top = tail;
       } else {
@@ -649,7 +649,14 @@ class RankTable {
   std::uint16_t* w_;
   std::uint32_t* lookup_ = nullptr;
   std::uint16_t* tails_ = nullptr;
-  int rootSplit_ = 1;  // the decoder's last split of all ranks
+  // The decoder's last splits of the nodes at the top, by path (see
+  // DecodeTailRank); any rank from 1 on will do at first.
+  static constexpr unsigned kKeptSplits = 32;
+  std::array<std::uint16_t, kKeptSplits> kept_ = [] {
+    std::array<std::uint16_t, kKeptSplits> a{};
+    a.fill(1);
+    return a;
+  }();
   // The decoder's count of updates before the static code (the counter
   // word's job, kept where no store to the tables can delay it).
   int adaptiveLeft_ = 0;
