@@ -361,19 +361,25 @@ class RankTable {
 
   // Decode while the table is adaptive: the rank by bisection, then the
   // update, or the switch to the static code.
-  [[gnu::noinline]] int DecodeAdaptive(BitReader& in) {
+  int DecodeAdaptive(BitReader& in) {
     const int r = DecodeTailRank(in);
     if (r < 0) return -1;
     const int sym = RankSym(r);
-    if (adaptiveLeft_ > 0) {
+    if (adaptiveLeft_ > 0) [[likely]] {
       TailUpdate(r);
       --adaptiveLeft_;
     } else {
-      for (int k = 0; k < kSymbols; ++k) Freq(k) = static_cast<std::uint16_t>(tails_[k] - tails_[k + 1]);
-      BuildStaticCode(/*forDecoder=*/true);
-      w_[kMode] = 0;
+      TurnStatic();
     }
     return sym;
+  }
+
+  // The decoder's switch to the static code, from the frequencies the tails
+  // hold.
+  [[gnu::noinline, gnu::cold]] void TurnStatic() {
+    for (int k = 0; k < kSymbols; ++k) Freq(k) = static_cast<std::uint16_t>(tails_[k] - tails_[k + 1]);
+    BuildStaticCode(/*forDecoder=*/true);
+    w_[kMode] = 0;
   }
 
   // Adaptive, then static: the first `switch count` symbols are coded by
@@ -395,9 +401,8 @@ class RankTable {
     }
   }
 
-  // The decoder needs the tails attached (see AttachTails). The static
-  // code's few steps are kept apart from the adaptive ones so that they
-  // cost no more than they need where they are inlined.
+  // The decoder needs the tails attached (see AttachTails). Both kinds of
+  // code are decoded in line; their rare steps are kept out of line.
   [[gnu::always_inline]] int Decode(BitReader& in) {
     if (w_[kMode] == 1) return DecodeAdaptive(in);
     int node = w_[kRoot];
@@ -515,7 +520,7 @@ class RankTable {
     std::uint64_t window = in.Peek();
     int taken = 0;
     // The node as a path from the top: 1, then twice the node plus the bit
-    // (a path deep enough to wrap only costs a check that fails).
+    // (should a deep path wrap, the whole check below still holds).
     unsigned node = 1;
     while (e - s > 1) {
       if (taken == kWindowBits) [[unlikely]] {
