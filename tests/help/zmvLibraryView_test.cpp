@@ -3,6 +3,7 @@
 // its buttons and hotkeys.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -265,6 +266,8 @@ TEST_F(LibraryViewTest, TheMainPaneSitsBelowTheStripAboveTheButtonRow) {
   EXPECT_EQ(backdrop.strip.GetBitmapKey().tableId, zmvViewId::kWholePictureTable);
   Pump();
   HBITMAP picture = wxCaptureWindow(view->m_hWnd);
+  if (const char* folder = std::getenv("CALVARIN_SAVE_PICTURES"))
+    wgSaveBitmapPng(picture, (std::string(folder) + "/library_view_band.png").c_str());
   HDC dc = ::CreateCompatibleDC(nullptr);
   HGDIOBJ old = ::SelectObject(dc, picture);
   HBITMAP shadow = ::LoadBitmap(afxGetResourceHandle(), zmvViewId::kStripBitmap);
