@@ -206,24 +206,44 @@ BENCHMARK(TitleSearchFill)->Unit(benchmark::kMicrosecond);
 // than 50, so that no question is asked.
 constexpr const char* kWord = "deduction";
 
+// How many topics the book's query lists for the word: both sides below
+// must list exactly these.
+std::size_t BookTopicCount() {
+  static const std::size_t count = [] {
+    zbsStatus st = 0;
+    zmvTitle title(&st, IRSPUBS_TITLE);
+    zbsString message;
+    zmvLocatorArray found;
+    if (st != 0 || title.BuildTopicList(&message, kWord, true, false, nullptr) != 0 ||
+        title.FillTopicArray(&found) != 0 || found.empty() || found.size() > 50)
+      std::abort();
+    return found.size();
+  }();
+  return count;
+}
+
 // The title's query and its fill alone.
 void BookQueryAndFill(benchmark::State& state) {
   zbsStatus st = 0;
   zmvTitle title(&st, IRSPUBS_TITLE);
   if (st != 0) std::abort();
+  const std::size_t expected = BookTopicCount();
   for (auto _ : state) {
     zbsString message;
     zmvLocatorArray found;
     if (title.BuildTopicList(&message, kWord, true, false, nullptr) != 0 || title.FillTopicArray(&found) != 0 ||
-        found.empty())
-      state.SkipWithError("expected topics");
+        found.size() != expected)
+      state.SkipWithError("expected the book's topics");
     benchmark::DoNotOptimize(found.data());
   }
+  state.counters["topics"] = static_cast<double>(expected);
 }
 BENCHMARK(BookQueryAndFill)->Unit(benchmark::kMicrosecond);
 
-// Find Topics in the book's search window: its progress dialog shown and
-// hidden again, the query, the fill and the numbered list with its label.
+// Find Topics in the book's search window: its progress dialog started and
+// put away again (a search this quick is done before it would show), the
+// query with the window's messages let through, the fill, and the
+// numbered list with its label.
 void BookFindTopics(benchmark::State& state) {
   wgInstallWindowDCs();
   wxRegisterControls();
@@ -243,10 +263,14 @@ void BookFindTopics(benchmark::State& state) {
     if (st != 0 || !view->Create(main->m_hWnd, RECT{0, 0, 600, 420}, 1) || zmvOpenSearch(view) != 0) std::abort();
     zmvSearchView* search = static_cast<zmvSearch*>(view->GetTargets().FindTarget(zmvSearch::kName))->GetSearchView();
     ::SetWindowText(::GetDlgItem(search->m_hWnd, zmvSearchId::kQuery), kWord);
+    const std::size_t expected = BookTopicCount();
     for (auto _ : state) {
-      if (search->Search() != 0 || search->GetList()->GetCount() == 0) state.SkipWithError("expected topics");
+      if (search->Search() != 0 || search->GetResults().size() != expected ||
+          static_cast<std::size_t>(search->GetList()->GetCount()) != expected)
+        state.SkipWithError("expected the book's topics");
       benchmark::DoNotOptimize(search->GetResults().data());
     }
+    state.counters["topics"] = static_cast<double>(expected);
     view->DestroyWindow();
     ref.reset();
     app.m_pMainWnd = nullptr;

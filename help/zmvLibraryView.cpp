@@ -16,7 +16,9 @@
 #include "help/zmvTopicLocator.h"
 #include "help/zmvTopicPrintJob.h"
 #include "interviewui/resources/ztrHelpServices.h"
+#include "interviewui/resources/ztrScreenResources.h"
 #include "platform/afx/afxCtrl.h"
+#include "platform/afx/afxDC.h"
 #include "platform/afx/afxWinApp.h"
 #include "shell/framework/zafResString.h"
 #include "toolkit/zafResourceCache.h"
@@ -119,6 +121,7 @@ zmvMacroLink zmvParseMacro(const std::string& macro, const std::string& topicMac
 zmvLibraryView::zmvLibraryView(zmvViewerView** slot, zafDocument* owner, zmvViewerTitleRef* title,
                                zmvViewerKit* kit, std::uint16_t layoutId, zmvLibraryHost* host)
     : zmvViewerView(slot, owner, title, kit, layoutId), m_host(host) {
+  SetUpBackdrop();
   zbsStatus status = zbs::kOk;
   // Without its search target the book is shown all the same; Search finds nothing to open.
   (void)GetTargets().AddTarget(zbs::New<zmvSearch>(&status, kit, this).release());
@@ -230,6 +233,7 @@ void zmvLibraryView::Relayout() {
     }
   }
   // The band and strip behind and below the upper pane follow it.
+  PlaceBackdrop(client);
   ::InvalidateRect(m_hWnd, nullptr, TRUE);
   if (m_main && m_main->GetSafeHwnd()) {
     const int top = textTop + zmvViewId::kMainGap;
@@ -240,23 +244,60 @@ void zmvLibraryView::Relayout() {
   UpdateCaption();
 }
 
-BOOL zmvLibraryView::OnEraseBkgnd(HDC dc) {
-  const BOOL erased = zmvViewerView::OnEraseBkgnd(dc);
+void zmvLibraryView::SetUpBackdrop() {
+  Backdrop& b = m_backdrop;
+  const HINSTANCE program = afxGetResourceHandle();
+  // The page is the screen set's tile (bitmap 114 of its library, the
+  // whole picture); without a screen set, or a tile it cannot read, the
+  // button face.
+  const ztrScreenResources* set = ztrScreenResources::Get();
+  int width = 0, height = 0;
+  const bool tiled = set != nullptr && set->GetTileKey() != nullptr && set->GetTileKey()->GetSize(&width, &height) &&
+                     width > 0 && height > 0;
+  if (tiled)
+    b.page.SetTileImage(zafResourceKey(set->GetTileKey()->bitmapId, set->GetTileKey()->bitmapModule,
+                                       zmvViewId::kWholePictureTable, program));
+  b.plainPage.SetColor(::GetSysColor(COLOR_BTNFACE));
+  // The strip's picture keeps its ends and repeats its middle along the
+  // view's width; its height is the strip's.
+  b.strip.SetBitmap(zafResourceKey(zmvViewId::kStripBitmap, program, zmvViewId::kWholePictureTable, program));
+  b.strip.SetStretchMode(zwdBitmap::kWide);
+  m_stripPicture = b.strip.GetBitmapKey().GetSize(&width, &height) && width > 0 && height > 0;
+  if (m_stripPicture) b.strip.SetSourceRect(RECT{0, 0, width, height});
+  b.band.SetVisible(false);
+  b.strip.SetVisible(false);
+  // An item the list cannot take is left out: the view paints what it has.
+  m_backdropReady = b.root.AddChild(tiled ? static_cast<zwdDraw*>(&b.page) : &b.plainPage, false) == zbs::kOk;
+  if (b.root.AddChild(&b.band, false) != zbs::kOk) return;
+  if (m_stripPicture && b.root.AddChild(&b.strip, false) != zbs::kOk) m_stripPicture = false;
+}
+
+void zmvLibraryView::PlaceBackdrop(const RECT& client) {
+  Backdrop& b = m_backdrop;
+  b.root.SetRect(client);
+  b.page.SetRect(client);
+  b.plainPage.SetRect(client);
   auto* upper = dynamic_cast<zmvBufferedPane*>(m_upper.get());
-  if (!upper || !upper->GetSafeHwnd() || !::IsWindowVisible(upper->m_hWnd)) return erased;
-  RECT client, strip;
-  ::GetClientRect(m_hWnd, &client);
-  ::GetWindowRect(upper->m_hWnd, &strip);
-  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&strip), 2);
-  const COLORREF band = upper->GetBackground();
-  const COLORREF shade = RGB(GetRValue(band) / 2, GetGValue(band) / 2, GetBValue(band) / 2);
-  const RECT bandRect{0, 0, client.right, strip.bottom};
-  const RECT stripRect{0, strip.bottom, client.right, strip.bottom + zmvViewId::kStripHeight};
-  for (const auto& [rect, colour] : {std::pair{bandRect, band}, std::pair{stripRect, shade}}) {
-    HBRUSH brush = ::CreateSolidBrush(colour);
-    ::FillRect(dc, &rect, brush);
-    ::DeleteObject(brush);
+  const bool shown = upper != nullptr && upper->GetSafeHwnd() &&
+                     (::GetWindowLongPtr(upper->m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (shown) {
+    RECT pane;
+    ::GetWindowRect(upper->m_hWnd, &pane);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&pane), 2);
+    b.band.SetColor(upper->GetBackground());
+    b.band.SetRect(RECT{0, 0, client.right, pane.bottom});
+    b.strip.SetRect(RECT{0, pane.bottom, client.right, pane.bottom + zmvViewId::kStripHeight});
   }
+  b.band.SetVisible(shown);
+  b.strip.SetVisible(shown && m_stripPicture);
+}
+
+BOOL zmvLibraryView::OnEraseBkgnd(HDC dc) {
+  if (!m_backdropReady) return zmvViewerView::OnEraseBkgnd(dc);
+  ExcludePanes(dc);
+  RECT box{};
+  if (::GetClipBox(dc, &box) != NULLREGION) m_backdrop.root.DrawInto(afxDC::FromHandle(dc), box);
+  ::SelectClipRgn(dc, nullptr);
   return TRUE;
 }
 

@@ -15,6 +15,8 @@
 
 #include "foundation/status.h"
 #include "help/zmvViewerView.h"
+#include "toolkit/zwdBitmap.h"
+#include "toolkit/zwdFill.h"
 
 class afxButton;
 class zmvHotspotAction;
@@ -38,6 +40,10 @@ inline constexpr std::uint16_t kTopicMacro = 25933;
 inline constexpr std::uint16_t kIndexHomeContext = 25941;
 // The Tax Library Index's title id.
 inline constexpr std::uint16_t kIndexTitle = 25756;
+// The strip's picture below the band, and the pictures' table (the whole
+// picture, no parts).
+inline constexpr std::uint16_t kStripBitmap = 25803;
+inline constexpr std::uint16_t kWholePictureTable = 5650;
 // The button row and the right margin below and beside the panes, and the
 // main pane's gap below the upper strip.
 inline constexpr int kRightMargin = 7;
@@ -111,9 +117,8 @@ class zmvLibraryView : public zmvViewerView {
   bool OnLayoutRecord(const zwdLayoutRecord& record) override;
   void OnButtonRecord(const zwdLayoutRecord& record) override;
   void OnSize(UINT kind, int cx, int cy);
-  // The background, and while the upper strip shows, the band in its colour
-  // across the view's width behind it and a 4-pixel strip in a darker shade
-  // below it.
+  // The draw list around the panes: the page, and while the upper pane
+  // shows, the band behind it and the strip below it.
   BOOL OnEraseBkgnd(HDC dc);
   void OnNeighbour(UINT id);
   void OnUpdateNeighbour(afxCmdUI* ui);
@@ -136,6 +141,33 @@ class zmvLibraryView : public zmvViewerView {
   SIZE m_client{};
   std::vector<std::unique_ptr<zwdBitmapPushButton>> m_buttons;
   std::vector<std::unique_ptr<afxButton>> m_hotkeys;
+
+ public:
+  // The draw list behind the panes, in painting order: the page (the
+  // screen set's tile repeated over the view, the button face without a
+  // screen set), the band across the view's width behind the upper pane in
+  // the pane's background colour, and the 4-pixel strip below the band
+  // (its picture's middle repeated along the width). The band and strip
+  // are hidden while the upper pane is.
+  struct Backdrop {
+    zwdDraw root;
+    zwdTile page;
+    zwdFill plainPage;
+    zwdFill band;
+    zwdBitmap strip;
+  };
+  const Backdrop& GetBackdrop() const { return m_backdrop; }
+
+ private:
+  // Sets up the draw list's items and pictures (once, with the window).
+  void SetUpBackdrop();
+  // Spreads the page over the client area and puts the band and strip
+  // behind and below the upper pane, or hides them with it.
+  void PlaceBackdrop(const RECT& client);
+
+  Backdrop m_backdrop;
+  bool m_backdropReady = false;
+  bool m_stripPicture = false;
 };
 
 // The view of the Tax Library Index: the index's contents stay in the upper

@@ -32,6 +32,12 @@ std::string WindowText(HWND window) {
   return text;
 }
 
+// A window's text set only when it changes: the same text again would
+// have the window (or its caption) painted for nothing.
+void SetTextIfChanged(HWND window, const std::string& text) {
+  if (window && WindowText(window) != text) ::SetWindowText(window, text.c_str());
+}
+
 void Enable(HWND parent, int id, bool enable) {
   if (HWND control = ::GetDlgItem(parent, id)) ::EnableWindow(control, enable);
 }
@@ -102,6 +108,8 @@ void zmvSearch::OnUpdateOpen(afxCmdUI* ui) { ui->Enable(true); }
 // ---------------------------------------------------------------------------
 
 AFX_BEGIN_MESSAGE_MAP(zmvSearchProgress, zafDialog)
+AFX_ON_WM_TIMER()
+AFX_ON_WM_DESTROY()
 AFX_END_MESSAGE_MAP()
 
 zmvSearchProgress::zmvSearchProgress(afxWnd* parent)
@@ -115,13 +123,28 @@ void zmvSearchProgress::ShowFor(const char* text) {
   if (!m_hWnd) return;
   SetText(text, zmvSearchId::kProgressText);
   Enable(m_hWnd, IDCANCEL, true);
-  CenterWindowOnParent(m_hWnd, 0, 0);
-  ::ShowWindow(m_hWnd, SW_SHOW);
-  ::UpdateWindow(m_hWnd);
+  // Without a timer the dialog shows at once.
+  if (::SetTimer(m_hWnd, kShowTimer, kShowDelay, nullptr) == 0) OnTimer(kShowTimer);
 }
 
 void zmvSearchProgress::Hide() {
-  if (m_hWnd) ::ShowWindow(m_hWnd, SW_HIDE);
+  if (!m_hWnd) return;
+  ::KillTimer(m_hWnd, kShowTimer);
+  if (::IsWindowVisible(m_hWnd)) ::ShowWindow(m_hWnd, SW_HIDE);
+}
+
+void zmvSearchProgress::OnTimer(UINT_PTR id) {
+  if (id != kShowTimer) return;
+  ::KillTimer(m_hWnd, kShowTimer);
+  // Still searching: the dialog comes forward over its window, and paints
+  // with the next messages the search lets through.
+  CenterWindowOnParent(m_hWnd, 0, 0);
+  ::ShowWindow(m_hWnd, SW_SHOW);
+}
+
+void zmvSearchProgress::OnDestroy() {
+  ::KillTimer(m_hWnd, kShowTimer);
+  zafDialog::OnDestroy();
 }
 
 void zmvSearchProgress::SetText(const char* text, int controlId) {
@@ -227,6 +250,8 @@ zmvSearchProgress* zmvSearchView::Progress() {
     delete progress;
     return nullptr;
   }
+  // Its template shows it: it waits hidden until a search runs long.
+  progress->Hide();
   return progress;
 }
 
@@ -310,17 +335,14 @@ void zmvSearchView::Fill() {
     const std::string text =
         m_results.empty() ? zafLoadText(zmvSearchId::kNoTopics)
                           : zcalc::FormatText(zafLoadText(zmvSearchId::kTopicsFound), {std::to_string(m_results.size())});
-    ::SetWindowText(label, text.c_str());
+    SetTextIfChanged(label, text);
   }
   if (!m_list || !m_list->GetSafeHwnd()) return;
-  ::SendMessage(m_list->m_hWnd, WM_SETREDRAW, FALSE, 0);
-  ::SendMessage(m_list->m_hWnd, LB_RESETCONTENT, 0, 0);
-  for (const auto& result : m_results) {
-    const char* name = result->name.GetText();
-    if (m_list->AddItem(name ? name : "", 0) < 0) break;
-  }
-  ::SendMessage(m_list->m_hWnd, WM_SETREDRAW, TRUE, 0);
-  ::InvalidateRect(m_list->m_hWnd, nullptr, TRUE);
+  // The rows in one batch, not drawn until they are all there.
+  std::vector<const char*> names;
+  names.reserve(m_results.size());
+  for (const auto& result : m_results) names.push_back(result->name.GetText());
+  (void)m_list->SetRows(names);  // a row that cannot be added ends the list there
   if (m_list->GetCount() > 0) m_list->SetCurSel(0);
 }
 
@@ -343,7 +365,8 @@ void zmvSearchView::UpdateState() {
   const bool child = IsChildOfMainWindow();
   if (HWND keep = ::GetDlgItem(m_hWnd, zmvSearchId::kKeepOpen)) ::ShowWindow(keep, child ? SW_HIDE : SW_SHOW);
   if (!child)
-    if (afxFrameWnd* frame = GetParentFrame(); frame && frame->GetSafeHwnd()) frame->SetWindowText(GetCaption().c_str());
+    if (afxFrameWnd* frame = GetParentFrame(); frame && frame->GetSafeHwnd())
+      SetTextIfChanged(frame->GetSafeHwnd(), GetCaption());
   Enable(m_hWnd, zmvSearchId::kFind, !WindowText(::GetDlgItem(m_hWnd, zmvSearchId::kQuery)).empty());
   Enable(m_hWnd, zmvSearchId::kDisplay, m_list && m_list->GetCount() > 0 && m_list->GetCurSel() >= 0);
 }

@@ -93,25 +93,36 @@ class zmvSearch : public zafNamedTarget {
 
 // The progress dialog of a search window (template 25602, modeless), made
 // for its first search and hidden between searches: Cancel sets the search
-// cancel flag and disables itself until the next search shows the dialog.
+// cancel flag and disables itself until the next search starts. A search
+// that is done before kShowDelay ms have passed on the program clock never
+// shows the dialog: its timer (id 1) shows it when the search's pumped
+// messages reach it, and it paints when they come to its paint.
 class zmvSearchProgress : public zafDialog {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
+  static constexpr UINT_PTR kShowTimer = 1;
+  static constexpr UINT kShowDelay = 300;
+
   explicit zmvSearchProgress(afxWnd* parent);
   ~zmvSearchProgress() override;
 
   // Makes the window; false when it cannot be made. holder names the
   // dialog while its window lives.
   bool Open(zafDialog** holder);
-  // Shows the dialog for a search with its text, Cancel enabled.
+  // Starts a search: the text, Cancel enabled, and the dialog shown once
+  // the search has run kShowDelay ms.
   void ShowFor(const char* text);
-  // Hides the dialog until the next search.
+  // Hides the dialog until the next search (and forgets a show not due).
   void Hide();
   // Sets a control's text when one is given; the text is shown as it is.
   void SetText(const char* text, int controlId);
   bool OnInitDialog() override;
   void OnCancel() override;
+
+ protected:
+  void OnTimer(UINT_PTR id);
+  void OnDestroy();
 
  private:
   afxWnd* m_parent;

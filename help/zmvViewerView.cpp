@@ -154,9 +154,8 @@ zbsStatus zmvViewerView::SetPanesMagnifier(int percent) {
   return first;
 }
 
-BOOL zmvViewerView::OnEraseBkgnd(HDC dc) {
-  // The panes shown paint themselves: the erase leaves their rectangles
-  // (a hidden strip's place is the view's to paint).
+void zmvViewerView::ExcludePanes(HDC dc) {
+  // A hidden pane's place is the view's to paint.
   for (zmvDisplayPane* pane : {m_main.get(), m_upper.get(), m_plain.get(), m_plain2.get()}) {
     if (!pane || !pane->GetSafeHwnd() || !::IsWindowVisible(pane->m_hWnd)) continue;
     RECT r;
@@ -166,6 +165,11 @@ BOOL zmvViewerView::OnEraseBkgnd(HDC dc) {
     ::ScreenToClient(m_hWnd, &corners[1]);
     ::ExcludeClipRect(dc, corners[0].x, corners[0].y, corners[1].x, corners[1].y);
   }
+}
+
+BOOL zmvViewerView::OnEraseBkgnd(HDC dc) {
+  // The panes shown paint themselves: the erase leaves their rectangles.
+  ExcludePanes(dc);
   BOOL erased = zwdLayoutView::OnEraseBkgnd(dc);
   ::SelectClipRgn(dc, nullptr);
   return erased;

@@ -69,6 +69,8 @@ class zmvViewerView : public zwdLayoutView {
   void OnButtonRecord(const zwdLayoutRecord&) override {}
   ZBS_NODISCARD zbsStatus LoadLayout() override;
   BOOL OnEraseBkgnd(HDC dc);
+  // Leaves the panes shown out of the DC's clip: they paint themselves.
+  void ExcludePanes(HDC dc);
   void OnZoom(UINT id);
   void OnUpdateZoom(afxCmdUI* ui);
 

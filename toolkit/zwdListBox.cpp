@@ -111,11 +111,39 @@ int zwdNumberedListBox::InsertItem(int index, const char* text, UINT_PTR data) {
   return row;
 }
 
-int zwdNumberedListBox::MeasureRowText(HDC dc, int width, int row) const {
-  std::string text = GetText(row);
+int zwdNumberedListBox::SetRows(const std::vector<const char*>& texts) {
+  if (!GetSafeHwnd()) return 0;
+  SendMessage(WM_SETREDRAW, FALSE);
+  SendMessage(LB_RESETCONTENT);
+  HDC dc = ::GetDC(m_hWnd);
+  HGDIOBJ old = dc ? ::SelectObject(dc, ListFont() ? ListFont() : ::GetStockObject(SYSTEM_FONT)) : nullptr;
+  m_rowsDC = dc;
+  int added = 0;
+  for (const char* text : texts) {
+    m_rowText = text ? text : "";
+    const int row = AddItem(m_rowText, 0);
+    m_rowText = nullptr;
+    if (row < 0) break;
+    ++added;
+  }
+  m_rowsDC = nullptr;
+  if (dc) {
+    ::SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+  }
+  SendMessage(WM_SETREDRAW, TRUE);
+  ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  return added;
+}
+
+int zwdNumberedListBox::MeasureText(HDC dc, int width, const char* text) const {
   RECT r{0, 0, std::max(0, width - 2 * kMarginX - m_columnWidth), 0};
-  ::DrawText(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK);
+  ::DrawText(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK);
   return std::max<int>(r.bottom - r.top + 2 * kMarginY, m_columnHeight);
+}
+
+int zwdNumberedListBox::MeasureRowText(HDC dc, int width, int row) const {
+  return MeasureText(dc, width, GetText(row).c_str());
 }
 
 std::string zwdNumberedListBox::NumberText(int row) const {
@@ -131,6 +159,11 @@ void zwdNumberedListBox::MeasureItem(MEASUREITEMSTRUCT* item) {
   int space = std::max(0, m_clientWidth - ScrollWidth());
   if (space == 0) {
     item->itemHeight = 0;
+    return;
+  }
+  // SetRows measures its rows with its own DC and texts.
+  if (m_rowsDC && m_rowText) {
+    item->itemHeight = static_cast<UINT>(MeasureText(m_rowsDC, space, m_rowText));
     return;
   }
   HDC dc = ::GetDC(m_hWnd);

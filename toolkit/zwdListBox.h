@@ -42,10 +42,16 @@ class zwdNumberedListBox : public zwdOwnerDrawListBox {
   // decides the column. Answers the row index, negative on failure.
   virtual int AddItem(const char* text, UINT_PTR data);
   virtual int InsertItem(int index, const char* text, UINT_PTR data);
+  // Replaces the rows with the texts (data 0) as one change: the list is
+  // not redrawn meanwhile (its scroll bar follows once), and the rows are
+  // measured with one DC. Answers the rows added; it stops at the first
+  // that cannot be.
+  int SetRows(const std::vector<const char*>& texts);
   void SetColumnKind(UINT_PTR data, HDC dc);
   // The DC rows are measured with (null: the screen); answers the former.
   HDC SetMeasureDC(HDC dc, UINT_PTR data);
   int MeasureRowText(HDC dc, int width, int row) const;
+  int MeasureText(HDC dc, int width, const char* text) const;
   void DrawRow(HDC dc, const RECT& rect, int row, UINT state);
 
   void DrawItem(DRAWITEMSTRUCT* item) override;
@@ -76,6 +82,10 @@ class zwdNumberedListBox : public zwdOwnerDrawListBox {
   int m_columnHeight = 0;
   ColumnKind m_kind;
   int m_clientWidth = 0;
+  // While SetRows adds rows: its DC (the list's font selected) and the text
+  // of the row being added.
+  HDC m_rowsDC = nullptr;
+  const char* m_rowText = nullptr;
 };
 
 class zwdListPrintJob;

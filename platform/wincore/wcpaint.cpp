@@ -21,9 +21,12 @@ HWND FindPaintUnder(HWND hwnd) {
 }  // namespace
 
 HWND FindPaintWindow(HWND root) {
+  auto& s = S();
+  if (!s.paintMaybe) return nullptr;
   if (root) return IsVisibleChain(root) ? FindPaintUnder(root) : nullptr;
-  for (HWND top : Object(S().desktop)->children)
+  for (HWND top : Object(s.desktop)->children)
     if (HWND found = FindPaintUnder(top)) return found;
+  s.paintMaybe = false;
   return nullptr;
 }
 
@@ -86,6 +89,7 @@ void InvalidateTree(HWND hwnd, const RECT* rect, UINT flags) {
   RECT client = ClientRectOf(w);
   RECT area = rect ? IntersectRects(*rect, client) : client;
   if (flags & RDW_INVALIDATE) {
+    NotePaint();
     w->update.Add(area);
     if ((flags & RDW_ERASE) && !IsEmptyRect(area)) w->erase = true;
     if (flags & RDW_FRAME) w->ncPaint = true;
@@ -316,6 +320,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip
   }
   moved.Clip(clipTo);
   pin->update.Clear();
+  NotePaint();
   for (const RECT& r : kept.Rects()) pin->update.Add(r);
   for (const RECT& r : moved.Rects()) pin->update.Add(r);
   Region uncovered;

@@ -1041,6 +1041,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
       w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
       if ((w->style & WS_CAPTION) == WS_CAPTION) {
+        NotePaint();
         w->ncPaint = true;
         MarkCaption(hwnd);
       }
@@ -1118,6 +1119,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SETREDRAW:
       if (wParam) {
+        NotePaint();
         w->style |= WS_VISIBLE;
       } else {
         RedrawWindow(hwnd, nullptr, nullptr, RDW_VALIDATE | RDW_ALLCHILDREN);
@@ -1408,6 +1410,7 @@ void wcSetCloseGreyed(HWND hwnd, bool greyed) {
   if (!w || w->closeGreyed == greyed) return;
   w->closeGreyed = greyed;
   if ((w->style & WS_CAPTION) == WS_CAPTION) {
+    NotePaint();
     w->ncPaint = true;
     MarkCaption(hwnd);
   }

@@ -158,10 +158,17 @@ struct State {
   wcMessageFilterHook filter;
   wcMenuHook menuHook;
   std::function<void(HMENU)> releaseSystemMenu;
+  // False only when no shown window waits to be painted: set by everything
+  // that gives a window something to paint or shows a window, cleared by a
+  // search for a window to paint that found none. PeekMessage, which looks
+  // for one at every call, then need not walk the windows.
+  bool paintMaybe = true;
   int defaultPlacement = 0;
 };
 
 State& S();
+// A window may have something to paint now (see State::paintMaybe).
+inline void NotePaint() { S().paintMaybe = true; }
 // The live window of a handle (IsWindow), else null.
 Window* Live(HWND hwnd);
 // The window object of a handle while it exists, even when it is being

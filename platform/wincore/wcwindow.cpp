@@ -641,6 +641,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       if (!(w = Live(hwnd))) return old;
       if (ss.styleNew != static_cast<DWORD>(old)) MarkWindow(hwnd);  // before it may hide
       (index == GWL_STYLE ? w->style : w->exStyle) = ss.styleNew;
+      NotePaint();
       if (ss.styleNew != static_cast<DWORD>(old)) MarkWindow(hwnd);
       SendMessage(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
       break;
@@ -749,6 +750,7 @@ HWND SetParent(HWND hwnd, HWND newParent) {
   Unlink(w);
   w->parent = newParent;
   np->children.insert(np->children.begin() + static_cast<std::ptrdiff_t>(TopIndex(np, w)), hwnd);
+  NotePaint();
   if (visible) ShowWindow(hwnd, SW_SHOWNA);
   return old;
 }
@@ -929,6 +931,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   pin->client = newClient;
   if (!(wp.flags & SWP_NOZORDER)) Restack(pin.get(), wp.hwndInsertAfter);
   if (wp.flags & SWP_SHOWWINDOW) pin->style |= WS_VISIBLE;
+  NotePaint();
   if (wp.flags & SWP_HIDEWINDOW) pin->style &= ~WS_VISIBLE;
   bool visible = (pin->style & WS_VISIBLE) != 0;
   bool clientSized = (newClient.right - newClient.left) != (oldClient.right - oldClient.left) ||
@@ -970,8 +973,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         exposed.Subtract(keep);
         for (const RECT& rc : exposed.Rects()) RedrawWindow(hwnd, &rc, nullptr, RDW_INVALIDATE | RDW_ERASE);
         if (pin.Alive()) pin->ncPaint = true;
+        NotePaint();
       } else if (sized) {
         pin->ncPaint = true;
+        NotePaint();
       }
     }
   }

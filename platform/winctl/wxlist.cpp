@@ -168,6 +168,9 @@ struct ListBox : State {
   bool focused = false;
   bool tracking = false;
   std::vector<int> tabs;  // pixels; empty: every 32 dialog units
+  // WM_SETREDRAW off: the scroll bar waits (pending) until it is on again.
+  bool noRedraw = false;
+  bool scrollPending = false;
 };
 
 bool OwnerDrawn(DWORD style) { return (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
@@ -213,6 +216,12 @@ void UpdateScroll(HWND hwnd, ListBox& lb) {
   int page = std::max(1, static_cast<int>(rc.bottom) / std::max(1, lb.list.itemHeight));
   int maxTop = std::max(0, lb.list.Count() - page);
   lb.list.top = std::clamp(lb.list.top, 0, maxTop);
+  // While the list is not redrawn its scroll bar stays as it is: rows added
+  // or removed in a batch change it once, when redrawing comes back.
+  if (lb.noRedraw) {
+    lb.scrollPending = true;
+    return;
+  }
   SCROLLINFO si;
   si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | ((style & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
   si.nMin = 0;
@@ -451,6 +460,15 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(lb->font);
     case WM_SIZE: UpdateScroll(hwnd, *lb); return 0;
+    case WM_SETREDRAW: {
+      const LRESULT result = DefWindowProc(hwnd, message, wParam, lParam);
+      lb->noRedraw = wParam == 0;
+      if (!lb->noRedraw && lb->scrollPending && IsWindow(hwnd)) {
+        lb->scrollPending = false;
+        UpdateScroll(hwnd, *lb);
+      }
+      return result;
+    }
     case WM_ERASEBKGND: {
       // The list's colour over the whole client area.
       auto dc = reinterpret_cast<HDC>(wParam);

@@ -3,6 +3,7 @@
 // its buttons and hotkeys.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wingdi.h"
+#include "platform/winres/wrimages.h"
 #include "platform/wintest/wtFixture.h"
 #include "toolkit/zwdBitmapButton.h"
 #include "tests/help/title_fixtures.h"
@@ -255,16 +257,33 @@ TEST_F(LibraryViewTest, TheMainPaneSitsBelowTheStripAboveTheButtonRow) {
   EXPECT_EQ(main.bottom, 420 - zmvViewId::kButtonRow + zmvViewId::kBottomGap);
   EXPECT_EQ(main.right, 600 - zmvViewId::kRightMargin);
   // The band in the strip's colour runs behind it to the view's right edge,
-  // a darker 4-pixel strip below it.
+  // and the 4 rows of the strip's picture (bitmap 25803) lie below it
+  // along the whole width.
+  const zmvLibraryView::Backdrop& backdrop = view->GetBackdrop();
+  EXPECT_TRUE(backdrop.band.IsVisible());
+  EXPECT_TRUE(backdrop.strip.IsVisible());
+  EXPECT_EQ(backdrop.strip.GetBitmapKey().bitmapId, zmvViewId::kStripBitmap);
+  EXPECT_EQ(backdrop.strip.GetBitmapKey().tableId, zmvViewId::kWholePictureTable);
   Pump();
   HBITMAP picture = wxCaptureWindow(view->m_hWnd);
+  if (const char* folder = std::getenv("CALVARIN_SAVE_PICTURES"))
+    wgSaveBitmapPng(picture, (std::string(folder) + "/library_view_band.png").c_str());
   HDC dc = ::CreateCompatibleDC(nullptr);
   HGDIOBJ old = ::SelectObject(dc, picture);
+  HBITMAP shadow = ::LoadBitmap(afxGetResourceHandle(), zmvViewId::kStripBitmap);
+  ASSERT_NE(shadow, nullptr);
+  HDC shadowDC = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ oldShadow = ::SelectObject(shadowDC, shadow);
   const COLORREF band = static_cast<zmvBufferedPane*>(view->GetUpperPane())->GetBackground();
   EXPECT_EQ(::GetPixel(dc, 597, strip.top + 2) & 0xFFFFFF, band & 0xFFFFFF);
-  EXPECT_EQ(::GetPixel(dc, 597, strip.bottom + 1) & 0xFFFFFF,
-            RGB(GetRValue(band) / 2, GetGValue(band) / 2, GetBValue(band) / 2));
+  for (int row = 0; row < zmvViewId::kStripHeight; ++row)
+    for (int x : {0, 300, 599})
+      EXPECT_EQ(::GetPixel(dc, x, strip.bottom + row) & 0xFFFFFF, ::GetPixel(shadowDC, 8, row) & 0xFFFFFF)
+          << x << "," << row;
   EXPECT_NE(::GetPixel(dc, 597, strip.bottom + zmvViewId::kStripHeight + 1) & 0xFFFFFF, band & 0xFFFFFF);
+  ::SelectObject(shadowDC, oldShadow);
+  ::DeleteDC(shadowDC);
+  ::DeleteObject(shadow);
   ::SelectObject(dc, old);
   ::DeleteObject(picture);
   // Without one the strip hides and the main pane starts 9 below its top.
@@ -272,6 +291,8 @@ TEST_F(LibraryViewTest, TheMainPaneSitsBelowTheStripAboveTheButtonRow) {
   EXPECT_FALSE(::IsWindowVisible(view->GetUpperPane()->m_hWnd));
   main = ChildRect(view->GetMainPane()->m_hWnd);
   EXPECT_EQ(main.top, strip.top + zmvViewId::kMainGap);
+  EXPECT_FALSE(backdrop.band.IsVisible());
+  EXPECT_FALSE(backdrop.strip.IsVisible());
   // The hidden strip's place is painted as the rest of the background: no
   // band is left there.
   Pump();

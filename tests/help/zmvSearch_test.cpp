@@ -245,59 +245,93 @@ TEST_F(SearchTest, AQueryErrorIsShownWithTheCaption) {
   EXPECT_EQ(search->GetList()->GetCount(), 0);
 }
 
-// Cancel in the progress dialog stops the fill after the current entry:
-// the entries made are listed. The progress says what it searches for.
+// The search lets the window's messages through while it runs. A search
+// done at once never shows its progress; one that runs long shows it, and
+// its Cancel stops the fill after the current entry: the entries made are
+// listed. The progress says what it searches for.
+wtFakeClock* g_clock = nullptr;
 int g_pumps = 0;
 int g_cancelAt = 0;
 std::string g_progressText;
-bool PressCancel() {
-  HWND progress = ::FindWindow(nullptr, "Searching...");
-  if (progress && ++g_pumps == g_cancelAt) {
-    g_progressText = Text(::GetDlgItem(progress, zmvSearchId::kProgressText));
-    ::SendMessage(progress, WM_COMMAND, IDCANCEL, 0);
-    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(progress, IDCANCEL)));
-  }
-  return true;
-}
-
-// Whether the progress was seen shown with Cancel enabled.
 bool g_progressShown = false;
-bool NoteProgressShown() {
-  HWND progress = ::FindWindow(nullptr, "Searching...");
+
+HWND Progress() { return ::FindWindow(nullptr, "Searching..."); }
+
+void NoteProgress() {
+  HWND progress = Progress();
   if (progress && ::IsWindowVisible(progress) && ::IsWindowEnabled(::GetDlgItem(progress, IDCANCEL)))
     g_progressShown = true;
+}
+
+// A quick search: one message a pump, and the clock stands.
+bool PumpAndNote() {
+  (void)afxGetApp()->PumpMessage();
+  NoteProgress();
   return true;
 }
 
-TEST_F(SearchTest, CancelDuringASearchListsTheEntriesFound) {
+// A long search: each pump lets the progress's delay pass with the messages
+// and timers due meanwhile, and leaves a message waiting so that every
+// yield pumps; Cancel is pressed at the pump asked for.
+bool RunLong() {
+  g_clock->RunFor(zmvSearchProgress::kShowDelay);
+  NoteProgress();
+  HWND progress = Progress();
+  if (progress && ++g_pumps == g_cancelAt) {
+    EXPECT_TRUE(g_progressShown);
+    g_progressText = Text(::GetDlgItem(progress, zmvSearchId::kProgressText));
+    ::SendMessage(::GetDlgItem(progress, IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(progress, IDCANCEL)));
+  }
+  ::PostMessage(afxGetApp()->GetMainWnd(), WM_NULL, 0, 0);
+  return true;
+}
+
+TEST_F(SearchTest, CancelDuringALongSearchListsTheEntriesFound) {
   Open(GEN60_TITLE);
+  g_clock = &clock;
+  g_progressShown = false;
+  zmvSetYieldPump(PumpAndNote);
+  ASSERT_EQ(Find("fifty"), 0);
+  EXPECT_FALSE(g_progressShown);
+  ASSERT_NE(Progress(), nullptr);
+  EXPECT_FALSE(::IsWindowVisible(Progress()));
+
   // The query yields some times, then the fill once per entry: a first
-  // search counts them, the second cancels after the fill's second entry.
-  zmvSetYieldPump(PressCancel);
+  // long search counts them, the second cancels after the fill's second
+  // entry.
+  zmvSetYieldPump(RunLong);
   g_pumps = 0;
   g_cancelAt = -1;
+  ::PostMessage(main.m_hWnd, WM_NULL, 0, 0);
   ASSERT_EQ(Find("fifty"), 0);
+  EXPECT_TRUE(g_progressShown);
   ASSERT_GE(g_pumps, 50);
   g_cancelAt = g_pumps - 50 + 2;
   g_pumps = 0;
+  g_progressShown = false;
+  ::PostMessage(main.m_hWnd, WM_NULL, 0, 0);
   EXPECT_EQ(Find("fifty"), 0);
   zmvSetYieldPump(nullptr);
   EXPECT_EQ(g_progressText, "Searching for fifty...");
   EXPECT_EQ(search->GetResults().size(), 2u);
   EXPECT_EQ(Text(Item(zmvSearchId::kLabel)), "2 topics found.");
-  // The progress is hidden with the search; the next search shows it again
-  // with Cancel enabled and lists every topic.
-  HWND progress = ::FindWindow(nullptr, "Searching...");
+  // The progress is hidden with the search; the next long search shows it
+  // again with Cancel enabled and lists every topic.
+  HWND progress = Progress();
   ASSERT_NE(progress, nullptr);
   EXPECT_FALSE(::IsWindowVisible(progress));
   g_progressShown = false;
-  zmvSetYieldPump(NoteProgressShown);
+  g_cancelAt = -1;
+  zmvSetYieldPump(RunLong);
+  ::PostMessage(main.m_hWnd, WM_NULL, 0, 0);
   EXPECT_EQ(Find("fifty"), 0);
   zmvSetYieldPump(nullptr);
   EXPECT_TRUE(g_progressShown);
-  EXPECT_GT(search->GetResults().size(), 2u);
-  EXPECT_EQ(::FindWindow(nullptr, "Searching..."), progress);  // one dialog for the window's searches
+  EXPECT_EQ(search->GetResults().size(), 50u);
+  EXPECT_EQ(Progress(), progress);  // one dialog for the window's searches
   EXPECT_FALSE(::IsWindowVisible(progress));
+  Pump();
 }
 
 // Hints: the picture is the face, Close 10 pixels inside its corner.

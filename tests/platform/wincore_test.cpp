@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +192,47 @@ TEST_F(WincoreTest, PaintAndTimersComeOnlyWhenTheQueueIsEmpty) {
   log.clear();
   Pump();
   EXPECT_TRUE(log.empty());
+}
+
+// Once a look for a window to paint has found none, each way of giving a
+// window something to paint, or of showing one, is seen by the next look.
+TEST_F(WincoreTest, AWindowToPaintIsFoundAfterALookThatFoundNone) {
+  HWND p = Make("p", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 200, 100});
+  HWND c = Make("c", WS_CHILD | WS_VISIBLE, p, {10, 10, 60, 60}, 1);
+  HWND other = Make("o", WS_POPUP | WS_VISIBLE, nullptr, {300, 0, 400, 100});
+  HWND hidden = Make("h", WS_POPUP, nullptr, {0, 200, 100, 300});
+  HWND titled = Make("t", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, {300, 200, 500, 300});
+  Pump();
+  auto toPaint = [] {
+    MSG msg;
+    return PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE) ? msg.hwnd : nullptr;
+  };
+  const RECT part{0, 0, 5, 5};
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    HWND expected;
+  } cases[] = {
+      {"invalidated", [&] { InvalidateRect(c, &part, FALSE); }, c},
+      {"framed", [&] { RedrawWindow(other, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME); }, other},
+      {"shown", [&] { ShowWindow(hidden, SW_SHOWNA); }, hidden},
+      {"redrawn again", [&] {
+         SendMessage(p, WM_SETREDRAW, FALSE, 0);
+         SendMessage(p, WM_SETREDRAW, TRUE, 0);
+         InvalidateRect(p, &part, FALSE);
+       }, p},
+      {"retitled", [&] { SetWindowText(titled, "New title"); }, titled},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Pump();
+    EXPECT_EQ(toPaint(), nullptr);
+    EXPECT_EQ(toPaint(), nullptr);
+    k.act();
+    EXPECT_EQ(toPaint(), k.expected);
+  }
+  Pump();
+  EXPECT_EQ(toPaint(), nullptr);
 }
 
 TEST_F(WincoreTest, UpdateRegionsChildrenRedrawAndScrolling) {

@@ -358,6 +358,46 @@ TEST_F(Controls, OwnerDrawnListsAreMeasuredSortedThroughTheParentAndDrawnItemByI
   DestroyWindow(parent);
 }
 
+// Rows changed while a list is not redrawn leave its scroll bar as it was
+// (and its client width, which the rows are measured by); it follows once
+// redrawing is back.
+TEST_F(Controls, AListChangedWithoutRedrawingSetsItsScrollBarWhenRedrawingComesBack) {
+  OwnerLog log;
+  HWND parent = OwnerParent(log);
+  HWND list = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWVARIABLE |
+                                 LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
+                             0, 0, 100, 60, parent, reinterpret_cast<HMENU>(UINT_PTR{9}), nullptr);
+  ASSERT_NE(list, nullptr);
+  RECT full;
+  GetClientRect(list, &full);
+  auto range = [list] {
+    SCROLLINFO si{};
+    si.fMask = SIF_RANGE;
+    GetScrollInfo(list, SB_VERT, &si);
+    return si.nMax;
+  };
+  SendMessage(list, WM_SETREDRAW, FALSE, 0);
+  for (const char* s : {"a", "b", "c", "d", "e", "f"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  RECT client;
+  GetClientRect(list, &client);
+  EXPECT_EQ(client.right, full.right) << "no scroll bar yet";
+  EXPECT_EQ(range(), 0);
+  SendMessage(list, WM_SETREDRAW, TRUE, 0);
+  EXPECT_EQ(range(), 5);
+  GetClientRect(list, &client);
+  EXPECT_LT(client.right, full.right) << "the scroll bar is shown";
+  // Emptied and filled again without redrawing: the bar stays throughout.
+  SendMessage(list, WM_SETREDRAW, FALSE, 0);
+  SendMessage(list, LB_RESETCONTENT, 0, 0);
+  log.measured.clear();
+  for (const char* s : {"g", "h", "i", "j"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  ASSERT_EQ(log.measured.size(), 4u);
+  for (const MEASUREITEMSTRUCT& m : log.measured) EXPECT_EQ(static_cast<LONG>(m.itemWidth), client.right);
+  SendMessage(list, WM_SETREDRAW, TRUE, 0);
+  EXPECT_EQ(range(), 3);
+  DestroyWindow(parent);
+}
+
 TEST_F(Controls, MultipleSelectionListsToggleExtendAndReportTheirSelection) {
   OwnerLog log;
   HWND parent = OwnerParent(log);
