@@ -1,9 +1,10 @@
 // The product document in the started program: supporting details open
-// their dialog at the field asked for, the first form window, which opens
-// alone, shows the field asked for in its middle, the form beside the
-// interview's questions is edited in the interview's context, and the
-// import target asks before removing imported data with the product's
-// confirmation.
+// their dialog at the field asked for, a form asked for at the head of a
+// check-box group opens at the group's first box, the first form window,
+// which opens alone, shows the field asked for in its middle, the form
+// beside the interview's questions is edited in the interview's context,
+// and the import target asks before removing imported data with the
+// product's confirmation.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
