@@ -120,20 +120,32 @@ void ztrReviewComponent::CreateButtons() {
   if (pane == nullptr || resources == nullptr || resources->GetModule() == nullptr) return;
   zwdLayoutReader reader(true, ztr::kReviewLayout, false, resources->GetModule());
   if (reader.ReadTemplate(ztr::kReviewLayout, false, resources->GetModule()) != 0) return;  // no buttons
+  int strip = reader.cy;
   for (const zwdLayoutRecord& record : reader.records) {
     if (record.className != "BUTTON" || record.cx == 25 || record.cx == 26) continue;
     // The record's picture (cx) and tip (cy), as the view makes its own.
     auto font = reinterpret_cast<HFONT>(::SendMessage(pane, WM_GETFONT, 0, 0));
     HWND button = ztrView::CreateLayoutButton(record, record.style | WS_CHILD | WS_VISIBLE, pane, font);
     if (button == nullptr) continue;
-    if (zbs::Try([&] { m_buttons.push_back(button); }) != 0) ::DestroyWindow(button);
+    if (zbs::Try([&] { m_buttons.push_back(button); }) != 0) {
+      ::DestroyWindow(button);
+      continue;
+    }
+    // A picture taller than the strip widens it: the button keeps the same
+    // room below it as above.
+    RECT place{};
+    ::GetWindowRect(button, &place);
+    ::MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&place), 2);
+    strip = std::max(strip, static_cast<int>(place.bottom) + record.y);
   }
+  m_buttonStrip = m_buttons.empty() ? 0 : strip;
 }
 
 void ztrReviewComponent::DeleteButtons() {
   for (HWND button : m_buttons)
     if (::IsWindow(button)) ::DestroyWindow(button);
   m_buttons.clear();
+  m_buttonStrip = 0;
 }
 
 zbsStatus ztrReviewComponent::ShowContext(std::unique_ptr<zouNodeDescription> context, bool first) {
@@ -308,6 +320,9 @@ void ztrReviewComponent::ComputeRects() {
   }
   const RECT screen = m_view != nullptr ? m_view->GetScreenArea() : RECT{};
   m_lowerRect = RECT{m_screenRect.left, m_screenRect.bottom + 9, screen.right, screen.bottom};
+  // The review's buttons have the top of the pane to themselves: the pages
+  // are laid out below their strip.
+  m_screenRect.top = std::min(m_screenRect.top + m_buttonStrip, m_screenRect.bottom);
   if (m_lowerRect.top >= m_lowerRect.bottom || m_lowerRect.left >= m_lowerRect.right) m_lowerRect = RECT{};
 }
 

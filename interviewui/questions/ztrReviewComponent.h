@@ -2,7 +2,7 @@
 // 99, kind 3) and the state review (screen 94, kind 5). Each walks the
 // review items the user chose (ztrReviewWalker) and shows every stop of
 // the walk through a question-and-answer handler in the dialog pane, with
-// the buttons of layout template 99 beside it.
+// the buttons of layout template 99 in a strip of their own above it.
 //
 //   class                     kind  screen  tree             mode  fallback
 //   ztrReviewComponent          3     99    none               2    the saved interview screen
@@ -85,6 +85,9 @@ class ztrReviewComponent : public ztrBaseComponent {
   // Waits for pending calculations, makes the handler and the walker once
   // and applies the screen's areas.
   ZBS_NODISCARD virtual zbsStatus Prepare();
+  // The height of the buttons' strip at the top of the pane (0 without
+  // buttons).
+  int GetButtonStrip() const { return m_buttonStrip; }
   // Prints the current item or the review (the print button) on the
   // default printer; without one nothing is printed.
   ZBS_NODISCARD zbsStatus Print();
@@ -116,8 +119,8 @@ class ztrReviewComponent : public ztrBaseComponent {
   // Shows the walk's first stop (status 4 when there is none).
   ZBS_NODISCARD zbsStatus ShowFirstItem();
   ZBS_NODISCARD zbsStatus ShowContext(std::unique_ptr<zouNodeDescription> context, bool first);
-  // The screen rectangle (the dialog pane's, in the view) and the lower
-  // one below it.
+  // The screen rectangle (the dialog pane's, in the view, below the
+  // buttons' strip) and the lower one below the pane.
   void ComputeRects();
   void CreateButtons();
   void DeleteButtons();
@@ -133,6 +136,10 @@ class ztrReviewComponent : public ztrBaseComponent {
   RECT m_lowerRect{};
   std::uint16_t m_answered = 0;
   std::uint16_t m_printTip = 0;
+  // The height of the strip at the top of the pane that the buttons sit in
+  // (the layout's own height, or more for a taller picture); 0 without
+  // buttons.
+  int m_buttonStrip = 0;
 };
 
 class ztrStateReviewComponent : public ztrReviewComponent {

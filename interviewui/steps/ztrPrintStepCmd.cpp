@@ -204,6 +204,13 @@ int ztrPrintStepCmd::Ask(const std::string& text, std::uint32_t style, std::uint
 }
 
 int ztrPrintStepCmd::ConfirmPrint(std::uint32_t kind, ztfFormSetBase* formSet) {
+  return ConfirmPrintWith(
+      kind, formSet,
+      [this](const std::string& text, std::uint32_t style, std::uint16_t button1, std::uint16_t button2,
+             std::uint16_t button3) { return Ask(text, style, button1, button2, button3); });
+}
+
+int ztrPrintStepCmd::ConfirmPrintWith(std::uint32_t kind, ztfFormSetBase* formSet, const Question& Ask) {
   if (kind != zflPrintKind::kFiling && kind != zflPrintKind::kGivenForms) return 1;
   ztfDocument* document = ztrPrintStepDocument();
   if (formSet == nullptr && document != nullptr) formSet = document->GetFormSet();
@@ -214,7 +221,7 @@ int ztrPrintStepCmd::ConfirmPrint(std::uint32_t kind, ztfFormSetBase* formSet) {
     if (zfdFormDefSet* definition = ztfFormSet::DefinitionOf(formSet)) definition->GetMessageName(name);
     std::string text = zafLoadText(kIdsErrorsInReturn);
     if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name.GetText());
-    if (Ask(text, MB_OKCANCEL | MB_ICONQUESTION | MB_TASKMODAL) != IDOK) return 0;
+    if (Ask(text, MB_OKCANCEL | MB_ICONQUESTION | MB_TASKMODAL, 0xFFFF, 0xFFFF, 0xFFFF) != IDOK) return 0;
     if (!table->HasKindWithin(formSet, ztpEntryTable::kNotFinalizedKind)) return 1;
     const int answer = Ask(zafLoadText(kIdsNotFinalized1) + zafLoadText(kIdsNotFinalized2),
                            ZMB_CUSTOM3 | MB_ICONEXCLAMATION, kIdsContinuePrinting, kIdsCancel, kIdsCheckUpdate);
@@ -285,23 +292,6 @@ bool ztrStatePrintBaseCmd::IsMarkedFor1040ZI(ztfFormSetBase* formSet) {
   return status == 0 && library.IsLoaded() && library.IsMarkedFor1040ZI(ztrPrintStepDocument());
 }
 
-bool ztrStatePrintBaseCmd::Check1040ZI(ztfFormSetBase* formSet) {
-  zbsStatus status = 0;
-  zfl1040ZIPrintDll library(&status, formSet, 0, true);
-  if (status != 0 || !library.IsLoaded() || library.CheckEligibility(ztrPrintStepDocument())) return true;
-  (void)Ask(zafLoadText(kIdsNotEligible1040ZI), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
-  return false;
-}
-
-zbsStatus ztrStatePrintBaseCmd::PrintFormSet(ztfFormSetBase* formSet, std::uint32_t kind) {
-  auto* target = dynamic_cast<zflTaxDocumentPrintTarget*>(m_job);
-  if (target == nullptr) return zbs::kBadArgument;
-  zbsStatus status = target->PrintFormSet(formSet, kind);
-  if (status == 0 && (FlagsOf(formSet) & (ztr::kStateFlag | ztr::kLocalFlag)) != 0)
-    status = ztrPrintStateReturnsOf(target, formSet, ztrPrintStepDocument());
-  return status;
-}
-
 zbsStatus ztrStatePrintBaseCmd::BuildStateChoices(bool filing) {
   if (zbsStatus status = ztrPrintStepCmd::LoadLayout(); status != 0) return status;
   m_choices = {};
@@ -362,74 +352,33 @@ zbsStatus ztrStatePrintBaseCmd::BuildStateChoices(bool filing) {
 }
 
 ztrStatePrintBaseCmd::~ztrStatePrintBaseCmd() {
-  if (m_alive != nullptr) *m_alive = false;
+  // A print started here goes on without this screen.
+  if (ztrStatePrintRun* run = ztrStatePrintRun::Find(ztrPrintStepDocument())) run->ForgetScreen(this);
+}
+
+std::unique_ptr<ztrStatePrintRun> ztrStatePrintBaseCmd::CreatePrintRun(ztfDocument* document, bool filing) {
+  zbsStatus status = 0;
+  return zbs::New<ztrStatePrintRun>(&status, document, m_job, filing);
 }
 
 zbsStatus ztrStatePrintBaseCmd::PrintStateReturns(bool filing) {
-  bool alive = true;
-  return PrintWhileAlive(filing, &alive);
-}
-
-zbsStatus ztrStatePrintBaseCmd::PrintWhileAlive(bool filing, bool* alive) {
-  bool* const outer = m_alive;
-  m_alive = alive;
-  const zbsStatus status = PrintChoices(filing, *alive);
-  if (!*alive) {
-    if (outer != nullptr) *outer = false;
-    return status;
-  }
-  m_alive = outer;
-  return status;
-}
-
-zbsStatus ztrStatePrintBaseCmd::PrintChoices(bool filing, const bool& alive) {
-  const std::uint32_t kind = filing ? zflPrintKind::kFiling : zflPrintKind::kRecords;
   ztfDocument* document = ztrPrintStepDocument();
-  if (document == nullptr) return 0;
-  zrnTaxReturnNavigation* navigation = NavigationOf(document);
-  // The choices as they are now: this object may go while a return prints.
-  const std::array<Choice, kChoiceSlots> choices = m_choices;
-  zbsStatus status = 0;
+  if (document == nullptr || ztrStatePrintRun::Find(document) != nullptr) return 0;
+  // The returns checked now; the 1040ZI box goes with the federal return
+  // before it.
+  std::vector<ztrStatePrintRun::Entry> entries;
   for (std::size_t i = 0; i < kChoiceSlots; ++i) {
-    const Choice& choice = choices[i];
+    const Choice& choice = m_choices[i];
     if (choice.id == 0) break;
     if (choice.is1040ZI != 0 || !IsChecked(choice.box) || choice.formSet == nullptr) continue;
-    // Only another return is made current (a switch resumes the interview).
-    if (navigation != nullptr && document->GetFormSet() != choice.formSet) {
-      zbsStatus moved = 0;
-      (void)navigation->GoToReturn(&moved, choice.formSet->GetName(), true);
-      if (moved != 0 || !alive) return moved;
-    }
-    if (IsBusinessReturn(document)) SetPendingCommand(ztr::kCmdBusinessForms);
-    const Choice* next = i + 1 < kChoiceSlots ? &choices[i + 1] : nullptr;
-    if ((FlagsOf(choice.formSet) & ztr::kFederalFlag) != 0 && i < 5 && next != nullptr && next->id != 0 &&
-        next->is1040ZI != 0 && IsChecked(next->box)) {
-      const bool eligible = Check1040ZI(choice.formSet);
-      if (!alive) return status;
-      if (!eligible) {
-        SetPendingCommand(kScreenNotEligible);
-        return status;
-      }
-      status = PrintFormSet(choice.formSet, zflPrintKind::kFiling1040ZI);
-      if (!alive) return status;
-      if (status == 0) (void)SetInterviewStatusExtra(3, document);  // the mark is a hint only
-      continue;
-    }
-    zflHardCopyChecker checker(choice.formSet, kind == zflPrintKind::kRecords);
-    if (kind == zflPrintKind::kRecords) {
-      zbsStatus cleared = 0;
-      checker.ClearFilingFields(&cleared);  // fields that cannot be cleared print as they are
-    }
-    ztfApp* app = GetTaxApp();
-    if (app != nullptr && app->GetCalcQueue() != nullptr && app->GetCalcQueue()->CountPending(nullptr) != 0)
-      CalcBusyWait(&status, 0, kIdsCompletingCalculations, kBusyWaitMinimumMs);
-    if (status != 0 || !alive) break;
-    const int go = ConfirmPrint(kind, choice.formSet);
-    if (go == 0 || !alive) break;
-    status = PrintFormSet(choice.formSet, kind);
-    if (!alive) break;
+    const Choice* next = i + 1 < kChoiceSlots ? &m_choices[i + 1] : nullptr;
+    const bool as1040ZI = (FlagsOf(choice.formSet) & ztr::kFederalFlag) != 0 && i < 5 && next != nullptr &&
+                          next->id != 0 && next->is1040ZI != 0 && IsChecked(next->box);
+    if (zbsStatus status = zbs::Try([&] { entries.push_back({choice.formSet, as1040ZI}); }); status != 0) return status;
   }
-  return status;
+  std::unique_ptr<ztrStatePrintRun> run = CreatePrintRun(document, filing);
+  if (run == nullptr) return zbs::kNoMemory;
+  return ztrStatePrintRun::Start(std::move(run), std::move(entries), this);
 }
 
 void ztrStatePrintBaseCmd::PrintChecked(std::uint16_t command, bool filing) {
@@ -438,9 +387,119 @@ void ztrStatePrintBaseCmd::PrintChecked(std::uint16_t command, bool filing) {
   if (app != nullptr) app->DoWaitCursor(1);
   SetItemsState(1, 10501, nullptr);
   SetPendingCommand(command);
-  bool alive = true;
-  (void)PrintWhileAlive(filing, &alive);  // the print job reported its own failure
+  (void)PrintStateReturns(filing);  // the print job reported its own failure
   if (app != nullptr) app->DoWaitCursor(-1);
+}
+
+// ---------------------------------------------------------------------------
+ztrStatePrintRun::ztrStatePrintRun(ztfDocument* document, zflFormsPrintJob* job, bool filing)
+    : zafNamedTarget(kName), m_document(document), m_job(job), m_filing(filing) {}
+
+ztrStatePrintRun::~ztrStatePrintRun() {
+  if (m_alive != nullptr) *m_alive = false;
+}
+
+ztrStatePrintRun* ztrStatePrintRun::Find(ztfDocument* document) {
+  zafTargetList* targets = document != nullptr ? document->GetTargets() : nullptr;
+  return targets != nullptr ? dynamic_cast<ztrStatePrintRun*>(targets->FindTarget(kName)) : nullptr;
+}
+
+zbsStatus ztrStatePrintRun::Start(std::unique_ptr<ztrStatePrintRun> run, std::vector<Entry> entries,
+                                  ztrStatePrintBaseCmd* screen) {
+  if (run == nullptr || run->m_document == nullptr) return zbs::kBadArgument;
+  ztfDocument* document = run->m_document;
+  zafTargetList* targets = document->GetTargets();
+  if (targets == nullptr) return zbs::kBadArgument;
+  ztrStatePrintRun* running = run.release();
+  if (zbsStatus status = targets->AddTarget(running); status != 0) return status;  // the list deleted it
+  running->m_screen = screen;
+  bool alive = true;
+  running->m_alive = &alive;
+  const zbsStatus status = running->Print(entries, alive);
+  if (alive) {
+    running->m_alive = nullptr;
+    (void)targets->RemoveTarget(kName);  // deletes the run
+  }
+  return status;
+}
+
+void ztrStatePrintRun::Record(std::int32_t command) {
+  if (m_screen != nullptr) m_screen->SetPendingCommand(command);
+}
+
+int ztrStatePrintRun::Ask(const std::string& text, std::uint32_t style, std::uint16_t button1, std::uint16_t button2,
+                          std::uint16_t button3) {
+  zafMessageBox box(text, style, kNoStringId, nullptr, kNoStringId, 0, 0, button1, button2, button3);
+  box.SetCaption(ztr::kPrintStepCaption);
+  return box.DoModal();
+}
+
+bool ztrStatePrintRun::Check1040ZI(ztfFormSetBase* formSet) {
+  zbsStatus status = 0;
+  zfl1040ZIPrintDll library(&status, formSet, 0, true);
+  if (status != 0 || !library.IsLoaded() || library.CheckEligibility(m_document)) return true;
+  (void)Ask(zafLoadText(kIdsNotEligible1040ZI), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL, 0xFFFF, 0xFFFF, 0xFFFF);
+  return false;
+}
+
+zbsStatus ztrStatePrintRun::PrintFormSet(ztfFormSetBase* formSet, std::uint32_t kind) {
+  auto* target = dynamic_cast<zflTaxDocumentPrintTarget*>(m_job);
+  if (target == nullptr) return zbs::kBadArgument;
+  zbsStatus status = target->PrintFormSet(formSet, kind);
+  if (status == 0 && (FlagsOf(formSet) & (ztr::kStateFlag | ztr::kLocalFlag)) != 0)
+    status = ztrPrintStateReturnsOf(target, formSet, m_document);
+  return status;
+}
+
+void ztrStatePrintRun::WaitForCalculations(zbsStatus* status) {
+  ztfApp* app = GetTaxApp();
+  if (app != nullptr && app->GetCalcQueue() != nullptr && app->GetCalcQueue()->CountPending(nullptr) != 0)
+    CalcBusyWait(status, 0, kIdsCompletingCalculations, kBusyWaitMinimumMs);
+}
+
+zbsStatus ztrStatePrintRun::Print(const std::vector<Entry>& entries, const bool& alive) {
+  const std::uint32_t kind = m_filing ? zflPrintKind::kFiling : zflPrintKind::kRecords;
+  ztfDocument* document = m_document;
+  zrnTaxReturnNavigation* navigation = NavigationOf(document);
+  // A run gone during one question asks no more (the answer is Cancel).
+  const ztrPrintStepCmd::Question ask =
+      [this, &alive](const std::string& text, std::uint32_t style, std::uint16_t button1, std::uint16_t button2,
+                     std::uint16_t button3) { return alive ? Ask(text, style, button1, button2, button3) : IDCANCEL; };
+  zbsStatus status = 0;
+  for (const Entry& entry : entries) {
+    // Only another return is made current (a switch resumes the interview,
+    // which may show that return's screen in place of the one printing).
+    if (navigation != nullptr && document->GetFormSet() != entry.formSet) {
+      zbsStatus moved = 0;
+      (void)navigation->GoToReturn(&moved, entry.formSet->GetName(), true);
+      if (moved != 0 || !alive) return moved;
+    }
+    if (IsBusinessReturn(document)) Record(ztr::kCmdBusinessForms);
+    if (entry.as1040ZI) {
+      const bool eligible = Check1040ZI(entry.formSet);
+      if (!alive) return status;
+      if (!eligible) {
+        Record(kScreenNotEligible);
+        return status;
+      }
+      status = PrintFormSet(entry.formSet, zflPrintKind::kFiling1040ZI);
+      if (!alive) return status;
+      if (status == 0) (void)SetInterviewStatusExtra(3, document);  // the mark is a hint only
+      continue;
+    }
+    zflHardCopyChecker checker(entry.formSet, kind == zflPrintKind::kRecords);
+    if (kind == zflPrintKind::kRecords) {
+      zbsStatus cleared = 0;
+      checker.ClearFilingFields(&cleared);  // fields that cannot be cleared print as they are
+    }
+    WaitForCalculations(&status);
+    if (status != 0 || !alive) break;
+    const int go = ztrPrintStepCmd::ConfirmPrintWith(kind, entry.formSet, ask);
+    if (go == 0 || !alive) break;
+    status = PrintFormSet(entry.formSet, kind);
+    if (!alive) break;
+  }
+  return status;
 }
 
 // ---------------------------------------------------------------------------

@@ -8,20 +8,28 @@
 // returns as check boxes (the federal return with a "1040ZI format" box
 // below it when the return can be printed that way) and prints the checked
 // ones, each made current in turn, after the usual questions
-// (ConfirmPrint).
+// (ConfirmPrint). The printing itself is a ztrStatePrintRun, which belongs
+// to the document while it runs: making a state return current resumes the
+// interview at that return's screen, which replaces the screen the print
+// was started from, and the print goes on without it.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/status.h"
 #include "interviewui/view/ztrNavItem.h"
+#include "shell/framework/zafNamedTarget.h"
 
 class zflFormsPrintJob;
 class zflTaxDocumentPrintTarget;
 class ztfDocument;
 class ztfFormSetBase;
+class ztrStatePrintRun;
 
 namespace ztr {
 // Commands of the File && Print step's screens.
@@ -70,6 +78,12 @@ class ztrPrintStepCmd : public ztrScreenCmd {
   // The questions before a return is printed: 1 to go on, 0 not. Only the
   // filing kinds (0 and 1) ask; others go on.
   int ConfirmPrint(std::uint32_t kind, ztfFormSetBase* formSet);
+  // A question: its text, its message box style and up to three buttons
+  // (string ids, 0xFFFF for none); the answer.
+  using Question = std::function<int(const std::string& text, std::uint32_t style, std::uint16_t button1,
+                                     std::uint16_t button2, std::uint16_t button3)>;
+  // ConfirmPrint with the questions asked through `ask`.
+  static int ConfirmPrintWith(std::uint32_t kind, ztfFormSetBase* formSet, const Question& ask);
 
  protected:
   void OnPrintForFiling();
@@ -139,11 +153,14 @@ class ztrStatePrintBaseCmd : public ztrPrintStepCmd {
   // 180) and, past three states, the message naming the others.
   ZBS_NODISCARD virtual zbsStatus BuildStateChoices(bool filing);
   // Prints the checked returns for filing or, with filing off, their
-  // recommended forms for the records; the last print status. Making a
-  // return current lets the interview resume on the next modal loop (a
-  // question, the calculation wait, the print), which shows another screen
-  // and deletes this one: the printing then stops, touching nothing of it.
-  ZBS_NODISCARD virtual zbsStatus PrintStateReturns(bool filing);
+  // recommended forms for the records; the last print status. The checked
+  // returns are taken as they are now and printed by a ztrStatePrintRun of
+  // the document: making a return current lets the interview resume on the
+  // next modal loop (a question, the calculation wait, the print), which
+  // shows another screen and deletes this one, and the print goes on with
+  // the next return. While a print of the document runs, nothing more is
+  // printed (0).
+  ZBS_NODISCARD zbsStatus PrintStateReturns(bool filing);
 
  protected:
   // A check box of the record's place, text and id, checked or not.
@@ -151,23 +168,72 @@ class ztrStatePrintBaseCmd : public ztrPrintStepCmd {
   // Whether the 1040ZI print library takes the return and its main form
   // is marked for it.
   virtual bool IsMarkedFor1040ZI(ztfFormSetBase* formSet);
-  // The 1040ZI check of the return: false after telling the user it may
-  // not be printed so.
-  virtual bool Check1040ZI(ztfFormSetBase* formSet);
-  // Prints the form set in the kind (and, for a federal or state return
-  // with state returns of its own, those).
-  ZBS_NODISCARD virtual zbsStatus PrintFormSet(ztfFormSetBase* formSet, std::uint32_t kind);
+  // The run that prints the returns (tests give their own).
+  virtual std::unique_ptr<ztrStatePrintRun> CreatePrintRun(ztfDocument* document, bool filing);
   // Marks topic 10501, records the command and prints.
   void PrintChecked(std::uint16_t command, bool filing);
 
   std::array<Choice, kChoiceSlots> m_choices{};
   std::string m_statesMessage;
+};
+
+// The print of the returns chosen on a state-print screen, one after the
+// other (for filing, or their recommended forms for the records). While it
+// runs it is a named target of its document, which owns it; the screen it
+// was started from is only told what to record (the business forms'
+// screen, the 1040ZI refusal) while that screen still shows.
+class ztrStatePrintRun : public zafNamedTarget {
+ public:
+  static constexpr const char* kName = "ztrStatePrintRun";
+  // One return to print; with as1040ZI it is printed in the 1040ZI format
+  // after the eligibility check.
+  struct Entry {
+    ztfFormSetBase* formSet = nullptr;
+    bool as1040ZI = false;
+  };
+
+  ztrStatePrintRun(ztfDocument* document, zflFormsPrintJob* job, bool filing);
+  ~ztrStatePrintRun() override;
+
+  ztfDocument* GetDocument() const { return m_document; }
+  bool IsFiling() const { return m_filing; }
+  ztrStatePrintBaseCmd* GetScreen() const { return m_screen; }
+  // The screen goes: nothing more is recorded on it.
+  void ForgetScreen(const ztrStatePrintBaseCmd* screen) {
+    if (m_screen == screen) m_screen = nullptr;
+  }
+
+  // Adds the run to its document's targets, prints the entries in order and
+  // takes it out again (deleting it): the last print status. The screen
+  // may go while a return prints. A document that goes meanwhile (it
+  // deletes the run) ends the print.
+  ZBS_NODISCARD static zbsStatus Start(std::unique_ptr<ztrStatePrintRun> run, std::vector<Entry> entries,
+                                       ztrStatePrintBaseCmd* screen);
+  // The document's running print, or null.
+  static ztrStatePrintRun* Find(ztfDocument* document);
+
+ protected:
+  // A question box; its answer.
+  virtual int Ask(const std::string& text, std::uint32_t style, std::uint16_t button1, std::uint16_t button2,
+                  std::uint16_t button3);
+  // The 1040ZI check of the return: false after telling the user it may
+  // not be printed so.
+  virtual bool Check1040ZI(ztfFormSetBase* formSet);
+  // Prints the form set in the kind (and, for a federal or state return
+  // with state returns of its own, those) through the document's print job.
+  ZBS_NODISCARD virtual zbsStatus PrintFormSet(ztfFormSetBase* formSet, std::uint32_t kind);
+  // The pending calculations are finished first.
+  virtual void WaitForCalculations(zbsStatus* status);
 
  private:
-  // The print with the flag that turns false when this object goes.
-  zbsStatus PrintWhileAlive(bool filing, bool* alive);
-  zbsStatus PrintChoices(bool filing, const bool& alive);
-  // The running print's flag, cleared when this object goes meanwhile.
+  zbsStatus Print(const std::vector<Entry>& entries, const bool& alive);
+  void Record(std::int32_t command);
+
+  ztfDocument* m_document;
+  zflFormsPrintJob* m_job;
+  bool m_filing;
+  ztrStatePrintBaseCmd* m_screen = nullptr;
+  // The flag of the print under way, cleared when the run goes meanwhile.
   bool* m_alive = nullptr;
 };
 

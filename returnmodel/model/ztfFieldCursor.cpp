@@ -15,6 +15,14 @@ constexpr std::uint16_t kOpenEndedRows = 0xFFF0;
 
 }  // namespace
 
+std::uint16_t ztfGetNextFieldAnswer(ztfFormBase* form, std::uint16_t field) {
+  if (form == nullptr || field == 0) return 0;
+  zbsStatus status = 0;
+  const std::uint8_t type = form->GetFieldType(&status, field);
+  if (status != 0) return 0;
+  return type == zfd::kTypeSmallInt || type == zfd::kTypeSmallInt2 ? type : 0;
+}
+
 // ---------------------------------------------------------------------------
 // Filters
 

@@ -21,6 +21,13 @@
 #include "foundation/zbsObject.h"
 
 class ztfForm;
+class ztfFormBase;
+
+// The form's next-field answer for a field: 1 or 2 (the field's value type)
+// for the head of a check-box group, which has no box of its own, so that
+// a caret sent to it goes on to the following field, the group's first
+// box; 0 for any other field and for a field the definition does not have.
+std::uint16_t ztfGetNextFieldAnswer(ztfFormBase* form, std::uint16_t field);
 
 // Decides which fields a cursor reports; the base accepts every field.
 class ztfFieldFilter : public zbsObject {

@@ -34,6 +34,7 @@
 #include "interviewui/navigation/zrnTaxReturnNavigation.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
+#include "returnmodel/model/ztfFieldCursor.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/navigation/ztfFormOpener.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -224,6 +225,13 @@ zbsStatus ztpDocument::ShowForm(ztfFormBase* form, std::uint16_t field, std::uin
   }
   if (extension) field = 0;
   if (field != 0) {
+    // The head of a check-box group has no box of its own: the caret goes
+    // to the group's first box, the field after it.
+    if (const std::uint16_t answer = ztfGetNextFieldAnswer(form, field);
+        (answer == 1 || answer == 2) && field != 0xFFFF) {
+      ++field;
+      DescribeField(form, field, &inTable, &extension);
+    }
     if (row == 0 && inTable) row = 1;
   } else if (form->GetCurrentField(&field, &row) != 0) {
     field = 0;

@@ -214,26 +214,63 @@ class FilingServices : public ztrFilingServices {
   bool business = false;
 };
 
-// The state-print screens with their prints recorded, and the others as
-// the step makes them.
-class StatePrintScreen : public ztrStatePrintScreenCmd {
- public:
-  using ztrStatePrintScreenCmd::ztrStatePrintScreenCmd;
-  zbsStatus PrintFormSet(ztfFormSetBase* formSet, std::uint32_t kind) override {
-    printed.emplace_back(formSet->GetName(), kind);
-    return 0;
-  }
-  int Ask(const std::string& text, std::uint32_t, std::uint16_t, std::uint16_t, std::uint16_t button3) override {
+// What the state-print screens and their print runs asked and printed,
+// kept by the test: a screen may be replaced while its print runs.
+struct PrintLog {
+  std::vector<std::pair<std::string, std::uint32_t>> printed;
+  std::vector<std::string> asked;
+  // The answer to a question with three buttons (others answer OK).
+  int answer = IDCUSTOM1;
+  // What a question's or a print's modal loop runs meanwhile (it may
+  // replace the screen); the print's is given the return's name.
+  std::function<void()> whileAsking;
+  std::function<void(const std::string&)> whilePrinting;
+
+  int Ask(const std::string& text, std::uint16_t button3) {
     asked.push_back(text);
     const int reply = button3 != 0xFFFF ? answer : IDOK;
-    // What the question's modal loop runs meanwhile (it may delete this).
     if (const std::function<void()> meanwhile = whileAsking) meanwhile();
     return reply;
   }
-  std::vector<std::pair<std::string, std::uint32_t>> printed;
-  std::vector<std::string> asked;
-  int answer = IDCUSTOM1;
-  std::function<void()> whileAsking;
+};
+
+// The print of the chosen returns with its questions and prints recorded.
+class RecordingRun : public ztrStatePrintRun {
+ public:
+  RecordingRun(ztfDocument* document, zflFormsPrintJob* job, bool filing, PrintLog* log)
+      : ztrStatePrintRun(document, job, filing), m_log(log) {}
+
+ protected:
+  int Ask(const std::string& text, std::uint32_t, std::uint16_t, std::uint16_t, std::uint16_t button3) override {
+    return m_log->Ask(text, button3);
+  }
+  zbsStatus PrintFormSet(ztfFormSetBase* formSet, std::uint32_t kind) override {
+    const std::string name = formSet->GetName();
+    m_log->printed.emplace_back(name, kind);
+    if (const std::function<void(const std::string&)> meanwhile = m_log->whilePrinting) meanwhile(name);
+    return 0;
+  }
+
+ private:
+  PrintLog* m_log;
+};
+
+// The state-print screen with its questions and its print recorded.
+class StatePrintScreen : public ztrStatePrintScreenCmd {
+ public:
+  StatePrintScreen(ztrScreenHost* owner, std::uint16_t id, PrintLog* log)
+      : ztrStatePrintScreenCmd(owner, id), m_log(log) {}
+  int Ask(const std::string& text, std::uint32_t, std::uint16_t, std::uint16_t, std::uint16_t button3) override {
+    return m_log->Ask(text, button3);
+  }
+
+ protected:
+  std::unique_ptr<ztrStatePrintRun> CreatePrintRun(ztfDocument* document, bool filing) override {
+    return std::make_unique<RecordingRun>(document, GetPrintJob(), filing, m_log);
+  }
+
+ private:
+  PrintLog* m_log;
 };
 
 class Factory : public ztrViewFactory {
@@ -249,12 +286,13 @@ class Factory : public ztrViewFactory {
   ztrBaseComponent* CreateReturnTarget(ztrView*, std::uint16_t) override { return nullptr; }
   ztrNavItem* CreateStepScreens(zbsStatus*, std::uint16_t id, ztrScreenHost* owner) override {
     if (id >= 10501 && id <= 10503) return new ztrPrintStartScreenCmd(owner, id);
-    if (id == 10544) return new StatePrintScreen(owner, id);
+    if (id == 10544) return new StatePrintScreen(owner, id, log);
     if (id == 10545) return new ztrStateFormsPrintScreenCmd(owner, id);
     if (id == 10511) return new ztrPrintResumeScreenCmd(owner, id);
     return new ztrPrintStepCmd(owner, id);
   }
   ztrStepTabControl* CreateTabControl(ztrView*) override { return nullptr; }
+  PrintLog* log = nullptr;
 };
 
 // The filing return's form set.
@@ -276,6 +314,7 @@ class FilePrintTest : public navigationtest::NavigationTest, protected viewtest:
       ASSERT_NE(document->GetOrLoadFormSet(&status, name), nullptr) << name;
       ASSERT_EQ(status, 0);
     }
+    factory.log = &printLog;
     job = new RecordingJob(document.get());
     ASSERT_EQ(document->GetTargets()->AddTarget(job), 0);
     entities.active = document.get();
@@ -309,6 +348,7 @@ class FilePrintTest : public navigationtest::NavigationTest, protected viewtest:
   FilingServices filing;
   ztrEntityServices* previousEntities = nullptr;
   ztrFilingServices* previousFiling = nullptr;
+  PrintLog printLog;
   Factory factory;
   Site site;
 };

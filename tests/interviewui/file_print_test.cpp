@@ -1,7 +1,8 @@
 // The File && Print step: the state-print choices (three states at most,
 // the others named in a message, the 1040ZI box and the ids of the later
-// boxes), the print commands and what they record, the next screens and
-// Continue by screen, and the questions before a return is printed.
+// boxes), the print of the chosen returns (which outlives the screen it
+// started from), the print commands and what they record, the next screens
+// and Continue by screen, and the questions before a return is printed.
 #include <gtest/gtest.h>
 
 #include "interviewui/steps/ztrPrintStepCmd.h"
@@ -25,8 +26,8 @@ TEST_F(FilePrintTest, FourStatesListTheFederalReturnAndThreeStatesAndNameTheFour
   EXPECT_FALSE(Checked(item, 21442));  // no 1040ZI library marks the return
   EXPECT_EQ(item->GetStatesMessage(),
             "The following states will need to be printed from Forms Method: State Four.");
-  ASSERT_EQ(item->asked.size(), 1u);
-  EXPECT_EQ(item->asked[0], item->GetStatesMessage());
+  ASSERT_EQ(printLog.asked.size(), 1u);
+  EXPECT_EQ(printLog.asked[0], item->GetStatesMessage());
 }
 
 TEST_F(FilePrintTest, ThreeStatesNeedNoMessageAndTheRecordsScreenHasNo1040ZIChoice) {
@@ -64,25 +65,57 @@ TEST_F(FilePrintTest, PrintingPrintsTheCheckedReturnsInOrderAndLeavesForTheStart
   ::SendMessage(item->FindControl(21443), BM_SETCHECK, BST_UNCHECKED, 0);
   Command(21439);
   const std::vector<std::pair<std::string, std::uint32_t>> expected = {{"TELEFILE", 0}, {"ST2", 0}, {"ST3", 0}};
-  EXPECT_EQ(item->printed, expected);
+  EXPECT_EQ(printLog.printed, expected);
   EXPECT_EQ(item->GetLastCommand(), 21439);
   EXPECT_EQ(item->GetNextTarget(), 10501);
 }
 
-TEST_F(FilePrintTest, AScreenShownWhileThePrintAsksStopsThePrintingSafely) {
-  // Making a return current lets the interview resume in the next modal
-  // loop, which replaces (deletes) the screen that is printing.
-  entities.replies["TELEFILE"] = ztr::kFilingUnconfirmed;
+// Making a state return current resumes the interview at that return's
+// screen, which replaces (deletes) the screen the print started from: the
+// print belongs to the document and goes on with every chosen return, in
+// order.
+TEST_F(FilePrintTest, AScreenReplacedDuringThePrintLeavesThePrintGoing) {
   auto* item = Show<StatePrintScreen>(10544);
   ASSERT_NE(item, nullptr);
-  for (UINT id : {21443, 21444, 21445}) ::SendMessage(item->FindControl(id), BM_SETCHECK, BST_UNCHECKED, 0);
+  for (UINT id : {21444, 21445}) ::SendMessage(item->FindControl(id), BM_SETCHECK, BST_UNCHECKED, 0);
   bool replaced = false;
-  item->whileAsking = [&] { replaced = view->ShowScreen(10501) == 0; };
+  printLog.whilePrinting = [&](const std::string& name) {
+    if (name == "TELEFILE") replaced = view->ShowScreen(10501) == 0;
+  };
   Command(21439);
   EXPECT_TRUE(replaced);
+  const std::vector<std::pair<std::string, std::uint32_t>> expected = {{"TELEFILE", 0}, {"ST1", 0}};
+  EXPECT_EQ(printLog.printed, expected);
   auto* host = dynamic_cast<ztrScreenHost*>(view->GetComponent());
   ASSERT_NE(host, nullptr);
-  EXPECT_EQ(dynamic_cast<ztrPrintStartScreenCmd*>(host->GetItem()) != nullptr, true);
+  EXPECT_NE(dynamic_cast<ztrPrintStartScreenCmd*>(host->GetItem()), nullptr);
+  EXPECT_EQ(ztrStatePrintRun::Find(document.get()), nullptr) << "the print left the document when it ended";
+}
+
+// A question answered while another screen shows (the interview resumed
+// in its modal loop): Continue prints on, Cancel stops the print.
+TEST_F(FilePrintTest, CancelOnAQuestionStopsThePrintAfterTheScreenWasReplaced) {
+  entities.replies["TELEFILE"] = ztr::kFilingUnconfirmed;
+  struct Case {
+    int answer;
+    std::vector<std::pair<std::string, std::uint32_t>> printed;
+  };
+  const Case cases[] = {{IDCUSTOM1, {{"TELEFILE", 0}, {"ST1", 0}}}, {IDCUSTOM1 + 1, {}}};
+  for (const Case& c : cases) {
+    auto* item = Show<StatePrintScreen>(10544);
+    ASSERT_NE(item, nullptr);
+    for (UINT id : {21444, 21445}) ::SendMessage(item->FindControl(id), BM_SETCHECK, BST_UNCHECKED, 0);
+    printLog = PrintLog{};
+    printLog.answer = c.answer;
+    bool replaced = false;
+    printLog.whileAsking = [&] { replaced = view->ShowScreen(10501) == 0; };
+    Command(21439);
+    EXPECT_TRUE(replaced) << c.answer;
+    EXPECT_EQ(printLog.printed, c.printed) << c.answer;
+    ASSERT_FALSE(printLog.asked.empty());
+    EXPECT_NE(printLog.asked.front().find("Halvory Electronic Filing Center"), std::string::npos);
+    EXPECT_EQ(ztrStatePrintRun::Find(document.get()), nullptr);
+  }
 }
 
 TEST_F(FilePrintTest, CheckStatusOnTheTransmissionWarningPosts12005AndPrintsNothing) {
@@ -97,19 +130,20 @@ TEST_F(FilePrintTest, CheckStatusOnTheTransmissionWarningPosts12005AndPrintsNoth
     auto* item = Show<StatePrintScreen>(10544);
     ASSERT_NE(item, nullptr);
     for (UINT id : {21443, 21444, 21445}) ::SendMessage(item->FindControl(id), BM_SETCHECK, BST_UNCHECKED, 0);
-    item->answer = c.answer;
+    printLog = PrintLog{};
+    printLog.answer = c.answer;
     entities.posted.clear();
     EXPECT_EQ(item->PrintStateReturns(true), 0);
-    EXPECT_EQ(!item->printed.empty(), c.printed) << c.answer;
+    EXPECT_EQ(!printLog.printed.empty(), c.printed) << c.answer;
     EXPECT_EQ(entities.posted, c.posted) << c.answer;
-    ASSERT_FALSE(item->asked.empty());
-    EXPECT_NE(item->asked.back().find("Halvory Electronic Filing Center"), std::string::npos);
+    ASSERT_FALSE(printLog.asked.empty());
+    EXPECT_NE(printLog.asked.back().find("Halvory Electronic Filing Center"), std::string::npos);
   }
   // Printing for the records asks nothing.
   auto* item = Show<StatePrintScreen>(10544);
-  item->asked.clear();
+  printLog.asked.clear();
   EXPECT_EQ(item->ConfirmPrint(4, document->GetFormSet()), 1);
-  EXPECT_TRUE(item->asked.empty());
+  EXPECT_TRUE(printLog.asked.empty());
 }
 
 TEST_F(FilePrintTest, BackOnTheStatePrintScreensGoesByTheReturnsKind) {

@@ -2,12 +2,14 @@
 // kind, screen, tree, question mode and fallback screen), the federal
 // interview on the default library in a real view with the document's step
 // bar (its questions start at the first interview node; answering the last
-// one completes the Interview step and moves on to the Review step), and
-// the review's printing without a printer.
+// one completes the Interview step and moves on to the Review step), the
+// review's buttons in their strip above the item's text (golden
+// review_screen.pgm), and the review's printing without a printer.
 #include "interviewui/questions/ztrInterviewComponent.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +51,7 @@
 #include "tests/interviewui/navigation_fixture.h"
 #include "tests/interviewui/review_items_fixture.h"
 #include "tests/interviewui/view_fixture.h"
+#include "tests/support/golden.h"
 #include "tests/support/product_texts.h"
 #include "tests/support/tempdir.h"
 #include "toolkit/zwdBitmapButton.h"
@@ -415,16 +418,20 @@ TEST_F(DefaultInterviewTest, BackInTheReviewReturnsThroughTheChosenItemsMostRece
 
 // The review's Start Over and Print buttons are the navigation library's
 // pictures 1065 and 1066, as big as their normal images, as the view makes
-// its own layout buttons.
-TEST_F(DefaultInterviewTest, TheReviewButtonsAreTheLibrarysPictures) {
+// its own layout buttons. They sit in a strip of their own at the top of
+// the pane (the layout's height): the review item's text starts below it.
+TEST_F(DefaultInterviewTest, TheReviewButtonsAreTheLibrarysPicturesInAStripAboveTheText) {
   reviewtest::Index index;
   index.shapes = {"p", "p"};
   reviewtest::Installed installed(&index);
   factory.pageReview = true;
+  frame->SendMessage(WM_SIZE, 0, MAKELPARAM(640, 460));
   ASSERT_EQ(view->ShowScreen(99), 0);
   auto* review = dynamic_cast<ztrReviewComponent*>(view->GetComponent());
   ASSERT_NE(review, nullptr);
   EXPECT_EQ(review->GetButtons().size(), 2u);
+  EXPECT_EQ(review->GetButtonStrip(), 32) << "the height of layout 99";
+  int lowest = 0;
   for (int id : {21092, static_cast<int>(ztr::kCmdReviewPrint)}) {
     HWND button = ::GetDlgItem(view->GetPaneWindow(), id);
     ASSERT_NE(button, nullptr) << id;
@@ -433,7 +440,28 @@ TEST_F(DefaultInterviewTest, TheReviewButtonsAreTheLibrarysPictures) {
     ::GetClientRect(button, &client);
     EXPECT_EQ(client.right, 24) << id;
     EXPECT_EQ(client.bottom, 20) << id;
+    RECT place{};
+    ::GetWindowRect(button, &place);
+    ::MapWindowPoints(nullptr, view->GetPaneWindow(), reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.top, 4) << id;
+    lowest = std::max(lowest, static_cast<int>(place.bottom));
   }
+  ASSERT_NE(review->GetHandler(), nullptr);
+  const RECT text = review->GetHandler()->GetDialogRect();
+  EXPECT_GE(text.top, lowest) << "the item's text starts below the buttons";
+  EXPECT_GE(text.top, review->GetButtonStrip());
+  // The pane below the strip is the page's; the area below the pane stays.
+  RECT screen{};
+  review->GetScreenRect(&screen);
+  RECT pane{};
+  ::GetClientRect(view->GetPaneWindow(), &pane);
+  EXPECT_EQ(screen.bottom - screen.top, pane.bottom - review->GetButtonStrip());
+  ::RedrawWindow(view->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Pump();
+  HBITMAP picture = wxCaptureWindow(view->m_hWnd);
+  if (const char* out = std::getenv("CALVARIN_SAVE_PNG")) wgSaveBitmapPng(picture, out);
+  testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/interviewui/review_screen.pgm");
+  ::DeleteObject(picture);
 }
 
 TEST_F(DefaultInterviewTest, PrintingFromTheReviewWithoutAPrinterPrintsNothingAndShowsNoDialog) {

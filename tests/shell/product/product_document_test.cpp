@@ -1,9 +1,10 @@
 // The product document in the started program: supporting details open
-// their dialog at the field asked for, the first form window, which opens
-// alone, shows the field asked for in its middle, the form beside the
-// interview's questions is edited in the interview's context, and the
-// import target asks before removing imported data with the product's
-// confirmation.
+// their dialog at the field asked for, a form asked for at the head of a
+// check-box group opens at the group's first box, the first form window,
+// which opens alone, shows the field asked for in its middle, the form
+// beside the interview's questions is edited in the interview's context,
+// and the import target asks before removing imported data with the
+// product's confirmation.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "import/zimImport.h"
 #include "interviewui/resources/ztrFieldEditor.h"
 #include "interviewui/view/ztrFormPane.h"
+#include "returnmodel/model/ztfFieldCursor.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/navigation/ztfFieldDrill.h"
 #include "returnmodel/navigation/ztfFormOpener.h"
@@ -147,6 +149,82 @@ TEST_F(ProductDocumentTest, RemovingImportedDataAsksWithTheConfirmationDialog) {
   EXPECT_EQ(asked.front(), zafLoadText(zimImport::kIdsRemoveQuestion));
   EXPECT_TRUE(boxes.empty()) << "a message box asked as well";
   EXPECT_EQ(Document()->IsModified(), modified);
+}
+
+// A return whose main form has the head of a single-choice group (KIND,
+// field 3) before its two boxes, and in a table the head of a counted group
+// (COUNT, field 6) before its box.
+constexpr const char* kGroupLibrary = R"(file "FED/GRP.FL1"
+  group
+    formset FED
+      number 1
+      message "Federal"
+      flags 0x10000
+    end
+    block 7000 texts
+      "MAIN"
+    end
+    block 4100 texts
+      "" "" "" "" "" "" "FIRST" "LAST"
+    end
+  end
+  group
+    form MAIN
+      set FED 1
+      number 1
+      title "Main"
+    end
+    block 1900 fields
+      field FIRST type 7
+      field LAST type 7
+      field KIND type 1
+      field KINDA type 3
+      field KINDB type 3
+      field COUNT type 2 attr 0x40
+      field COUNTA type 3 attr 0x40
+      field ROWS type 7
+    end
+    block 2000 tables
+      table ROWS first 6 last 7 word12 5 word14 '1'
+    end
+  end
+end
+)";
+
+// A form asked for at the head of a check-box group opens at the group's
+// first box (the head has no box of its own); in a table, at row 1 when no
+// row is asked for. Other fields open where they are asked for.
+TEST_F(ProductDocumentTest, AFormAskedForAtAGroupHeadOpensAtItsFirstBox) {
+  const std::filesystem::path library = root / "program" / "library";
+  std::filesystem::remove_all(library);
+  ASSERT_EQ(testsupport::CompileLibrary(kGroupLibrary, library, "grp"), "");
+  ASSERT_TRUE(Start({}));
+  ASSERT_NE(Document(), nullptr);
+  ztfForm* main = MainForm();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(ztfGetNextFieldAnswer(main, Field(main, "KIND")), 1);
+  EXPECT_EQ(ztfGetNextFieldAnswer(main, Field(main, "COUNT")), 2);
+  EXPECT_EQ(ztfGetNextFieldAnswer(main, Field(main, "KINDA")), 0);
+  EXPECT_EQ(ztfGetNextFieldAnswer(main, 200), 0) << "a field the form does not have";
+  struct Case {
+    const char* asked;
+    std::uint16_t row;
+    const char* shown;
+    std::uint16_t shownRow;
+  };
+  const Case cases[] = {
+      {"KIND", 0, "KINDA", 0}, {"COUNT", 0, "COUNTA", 1}, {"COUNT", 3, "COUNTA", 3}, {"LAST", 0, "LAST", 0}};
+  for (const Case& c : cases) {
+    Document()->CloseWindows();
+    Pump();
+    EXPECT_EQ(Document()->ShowForm(main, Field(main, c.asked), c.row), 0) << c.asked;
+    std::uint16_t field = 0, row = 0;
+    ASSERT_EQ(main->GetCurrentField(&field, &row), 0) << c.asked;
+    EXPECT_EQ(field, Field(main, c.shown)) << c.asked;
+    EXPECT_EQ(row, c.shownRow) << c.asked << " row " << c.row;
+  }
+  Document()->CloseWindows();
+  Pump();
 }
 
 }  // namespace
