@@ -6,42 +6,13 @@
 #include "help/status.h"
 #include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
+#include "platform/afx/afxDC.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winres/winres.h"
 #include "platform/winres/wrimages.h"
 #include "shell/framework/zafResString.h"
 #include "toolkit/zwdShared.h"
-
-namespace {
-
-// A colour string "r,g,b" as a palette-relative colour; false when it is
-// not three numbers.
-bool ParseColour(const std::string& text, COLORREF* colour) {
-  int rgb[3] = {0, 0, 0};
-  std::size_t at = 0;
-  for (int i = 0; i < 3; ++i) {
-    std::size_t end = text.find(',', at);
-    std::string part = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (part.empty() || part.find_first_not_of(" 0123456789") != std::string::npos) return false;
-    rgb[i] = std::clamp(std::atoi(part.c_str()), 0, 255);
-    if (i < 2 && end == std::string::npos) return false;
-    at = end + 1;
-  }
-  *colour = PALETTERGB(rgb[0], rgb[1], rgb[2]);
-  return true;
-}
-
-// 0 not determined, 2 at most 16 colours, 3 256 colours, 4 more.
-int ScreenColourClass() {
-  HDC screen = ::GetDC(nullptr);
-  if (!screen) return 0;
-  int level = zwdColorClass(GetDeviceCaps(screen, NUMCOLORS), GetDeviceCaps(screen, RASTERCAPS),
-                            GetDeviceCaps(screen, SIZEPALETTE), GetDeviceCaps(screen, BITSPIXEL));
-  ::ReleaseDC(nullptr, screen);
-  return level;
-}
-
-}  // namespace
+#include "toolkit/zwdTabStrip.h"
 
 // ---- zmvDisplayPane -------------------------------------------------------
 
@@ -377,24 +348,17 @@ zmvBufferedPane::zmvBufferedPane(std::uint16_t contextMenu, HWND commandOwner, s
     : zmvDisplayPane(contextMenu, commandOwner, hotspotCursor, textSelection),
       m_background(RGB(0, 0, 128)),
       m_text(RGB(0, 0, 0)) {
-  if (ScreenColourClass() >= 3) {
-    COLORREF colour;
-    if (ParseColour(zafLoadText(zmvPaneId::kUpperBackground), &colour)) m_background = colour;
-    if (ParseColour(zafLoadText(zmvPaneId::kUpperText), &colour)) m_text = colour;
+  if (DisplayColorLevel() >= 3) {
+    // A colour string that is not three numbers keeps the colour above.
+    (void)ParseColorTextById(zmvPaneId::kUpperBackground, &m_background);
+    (void)ParseColorTextById(zmvPaneId::kUpperText, &m_text);
   }
 }
 
 zmvBufferedPane::~zmvBufferedPane() { DropOffscreen(); }
 
 void zmvBufferedPane::DropOffscreen() {
-  if (m_offscreen) {
-    ::SelectObject(m_offscreen, m_oldBitmap);
-    ::DeleteDC(m_offscreen);
-  }
-  if (m_bitmap) ::DeleteObject(m_bitmap);
-  m_offscreen = nullptr;
-  m_bitmap = nullptr;
-  m_oldBitmap = nullptr;
+  m_image.reset();
   m_offscreenSize = SIZE{0, 0};
 }
 
@@ -409,29 +373,46 @@ zbsStatus zmvBufferedPane::BuildOffscreen() {
   SIZE size{};
   zbsStatus status = m_display->GetLayoutSize(&size, nullptr);
   if (status != zbs::kOk) return status;
-  GetEmbeddedRect(&m_embedded);
-  const int height = std::max<LONG>(0, size.cy - (m_embedded.bottom - m_embedded.top));
   const int width = std::max<LONG>(1, size.cx);
-  HDC client = ::GetDC(m_hWnd);
-  if (!client) return zmv::kNoContext;
-  m_offscreen = ::CreateCompatibleDC(client);
-  m_bitmap = m_offscreen ? ::CreateCompatibleBitmap(client, width, std::max(1, height)) : nullptr;
-  ::ReleaseDC(m_hWnd, client);
-  if (!m_offscreen) return zmv::kNoContext;
-  if (!m_bitmap) {
-    DropOffscreen();
-    return zbs::kNoMemory;
-  }
-  m_oldBitmap = ::SelectObject(m_offscreen, m_bitmap);
-  RECT all{0, 0, width, std::max(1, height)};
+  const int layoutHeight = std::max<LONG>(1, size.cy);
+  // The topic in black on white, in a monochrome image: a bitmap made for a
+  // new memory context is monochrome, as its context's own bitmap is.
+  zwdMemoryDC mono(&status, nullptr, width, layoutHeight);
+  if (status != zbs::kOk) return status;
+  const RECT all{0, 0, width, layoutHeight};
+  ::FillRect(mono.GetSafeHdc(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  ::SetBkMode(mono.GetSafeHdc(), OPAQUE);
+  ::SetBkColor(mono.GetSafeHdc(), RGB(255, 255, 255));
+  ::SetTextColor(mono.GetSafeHdc(), RGB(0, 0, 0));
+  m_display->SetTextColor(RGB(0, 0, 0));
+  status = m_display->Draw(mono.GetSafeHdc(), &all);
+  if (status != zbs::kOk) return status;
+  // The image shows the topic below the windows it embeds.
+  GetEmbeddedRect(&m_embedded);
+  const int embedded = std::max<LONG>(0, m_embedded.bottom - m_embedded.top);
+  const int height = std::max(1, layoutHeight - embedded);
+  afxClientDC client(m_hWnd);
+  if (!client.GetSafeHdc()) return zbs::kNoMemory;
+  zbsStatus made = 0;
+  auto image = std::make_unique<zwdMemoryDC>(&made, &client, width, height);
+  if (made != zbs::kOk) return zbs::kNoMemory;
+  HDC dc = image->GetSafeHdc();
+  const RECT area{0, 0, width, height};
   HBRUSH back = ::CreateSolidBrush(m_background);
-  ::FillRect(m_offscreen, &all, back);
+  ::FillRect(dc, &area, back);
   ::DeleteObject(back);
-  // The topic in the text colour over the background.
-  m_display->SetTextColor(m_text);
-  status = m_display->Draw(m_offscreen, &all);
+  // The image laid over twice: black where the topic has ink (AND through
+  // black on white), then the text colour there (OR through the text colour
+  // on black); where the topic is white the background stays.
+  ::SetBkColor(dc, RGB(255, 255, 255));
+  ::SetTextColor(dc, RGB(0, 0, 0));
+  ::BitBlt(dc, 0, 0, width, height, mono.GetSafeHdc(), 0, embedded, SRCAND);
+  ::SetBkColor(dc, RGB(0, 0, 0));
+  ::SetTextColor(dc, m_text);
+  ::BitBlt(dc, 0, 0, width, height, mono.GetSafeHdc(), 0, embedded, SRCPAINT);
+  m_image = std::move(image);
   m_offscreenSize = SIZE{width, height};
-  return status;
+  return zbs::kOk;
 }
 
 void zmvBufferedPane::OnSize(UINT kind, int cx, int cy) {
@@ -439,7 +420,8 @@ void zmvBufferedPane::OnSize(UINT kind, int cx, int cy) {
   if (!m_display) return;
   SIZE size{};
   if (m_display->GetLayoutSize(&size, nullptr) != zbs::kOk) return;
-  if (m_bitmap && m_offscreenSize.cx == size.cx && m_offscreenSize.cy == size.cy - (m_embedded.bottom - m_embedded.top))
+  if (m_image && m_offscreenSize.cx == std::max<LONG>(1, size.cx) &&
+      m_offscreenSize.cy == std::max<LONG>(1, size.cy - (m_embedded.bottom - m_embedded.top)))
     return;
   (void)BuildOffscreen();  // without an image the strip is painted in its background only
 }
@@ -450,15 +432,16 @@ void zmvBufferedPane::OnPaint() {
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(m_hWnd, &ps);
   if (!dc) return;
-  if (!m_bitmap && m_display) (void)BuildOffscreen();  // without an image only the background shows
+  if (!m_image && m_display) (void)BuildOffscreen();  // without an image only the background shows
   RECT client;
   ::GetClientRect(m_hWnd, &client);
-  int top = m_embedded.bottom - m_embedded.top;
-  if (m_bitmap) ::BitBlt(dc, 0, top, m_offscreenSize.cx, m_offscreenSize.cy, m_offscreen, 0, 0, SRCCOPY);
+  const int top = std::max<LONG>(0, m_embedded.bottom - m_embedded.top);
+  const SIZE shown = m_image ? m_offscreenSize : SIZE{0, 0};
+  if (m_image) ::BitBlt(dc, 0, top, shown.cx, shown.cy, m_image->GetSafeHdc(), 0, 0, SRCCOPY);
   // The rest of the area in the background colour.
   HBRUSH back = ::CreateSolidBrush(m_background);
-  RECT right{m_bitmap ? m_offscreenSize.cx : 0, client.top, client.right, client.bottom};
-  RECT below{client.left, top + (m_bitmap ? m_offscreenSize.cy : 0), m_bitmap ? m_offscreenSize.cx : 0, client.bottom};
+  const RECT right{shown.cx, client.top, client.right, client.bottom};
+  const RECT below{client.left, top + shown.cy, shown.cx, client.bottom};
   ::FillRect(dc, &right, back);
   ::FillRect(dc, &below, back);
   ::DeleteObject(back);
@@ -473,7 +456,9 @@ AFX_END_MESSAGE_MAP()
 
 zmvStyledPane::zmvStyledPane(std::uint16_t contextMenu, HWND commandOwner, std::uint16_t hotspotCursor,
                              bool textSelection)
-    : zmvDisplayPane(contextMenu, commandOwner, hotspotCursor, textSelection), m_red(::CreateSolidBrush(RGB(255, 0, 0))) {}
+    : zmvDisplayPane(contextMenu, commandOwner, hotspotCursor, textSelection), m_red(::CreateSolidBrush(RGB(255, 0, 0))) {
+  (void)m_drawList.AddChild(&m_window, false);  // adding to a list always succeeds
+}
 
 zmvStyledPane::~zmvStyledPane() { ::DeleteObject(m_red); }
 
@@ -495,18 +480,32 @@ BOOL zmvStyledPane::OnEraseBkgnd(HDC dc) {
   RECT client;
   ::GetClientRect(m_hWnd, &client);
   RECT clip;
-  if (client.right <= client.left || client.bottom <= client.top || ::GetClipBox(dc, &clip) == NULLREGION) return TRUE;
-  ::FillRect(dc, &clip, ::GetSysColorBrush(COLOR_WINDOW));
-  // White boxes under the highlighted hits.
+  if (client.right <= client.left || client.bottom <= client.top || ::GetClipBox(dc, &clip) == NULLREGION ||
+      ::IsRectEmpty(&clip))
+    return TRUE;
+  // The list covers the client area; the display's highlight rectangles are
+  // in client coordinates already (its origin holds the scroll position).
+  m_drawList.SetRect(client);
+  m_window.SetRect(RECT{0, 0, client.right - client.left, client.bottom - client.top});
+  m_window.SetColor(::GetSysColor(COLOR_WINDOW));
+  // White boxes under the hits that meet the area erased, for this erase.
+  std::vector<std::unique_ptr<zwdFill>> boxes;
+  zwdDrawChildList added;
   if (m_display) {
     std::vector<RECT> rects;
     m_display->GetHighlightRects(&rects);
-    HBRUSH white = ::CreateSolidBrush(PALETTERGB(255, 255, 255));
     for (const RECT& r : rects) {
-      RECT box;
-      if (::IntersectRect(&box, &r, &clip)) ::FillRect(dc, &box, white);
+      RECT meet;
+      if (!::IntersectRect(&meet, &r, &clip)) continue;
+      boxes.push_back(std::make_unique<zwdFill>(r, PALETTERGB(255, 255, 255)));
+      if (m_window.AddChild(boxes.back().get(), false) == zbs::kOk) added.push_back(boxes.back().get());
     }
-    ::DeleteObject(white);
   }
+  afxDC target;
+  if (target.Attach(dc)) {
+    m_drawList.DrawInto(&target, clip);
+    (void)target.Detach();
+  }
+  m_window.RemoveChildren(added);
   return TRUE;
 }

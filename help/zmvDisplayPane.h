@@ -14,6 +14,10 @@
 #include "foundation/status.h"
 #include "help/zmvDisplay.h"
 #include "platform/afx/afxWnd.h"
+#include "toolkit/zwdDraw.h"
+#include "toolkit/zwdFill.h"
+
+class zwdMemoryDC;
 
 class zmvTitle;
 class zmvTopicLocator;
@@ -101,7 +105,8 @@ class zmvDisplayPane : public afxWnd {
 };
 
 // The upper strip: the topic drawn in the text colour on the background
-// colour through an off-screen image.
+// colour through an off-screen image. At 256 colours or more the colours
+// come from strings 25970 and 25971, else navy and black.
 class zmvBufferedPane : public zmvDisplayPane {
   AFX_DECLARE_MESSAGE_MAP()
 
@@ -110,13 +115,16 @@ class zmvBufferedPane : public zmvDisplayPane {
   ~zmvBufferedPane() override;
 
   ZBS_NODISCARD zbsStatus SetAddress(const zmvTopicLocator& locator, bool redraw) override;
-  // Draws the topic into a new off-screen image: 10250 without a display,
-  // 149 or 3 when no context or bitmap can be made.
+  // Draws the topic into a new off-screen image: the topic in black on
+  // white in a monochrome image, laid over the background colour in the
+  // text colour. 10250 without a display, 149 or 3 when no context or
+  // bitmap can be made.
   ZBS_NODISCARD virtual zbsStatus BuildOffscreen();
 
   COLORREF GetBackground() const { return m_background; }
   COLORREF GetTextColour() const { return m_text; }
-  HBITMAP GetOffscreen() const { return m_bitmap; }
+  // The off-screen image (the topic below the embedded windows), or none.
+  zwdMemoryDC* GetOffscreen() const { return m_image.get(); }
 
  protected:
   void OnPaint();
@@ -126,14 +134,14 @@ class zmvBufferedPane : public zmvDisplayPane {
 
   COLORREF m_background;
   COLORREF m_text;
-  HDC m_offscreen = nullptr;
-  HBITMAP m_bitmap = nullptr;
-  HGDIOBJ m_oldBitmap = nullptr;
+  std::unique_ptr<zwdMemoryDC> m_image;
   SIZE m_offscreenSize{0, 0};
   RECT m_embedded{};
 };
 
-// The main pane: media styles in red, hits in red on white boxes.
+// The main pane: media styles in red, hits in red on white boxes. Its
+// background is erased through a draw list: the window colour, with the
+// white boxes under the hits added for the erase and taken away after it.
 class zmvStyledPane : public zmvDisplayPane {
   AFX_DECLARE_MESSAGE_MAP()
 
@@ -152,4 +160,6 @@ class zmvStyledPane : public zmvDisplayPane {
 
   HBRUSH m_red;
   bool m_backdrop = true;
+  zwdDraw m_drawList;  // the client area
+  zwdFill m_window;    // its background, under the boxes
 };

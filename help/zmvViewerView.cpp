@@ -58,7 +58,7 @@ zbsStatus zmvViewerView::LoadLayout() {
   // Every pane at 100 percent, then the view's own layout.
   for (zmvDisplayPane* pane : {m_plain2.get(), m_plain.get(), m_upper.get(), m_main.get()})
     if (pane) (void)pane->SetMagnifier(100, false);  // a new display: 100 already or set now
-  Relayout();
+  RelayoutAndUpdate();
   return zbs::kOk;
 }
 
@@ -154,6 +154,16 @@ zbsStatus zmvViewerView::SetPanesMagnifier(int percent) {
   return first;
 }
 
+void zmvViewerView::RelayoutAndUpdate() {
+  Relayout();
+  if (GetSafeHwnd()) UpdateDialogControls(this, false);
+}
+
+void zmvViewerView::OnActivateView(bool activate, afxView* activated, afxView* deactivated) {
+  zwdLayoutView::OnActivateView(activate, activated, deactivated);
+  if (activate && activated == this && GetSafeHwnd()) UpdateDialogControls(this, false);
+}
+
 void zmvViewerView::ExcludePanes(HDC dc) {
   // A hidden pane's place is the view's to paint.
   for (zmvDisplayPane* pane : {m_main.get(), m_upper.get(), m_plain.get(), m_plain2.get()}) {
@@ -180,7 +190,7 @@ void zmvViewerView::OnZoom(UINT id) {
   BeginWaitCursor();
   // A pane already at the magnification only stays so.
   (void)SetPanesMagnifier(PercentOf(id));
-  Relayout();
+  RelayoutAndUpdate();
   EndWaitCursor();
 }
 

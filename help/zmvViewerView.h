@@ -54,6 +54,12 @@ class zmvViewerView : public zwdLayoutView {
   // The upper, main, 1001 and 1000 panes in turn; the first failure answers.
   ZBS_NODISCARD zbsStatus SetPanesMagnifier(int percent);
   virtual void Relayout() {}
+  // Relayout, then the controls' command states.
+  void RelayoutAndUpdate();
+  // Becoming the active view brings its controls' command states up to
+  // date at once (their states may have changed while another view was
+  // active).
+  void OnActivateView(bool activate, afxView* activated, afxView* deactivated) override;
 
   zmvDisplayPane* GetPane(UINT id) const;
   zmvStyledPane* GetMainPane() const;

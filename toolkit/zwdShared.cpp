@@ -24,6 +24,19 @@ struct SharedObjects {
 zwdSystemValues g_values;
 SharedObjects g_objects;  // static destruction deletes what is still held
 int g_users = 0;
+// Whether the screen's colour class has been read (InitSystemMetrics or the
+// first DisplayColorLevel).
+bool g_colorClassRead = false;
+
+// The colour class of the screen now; 0 when it cannot be read.
+int ReadScreenColorClass() {
+  HDC screen = GetDC(nullptr);
+  if (!screen) return 0;
+  const int level = zwdColorClass(GetDeviceCaps(screen, NUMCOLORS), GetDeviceCaps(screen, RASTERCAPS),
+                                  GetDeviceCaps(screen, SIZEPALETTE), GetDeviceCaps(screen, BITSPIXEL));
+  ReleaseDC(nullptr, screen);
+  return level;
+}
 
 void DestroySharedCursor() {
   if (g_objects.cursor) DestroyCursor(g_objects.cursor);
@@ -34,6 +47,14 @@ void DestroySharedCursor() {
 }  // namespace
 
 const zwdSystemValues& zwdValues() { return g_values; }
+
+int DisplayColorLevel() {
+  if (!g_colorClassRead) {
+    g_values.colorClass = ReadScreenColorClass();
+    g_colorClassRead = true;
+  }
+  return g_values.colorClass;
+}
 
 bool zwdDrawOptions::IsColorCapable() {
   if (m_colorCapable < 0) m_colorCapable = g_values.colorClass >= 3 ? 1 : 0;
@@ -82,14 +103,14 @@ void InitSystemMetrics() {
 
   // A screen DC that cannot be taken leaves the resolution and class 0,
   // which keeps drawing off the 8-bit off-screen paths.
-  v.dpiX = v.dpiY = v.colorClass = 0;
+  v.dpiX = v.dpiY = 0;
   if (HDC screen = GetDC(nullptr)) {
     v.dpiX = GetDeviceCaps(screen, LOGPIXELSX);
     v.dpiY = GetDeviceCaps(screen, LOGPIXELSY);
-    v.colorClass = zwdColorClass(GetDeviceCaps(screen, NUMCOLORS), GetDeviceCaps(screen, RASTERCAPS),
-                                 GetDeviceCaps(screen, SIZEPALETTE), GetDeviceCaps(screen, BITSPIXEL));
     ReleaseDC(nullptr, screen);
   }
+  v.colorClass = ReadScreenColorClass();
+  g_colorClassRead = true;
 
   (void)g_objects.btnText.CreateSolidBrush(v.btnText);
   (void)g_objects.btnFace.CreateSolidBrush(v.btnFace);

@@ -40,6 +40,10 @@ const zwdSystemValues& zwdValues();
 
 // The display colour class of a device's capabilities.
 int zwdColorClass(int numColors, int rasterCaps, int paletteSize, int bitsPerPixel);
+// The display's colour level (zwdValues().colorClass) as InitSystemMetrics
+// read it at start-up or after a settings change; read from the screen at
+// the first question when InitSystemMetrics has not run yet.
+int DisplayColorLevel();
 
 // Drawing switches: double buffering (on unless turned off) and whether the
 // display shows 256 colours or more (read from the colour class on first

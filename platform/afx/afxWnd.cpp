@@ -382,6 +382,27 @@ void afxWnd::SendMessageToDescendants(HWND hwnd, UINT message, WPARAM wParam, LP
   }
 }
 
+void afxWnd::UpdateDialogControls(afxCmdTarget* target, bool disableIfNoHandler) {
+  if (!target || !GetSafeHwnd()) return;
+  // A handler may destroy a control on the way: the children are taken first.
+  std::vector<HWND> children;
+  for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
+  afxCmdUI state;
+  for (HWND c : children) {
+    if (!::IsWindow(c)) continue;
+    state.m_nID = static_cast<UINT>(::GetDlgCtrlID(c));
+    state.m_pOther = FromHandle(c);
+    bool disable = false;
+    if (disableIfNoHandler && (::SendMessage(c, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON)) {
+      // Check boxes and radio buttons hold the user's choice: only push
+      // buttons are greyed for want of a handler.
+      const DWORD type = static_cast<DWORD>(::GetWindowLongPtr(c, GWL_STYLE)) & BS_TYPEMASK;
+      disable = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW;
+    }
+    (void)state.DoUpdate(target, disable);  // a control without an update handler keeps its state
+  }
+}
+
 bool afxWnd::ModifyStyle(HWND hwnd, DWORD remove, DWORD add, UINT swpFlags) {
   auto style = static_cast<DWORD>(::GetWindowLongPtr(hwnd, GWL_STYLE));
   DWORD next = (style & ~remove) | add;

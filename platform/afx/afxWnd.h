@@ -88,6 +88,14 @@ class afxWnd : public afxCmdTarget {
   static void SendMessageToDescendants(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool deep,
                                        bool onlyPermanent);
 
+  // Runs target's update handlers for each child control (its control id,
+  // the child as the afxCmdUI's m_pOther), top of the z-order first, so
+  // that the controls show the commands' states now. With
+  // disableIfNoHandler a push button (plain, default or owner-drawn) that no
+  // update handler enabled or disabled is enabled exactly when target has a
+  // command handler for it; other controls keep their state then.
+  void UpdateDialogControls(afxCmdTarget* target, bool disableIfNoHandler);
+
   // Style changes; with swpFlags nonzero the frame is recalculated through
   // SetWindowPos (no move, size, z-order or activation plus the flags).
   DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongPtr(m_hWnd, GWL_STYLE)); }

@@ -395,6 +395,48 @@ TEST_F(LibraryViewTest, TopicAndHitCommandsFollowThePlaceAndItsHits) {
   EXPECT_EQ(host.calls, (std::vector<std::string>{"title 25756 "}));
 }
 
+// Becoming the active view brings a book view's buttons up to date with its
+// place at once, though the place changed while another view was active
+// and nothing else told the buttons.
+TEST_F(LibraryViewTest, AViewThatBecomesActiveShowsItsCommandStatesAtOnce) {
+  auto* frame = new afxFrameWnd;  // deletes itself with its window
+  ASSERT_TRUE(frame->Create(nullptr, "Library", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 640, 480}));
+  std::unique_ptr<zmvViewerTitleRef> otherRef;
+  zmvLibraryView* other = nullptr;
+  ASSERT_TRUE(helptest::MakeBookView(kit, VIEWER_TITLE, 25750, 25800, frame->m_hWnd, RECT{0, 0, 600, 420}, &host,
+                                     &otherRef, &other));
+  ASSERT_TRUE(::SetParent(view->m_hWnd, frame->m_hWnd));
+  zmvTopicLocator home, last;
+  ASSERT_EQ(ref->FromContextString(&home, "home"), 0);
+  ASSERT_EQ(ref->FromContextString(&last, "tips"), 0);
+  ASSERT_EQ(view->GoTo(home, true, true), 0);
+  zmvTopicLocator otherHome;
+  ASSERT_EQ(otherRef->FromContextString(&otherHome, "home"), 0);
+  ASSERT_EQ(other->GoTo(otherHome, true, true), 0);
+  auto enabled = [](zmvLibraryView* v, std::size_t button) {
+    return ::IsWindowEnabled(v->GetButtons()[button]->m_hWnd) != 0;
+  };
+  frame->SetActiveView(other);
+  // The book's last topic, shown while the other view is active: the
+  // buttons still show the contents (Next on, Previous off).
+  ASSERT_EQ(view->GetMainPane()->SetAddress(last, false), 0);
+  EXPECT_TRUE(enabled(view, 0));
+  EXPECT_FALSE(enabled(view, 1));
+  // A click into the view makes it the active one.
+  ::SendMessage(view->m_hWnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame->m_hWnd),
+                MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  EXPECT_EQ(frame->GetActiveView(), view);
+  EXPECT_FALSE(enabled(view, 0)) << "Next at the last topic";
+  EXPECT_TRUE(enabled(view, 1)) << "Previous";
+  // The view left keeps the states of its own place.
+  EXPECT_TRUE(enabled(other, 0));
+  EXPECT_FALSE(enabled(other, 1));
+  frame->SetActiveView(nullptr, false);
+  helptest::DestroyBookView(&otherRef, other);
+  ::SetParent(view->m_hWnd, main.m_hWnd);
+  frame->DestroyWindow();
+}
+
 // The index keeps its contents in the strip whatever the main pane shows,
 // and offers 25824 only when the book has its home topic.
 TEST_F(LibraryViewTest, TheIndexKeepsItsContentsInTheStrip) {

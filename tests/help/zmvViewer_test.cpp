@@ -27,6 +27,7 @@
 #include "tests/help/title_fixtures.h"
 #include "tests/support/golden.h"
 #include "tests/support/tempdir.h"
+#include "toolkit/zwdShared.h"
 
 namespace {
 
@@ -379,14 +380,18 @@ TEST_F(ViewerTest, TheUpperStripShowsTheNonScrollingRegionInItsColours) {
   } cases[] = {{32, PALETTERGB(121, 97, 69), PALETTERGB(0, 0, 0)},
                {8, PALETTERGB(121, 97, 69), PALETTERGB(0, 0, 0)},
                {4, RGB(0, 0, 128), RGB(0, 0, 0)}};
+  // The colour level is read at start-up and when the settings change.
+  zwdSharedResources shared;
   for (const Case& c : cases) {
     wgSetScreenColourDepth(c.depth);
+    InitSystemMetrics();
     zbsStatus st = 1;
     std::unique_ptr<zmvBufferedPane> pane = kit.CreateUpperPane(&st);
     EXPECT_EQ(pane->GetBackground(), c.background) << c.depth;
     EXPECT_EQ(pane->GetTextColour(), c.text) << c.depth;
   }
   wgSetScreenColourDepth(32);
+  InitSystemMetrics();
   zbsStatus st = 1;
   zmvBufferedPane* upper = Make(kit.CreateUpperPane(&st), RECT{0, 0, 400, 60}, WS_CHILD | WS_VISIBLE);
   ASSERT_EQ(upper->SetAddress(Place("wages", 1), false), 0);
@@ -395,16 +400,20 @@ TEST_F(ViewerTest, TheUpperStripShowsTheNonScrollingRegionInItsColours) {
   ::RedrawWindow(upper->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   ASSERT_NE(upper->GetOffscreen(), nullptr);
   HBITMAP picture = wxCaptureWindow(upper->m_hWnd);
-  int background = 0, ink = 0;
+  // Every mark of the topic takes the text colour: no pixel of the strip
+  // has a third colour (no smoothing, no colour of the topic's own).
+  int background = 0, ink = 0, other = 0;
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 400; ++x) {
       COLORREF px = wgGetBitmapPixel(picture, x, y);
       background += px == RGB(121, 97, 69);
       ink += px == RGB(0, 0, 0);
+      other += px != RGB(121, 97, 69) && px != RGB(0, 0, 0);
     }
   ::DeleteObject(picture);
   EXPECT_GT(background, 400 * 60 / 2);
   EXPECT_GT(ink, 20);
+  EXPECT_EQ(other, 0);
   // A topic without a non-scrolling region; no embedded windows.
   ASSERT_EQ(upper->SetAddress(Place("tips", 1), false), 0);
   EXPECT_FALSE(upper->GetDisplay()->HasNonScrollingRegion());

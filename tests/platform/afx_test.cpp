@@ -388,6 +388,56 @@ TEST_F(AfxWindows, SubclassingDefaultAndTemporaryObjects) {
   DestroyWindow(h);  // its procedure refers to this test's locals
 }
 
+// The states a window's controls take from a command target.
+class ControlsTarget : public afxCmdTarget {
+ public:
+  void OnCommand() {}
+  void OnUpdateOff(afxCmdUI* ui) { ui->Enable(false); }
+  void OnUpdateChecked(afxCmdUI* ui) { ui->SetCheck(1); }
+  AFX_DECLARE_MESSAGE_MAP()
+};
+
+AFX_BEGIN_MESSAGE_MAP(ControlsTarget, afxCmdTarget)
+AFX_ON_COMMAND(11, OnCommand)
+AFX_ON_UPDATE_COMMAND_UI(10, OnUpdateOff)
+AFX_ON_UPDATE_COMMAND_UI(14, OnUpdateChecked)
+AFX_END_MESSAGE_MAP()
+
+TEST_F(AfxWindows, DialogControlsTakeTheTargetsCommandStates) {
+  wxRegisterControls();
+  TestWnd* main = Make("main", WS_POPUP | WS_VISIBLE);
+  struct Control {
+    UINT id;
+    DWORD type;
+    bool enabledPlain;   // after an update that leaves handler-less controls
+    bool enabledStrict;  // after one that greys push buttons without a handler
+  } controls[] = {
+      {10, BS_PUSHBUTTON, false, false},   // its update handler greys it
+      {11, BS_DEFPUSHBUTTON, true, true},  // a command handler only
+      {12, BS_OWNERDRAW, true, false},     // no handler at all
+      {13, BS_AUTOCHECKBOX, true, true},   // a check box keeps its state
+      {14, BS_CHECKBOX, true, true},       // its update handler checks it
+  };
+  for (const Control& c : controls)
+    ASSERT_NE(CreateWindowEx(0, "BUTTON", "b", WS_CHILD | WS_VISIBLE | c.type, 0, 0, 20, 10, main->m_hWnd,
+                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(c.id)), nullptr),
+              nullptr);
+  ControlsTarget target;
+  for (const bool strict : {false, true}) {
+    for (const Control& c : controls) EnableWindow(GetDlgItem(main->m_hWnd, static_cast<int>(c.id)), TRUE);
+    main->UpdateDialogControls(&target, strict);
+    for (const Control& c : controls)
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(main->m_hWnd, static_cast<int>(c.id))) != 0,
+                strict ? c.enabledStrict : c.enabledPlain)
+          << c.id << (strict ? " strict" : " plain");
+  }
+  EXPECT_EQ(SendDlgItemMessage(main->m_hWnd, 14, BM_GETCHECK, 0, 0), 1);
+  EXPECT_EQ(SendDlgItemMessage(main->m_hWnd, 13, BM_GETCHECK, 0, 0), 0);
+  main->UpdateDialogControls(nullptr, true);  // no target: nothing to ask
+  afxWnd::DeleteTempMap();
+  main->DestroyWindow();
+}
+
 TEST_F(AfxWindows, DescendantsPreTranslationAndModalFilters) {
   TestWnd* main = Make("main", WS_POPUP | WS_VISIBLE);
   TestWnd* child = Make("child", WS_CHILD | WS_VISIBLE, main, 1);
