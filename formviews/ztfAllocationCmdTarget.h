@@ -8,7 +8,9 @@
 // A field's allocation record (block 2155 of its form definition, see
 // docs/formats.md) names the form and field that hold its letter. The
 // document registers the target only when a form of its form set carries
-// such records; without the target every allocation question answers no.
+// such records, through its form-set target hook (ztfDocument.h) that the
+// program installs at start-up; without the target every allocation
+// question answers no.
 #pragma once
 
 #include <cstdint>
@@ -70,7 +72,8 @@ bool ztfHasAllocationRecords(ztfFormSetBase* set);
 // Registers the document's allocation target when its current form set
 // carries allocation records and removes it otherwise; allocation is on
 // and the tip follows [Preferences] TSJShowTip (default 1). kNoMemory when
-// it cannot be made.
+// it cannot be made. The document's form-set target hook
+// (ztfSetFormSetTargetHook).
 ZBS_NODISCARD zbsStatus ztfRegisterAllocationTarget(ztfDocument* document);
 
 class ztfAllocationCmdTarget : public zafNamedTarget, public zweAllocationSource {

@@ -7,7 +7,6 @@
 #include "formlib/zfdTableBlock.h"
 #include "formviews/status.h"
 #include "formviews/ztfActiveFormSet.h"
-#include "formviews/ztfAllocationCmdTarget.h"
 #include "formviews/ztfDocumentWatcher.h"
 #include "formviews/zfePersistentErrorList.h"
 #include "formlib/status.h"
@@ -47,6 +46,7 @@ class IdleBlock {
 };
 
 ztfFormWindowMaker* g_formWindowMaker = nullptr;
+ztfFormSetTargetHook g_formSetTargets = nullptr;
 
 ztfEngine* ReturnModel() {
   if (ztfApp* app = GetTaxApp(); app != nullptr && app->GetReturnModel() != nullptr) return app->GetReturnModel();
@@ -101,6 +101,16 @@ ztfFormWindowMaker* ztfSetFormWindowMaker(ztfFormWindowMaker* maker) {
 
 ztfFormWindowMaker* ztfGetFormWindowMaker() { return g_formWindowMaker; }
 
+ztfFormSetTargetHook ztfSetFormSetTargetHook(ztfFormSetTargetHook hook) {
+  ztfFormSetTargetHook previous = g_formSetTargets;
+  g_formSetTargets = hook;
+  return previous;
+}
+
+ztfFormSetTargetHook ztfGetFormSetTargetHook() { return g_formSetTargets; }
+
+zbsStatus ztfDocument::RegisterFormSetTargets() { return g_formSetTargets ? g_formSetTargets(this) : zbs::kOk; }
+
 AFX_BEGIN_MESSAGE_MAP(ztfDocument, zafDocument)
 AFX_ON_COMMAND(kCmdSaveAndExit, OnSaveAndExit)
 AFX_END_MESSAGE_MAP()
@@ -144,7 +154,7 @@ ztfDocument::ztfDocument(zbsStatus* status, const char* path, zbsStream* stream)
     if (*status == 0 && loaded == nullptr) loaded = m_return->FindFormSet(chosen->name.GetText());
     if (*status == 0 && loaded == nullptr) *status = zbs::kCorrupt;
     if (*status == 0) m_formSet = loaded;
-    if (*status == 0) *status = ztfRegisterAllocationTarget(this);
+    if (*status == 0) *status = RegisterFormSetTargets();
     // A return read whole is as its file: unchanged. One that lost what the
     // library no longer has differs from its file and stays modified.
     if (*status == 0 && !changed) m_return->ClearModified();
@@ -176,7 +186,7 @@ ztfDocument::ztfDocument(zbsStatus* status, const char* path, zfdFormDefSet* def
     return;
   }
   m_formSet = formSet;
-  *status = ztfRegisterAllocationTarget(this);
+  *status = RegisterFormSetTargets();
 }
 
 ztfDocument::~ztfDocument() {
@@ -285,7 +295,7 @@ zbsStatus ztfDocument::ActivateFormSet(ztfFormSetBase* formSet, bool on) {
     m_return->SetActiveFormSet(top);
     if (app != nullptr) app->RegisterWithEnvironment(top, 1);
     m_formSet = top;
-    if (zbsStatus s = ztfRegisterAllocationTarget(this); s != 0) return s;
+    if (zbsStatus s = RegisterFormSetTargets(); s != 0) return s;
     (void)RecordActiveFormSet(m_return.get(), top);  // a set not recorded: the return opens on its first set next time
     (void)TellWindows(kMsgFormSetSwitched, 1, reinterpret_cast<LPARAM>(top));  // answers do not count
     BindHelp(top);

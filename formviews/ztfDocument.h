@@ -87,6 +87,18 @@ class ztfFormWindowMaker {
 ztfFormWindowMaker* ztfSetFormWindowMaker(ztfFormWindowMaker* maker);
 ztfFormWindowMaker* ztfGetFormWindowMaker();
 
+// The named targets a document's current form set brings (the allocation
+// target of a form set whose forms carry allocation records,
+// ztfAllocationCmdTarget.h): called whenever the document's current form
+// set is set, to register the targets that set wants and remove those it
+// does not; its status fails the step that set it. Installed at start-up,
+// so that the document needs none of their classes; without it the
+// document registers none.
+using ztfFormSetTargetHook = zbsStatus (*)(ztfDocument* document);
+// Installs the hook (null removes it); answers the one before.
+ztfFormSetTargetHook ztfSetFormSetTargetHook(ztfFormSetTargetHook hook);
+ztfFormSetTargetHook ztfGetFormSetTargetHook();
+
 class ztfDocument : public zafDocument, public ztrEntityDocument, public zweFormWindowList {
   AFX_DECLARE_MESSAGE_MAP()
 
@@ -196,6 +208,9 @@ class ztfDocument : public zafDocument, public ztrEntityDocument, public zweForm
 
  private:
   void MakeReturn(zbsStatus* status);
+  // The installed form-set targets for the current form set (none without
+  // the hook).
+  ZBS_NODISCARD zbsStatus RegisterFormSetTargets();
   ztfFormSetBase* LoadStoredFormSet(zbsStatus* status, const ztfFormSetInfo* info);
 
   zafTargetList m_targets;

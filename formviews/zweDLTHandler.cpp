@@ -6,7 +6,7 @@
 #include "formlib/zfdFormDef.h"
 #include "foundation/alloc.h"
 #include "formviews/zweFieldEditor.h"
-#include "formviews/zweFormEditor.h"
+#include "formviews/zweFieldEditorHost.h"
 #include "formviews/zweFormRenderer.h"
 #include "formviews/zweEditorHost.h"
 #include "platform/afx/afxWinApp.h"
@@ -97,7 +97,7 @@ AFX_ON_COMMAND(kZweCmdDeleteTableRow, OnDeleteRow)
 AFX_ON_UPDATE_COMMAND_UI(kZweCmdDeleteTableRow, OnUpdateDeleteRow)
 AFX_END_MESSAGE_MAP()
 
-zweDLTHandler::zweDLTHandler(zweFormEditor* editor) : zafNamedTarget("zweDLTHandler"), m_editor(editor) {
+zweDLTHandler::zweDLTHandler(zweFieldEditorHost* editor) : zafNamedTarget("zweDLTHandler"), m_editor(editor) {
   zweFormRenderer* renderer = editor ? editor->GetRenderer() : nullptr;
   ztfForm* form = renderer ? renderer->GetForm() : nullptr;
   m_geometry.SetForm(form, renderer ? renderer->GetLayoutNumber() : 1);
@@ -237,7 +237,7 @@ RECT ToRect(const zfdRect& r) {
 // A client DC of the window that leaves out the open field editor's window.
 class EditorClippedDC {
  public:
-  EditorClippedDC(HWND window, zweFormEditor* editor) : m_window(window), m_dc(::GetDC(window)) {
+  EditorClippedDC(HWND window, zweFieldEditorHost* editor) : m_window(window), m_dc(::GetDC(window)) {
     RECT r{};
     zweFieldEditor* open = editor ? editor->GetOpenEditor() : nullptr;
     if (m_dc && open && open->GetEditorRect(&r)) {
@@ -262,7 +262,7 @@ class EditorClippedDC {
 
 HWND zweGetDrawingTableWindow() { return g_drawingWindow; }
 
-zweFormDLTHandler::zweFormDLTHandler(zweFormEditor* editor) : zweDLTHandler(editor) {}
+zweFormDLTHandler::zweFormDLTHandler(zweFieldEditorHost* editor) : zweDLTHandler(editor) {}
 
 zweFormDLTHandler::~zweFormDLTHandler() = default;  // the host destroys its window
 

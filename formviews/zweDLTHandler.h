@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "formviews/zweDisplayEditors.h"
+#include "formviews/zweTableScrollHost.h"
 #include "foundation/status.h"
 #include "platform/afx/afxWnd.h"
 #include "returnmodel/model/ztfFieldLocator.h"
@@ -19,7 +19,7 @@
 #include "returnmodel/model/ztfValueEntry.h"
 #include "shell/framework/zafNamedTarget.h"
 
-class zweFormEditor;
+class zweFieldEditorHost;
 
 // The table commands of the Edit menu and the "Table Context" menu.
 inline constexpr UINT kZweCmdSortTable = 10024;
@@ -82,7 +82,7 @@ class zweDLTHandler : public zafNamedTarget {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
-  explicit zweDLTHandler(zweFormEditor* editor);
+  explicit zweDLTHandler(zweFieldEditorHost* editor);
   ~zweDLTHandler() override;
   zweDLTHandler(const zweDLTHandler&) = delete;
   zweDLTHandler& operator=(const zweDLTHandler&) = delete;
@@ -134,7 +134,7 @@ class zweDLTHandler : public zafNamedTarget {
   void OnDeleteRow();
   void OnUpdateDeleteRow(afxCmdUI* ui);
 
-  zweFormEditor* m_editor;  // not owned
+  zweFieldEditorHost* m_editor;  // not owned
   ztfTableGeometry m_geometry;
   ztfTableCellLocator m_locator;
   ztfTableInstance m_table;
@@ -149,7 +149,7 @@ class zweDLTHandler : public zafNamedTarget {
 // the hidden switch.
 class zweFormDLTHandler : public zweDLTHandler, private zweTableScrollTarget {
  public:
-  explicit zweFormDLTHandler(zweFormEditor* editor);
+  explicit zweFormDLTHandler(zweFieldEditorHost* editor);
   ~zweFormDLTHandler() override;
 
   ZBS_NODISCARD zbsStatus PaintTable(HDC dc) override;

@@ -3,8 +3,6 @@
 // (kind 6), button elements drawn as push buttons (kind 7) and check boxes
 // toggled by a click, Space or "X" (kind 8). All keep the field's flags and
 // text current after recalculations, in place and without moving the focus.
-// zweTableScrollHost is the small window that holds a form table's scroll
-// bar.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +19,6 @@
 class zweDisplayEditorBase;
 
 // Window ids.
-inline constexpr UINT kZweTableScrollHostId = 1100;
-inline constexpr UINT kZweTableScrollBarId = 1101;
 inline constexpr UINT kZweValueDisplayId = 1105;
 inline constexpr UINT kZwePlainDisplayId = 1108;
 inline constexpr UINT kZweFieldButtonId = 1109;
@@ -114,7 +110,7 @@ class zweDisplayEditorBase : public zweFieldEditor {
 // Kind 5: calculated values and other values that take no typing.
 class zweValueDisplayEditor : public zweDisplayEditorBase {
  public:
-  explicit zweValueDisplayEditor(zweFormEditor* formEditor);
+  explicit zweValueDisplayEditor(zweFieldEditorHost* formEditor);
   ~zweValueDisplayEditor() override;
   ZBS_NODISCARD zbsStatus CreateWindows(afxWnd* parent) override;
   afxWnd* GetDisplayWindow() override;
@@ -139,7 +135,7 @@ class zweValueDisplayEditor : public zweDisplayEditorBase {
 // Kind 6: other display elements.
 class zwePlainDisplayEditor : public zweDisplayEditorBase {
  public:
-  explicit zwePlainDisplayEditor(zweFormEditor* formEditor);
+  explicit zwePlainDisplayEditor(zweFieldEditorHost* formEditor);
   ~zwePlainDisplayEditor() override;
   ZBS_NODISCARD zbsStatus CreateWindows(afxWnd* parent) override;
   afxWnd* GetDisplayWindow() override;
@@ -176,7 +172,7 @@ class zweFieldButton : public afxWnd {
 
 class zweButtonFieldEditor : public zweDisplayEditorBase {
  public:
-  explicit zweButtonFieldEditor(zweFormEditor* formEditor);
+  explicit zweButtonFieldEditor(zweFieldEditorHost* formEditor);
   ~zweButtonFieldEditor() override;
   ZBS_NODISCARD zbsStatus CreateWindows(afxWnd* parent) override;
   afxWnd* GetDisplayWindow() override { return m_window.get(); }
@@ -201,7 +197,7 @@ class zweButtonFieldEditor : public zweDisplayEditorBase {
 // Kind 8: a check box.
 class zweCheckBoxEditor : public zweDisplayEditorBase {
  public:
-  explicit zweCheckBoxEditor(zweFormEditor* formEditor);
+  explicit zweCheckBoxEditor(zweFieldEditorHost* formEditor);
   ~zweCheckBoxEditor() override;
   ZBS_NODISCARD zbsStatus CreateWindows(afxWnd* parent) override;
   afxWnd* GetDisplayWindow() override;
@@ -226,29 +222,4 @@ class zweCheckBoxEditor : public zweDisplayEditorBase {
   std::unique_ptr<Window> m_window;
   bool m_checked = false;
   std::uint16_t m_dirty = 0;
-};
-
-// What the scroll-bar host asks of its table handler.
-class zweTableScrollTarget {
- public:
-  virtual ~zweTableScrollTarget() = default;
-  virtual int GetVerticalBorder() = 0;
-  virtual int GetHorizontalBorder() = 0;
-  // A WM_VSCROLL of the scroll bar: its code, position and window.
-  virtual void ScrollByBar(int code, int position, HWND bar) = 0;
-};
-
-// The window holding a form table's vertical scroll bar, drawn black
-// around it.
-class zweTableScrollHost : public afxWnd {
- public:
-  explicit zweTableScrollHost(zweTableScrollTarget* target) : m_target(target) {}
-  ~zweTableScrollHost() override;
-  ZBS_NODISCARD zbsStatus CreateHost(HWND parent, const RECT& rect);
-  HWND GetScrollBar() const { return m_bar; }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
- private:
-  zweTableScrollTarget* m_target;
-  HWND m_bar = nullptr;
 };

@@ -11,7 +11,7 @@
 #include "platform/afx/afxWnd.h"
 
 class zafDocument;
-class zweFormEditor;
+class zweFieldEditorHost;
 class ztfForm;
 
 // Private messages of form windows.
@@ -37,7 +37,8 @@ class zweEditorHost {
   virtual int GetEditingMode() const = 0;
   ZBS_NODISCARD virtual zbsStatus SetEditingMode(int mode) = 0;
   virtual bool IsBackToEditOnClick() const = 0;
-  virtual zweFormEditor* GetFormEditor() const = 0;
+  // Its form editor, as the field editors see it.
+  virtual zweFieldEditorHost* GetFormEditor() const = 0;
   ZBS_NODISCARD virtual zbsStatus SelectFieldAt(std::uint16_t field, std::uint16_t row, bool scroll,
                                                 bool tracking) = 0;
   ZBS_NODISCARD virtual zbsStatus FindFirstField(std::uint16_t* field, std::uint16_t* row, bool backwards) = 0;

@@ -5,12 +5,11 @@
 
 #include "formlib/zfdFormDef.h"
 #include "formviews/zfmFormCommands.h"
-#include "formviews/zweDLTHandler.h"
-#include "formviews/zweFormEditor.h"
 #include "formviews/zweFormRenderer.h"
 #include "formviews/zweEditorHost.h"
 #include "foundation/alloc.h"
 #include "platform/afx/afxWinApp.h"
+#include "returnmodel/model/ztfFieldLocator.h"
 #include "returnmodel/model/ztfForm.h"
 #include "toolkit/zwdMenu.h"
 
@@ -20,7 +19,8 @@ constexpr int kPictureInset = 11;  // the selected look reaches this far round t
 
 // ---- the base -------------------------------------------------------------------
 
-zweFieldEditor::zweFieldEditor(zweFormEditor* formEditor) : zafNamedTarget("zweFieldEditor"), m_formEditor(formEditor) {}
+zweFieldEditor::zweFieldEditor(zweFieldEditorHost* formEditor)
+    : zafNamedTarget("zweFieldEditor"), m_formEditor(formEditor) {}
 
 zweFieldEditor::~zweFieldEditor() = default;
 
@@ -117,13 +117,11 @@ RECT zweFieldEditor::ComputeButtonRect(HWND window) {
   int limit = parentRect.right;
   if (::GetWindowLongPtr(parent, GWL_STYLE) & WS_VSCROLL) limit -= ::GetSystemMetrics(SM_CXVSCROLL);
   // A field in a table: the table's scroll bar, when shown, is a limit too.
-  zweDLTHandler* handler = m_formEditor ? m_formEditor->GetTableHandler() : nullptr;
-  if (handler && handler->GetCurrentTable())
-    if (HWND bar = handler->GetScrollBarControl(); bar && ::IsWindowVisible(bar)) {
-      RECT placed;
-      ::GetWindowRect(bar, &placed);
-      limit = std::min(limit, static_cast<int>(placed.left));
-    }
+  if (HWND bar = m_formEditor ? m_formEditor->GetTableScrollBar() : nullptr; bar && ::IsWindowVisible(bar)) {
+    RECT placed;
+    ::GetWindowRect(bar, &placed);
+    limit = std::min(limit, static_cast<int>(placed.left));
+  }
   const int screenRight = r.right;
   POINT corner{r.left, r.top}, far{r.right, r.bottom};
   ::ScreenToClient(parent, &corner);
@@ -360,5 +358,5 @@ void zweImageEditor::OnImageClick() {
   zweEditorHost* view = m_formEditor ? m_formEditor->GetView() : nullptr;
   if (!view || view->GetEditingMode() != 1 || !view->IsBackToEditOnClick()) return;
   (void)view->SetEditingMode(2);  // the editor of the new mode takes the click
-  if (zweFormEditor* editor = view->GetFormEditor()) editor->ClickOpenEditor();
+  if (zweFieldEditorHost* editor = view->GetFormEditor()) editor->ClickOpenEditor();
 }

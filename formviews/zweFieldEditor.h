@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "formviews/zweFieldEditorHost.h"
 #include "foundation/status.h"
 #include "platform/afx/afxWnd.h"
 #include "shell/framework/zafNamedTarget.h"
 
 class zweFieldDrill;
-class zweFormEditor;
 class ztfTableCellLocator;
 
 // Editor kinds.
@@ -40,7 +40,7 @@ inline constexpr COLORREF kZweSelectedColour = 0x00808000;  // RGB(0, 128, 128)
 
 class zweFieldEditor : public zafNamedTarget {
  public:
-  explicit zweFieldEditor(zweFormEditor* formEditor);
+  explicit zweFieldEditor(zweFieldEditorHost* formEditor);
   ~zweFieldEditor() override;
 
   ZBS_NODISCARD virtual zbsStatus OpenOnCell(ztfTableCellLocator* cell, std::uint16_t field, std::uint16_t row);
@@ -102,7 +102,7 @@ class zweFieldEditor : public zafNamedTarget {
     *row = m_row;
   }
   bool GetReportErrors() const { return m_reportErrors != 0; }
-  zweFormEditor* GetFormEditor() const { return m_formEditor; }
+  zweFieldEditorHost* GetFormEditor() const { return m_formEditor; }
 
  protected:
   // The open field's rectangle in the parent's client area, from the form
@@ -118,7 +118,7 @@ class zweFieldEditor : public zafNamedTarget {
     m_row = row;
   }
 
-  zweFormEditor* m_formEditor;
+  zweFieldEditorHost* m_formEditor;
   std::uint16_t m_field = 0;
   std::uint16_t m_row = 0;
   std::uint16_t m_reportErrors = 1;
@@ -178,8 +178,8 @@ class zweImageEditor : public zweFieldEditor {
 class zweFieldEditorFactory {
  public:
   virtual ~zweFieldEditorFactory() = default;
-  ZBS_NODISCARD virtual zbsStatus CreateEditor(std::uint16_t kind, zweFormEditor* formEditor, afxWnd* parent) = 0;
-  ZBS_NODISCARD virtual zbsStatus CreateTableHandler(zweFormEditor* formEditor, afxWnd* parent) = 0;
+  ZBS_NODISCARD virtual zbsStatus CreateEditor(std::uint16_t kind, zweFieldEditorHost* formEditor, afxWnd* parent) = 0;
+  ZBS_NODISCARD virtual zbsStatus CreateTableHandler(zweFieldEditorHost* formEditor, afxWnd* parent) = 0;
   ZBS_NODISCARD virtual zbsStatus CreateDrillAction() = 0;
   virtual zweFieldEditor* GetEditor(std::uint16_t kind) = 0;
   virtual afxCmdTarget* GetTableHandler() = 0;

@@ -10,6 +10,7 @@
 #include "formviews/zweFieldEditor.h"
 #include "formviews/zweFormRenderer.h"
 #include "formviews/zweEditorHost.h"
+#include "formviews/zweOverride.h"
 #include "platform/afx/afxWinApp.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -378,6 +379,11 @@ zweDLTHandler* zweFormEditor::GetTableHandler() const {
   return m_factory ? dynamic_cast<zweDLTHandler*>(m_factory->GetTableHandler()) : nullptr;
 }
 
+HWND zweFormEditor::GetTableScrollBar() const {
+  zweDLTHandler* handler = GetTableHandler();
+  return handler && handler->GetCurrentTable() ? handler->GetScrollBarControl() : nullptr;
+}
+
 void zweFormEditor::NoteCurrentTable(std::uint16_t table, std::uint16_t field, std::uint16_t row) {
   if (zweDLTHandler* handler = GetTableHandler())
     (void)handler->SetCurrentTable(table, field, row);  // a table that cannot be shown stays unframed
@@ -464,4 +470,23 @@ bool zweFormEditor::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) 
     if (afxCmdTarget* table = m_factory->GetTableHandler())
       if (table->OnCmdMsg(id, code, extra, handlerInfo)) return true;
   return zafNamedTarget::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+// ---- the Override command ------------------------------------------------------------
+
+void zweFormEditor::OnUpdateOverride(afxCmdUI* ui) { zweUpdateOverrideUI(m_open, ui); }
+
+void zweFormEditor::OnOverride() {
+  if (!m_open) return;
+  const bool overridden = m_open->IsOverridden();
+  if (!m_open->CanSetOverride(!overridden)) return;
+  m_open->SetOverride(!overridden);
+  std::uint16_t field = 0, row = 0;
+  m_open->GetPosition(&field, &row);
+  zbsStatus status = 0;
+  // Closing and opening again gives the field the editor of its new state:
+  // an overridden calculated value is typed into, a value whose override
+  // was cancelled is shown.
+  if (ActivateField(&status, 0, 0, false, true) == 0) return;
+  (void)ActivateField(&status, field, row, false, true);  // a field that cannot open stays closed
 }

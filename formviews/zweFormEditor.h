@@ -1,12 +1,14 @@
 // The form editor of a form window: which field is current, which field
 // editor is open over it, when what was typed is committed, and how the
 // current field moves with Tab, Enter, the arrows, Home and End and clicks.
+// Its field editors and table handler see it as a zweFieldEditorHost.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "foundation/status.h"
+#include "formviews/zweFieldEditorHost.h"
 #include "platform/afx/afxWnd.h"
 #include "returnmodel/model/ztfFieldLocator.h"
 #include "shell/framework/zafNamedTarget.h"
@@ -24,7 +26,7 @@ inline constexpr UINT kZweCmdFieldActivated = 10027;
 // Directions of MoveInDirection.
 enum class zweDirection { kUp = 0, kDown = 1, kLeft = 2, kRight = 3 };
 
-class zweFormEditor : public zafNamedTarget {
+class zweFormEditor : public zafNamedTarget, public zweFieldEditorHost {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
@@ -39,7 +41,7 @@ class zweFormEditor : public zafNamedTarget {
   ZBS_NODISCARD virtual zbsStatus RelayoutEditors();
   ZBS_NODISCARD virtual zbsStatus ActivateOpenEditor();
   virtual void ShowFieldMenu(int x, int y);
-  virtual void ClickOpenEditor();
+  void ClickOpenEditor() override;
   ZBS_NODISCARD virtual zbsStatus RefreshAfterCalculation();
   // The open editor made again on its field, so that it shows the field's
   // value as it stands (a value entered elsewhere); the focus stays where it
@@ -67,7 +69,7 @@ class zweFormEditor : public zafNamedTarget {
   int ActivateField(zbsStatus* status, std::uint16_t field, std::uint16_t row, bool reopen, bool focus);
   // 1 when nothing was to commit or the commit worked; entry errors are
   // shown only with report.
-  int EndEdit(bool report);
+  int EndEdit(bool report) override;
   void ShowEditor(bool show, bool extra);
   void GetCurrentPosition(std::uint16_t* field, std::uint16_t* row) const;
   bool IsOpenEditorModified() const;
@@ -85,19 +87,20 @@ class zweFormEditor : public zafNamedTarget {
   // Page Up and Page Down of a table that scrolls; 1 when the table scrolled.
   int ScrollTableByKey(UINT key);
   // The form window's table handler, or null.
-  zweDLTHandler* GetTableHandler() const;
+  zweDLTHandler* GetTableHandler() const override;
+  HWND GetTableScrollBar() const override;
   void SetCurrentFieldOfForm(std::uint16_t field, std::uint16_t row);
 
   bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
 
-  zweFieldEditor* GetOpenEditor() const { return m_open; }
+  zweFieldEditor* GetOpenEditor() const override { return m_open; }
   std::uint16_t GetOpenKind() const { return m_openKind; }
   void SetHideOnDeactivate(bool on) { m_hideOnDeactivate = on ? 1 : 0; }
   bool IsHiding() const { return m_hiding != 0; }
-  ztfFieldLocator& GetLocator() { return m_locator; }
-  zweFormRenderer* GetRenderer() const { return m_renderer; }
-  zweFieldEditorFactory* GetFactory() const { return m_factory; }
-  zweEditorHost* GetView() const { return m_view; }
+  ztfFieldLocator& GetLocator() override { return m_locator; }
+  zweFormRenderer* GetRenderer() const override { return m_renderer; }
+  zweFieldEditorFactory* GetFactory() const override { return m_factory; }
+  zweEditorHost* GetView() const override { return m_view; }
   // The view's editing mode (2 when there is no view).
   int GetEditingMode() const;
 

@@ -29,7 +29,7 @@ zbsStatus Keep(std::unique_ptr<zweFieldEditor>* slot, std::unique_ptr<Editor> ed
 
 }  // namespace
 
-zbsStatus zweFormEditorFactory::CreateEditor(std::uint16_t kind, zweFormEditor* formEditor, afxWnd* parent) {
+zbsStatus zweFormEditorFactory::CreateEditor(std::uint16_t kind, zweFieldEditorHost* formEditor, afxWnd* parent) {
   if (kind < 1 || kind > kZweEditorKinds) return zbs::kOk;
   std::unique_ptr<zweFieldEditor>* slot = &m_editors[kind - 1];
   const auto window = [parent](auto& editor) { return editor.CreateEditorWindow(parent); };
@@ -50,7 +50,7 @@ zbsStatus zweFormEditorFactory::CreateEditor(std::uint16_t kind, zweFormEditor* 
   return Keep(slot, zbs::New<zweImageEditor>(nullptr, formEditor), window);
 }
 
-zbsStatus zweFormEditorFactory::CreateTableHandler(zweFormEditor* formEditor, afxWnd*) {
+zbsStatus zweFormEditorFactory::CreateTableHandler(zweFieldEditorHost* formEditor, afxWnd*) {
   m_tableHandler = zbs::New<zweFormDLTHandler>(nullptr, formEditor);
   return m_tableHandler ? zbs::kOk : zbs::kNoMemory;
 }

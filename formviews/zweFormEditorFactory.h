@@ -18,8 +18,8 @@ class zweFormEditorFactory : public zweFieldEditorFactory {
  public:
   explicit zweFormEditorFactory(zweEditorHost* view);
   ~zweFormEditorFactory() override;
-  ZBS_NODISCARD zbsStatus CreateEditor(std::uint16_t kind, zweFormEditor* formEditor, afxWnd* parent) override;
-  ZBS_NODISCARD zbsStatus CreateTableHandler(zweFormEditor* formEditor, afxWnd* parent) override;
+  ZBS_NODISCARD zbsStatus CreateEditor(std::uint16_t kind, zweFieldEditorHost* formEditor, afxWnd* parent) override;
+  ZBS_NODISCARD zbsStatus CreateTableHandler(zweFieldEditorHost* formEditor, afxWnd* parent) override;
   ZBS_NODISCARD zbsStatus CreateDrillAction() override;
   zweFieldEditor* GetEditor(std::uint16_t kind) override;
   afxCmdTarget* GetTableHandler() override;

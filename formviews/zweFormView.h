@@ -9,10 +9,10 @@
 
 #include "formviews/status.h"
 #include "formviews/zweEditorHost.h"
+#include "formviews/zweFormEditor.h"
 #include "formviews/zwePageView.h"
 
 class zweFieldEditorFactory;
-class zweFormEditor;
 
 // Commands sent to the main window.
 inline constexpr UINT kZweCmdShowWorksheets = 12214;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "formviews/zweFormEditor.h"
 #include "formviews/zweFormRenderer.h"
 #include "formviews/zweEditorHost.h"
 #include "formviews/zweOverride.h"
@@ -43,7 +42,7 @@ zweFieldList::~zweFieldList() {
 void zweFieldList::ApplyFieldFont() {
   // The field's font at the window's zoom, as the renderer's text context
   // draws the printed value and the edit box shows it.
-  zweFormEditor* formEditor = m_editor ? m_editor->GetFormEditor() : nullptr;
+  zweFieldEditorHost* formEditor = m_editor ? m_editor->GetFormEditor() : nullptr;
   zweFormRenderer* renderer = formEditor ? formEditor->GetRenderer() : nullptr;
   HWND container = m_container ? m_container->GetSafeHwnd() : nullptr;
   HWND parent = container ? ::GetParent(container) : nullptr;
@@ -392,7 +391,7 @@ LRESULT zweListContainer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 // ---- the editor ---------------------------------------------------------------------
 
-zweListFieldEditor::zweListFieldEditor(zweFormEditor* formEditor) : zweFieldEditor(formEditor) {}
+zweListFieldEditor::zweListFieldEditor(zweFieldEditorHost* formEditor) : zweFieldEditor(formEditor) {}
 
 zweListFieldEditor::~zweListFieldEditor() { m_container.reset(); }
 

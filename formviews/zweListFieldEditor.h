@@ -107,7 +107,7 @@ class zweListContainer : public afxWnd {
 
 class zweListFieldEditor : public zweFieldEditor {
  public:
-  explicit zweListFieldEditor(zweFormEditor* formEditor);
+  explicit zweListFieldEditor(zweFieldEditorHost* formEditor);
   ~zweListFieldEditor() override;
 
   ZBS_NODISCARD zbsStatus CreateWindows(afxWnd* parent);

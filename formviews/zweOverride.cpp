@@ -3,7 +3,6 @@
 #include <new>
 
 #include "formviews/zweFieldEditor.h"
-#include "formviews/zweFormEditor.h"
 #include "foundation/alloc.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "returnmodel/model/ztfValueEntry.h"
@@ -62,23 +61,4 @@ zbsStatus zweBuildCalcQuestion(const std::string& boxText, const std::string& ne
 int zweAskCalcQuestion(const std::string& question) {
   zafMessageBox box(question, MB_YESNO, kZweCalcCompleteCaption);
   return box.DoModal();
-}
-
-// ---- the form editor's Override command ------------------------------------------
-
-void zweFormEditor::OnUpdateOverride(afxCmdUI* ui) { zweUpdateOverrideUI(m_open, ui); }
-
-void zweFormEditor::OnOverride() {
-  if (!m_open) return;
-  const bool overridden = m_open->IsOverridden();
-  if (!m_open->CanSetOverride(!overridden)) return;
-  m_open->SetOverride(!overridden);
-  std::uint16_t field = 0, row = 0;
-  m_open->GetPosition(&field, &row);
-  zbsStatus status = 0;
-  // Closing and opening again gives the field the editor of its new state:
-  // an overridden calculated value is typed into, a value whose override
-  // was cancelled is shown.
-  if (ActivateField(&status, 0, 0, false, true) == 0) return;
-  (void)ActivateField(&status, field, row, false, true);  // a field that cannot open stays closed
 }

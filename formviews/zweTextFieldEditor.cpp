@@ -5,7 +5,6 @@
 
 #include "formviews/ztfAllocationCmdTarget.h"
 #include "formviews/zweDLTHandler.h"
-#include "formviews/zweFormEditor.h"
 #include "formviews/zweFormRenderer.h"
 #include "formviews/zweEditorHost.h"
 #include "formviews/zweOverride.h"
@@ -273,7 +272,7 @@ void zweFieldEdit::PaintStrips() {
 }
 
 zbsStatus zweFieldEdit::ApplyFieldFont() {
-  zweFormEditor* formEditor = m_editor ? m_editor->GetFormEditor() : nullptr;
+  zweFieldEditorHost* formEditor = m_editor ? m_editor->GetFormEditor() : nullptr;
   zweFormRenderer* renderer = formEditor ? formEditor->GetRenderer() : nullptr;
   HWND parent = GetSafeHwnd() ? ::GetParent(m_hWnd) : nullptr;
   if (!renderer || !parent) return zbs::kNotSupported;
@@ -319,7 +318,7 @@ zbsStatus zweFieldEdit::FitToField() {
 
 // ---- the editor --------------------------------------------------------------------
 
-zweTextFieldEditor::zweTextFieldEditor(zweFormEditor* formEditor) : zweFieldEditor(formEditor) {}
+zweTextFieldEditor::zweTextFieldEditor(zweFieldEditorHost* formEditor) : zweFieldEditor(formEditor) {}
 
 zweTextFieldEditor::~zweTextFieldEditor() {
   m_details.reset();
@@ -398,7 +397,7 @@ bool zweTextFieldEditor::GetEditorRect(RECT* rect) {
   return true;
 }
 
-ztfAllocationCmdTarget* zweAllocationTargetOf(zweFormEditor* formEditor) {
+ztfAllocationCmdTarget* zweAllocationTargetOf(zweFieldEditorHost* formEditor) {
   zweEditorHost* view = formEditor ? formEditor->GetView() : nullptr;
   zafDocument* document = view ? view->GetHostDocument() : nullptr;
   zafTargetList* targets = document ? document->GetTargets() : nullptr;

@@ -59,8 +59,7 @@ zweSideButtonKind zweChooseDisplaySideButton(const zweDisplayButtonFacts& facts)
 // The allocation target of the document a form window shows; none with a
 // library without allocation records.
 class ztfAllocationCmdTarget;
-class zweFormEditor;
-ztfAllocationCmdTarget* zweAllocationTargetOf(zweFormEditor* formEditor);
+ztfAllocationCmdTarget* zweAllocationTargetOf(zweFieldEditorHost* formEditor);
 
 // An owner-drawn square button with an image (a bitmap of the program's
 // module; its caption when the bitmap is missing) and a flyover tip.
@@ -137,7 +136,7 @@ class zweFieldEdit : public zweEditControl {
 
 class zweTextFieldEditor : public zweFieldEditor {
  public:
-  explicit zweTextFieldEditor(zweFormEditor* formEditor);
+  explicit zweTextFieldEditor(zweFieldEditorHost* formEditor);
   ~zweTextFieldEditor() override;
 
   // Status 4 when a window exists already or cannot be made, 3 without

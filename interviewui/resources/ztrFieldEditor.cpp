@@ -3,7 +3,6 @@
 #include "formlib/zfdFormDef.h"
 #include "formviews/zweEditControl.h"
 #include "formviews/zweFieldItemize.h"
-#include "formviews/zweFormEditor.h"
 #include "foundation/alloc.h"
 #include "interview/ztrEntities.h"
 #include "returnmodel/model/ztfForm.h"
@@ -96,20 +95,20 @@ std::unique_ptr<zweFieldEdit> ztrFieldEditor::CreateEditWindow() {
 
 ztrFieldEditContext::~ztrFieldEditContext() = default;
 
-zbsStatus ztrFieldEditContext::CreateEditor(std::uint16_t kind, zweFormEditor* formEditor, afxWnd* parent) {
+zbsStatus ztrFieldEditContext::CreateEditor(std::uint16_t kind, zweFieldEditorHost* formEditor, afxWnd* parent) {
   if (kind != kZweTextEditor) return zweFormEditorFactory::CreateEditor(kind, formEditor, parent);
   m_textEditor = zbs::New<ztrFieldEditor>(nullptr, formEditor);
   if (!m_textEditor) return zbs::kNoMemory;
   return m_textEditor->CreateWindows(parent);
 }
 
-zbsStatus ztrFieldEditContext::CreateTableHandler(zweFormEditor* formEditor, afxWnd*) {
+zbsStatus ztrFieldEditContext::CreateTableHandler(zweFieldEditorHost* formEditor, afxWnd*) {
   m_tableHandler = zbs::New<ztrDLTHandler>(nullptr, formEditor);
   return m_tableHandler ? zbs::kOk : zbs::kNoMemory;
 }
 
 UINT ztrFieldEditContext::GetFieldMenuId(zweFieldEditor* editor) {
-  zweFormEditor* formEditor = editor != nullptr ? editor->GetFormEditor() : nullptr;
+  zweFieldEditorHost* formEditor = editor != nullptr ? editor->GetFormEditor() : nullptr;
   zbsStatus status = 0;
   ztfForm* form = formEditor != nullptr ? formEditor->GetLocator().GetForm(&status) : nullptr;
   return form != nullptr && form->GetKind() == zfdFormDef::kSupportingDetails ? kZweTableFieldMenu : kFieldMenu;

@@ -26,7 +26,7 @@ class ztrDLTHandler : public zweFormDLTHandler {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
-  explicit ztrDLTHandler(zweFormEditor* editor) : zweFormDLTHandler(editor) {}
+  explicit ztrDLTHandler(zweFieldEditorHost* editor) : zweFormDLTHandler(editor) {}
   ~ztrDLTHandler() override;
 };
 
@@ -70,7 +70,7 @@ class ztrFieldEditControl : public zweFieldEdit {
 // through a ztrFieldEditControl.
 class ztrFieldEditor : public zweTextFieldEditor {
  public:
-  explicit ztrFieldEditor(zweFormEditor* formEditor) : zweTextFieldEditor(formEditor) {}
+  explicit ztrFieldEditor(zweFieldEditorHost* formEditor) : zweTextFieldEditor(formEditor) {}
   ~ztrFieldEditor() override;
   std::unique_ptr<zweFieldEdit> CreateEditWindow() override;
 };
@@ -85,9 +85,9 @@ class ztrFieldEditContext : public zweFormEditorFactory {
 
   // Kind 3 makes a ztrFieldEditor (3 without memory) and starts it; every
   // other kind is the base's.
-  ZBS_NODISCARD zbsStatus CreateEditor(std::uint16_t kind, zweFormEditor* formEditor, afxWnd* parent) override;
+  ZBS_NODISCARD zbsStatus CreateEditor(std::uint16_t kind, zweFieldEditorHost* formEditor, afxWnd* parent) override;
   // A ztrDLTHandler; 3 without memory.
-  ZBS_NODISCARD zbsStatus CreateTableHandler(zweFormEditor* formEditor, afxWnd* parent) override;
+  ZBS_NODISCARD zbsStatus CreateTableHandler(zweFieldEditorHost* formEditor, afxWnd* parent) override;
   zweFieldEditor* GetEditor(std::uint16_t kind) override;
   afxCmdTarget* GetTableHandler() override { return m_tableHandler.get(); }
   // The field's context menu: 10003 on a supporting-details form (kind 8),

@@ -23,6 +23,8 @@
 #include "shell/product/ztpProductTargets.h"
 #include "shell/app/ztpInitMsgMgr.h"
 #include "shell/framework/zafMessageBox.h"
+#include "formviews/ztfAllocationCmdTarget.h"
+#include "formviews/ztfDocument.h"
 #include "formviews/zweFormWindows.h"
 #include "shell/product/ztpDocument.h"
 #include "shell/product/ztpFileIO.h"
@@ -723,6 +725,8 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   (void)ztrSetFilingServices(&g_filingServices);
   (void)zweSetReviewReportPrinter(&g_reviewPrinter);
   (void)ztfSetFormWindowMaker(&zweGetFormWindowMaker());
+  // The targets a return's form set brings to its document: allocation.
+  (void)ztfSetFormSetTargetHook(&ztfRegisterAllocationTarget);
   (void)zwdSetListPrinter(&zwdGetListSessionPrinter());
   ztrImportStepServices::Install(&g_importStep);
   // The conversion's records kept with returns, and the conversion engine
@@ -763,6 +767,7 @@ void ztpRemoveHooks(ztpApp& app) {
   if (reviews != &g_reviewPrinter) (void)zweSetReviewReportPrinter(reviews);
   ztfFormWindowMaker* windows = ztfSetFormWindowMaker(nullptr);
   if (windows != &zweGetFormWindowMaker()) (void)ztfSetFormWindowMaker(windows);
+  if (ztfGetFormSetTargetHook() == &ztfRegisterAllocationTarget) (void)ztfSetFormSetTargetHook(nullptr);
   zwdListPrinter* lists = zwdSetListPrinter(nullptr);
   if (lists != &zwdGetListSessionPrinter()) (void)zwdSetListPrinter(lists);
   if (ztrImportStepServices::Get() == &g_importStep) ztrImportStepServices::Install(nullptr);

@@ -16,6 +16,7 @@
 #include "returnmodel/model/ztfFormSet.h"
 #include "tests/support/formview_fixture.h"
 #include "tests/support/compiled_library.h"
+#include "tests/support/formset_targets.h"
 #include "tests/support/tempdir.h"
 
 namespace formviewtest {
@@ -148,6 +149,7 @@ class AllocationEditorTest : public FormWindowTest {
   zweFormView* view = nullptr;
 
  private:
+  testsupport::FormSetTargets m_formSetTargets;
   testsupport::TempDir m_source;
   std::string m_folder;
 };

@@ -1,5 +1,5 @@
 // The allocation target over the ALLOC library: registration by the
-// document, allocation texts through the allocation record (the second
+// document through its form-set target hook, allocation texts through the allocation record (the second
 // field, the first field, the first row, and "T" without the form), the
 // field questions, split statements, the TSJ commands and the tip of the
 // allocation button. The default library carries no allocation records.
@@ -14,6 +14,7 @@
 #include "shell/framework/zafMessageBox.h"
 #include "tests/support/formview_fixture.h"
 #include "tests/support/compiled_library.h"
+#include "tests/support/formset_targets.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -61,6 +62,7 @@ class AllocationTest : public formviewtest::FormWindowTest {
     return ui;
   }
 
+  testsupport::FormSetTargets formSetTargets;
   ztfAllocationCmdTarget* target = nullptr;
   ztfForm* alloc = nullptr;
 };
@@ -147,10 +149,26 @@ TEST_F(AllocationTest, TipOnTheThirdClickUntilSuppressed) {
 
 // The default library has no allocation records: no target, so every
 // allocation question answers no.
-class NoAllocationTest : public formviewtest::FormWindowTest {};
+class NoAllocationTest : public formviewtest::FormWindowTest {
+ protected:
+  testsupport::FormSetTargets formSetTargets;
+};
 
 TEST_F(NoAllocationTest, DefaultLibraryRegistersNoAllocationTarget) {
   EXPECT_FALSE(ztfHasAllocationRecords(document->GetFormSet()));
+  EXPECT_EQ(document->GetTargets()->FindTarget(ztfAllocationCmdTarget::kName), nullptr);
+}
+
+// Without the form-set target hook the document registers no target, even
+// over a library with allocation records.
+class NoTargetHookTest : public formviewtest::FormWindowTest {
+ protected:
+  const char* LibraryFolder() const override { return ALLOC_FORMS_LIBRARY; }
+};
+
+TEST_F(NoTargetHookTest, DocumentRegistersNoAllocationTarget) {
+  ASSERT_EQ(ztfGetFormSetTargetHook(), nullptr);
+  EXPECT_TRUE(ztfHasAllocationRecords(document->GetFormSet()));
   EXPECT_EQ(document->GetTargets()->FindTarget(ztfAllocationCmdTarget::kName), nullptr);
 }
 

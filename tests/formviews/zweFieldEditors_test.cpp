@@ -14,6 +14,7 @@
 #include "formviews/zweListFieldEditor.h"
 #include "formviews/zweOverride.h"
 #include "formviews/zwePageView.h"
+#include "formviews/zweTableScrollHost.h"
 #include "formviews/zweTextFieldEditor.h"
 #include "platform/winctl/winctl.h"
 #include "returnmodel/model/ztfField.h"

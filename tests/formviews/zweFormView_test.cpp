@@ -36,7 +36,7 @@ class ScriptedEditor : public zweImageEditor {
 // The blank editor, and one scripted editor for every other kind.
 class ScriptedFactory : public zweFieldEditorFactory {
  public:
-  zbsStatus CreateEditor(std::uint16_t kind, zweFormEditor* formEditor, afxWnd* parent) override {
+  zbsStatus CreateEditor(std::uint16_t kind, zweFieldEditorHost* formEditor, afxWnd* parent) override {
     if (kind == kZweBlankEditor) {
       blank = std::make_unique<zweBlankEditor>(formEditor);
       return blank->CreateEditorWindow(parent);
@@ -45,7 +45,7 @@ class ScriptedFactory : public zweFieldEditorFactory {
     scripted = std::make_unique<ScriptedEditor>(formEditor);
     return scripted->CreateEditorWindow(parent);
   }
-  zbsStatus CreateTableHandler(zweFormEditor*, afxWnd*) override { return zbs::kOk; }
+  zbsStatus CreateTableHandler(zweFieldEditorHost*, afxWnd*) override { return zbs::kOk; }
   zbsStatus CreateDrillAction() override { return zbs::kOk; }
   zweFieldEditor* GetEditor(std::uint16_t kind) override {
     if (kind == kZweBlankEditor) return blank.get();

@@ -14,6 +14,8 @@
 #include "calc/zCalcQueue.h"
 #include "calc/zCalcReview.h"
 #include "efile/filing/zefEntityStatus.h"
+#include "formviews/ztfAllocationCmdTarget.h"
+#include "formviews/ztfDocument.h"
 #include "interview/ztrEntities.h"
 #include "printing/jobs/zcmEFileCmd.h"
 #include "formlib/zfdValueCell.h"
@@ -104,6 +106,8 @@ TEST_F(StartupHooksTest, EveryHookIsInstalledAndAReturnRecalculatesInIdleTime) {
   zflPrintStatusMaker printMaker = zflSetPrintStatusMaker(nullptr);
   EXPECT_TRUE(static_cast<bool>(printMaker));
   (void)zflSetPrintStatusMaker(printMaker);
+  // A return document's form set brings its allocation target.
+  EXPECT_EQ(ztfGetFormSetTargetHook(), &ztfRegisterAllocationTarget);
 
   // A return on the opened engine: its review checks end in the table
   // through idle calculation alone.
@@ -153,6 +157,7 @@ TEST_F(StartupHooksTest, EveryHookIsInstalledAndAReturnRecalculatesInIdleTime) {
   EXPECT_EQ(zafGetPaletteHandlers(), nullptr);
   EXPECT_FALSE(zafHasRelayMaker());
   EXPECT_FALSE(ztfHasBusyWindowMaker());
+  EXPECT_EQ(ztfGetFormSetTargetHook(), nullptr);
   EXPECT_EQ(app.GetCalcQueue(), nullptr);
   EXPECT_EQ(GetAppObject(), nullptr);
 }
