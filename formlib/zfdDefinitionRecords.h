@@ -6,7 +6,11 @@
 //   0-7   key, eight characters, blank padded
 //   8     value type code (3 a check box)
 //   9     display kind (0 for records of the extension block)
-//   10-13 32-bit option bits (zfdFieldOption)
+//   10-13 32-bit option bits (zfdFieldOption); the low byte is the flag
+//         byte of the field's element (0x04 allocation, 0x08 smart
+//         worksheet, 0x40 table cell, 0x80 entry). Libraries compiled
+//         before a bit was given have it clear: no allocation, no
+//         smart worksheet.
 // Table record (table directory, blocks 2000/2001), 16 bytes:
 //   0-7   key
 //   8-9   first column field, 10-11 last column field
@@ -22,8 +26,11 @@
 
 // Option bits of a field record.
 namespace zfdFieldOption {
-// The field is allocated between taxpayer and spouse.
+// The field may be allocated between taxpayer and spouse.
 inline constexpr std::uint32_t kAllocatable = 0x4;
+// The field lies in a smart worksheet: a collapsible band of the form
+// window's layout, shown or hidden with the form set's worksheet setting.
+inline constexpr std::uint32_t kSmartWorksheet = 0x8;
 // The field is a column of a table on the form.
 inline constexpr std::uint32_t kInTable = 0x40;
 // The user types into the field (an entry field).
@@ -53,6 +60,8 @@ class zfdFieldRecordView {
   bool HasOption(std::uint32_t mask) const { return (GetOptions() & mask) != 0; }
 
   bool IsInTable() const { return HasOption(zfdFieldOption::kInTable); }
+  bool AllowsAllocation() const { return HasOption(zfdFieldOption::kAllocatable); }
+  bool IsInSmartWorksheet() const { return HasOption(zfdFieldOption::kSmartWorksheet); }
   bool ShowsZero() const { return HasOption(zfdFieldOption::kShowZero); }
   bool ShowsContinuedTotal() const { return HasOption(zfdFieldOption::kContinuedTotal); }
   bool HasStatementTotal() const { return HasOption(zfdFieldOption::kStatementTotal); }

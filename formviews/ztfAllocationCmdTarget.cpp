@@ -53,17 +53,17 @@ class LinkItem : public zfdBlockItem {
   zbsId8 m_name;
 };
 
-// The value type and options of the field's record, read under the
-// definition's lock; false when the field has none.
+// The value type and allocation permission of the field's record, read
+// under the definition's lock; false when the field has none.
 struct FieldFacts {
   std::uint8_t type = 0;
-  std::uint32_t options = 0;
+  bool allowsAllocation = false;
 };
 bool ReadFieldRecord(ztfForm* form, std::uint16_t field, FieldFacts* out) {
   if (!form || !form->GetDefinition() || form->LockDefinition() != 0) return false;
   const zfdFieldRecordView record = form->GetDefinition()->GetFieldView(field);
   out->type = record.GetValueType();
-  out->options = record.GetOptions();
+  out->allowsAllocation = record.AllowsAllocation();
   (void)form->UnlockDefinition();  // the lock above succeeded
   return record.IsPresent();
 }
@@ -138,7 +138,7 @@ zbsStatus ztfAllocationCmdTarget::GetActivePosition(ztfForm** form, std::uint16_
 
 bool ztfAllocationCmdTarget::IsAllocatableField(ztfForm* form, std::uint16_t field) {
   FieldFacts record;
-  return ReadFieldRecord(form, field, &record) && (record.options & kZtfAllocatableField) != 0;
+  return ReadFieldRecord(form, field, &record) && record.allowsAllocation;
 }
 
 bool ztfAllocationCmdTarget::IsAmountField(ztfForm* form, std::uint16_t field) {

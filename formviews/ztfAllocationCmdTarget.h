@@ -47,10 +47,9 @@ inline constexpr std::uint16_t kZtfAllocationTipClicks = 3;
 inline constexpr std::uint16_t kZtfAllocationButtonTip = 10610;
 // The block of a form definition with the fields' allocation records.
 inline constexpr std::uint16_t kZtfAllocationBlock = 2155;
-// Flags: a field definition's bit of an allocatable field; a form
-// definition's bit of a form of totals of supporting details or split
-// statements.
-inline constexpr std::uint32_t kZtfAllocatableField = 0x4;
+// A form definition's flag of a form of totals of supporting details or
+// split statements. (A field's permission to be allocated is its record's,
+// zfdFieldRecordView::AllowsAllocation.)
 inline constexpr std::int32_t kZtfSplitStatementForm = 0x4000;
 // The mark kind of an allocatable field on a split-statement form.
 inline constexpr std::uint16_t kZtfAllocationMark = 5;

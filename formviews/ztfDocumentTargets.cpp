@@ -1,5 +1,6 @@
 #include "formviews/ztfDocumentTargets.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "calc/zbsEnvironment.h"
 #include "formviews/zfmFormCommands.h"
 #include "formviews/zweFormSelectDialog.h"
+#include "formviews/zweFormView.h"
 #include "formviews/zweReviewList.h"
 #include "formviews/zweTaxSummaryDialog.h"
 #include "formviews/ztfDocument.h"
@@ -160,13 +162,24 @@ void zfmSmartWorksheets::ToggleSmartWorksheets() {
   if (formSet == nullptr) return;
   const std::uint16_t shown = formSet->GetCollapsibleWorksheets() != 0 ? 0 : 1;
   formSet->SetCollapsibleWorksheets(shown);
-  // The form windows lay their tables out from the form set's setting:
-  // each is drawn again, the one the user works in last.
+  // The form windows lay their pages out from the form set's setting: each
+  // takes the new height and moves its current field off a hidden
+  // worksheet, the one the user works in last. (A window may close while
+  // another one moves its field: the list is copied.)
   afxView* current = dynamic_cast<afxView*>(m_document->GetCurrentWindow());
-  for (afxView* view : m_document->GetFormWindows()) {
-    if (view != current && view->GetSafeHwnd() != nullptr) ::InvalidateRect(view->GetSafeHwnd(), nullptr, TRUE);
-  }
-  if (current != nullptr && current->GetSafeHwnd() != nullptr) ::InvalidateRect(current->GetSafeHwnd(), nullptr, TRUE);
+  const std::vector<afxView*> windows = m_document->GetFormWindows();
+  auto apply = [&](afxView* view) {
+    const auto& now = m_document->GetFormWindows();
+    if (std::find(now.begin(), now.end(), view) == now.end() || view->GetSafeHwnd() == nullptr) return;
+    if (auto* form = dynamic_cast<zweFormView*>(view)) {
+      (void)form->ApplyWorksheetDisplay(shown != 0);  // a field that cannot move keeps its place
+    } else {
+      ::InvalidateRect(view->GetSafeHwnd(), nullptr, TRUE);
+    }
+  };
+  for (afxView* view : windows)
+    if (view != current) apply(view);
+  if (current != nullptr) apply(current);
 }
 
 // ---- zfmFormsInUse

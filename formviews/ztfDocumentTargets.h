@@ -123,8 +123,9 @@ class zfmSmartWorksheets : public zafNamedTarget {
  public:
   static constexpr const char* kName = "zfmSmartWorksheets";
   explicit zfmSmartWorksheets(ztfDocument* document) : zafNamedTarget(kName), m_document(document) {}
-  // Stores the opposite of the current form set's setting and redraws every
-  // form window of the document, the current one last.
+  // Stores the opposite of the current form set's setting and has every
+  // form window of the document apply it (ApplyWorksheetDisplay), the
+  // current one last.
   void ToggleSmartWorksheets();
   ztfDocument* GetDocument() const { return m_document; }
 

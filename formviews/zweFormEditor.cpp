@@ -162,9 +162,15 @@ void zweFormEditor::GetCurrentPosition(std::uint16_t* field, std::uint16_t* row)
 
 bool zweFormEditor::IsOpenEditorModified() const { return m_open && m_open->IsModified(); }
 
-bool zweFormEditor::IsInSmartWorksheet(std::uint16_t, std::uint16_t) {
-  // No library marks smart-worksheet elements yet.
-  return false;
+bool zweFormEditor::IsInSmartWorksheet(std::uint16_t field, std::uint16_t row) {
+  if (field == 0) return false;
+  ztfFieldDescription description;
+  return m_locator.Describe(field, row, &description) == 0 && description.smartWorksheet;
+}
+
+void zweFormEditor::ForgetPageOrder() {
+  m_pageOrderBuilt = false;
+  m_pageOrder.clear();
 }
 
 std::uint16_t zweFormEditor::ChooseEditorKind(zbsStatus* status, ztfTableCellLocator** table,

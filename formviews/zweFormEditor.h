@@ -73,7 +73,13 @@ class zweFormEditor : public zafNamedTarget, public zweFieldEditorHost {
   void ShowEditor(bool show, bool extra);
   void GetCurrentPosition(std::uint16_t* field, std::uint16_t* row) const;
   bool IsOpenEditorModified() const;
+  // Whether the field (or table cell) lies in a smart worksheet: its
+  // field record carries the mark.
   bool IsInSmartWorksheet(std::uint16_t field, std::uint16_t row);
+  // The page's geometry changed (smart worksheets shown or hidden): a form
+  // without a field order takes the order of the page again at its next
+  // step.
+  void ForgetPageOrder();
   ZBS_NODISCARD zbsStatus FirstField(std::uint16_t* field, std::uint16_t* row, bool* found, bool backwards,
                                      bool errorsOnly);
   ZBS_NODISCARD zbsStatus NextField(std::uint16_t field, std::uint16_t row, std::uint16_t* outField,

@@ -17,6 +17,7 @@
 #include "returnmodel/base/status.h"
 #include "toolkit/zwdMenu.h"
 #include "shell/framework/zafApp.h"
+#include "shell/framework/zafDocument.h"
 
 namespace {
 zweFormEditor* g_drawing = nullptr;
@@ -123,6 +124,64 @@ zbsStatus zweFormView::SelectFieldAt(std::uint16_t field, std::uint16_t row, boo
     m_row = row;
   }
   return zbs::kOk;
+}
+
+zbsStatus zweFormView::FindFieldOutsideWorksheets(std::uint16_t* field, std::uint16_t* row) {
+  std::uint16_t f = m_field, r = m_row;
+  bool wrappedBefore = false;
+  for (;;) {
+    bool found = false, wrapped = false;
+    const zbsStatus status = FindNextField(&f, &r, f, r, false, &found, &wrapped);
+    if (status != 0) return status;
+    // Once round the form without a field outside the worksheets: none.
+    if ((wrapped && wrappedBefore) || (f == m_field && r == m_row)) return zwe::kNoFieldFound;
+    wrappedBefore = wrappedBefore || wrapped;
+    if (!m_editor->IsInSmartWorksheet(f, r)) break;
+  }
+  *field = f;
+  *row = r;
+  return zbs::kOk;
+}
+
+zbsStatus zweFormView::ApplyWorksheetDisplay(bool shown) {
+  (void)NotifyTitleChanged(kZweScrollBarsOnly);  // always 1
+  if (!m_hWnd) return zbs::kOk;
+  if (!m_editor || m_field == 0) {
+    if (m_editor) m_editor->ForgetPageOrder();
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    return zbs::kOk;
+  }
+  // A current field that the worksheets take away hands over to the next
+  // field outside them, found in the order the page had before; none when
+  // every field lies in a worksheet. (The field itself would answer "not
+  // shown" and show the worksheets again.)
+  zbsStatus status = zbs::kOk;
+  bool move = false, wasHidden = false;
+  std::uint16_t field = 0, row = 0;
+  if (!shown && m_editor->IsInSmartWorksheet(m_field, m_row)) {
+    zweFieldEditor* open = m_editor->GetOpenEditor();
+    wasHidden = !open || !open->IsVisible();
+    status = FindFieldOutsideWorksheets(&field, &row);
+    if (status == zwe::kNoFieldFound) field = row = 0;
+    move = status == 0 || status == zwe::kNoFieldFound;
+    if (status == zwe::kNoFieldFound) status = zbs::kOk;
+  }
+  m_editor->ForgetPageOrder();
+  ::SendMessage(m_hWnd, WM_SETREDRAW, 0, 0);
+  if (move) {
+    HWND focus = ::GetFocus();
+    status = SelectFieldAt(field, row, true, false);
+    if (wasHidden)
+      if (zweFieldEditor* open = m_editor->GetOpenEditor(); open && open->IsVisible()) open->Show(false);
+    zafDocument* document = GetOwnerDocument();
+    const bool active = document && dynamic_cast<zweFormView*>(document->GetCurrentWindow()) == this;
+    if (!active && focus && ::IsWindow(focus)) ::SetFocus(focus);
+  } else if (ScrollFieldIntoView(m_field, m_row, m_band, m_centre != 0) == 0) {
+    status = m_editor->RelayoutEditors();
+  }
+  ::SendMessage(m_hWnd, WM_SETREDRAW, 1, 0);
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+  return status;
 }
 
 void zweFormView::RefreshCopyNameTitles(std::uint16_t oldField) {

@@ -55,6 +55,10 @@ class zweFormView : public zwePageView, public zweEditorHost {
   ZBS_NODISCARD virtual zbsStatus GoToNextField(bool backwards);
   ZBS_NODISCARD zbsStatus SelectFieldAt(std::uint16_t field, std::uint16_t row, bool scroll, bool tracking) override;
   virtual void SetHideOnDeactivate(bool on);
+  // After the form set's smart worksheets were shown or hidden: the scroll
+  // bars follow the page's new height, and a current field in a worksheet
+  // that was hidden gives way to the next field outside worksheets.
+  ZBS_NODISCARD virtual zbsStatus ApplyWorksheetDisplay(bool shown);
   ZBS_NODISCARD zbsStatus FindFirstField(std::uint16_t* field, std::uint16_t* row, bool backwards) override;
   ZBS_NODISCARD zbsStatus FindNextField(std::uint16_t* outField, std::uint16_t* outRow, std::uint16_t field,
                                         std::uint16_t row, bool backwards, bool* found, bool* wrapped) override;
@@ -106,6 +110,9 @@ class zweFormView : public zwePageView, public zweEditorHost {
   void WaitForSecondClick(POINT first);
   void RefreshCopyNameTitles(std::uint16_t oldField);
   HWND HostDialog() const;
+  // The first field after the current one, in entry order and round the
+  // form, that lies outside smart worksheets; 11050 when there is none.
+  ZBS_NODISCARD zbsStatus FindFieldOutsideWorksheets(std::uint16_t* field, std::uint16_t* row);
 
  private:
   std::unique_ptr<zweFieldEditorFactory> m_factory;

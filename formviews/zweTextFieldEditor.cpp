@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "formlib/zfdDefinitionRecords.h"
+#include "formlib/zfdFormDef.h"
 #include "formviews/ztfAllocationCmdTarget.h"
 #include "formviews/zweDLTHandler.h"
 #include "formviews/zweFormRenderer.h"
@@ -404,10 +406,16 @@ ztfAllocationCmdTarget* zweAllocationTargetOf(zweFieldEditorHost* formEditor) {
   return targets ? dynamic_cast<ztfAllocationCmdTarget*>(targets->FindTarget(ztfAllocationCmdTarget::kName)) : nullptr;
 }
 
-bool zweTextFieldEditor::IsAllocatable() {
-  ztfAllocationCmdTarget* target = zweAllocationTargetOf(m_formEditor);
-  ztfForm* form = target ? m_formEditor->GetLocator().GetHeldForm() : nullptr;
-  return form != nullptr && target->IsAllocatableField(form, m_field);
+bool zweTextFieldEditor::IsAllocatable() { return AllowsAllocation() && IsAllocationOn(); }
+
+bool zweTextFieldEditor::AllowsAllocation() {
+  if (!m_formEditor || m_field == 0) return false;
+  zbsStatus status = 0;
+  zfdFormDef* definition = m_formEditor->GetLocator().GetFormDefinition(&status);
+  if (!definition || status != 0 || definition->Lock() != 0) return false;
+  const bool allows = definition->GetFieldView(m_field).AllowsAllocation();
+  (void)definition->Unlock();  // the lock above succeeded
+  return allows;
 }
 
 bool zweTextFieldEditor::IsAllocationOn() {

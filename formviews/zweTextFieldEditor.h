@@ -165,11 +165,13 @@ class zweTextFieldEditor : public zweFieldEditor {
 
   // The facts of the side-button choice for the open field.
   virtual zweSideButtonFacts GetSideButtonFacts();
-  // Answered by the document's allocation target (no when it has none,
-  // as for a form set without allocation records).
+  // The field may be allocated and allocation is on for the return.
   virtual bool IsAllocatable();
+  // The document's allocation target's on-switch (no when it has none, as
+  // for a form set without allocation records).
   virtual bool IsAllocationOn();
-  virtual bool AllowsAllocation() { return false; }
+  // The field's record allows allocation, whatever the return says.
+  virtual bool AllowsAllocation();
   // The table's handler keeps details buttons off the cells of a linked
   // table.
   virtual bool SuppressesDetailsButton();

@@ -24,6 +24,7 @@ ZBS_NODISCARD zbsStatus DescribeField(zfdFormDef* definition, std::uint16_t fiel
   const std::uint8_t type = record.GetValueType();
   d->table = 0;
   d->first = 0;
+  d->smartWorksheet = record.IsInSmartWorksheet();
   if (record.IsInTable()) {
     d->kind = 0;
     d->table = definition->FindTableOfField(field);

@@ -26,12 +26,14 @@ class ztfTableGeometry;
 // What Describe and Step tell of a field. Kinds: 0 a table cell, 1 any other
 // field, 2 a link to another form (type 22), 3 type 23, 4 a check mark of a
 // group (first: the group's head), 5 the head of a group (first: itself).
+// The smart-worksheet mark is the field record's (Describe only).
 struct ztfFieldDescription {
   std::int32_t kind = 1;
   std::uint16_t table = 0;  // kind 0 only
   std::uint16_t first = 0;
   std::uint16_t field = 0;
   std::uint16_t row = 0;
+  bool smartWorksheet = false;
 };
 
 // Position records exchanged with the form editor.

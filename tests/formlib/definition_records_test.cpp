@@ -26,6 +26,30 @@ TEST(DefinitionRecords, FieldRecordReadsKeyTypeKindAndOptions) {
   EXPECT_FALSE(record.IsHiddenColumnKind());
 }
 
+// The flag byte (byte 10) carries the allocation permission 0x04 and the
+// smart-worksheet mark 0x08 beside the table and entry bits; a record of a
+// library compiled before either was given has them clear.
+TEST(DefinitionRecords, FlagByteCarriesAllocationAndSmartWorksheetMarks) {
+  struct Case {
+    std::uint8_t flags;
+    bool allocation;
+    bool smart;
+  };
+  const Case cases[] = {{0x84, true, false}, {0x88, false, true}, {0xCC, true, true}, {0x80, false, false}};
+  for (const Case& c : cases) {
+    const std::uint8_t bytes[zfdFieldRecordView::kSize] = {'W', 'A', 'G', 'E', 'S', ' ', ' ', ' ', 10, 0, c.flags,
+                                                           0,   0,   0};
+    const zfdFieldRecordView record(bytes);
+    EXPECT_EQ(record.AllowsAllocation(), c.allocation) << int(c.flags);
+    EXPECT_EQ(record.IsInSmartWorksheet(), c.smart) << int(c.flags);
+  }
+  // The same bits one byte up are other options.
+  const std::uint8_t high[zfdFieldRecordView::kSize] = {'W', 'A', 'G', 'E', 'S', ' ', ' ', ' ', 10, 0, 0, 0x0C, 0, 0};
+  EXPECT_FALSE(zfdFieldRecordView(high).AllowsAllocation());
+  EXPECT_FALSE(zfdFieldRecordView(high).IsInSmartWorksheet());
+  EXPECT_FALSE(zfdFieldRecordView().IsInSmartWorksheet());
+}
+
 TEST(DefinitionRecords, TheTwoTotalOptionsAreSeparateBits) {
   // Byte 11 holds option bits 8-15: 0x02 is the form's continued total
   // (0x200), 0x08 the statement's total (0x800).

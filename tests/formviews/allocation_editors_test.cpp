@@ -24,7 +24,8 @@ namespace {
 
 // MAIN: WAGES and SPLITAMT are allocated by ALLOC's table WHOS (SPLITAMT
 // also has the split-statement form SPLIT); NAME is a plain text; the
-// rows of table LINES have the row form ROWF, those of PLAIN none.
+// rows of table LINES have the row form ROWF, those of PLAIN none; LINKED
+// is an amount that leads to SPLIT and may not be allocated.
 constexpr const char* kLibrary = R"(file "ALLOC.FL1"
   group
     formset FED
@@ -50,6 +51,7 @@ constexpr const char* kLibrary = R"(file "ALLOC.FL1"
       field LAMT type 11 attr 0xC0
       field PLAIN type 7
       field PDESC type 7 attr 0xC0
+      field LINKED type 11 attr 0x80
     end
     block 2000 tables
       table LINES first 5 last 6 word12 20 word14 '1'
@@ -57,6 +59,7 @@ constexpr const char* kLibrary = R"(file "ALLOC.FL1"
     end
     block 2150 table kind 0 keyed
       record word 2 key SPLIT chars "        "
+      record word 9 key SPLIT chars "        "
     end
     block 2155 table kind 0 keyed
       record word 1 key ALLOC key WHO1 key ALLOC key WHO2
@@ -67,6 +70,7 @@ constexpr const char* kLibrary = R"(file "ALLOC.FL1"
         field WAGES 100 10 100 14
         field SPLITAMT 100 30 100 14
         field NAME 100 50 100 14
+        field LINKED 250 10 100 14
       end
       band 120
         table LINES 20 10 rows 1 5 height 20 scroll
@@ -122,7 +126,7 @@ constexpr const char* kLibrary = R"(file "ALLOC.FL1"
 end
 )";
 
-enum : std::uint16_t { kWages = 1, kSplitAmt, kName, kLines, kLdesc, kLamt, kPlain, kPdesc };
+enum : std::uint16_t { kWages = 1, kSplitAmt, kName, kLines, kLdesc, kLamt, kPlain, kPdesc, kLinked };
 
 class AllocationEditorTest : public FormWindowTest {
  protected:
@@ -168,6 +172,28 @@ TEST_F(AllocationEditorTest, AnAllocatableAmountShowsTheAllocationButton) {
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->GetShownButton(), zweSideButtonKind::kNone);
   EXPECT_FALSE(::IsWindowVisible(button->GetSafeHwnd()));
+}
+
+// The field's record decides whether allocation may take over its source
+// button, whatever the return says: with allocation off (no target), the
+// amount that allows allocation shows its details button instead of "Q",
+// the one that does not shows "Q".
+TEST_F(AllocationEditorTest, TheFieldsRecordAllowsAllocationWithAllocationOff) {
+  (void)document->GetTargets()->RemoveTarget(ztfAllocationCmdTarget::kName);  // deletes it
+  target = nullptr;
+  ASSERT_EQ(document->GetTargets()->FindTarget(ztfAllocationCmdTarget::kName), nullptr);
+  Select(kSplitAmt);
+  zweTextFieldEditor* editor = TextEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->AllowsAllocation());
+  EXPECT_FALSE(editor->IsAllocationOn());
+  EXPECT_FALSE(editor->IsAllocatable());
+  EXPECT_EQ(editor->GetShownButton(), zweSideButtonKind::kDetails);
+  Select(kLinked);
+  editor = TextEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_FALSE(editor->AllowsAllocation());
+  EXPECT_EQ(editor->GetShownButton(), zweSideButtonKind::kDelvix);
 }
 
 // Itemizing an allocated amount makes (and opens) its split statement; no

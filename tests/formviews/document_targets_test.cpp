@@ -327,18 +327,26 @@ class CheckUI : public afxCmdUI {
 };
 
 // Smart worksheets: the check mark follows the form set's setting, each
-// command turns it over and repaints the open form windows; without a
-// return there is nothing to switch.
+// command turns it over and lays the open form windows out again (Form
+// 1040's worksheet makes its page longer while shown); without a return
+// there is nothing to switch.
 TEST_F(DocumentTargetsTest, SmartWorksheetsTurnOverTheFormSetsSetting) {
   auto* target = Add(new zfmSmartWorksheets(document));
   set->SetCollapsibleWorksheets(0);
   zweFormView* view = Open(form);
   document->AddFormWindow(view);
-  ValidateRect(view->GetSafeHwnd(), nullptr);
+  auto scrollMaximum = [&] {
+    int low = 0, high = 0;
+    ::GetScrollRange(view->GetSafeHwnd(), SB_VERT, &low, &high);
+    return high;
+  };
+  int maximum[2] = {scrollMaximum(), 0};
   const std::uint16_t expected[] = {1, 0, 1};
   for (std::uint16_t want : expected) {
     ASSERT_TRUE(target->OnCmdMsg(ztfDocCmd::kSmartWorksheets, CN_COMMAND, nullptr, nullptr));
     EXPECT_EQ(set->GetCollapsibleWorksheets(), want);
+    if (want == 1) maximum[1] = scrollMaximum();
+    else EXPECT_EQ(scrollMaximum(), maximum[0]);
     CheckUI ui;
     ui.m_nID = ztfDocCmd::kSmartWorksheets;
     ui.DoUpdate(target, true);
@@ -346,9 +354,7 @@ TEST_F(DocumentTargetsTest, SmartWorksheetsTurnOverTheFormSetsSetting) {
     EXPECT_EQ(ui.checked, want);
   }
   EXPECT_NE(set->IsModified(), 0) << "the setting is saved with the return";
-  RECT dirty{};
-  EXPECT_TRUE(GetUpdateRect(view->GetSafeHwnd(), &dirty, FALSE))
-      << "the form window draws again";
+  EXPECT_GT(maximum[1], maximum[0]) << "the page is longer with its worksheet shown";
 
   zfmSmartWorksheets alone(nullptr);
   CheckUI ui;

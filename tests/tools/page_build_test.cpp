@@ -50,6 +50,24 @@ TEST(PageLanguage, LandscapePagesAndStatementAreasInThePageStrip) {
                40, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0x2C, 1, 40, 0}));
 }
 
+// A collapsible band of the form window's layout makes a smart worksheet:
+// every field it places, the table's columns and the table's own field
+// among them, gets the mark 0x8 in the field directory; the options the
+// source gives stay.
+TEST(PageLanguage, FieldsOfACollapsibleBandCarryTheSmartWorksheetMark) {
+  const BuildResult result = BuildOk({{"s", Page("field A 0 0 10 10\nend\nband 60 collapsible\nfield B 0 0 10 10\n"
+                                                 "table T 0 20 rows 1 3 height 10\ncolumn X 0 50\ncolumn Y 60 50\nend\n")}});
+  auto key = [](const char* k) {
+    Bytes out = Chars(k);
+    out.resize(8, ' ');
+    return out;
+  };
+  // Count 5; per field its key, type, kind and 32-bit options.
+  EXPECT_EQ(RecordOf(FindFile(result, "P.FL1"), 1900, 1),
+            Cat({B({5, 0}), key("A"), B({10, 0, 0, 0, 0, 0}), key("B"), B({7, 0, 0x08, 0, 0, 0}), key("X"),
+                 B({7, 0, 0x48, 0, 0, 0}), key("Y"), B({10, 0, 0x48, 0, 0, 0}), key("T"), B({7, 0, 0x08, 0, 0, 0})}));
+}
+
 TEST(PageLanguage, FaultsAreRefusedWithTheirLine) {
   std::string twenty;  // twenty lines of one text
   for (int i = 0; i < 20; ++i) twenty += " \"x\"";
@@ -88,6 +106,9 @@ TEST(PageLanguage, FaultsAreRefusedWithTheirLine) {
       {Page(std::string("field A 0 0 10 10\nfield B 0 20 10 10\n") +
             "table T 0 50 rows 1 3 height 10\ncolumn X 0 50\ncolumn Y 60 50 kind 2 kind 3\nend\n"),
        "s:23: `kind` is given twice"},
+      {"file \"P.FL1\"\ngroup\nform P\nset S 1\nnumber 1\nend\nblock 1900 fields\nfield A type 10 attr 0x88\nend\n"
+       "page width 300 resolution 100\nband 100\nfield A 0 0 10 10\nend\nend\nend\nend\n",
+       "s:8: field `A` has the smart-worksheet attribute 0x8 but its place on layout 1 is not in a collapsible band"},
   };
   ExpectRefusals(cases);
 }

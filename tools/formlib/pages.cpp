@@ -14,6 +14,8 @@ constexpr std::uint16_t kLayoutKind = 4;
 constexpr std::uint16_t kStopLayoutHeader = 38;
 constexpr std::uint8_t kStopField = 0x02;
 constexpr std::uint8_t kStopCell = 0x04;
+// The field option of a field in a smart worksheet (formlib/zfdDefinitionRecords.h).
+constexpr std::uint32_t kSmartWorksheetOption = 0x8;
 // Two stops lie on one line of the stop layout when their middles are at
 // most this many page units apart (boxes and check boxes of one printed line
 // differ a little in height).
@@ -93,6 +95,7 @@ class PageCompiler {
     if (dir_.fields.empty()) return Fail(page_.line, "a page needs the form's field directory (block 1900)");
     places_.assign(dir_.fields.size(), Place());
     if (!PlacePlaces()) return false;
+    MarkSmartWorksheets();
     const int base = page_.layout;
     Bytes b9125, b9120, b9105, b9110, b9135, b9100, b9115, b9140;
     if (!Header(&b9125) || !Sections(&b9120, &b9115) || !FieldPlaces(&b9105) || !TablePlaces(&b9110, &b9135) ||
@@ -258,6 +261,21 @@ class PageCompiler {
     return true;
   }
 
+  // Fields whose place lies in a collapsible band: a column through its
+  // table's place, a table's own field by its place.
+  void MarkSmartWorksheets() {
+    smart_.assign(dir_.fields.size(), false);
+    auto collapsible = [&](int band) { return page_.bands[static_cast<std::size_t>(band)].kind == 1; };
+    for (std::size_t n = 0; n < places_.size(); ++n) smart_[n] = collapsible(places_[n].section);
+    for (const TablePlace& tp : tablePlaces_) smart_[static_cast<std::size_t>(tp.field - 1)] = collapsible(tp.band);
+  }
+
+ public:
+  // By field number - 1: whether the field lies in a smart worksheet
+  // (a collapsible band). Empty before Run.
+  const std::vector<bool>& SmartWorksheetFields() const { return smart_; }
+
+ private:
   // 9125 + N: header, section pairs, the page table (one 2013 element per
   // printed page: its height, orientation 1 (portrait), kind 0 and the page
   // rectangle 0, 0, width, height).
@@ -681,7 +699,39 @@ class PageCompiler {
   Directory dir_;
   std::vector<Place> places_;
   std::vector<TablePlace> tablePlaces_;
+  std::vector<bool> smart_;
 };
+
+// The field directory of a group (block 1900), or null.
+Item* FieldDirectory(GroupDef& group) {
+  for (BlockDef& block : group.blocks) {
+    if (block.id == 1900 && block.items.size() == 1 && block.items[0].kind == Item::Kind::kFixedTable)
+      return &block.items[0];
+  }
+  return nullptr;
+}
+
+// The form window's layout (number 1) decides the smart-worksheet mark of
+// every field of the directory: set for a field placed in a collapsible
+// band, and refused when written by hand on a field placed elsewhere.
+void MarkSmartWorksheetFields(const FileDef& file, GroupDef& group, const std::vector<bool>& smart,
+                              BuildResult* result) {
+  Item* directory = FieldDirectory(group);
+  if (directory == nullptr) return;
+  for (std::size_t n = 0; n < directory->elements.size() && n < smart.size(); ++n) {
+    Element& e = directory->elements[n];
+    if (e.items.size() < 4) continue;
+    const auto options = static_cast<std::uint32_t>(e.items[3].value);
+    if (smart[n]) {
+      e.items[3].value = static_cast<std::int64_t>(options | kSmartWorksheetOption);
+    } else if ((options & kSmartWorksheetOption) != 0) {
+      result->errors.push_back({file.source, e.line,
+                                "field `" + e.items[0].text +
+                                    "` has the smart-worksheet attribute 0x8 but its place on layout 1 is not in "
+                                    "a collapsible band"});
+    }
+  }
+}
 
 }  // namespace
 
@@ -706,8 +756,10 @@ void CompilePages(std::vector<FileDef>& files, BuildResult* result) {
           }
         }
         std::vector<BlockDef> blocks;
-        if (PageCompiler(file, group, page, result).Run(&blocks)) {
+        PageCompiler compiler(file, group, page, result);
+        if (compiler.Run(&blocks)) {
           for (BlockDef& block : blocks) group.blocks.push_back(std::move(block));
+          if (page.layout == 1) MarkSmartWorksheetFields(file, group, compiler.SmartWorksheetFields(), result);
         }
       }
     }
