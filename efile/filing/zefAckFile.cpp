@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -40,16 +41,18 @@ class FieldCursor {
 
   zbsStatus GetStatus() const { return m_status; }
 
-  bool Fixed(std::size_t width, std::string_view* out) { return Take(width, out) && Separator(); }
+  // The fields are read by code inlined into the record loops, so that the
+  // cursor stays in registers.
+  [[gnu::always_inline]] bool Fixed(std::size_t width, std::string_view* out) { return Take(width, out) && Separator(); }
 
-  bool Number(std::size_t width, std::int32_t* out) {
+  [[gnu::always_inline]] bool Number(std::size_t width, std::int32_t* out) {
     std::string_view digits;
     if (!Take(width, &digits)) return false;
     *out = Value(digits);
     return Separator();
   }
 
-  bool Counted(std::string_view* out) {
+  [[gnu::always_inline]] bool Counted(std::string_view* out) {
     std::string_view digits;
     if (!Take(3, &digits)) return false;
     const int length = Value(digits);
@@ -59,7 +62,7 @@ class FieldCursor {
   }
 
  private:
-  bool Take(std::size_t n, std::string_view* out) {
+  [[gnu::always_inline]] bool Take(std::size_t n, std::string_view* out) {
     if (static_cast<std::size_t>(m_end - m_at) < n) {
       m_at = m_end;
       return false;
@@ -71,7 +74,7 @@ class FieldCursor {
 
   // A field of digits read at once; any other text as zefTextToShort
   // reads it (a field is at most three digits wide).
-  static std::int32_t Value(std::string_view digits) {
+  [[gnu::always_inline]] static std::int32_t Value(std::string_view digits) {
     std::int32_t value = 0;
     for (const char c : digits) {
       if (c < '0' || c > '9') return zefTextToShort(digits);
@@ -80,7 +83,7 @@ class FieldCursor {
     return value;
   }
 
-  bool Separator() {
+  [[gnu::always_inline]] bool Separator() {
     if (m_at == m_end) return false;
     if (*m_at++ == '|') return true;
     m_status = zef::kBadAckRecord;
@@ -123,23 +126,23 @@ struct StatusView {
   std::int32_t rejectCount = 0;
 };
 
-bool ParseHeader(FieldCursor& in, HeaderView* v) {
+[[gnu::always_inline]] inline bool ParseHeader(FieldCursor& in, HeaderView* v) {
   return in.Number(2, &v->requestType) && in.Number(2, &v->replyCodeType) && in.Number(3, &v->replyCode) &&
          in.Number(1, &v->replyCodeApp) && in.Counted(&v->replyString) && in.Counted(&v->etxDate) &&
          in.Fixed(9, &v->ssn) && in.Fixed(16, &v->ero);
 }
 
-bool ParseReject(FieldCursor& in, RejectView* v) {
+[[gnu::always_inline]] inline bool ParseReject(FieldCursor& in, RejectView* v) {
   return in.Fixed(7, &v->formId) && in.Fixed(4, &v->copyNumber) && in.Fixed(4, &v->fieldId) &&
          in.Fixed(6, &v->errorId) && in.Counted(&v->form) && in.Counted(&v->field) && in.Counted(&v->description) &&
          in.Counted(&v->solution) && in.Number(1, &v->solutionApp);
 }
 
-bool ParseCsm(FieldCursor& in, CsmView* v) { return in.Counted(&v->csmText) && in.Counted(&v->csmDate); }
+[[gnu::always_inline]] inline bool ParseCsm(FieldCursor& in, CsmView* v) { return in.Counted(&v->csmText) && in.Counted(&v->csmDate); }
 
 // The fixed fields of a return status and its reject count (0 for a
 // negative one).
-bool ParseStatus(FieldCursor& in, StatusView* v) {
+[[gnu::always_inline]] inline bool ParseStatus(FieldCursor& in, StatusView* v) {
   const bool read = in.Fixed(14, &v->dcn) && in.Fixed(14, &v->formSet) && in.Fixed(13, &v->authorityDate) &&
                     in.Number(2, &v->rejectCount);
   if (v->rejectCount < 0) v->rejectCount = 0;
@@ -384,12 +387,18 @@ zbsStatus ReadRecords(zbsByteReader& in, zefAckRecords* records) {
 
 namespace {
 
+// Where the first caret of a text is, or its size. The texts of a record
+// are short: a plain loop, not a call.
+std::size_t FindCaret(const char* text, std::size_t size) {
+  std::size_t i = 0;
+  while (i < size && text[i] != '^') ++i;
+  return i;
+}
+
 // Every caret followed by p or P becomes a line feed, in place: the text
 // only gets shorter. Answers the new length.
 std::size_t DecodeCarets(char* text, std::size_t size) {
-  const void* found = size == 0 ? nullptr : std::memchr(text, '^', size);
-  if (found == nullptr) return size;
-  std::size_t kept = static_cast<std::size_t>(static_cast<const char*>(found) - text);
+  std::size_t kept = FindCaret(text, size);
   for (std::size_t i = kept; i < size; ++i) {
     const char c = text[i];
     if (c == '^' && i + 1 < size && (text[i + 1] == 'p' || text[i + 1] == 'P')) {
@@ -412,20 +421,28 @@ class TextMaker {
   TextMaker() = default;
   explicit TextMaker(std::span<std::uint8_t> bytes) : m_base(reinterpret_cast<char*>(bytes.data())), m_refer(true) {}
 
-  zefText Make(std::string_view text) const { return m_refer ? zefText::Refer(text) : zefText(text); }
+  // The texts are set in place (the loader's way: nothing is made
+  // elsewhere and moved in). Within zbs::Try: a copy may be made.
+  void Set(zefText* to, std::string_view text) const {
+    if (m_refer)
+      to->SetReferred(text);
+    else
+      to->assign(text);
+  }
 
-  // Within zbs::Try: a copy may be made.
-  zefText Decoded(std::string_view text) const {
-    if (text.find('^') == std::string_view::npos) return Make(text);
+  // The text with its caret-p pairs turned into line feeds.
+  void SetDecoded(zefText* to, std::string_view text) const {
+    if (FindCaret(text.data(), text.size()) == text.size()) return Set(to, text);
     if (m_refer) {
       // The view is part of the caller's bytes: the same characters,
       // writable.
       char* at = m_base + (text.data() - m_base);
-      return zefText::Refer(std::string_view(at, DecodeCarets(at, text.size())));
+      to->SetReferred(std::string_view(at, DecodeCarets(at, text.size())));
+      return;
     }
     std::string copy(text);
     DecodeCarets(&copy);
-    return zefText(copy);
+    to->assign(copy);
   }
 
  private:
@@ -480,12 +497,15 @@ struct RecordView {
 };
 
 zbsStatus ConvertHeader(const HeaderView& record, const TextMaker& texts, zefReply* reply) {
-  if (!record.ero.empty() && record.ero[0] != ' ') reply->ero = texts.Make(record.ero);
-  if (!record.ssn.empty() && record.ssn[0] != ' ') reply->sender = texts.Make(record.ssn);
-  if (!record.etxDate.empty()) reply->dateText = texts.Make(record.etxDate);
+  if (!record.ero.empty() && record.ero[0] != ' ') texts.Set(&reply->ero, record.ero);
+  if (!record.ssn.empty() && record.ssn[0] != ' ') texts.Set(&reply->sender, record.ssn);
+  if (!record.etxDate.empty()) texts.Set(&reply->dateText, record.etxDate);
   if (record.replyString.empty()) return 0;
-  return reply->AddCode(static_cast<std::uint16_t>(record.replyCode), static_cast<std::uint16_t>(record.replyCodeType),
-                        texts.Decoded(record.replyString));
+  zefReplyCode& code = reply->codes.emplace_back();
+  code.code = static_cast<std::uint16_t>(record.replyCode);
+  code.type = static_cast<std::uint16_t>(record.replyCodeType);
+  texts.SetDecoded(&code.text, record.replyString);
+  return 0;
 }
 
 // Within the caller's zbs::TryStatus: the record's texts are copied into
@@ -496,7 +516,7 @@ zbsStatus ConvertView(const RecordView& record, std::span<const RejectView> reje
     reply->kind = zefKind::kCsm;
     zbsStatus status = ConvertHeader(record.header, texts, reply);
     if (status == 0 && !record.csm.csmDate.empty()) status = ParseDate(record.csm.csmDate, &reply->date, memo);
-    if (status == 0 && !record.csm.csmText.empty()) reply->csmText = texts.Make(record.csm.csmText);
+    if (status == 0 && !record.csm.csmText.empty()) texts.Set(&reply->csmText, record.csm.csmText);
     return status;
   }
   const StatusView& fields = record.status;
@@ -506,21 +526,21 @@ zbsStatus ConvertView(const RecordView& record, std::span<const RejectView> reje
     status = ParseDate(fields.authorityDate, &reply->date, memo);
   if (status != 0) return status;
   const std::size_t last = fields.formSet.find_last_not_of(' ');
-  reply->formSetName = texts.Make(fields.formSet.substr(0, last == std::string_view::npos ? 0 : last + 1));
-  if (!fields.dcn.empty() && fields.dcn[0] != ' ') reply->dcn = texts.Make(fields.dcn);
+  texts.Set(&reply->formSetName, fields.formSet.substr(0, last == std::string_view::npos ? 0 : last + 1));
+  if (!fields.dcn.empty() && fields.dcn[0] != ' ') texts.Set(&reply->dcn, fields.dcn);
   reply->rejectCount = static_cast<std::uint16_t>(fields.rejectCount);
   if (rejects.empty()) return 0;
   reply->rejects.reserve(rejects.size());
   for (const RejectView& reject : rejects) {
     std::array<zefText, zefReplyReject::kTextCount>& made = reply->rejects.emplace_back().texts;
-    made[zefReplyReject::kErrorId] = texts.Make(reject.errorId);
-    made[zefReplyReject::kFormId] = texts.Make(reject.formId);
-    made[zefReplyReject::kCopyNumber] = texts.Make(reject.copyNumber);
-    made[zefReplyReject::kFieldId] = texts.Make(reject.fieldId);
-    made[zefReplyReject::kForm] = texts.Make(reject.form);
-    made[zefReplyReject::kField] = texts.Make(reject.field);
-    made[zefReplyReject::kDescription] = texts.Decoded(reject.description);
-    made[zefReplyReject::kSolution] = texts.Decoded(reject.solution);
+    texts.Set(&made[zefReplyReject::kErrorId], reject.errorId);
+    texts.Set(&made[zefReplyReject::kFormId], reject.formId);
+    texts.Set(&made[zefReplyReject::kCopyNumber], reject.copyNumber);
+    texts.Set(&made[zefReplyReject::kFieldId], reject.fieldId);
+    texts.Set(&made[zefReplyReject::kForm], reject.form);
+    texts.Set(&made[zefReplyReject::kField], reject.field);
+    texts.SetDecoded(&made[zefReplyReject::kDescription], reject.description);
+    texts.SetDecoded(&made[zefReplyReject::kSolution], reject.solution);
   }
   return 0;
 }
@@ -646,13 +666,16 @@ namespace {
 // Reads the whole file, opened for reading only, into *data (a record's
 // lengths reach anywhere in it): the open status (for example
 // kFileNotFound), kNoMemory, or a read error.
-zbsStatus ReadFileBytes(const char* path, std::unique_ptr<std::uint8_t[]>* data, std::uint32_t* read) {
+template <class Bytes>
+zbsStatus ReadFileBytes(const char* path, Bytes* data, std::uint32_t* read) {
   zbsStatus status = 0;
   zbsFile file(&status, path);
   if (status != 0) return status;
   if ((status = file.Open(zbsFile::kRead, true)) != 0) return status;
   const std::uint32_t size = file.GetSize();
-  *data = zbs::NewArray<std::uint8_t>(&status, size == 0 ? 1 : size);
+  // Only the bytes read are used: the block is not cleared.
+  data->reset(static_cast<std::uint8_t*>(zbs::Allocate(size == 0 ? 1 : size)));
+  if (*data == nullptr) status = zbs::kNoMemory;
   if (status == 0) {
     status = file.ReadExact(data->get(), size, read);
     if (status == zbs::kEndOfFile) status = 0;  // the file got shorter: what it held
@@ -662,6 +685,8 @@ zbsStatus ReadFileBytes(const char* path, std::unique_ptr<std::uint8_t[]>* data,
 }
 
 }  // namespace
+
+void zefAckFileLoader::FreeBytes::operator()(std::uint8_t* bytes) const { std::free(bytes); }
 
 zefAckFileLoader::zefAckFileLoader(zbsStatus* status, const char* path) {
   *status = zbs::Try([&] { m_path = path; });

@@ -138,8 +138,14 @@ class zefAckFileLoader {
   zefReplyList& Load(zbsStatus* status);
 
  private:
+  // The file's bytes, read into memory that is not cleared first.
+  struct FreeBytes {
+    void operator()(std::uint8_t* bytes) const;
+  };
+  using Bytes = std::unique_ptr<std::uint8_t, FreeBytes>;
+
   std::string m_path;
-  std::unique_ptr<std::uint8_t[]> m_bytes;
+  Bytes m_bytes;
   zefReplyList m_replies;
 };
 

@@ -83,12 +83,14 @@ const zbsDate& FirstDate() {
 
 namespace zefEntryPool {
 namespace {
-// The pools by block size: the entry lists use two sizes.
-constexpr int kPools = 4;
+// The pools by block size: the entry lists use four sizes (one and two
+// codes, one and two rejects).
+constexpr int kPools = 8;
 struct SizedPool {
   std::size_t blockSize = 0;
   zbsBlockPool* pool = nullptr;
 };
+}  // namespace
 
 zbsBlockPool* PoolFor(std::size_t blockSize) {
   // Made in static storage and never destroyed, like the replies' pool.
@@ -104,15 +106,12 @@ zbsBlockPool* PoolFor(std::size_t blockSize) {
   }
   return nullptr;
 }
-}  // namespace
 
-void* Alloc(std::size_t blockSize) {
-  zbsBlockPool* pool = PoolFor(blockSize);
+void* Alloc(zbsBlockPool* pool, std::size_t blockSize) {
   return pool != nullptr ? pool->Alloc() : zbs::Allocate(blockSize);
 }
 
-void Free(void* block, std::size_t blockSize) {
-  zbsBlockPool* pool = PoolFor(blockSize);
+void Free(zbsBlockPool* pool, void* block) {
   if (pool != nullptr)
     pool->Free(block);
   else

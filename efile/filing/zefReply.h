@@ -70,17 +70,27 @@ class zefReplyReject : public zbsObject {
 
 namespace zefEntryPool {
 // The blocks of a reply's few entries (codes, rejects): one pool for each
-// block size, made on first use and never destroyed. Null when memory is
+// block size, made on first use and never destroyed. Null when no pool can
+// be made: blocks then come from the heap.
+zbsBlockPool* PoolFor(std::size_t blockSize);
+// A block of the pool, or of the heap for a null pool; null when memory is
 // exhausted.
-void* Alloc(std::size_t blockSize);
-void Free(void* block, std::size_t blockSize);
+void* Alloc(zbsBlockPool* pool, std::size_t blockSize);
+void Free(zbsBlockPool* pool, void* block);
+
+// The pool of one block size, found once.
+template <std::size_t kBlockSize>
+zbsBlockPool* Sized() {
+  static zbsBlockPool* const pool = PoolFor(kBlockSize);
+  return pool;
+}
 }  // namespace zefEntryPool
 
 // The storage of a reply's entry lists. A reply mostly holds one or two
 // codes and no or one reject, and replies come by the thousand: lists of up
-// to kPooled entries take a pooled block, longer ones the heap. It throws
-// std::bad_alloc as the standard allocator does (the lists grow inside
-// zbs::Try).
+// to kPooled entries take a pooled block of their exact size (a pool for
+// each), longer ones the heap. It throws std::bad_alloc as the standard
+// allocator does (the lists grow inside zbs::Try).
 template <class T>
 class zefEntryAllocator {
  public:
@@ -93,7 +103,7 @@ class zefEntryAllocator {
 
   T* allocate(std::size_t n) {
     if (n > kPooled) return std::allocator<T>().allocate(n);
-    void* block = zefEntryPool::Alloc(kPooled * sizeof(T));
+    void* block = zefEntryPool::Alloc(Pool(n), n * sizeof(T));
     if (block == nullptr) throw std::bad_alloc();
     return static_cast<T*>(block);
   }
@@ -101,11 +111,17 @@ class zefEntryAllocator {
     if (n > kPooled)
       std::allocator<T>().deallocate(p, n);
     else
-      zefEntryPool::Free(p, kPooled * sizeof(T));
+      zefEntryPool::Free(Pool(n), p);
   }
   template <class U>
   bool operator==(const zefEntryAllocator<U>&) const {
     return true;
+  }
+
+ private:
+  static_assert(kPooled == 2, "a pool for each list size");
+  static zbsBlockPool* Pool(std::size_t n) {
+    return n <= 1 ? zefEntryPool::Sized<sizeof(T)>() : zefEntryPool::Sized<2 * sizeof(T)>();
   }
 };
 

@@ -336,6 +336,11 @@ zbsStatus zefReplyReader::ReadKindLine(zefReply* reply) {
 }
 
 zbsStatus zefReplyReader::ReadRejectLines(zefReply* reply) {
+  // Room for the usual one or two rejects at once (the count is the
+  // file's: it sizes no more than that).
+  constexpr std::uint16_t kRejectsAtOnce = 2;
+  if (zbsStatus s = zbs::Try([&] { reply->rejects.reserve(std::min(reply->rejectCount, kRejectsAtOnce)); }); s != 0)
+    return s;
   for (std::uint16_t group = 0; group < reply->rejectCount; ++group) {
     zbsStatus status = ReadLine();
     if (status == 0) status = ReadLine();

@@ -45,10 +45,16 @@ class zefText {
   // A text that refers to characters the caller keeps for its lifetime.
   static zefText Refer(std::string_view text) {
     zefText made;
-    made.SetPointer(text.data());
-    made.m_size = static_cast<std::uint32_t>(text.size());
-    made.m_form = kReferred;
+    made.SetReferred(text);
     return made;
+  }
+  // The same in place of what this text held. Loaders set their texts this
+  // way: no text is made elsewhere and moved in.
+  void SetReferred(std::string_view text) noexcept {
+    if (m_form == kHeap) delete[] Pointer();
+    SetPointer(text.data());
+    m_size = static_cast<std::uint32_t>(text.size());
+    m_form = kReferred;
   }
 
   // Holds a copy of `text` (which may be part of this text).

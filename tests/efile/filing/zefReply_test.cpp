@@ -126,6 +126,45 @@ TEST(ReplyStoredForm, CopyOwnsTextsThatReferredToOtherBytes) {
   EXPECT_EQ(source.formSetName, "xxx");  // the original still refers
 }
 
+// A text set to refer in place of one that held its own characters gives
+// them back (the sanitizer sees a leak otherwise) and refers from then on.
+TEST(ReplyStoredForm, TextSetToReferInPlaceOfAHeldOne) {
+  std::string bytes = "refer";
+  zefText text = "a text too long to be held in place";
+  text.SetReferred(bytes);
+  bytes[0] = 'R';
+  EXPECT_EQ(text, "Refer");
+  zefText copy = text;
+  bytes.assign(bytes.size(), 'x');
+  EXPECT_EQ(copy, "Refer");
+}
+
+// Entry lists of every size the pooled blocks serve and beyond: the
+// entries grow, copy and store back as they were added.
+TEST(ReplyStoredForm, EntryListsOfEachSizeGrowAndCopy) {
+  for (int n = 0; n <= 4; ++n) {
+    zefReply reply;
+    for (int i = 0; i < n; ++i) {
+      const std::string text = "entry " + std::to_string(i) + " of a list longer than in place";
+      ASSERT_EQ(reply.AddCode(static_cast<std::uint16_t>(i), 1, text), 0);
+      ASSERT_EQ(reply.AddReject({text, "F", "C", "L", text, "field", "description", "solution"}), 0);
+    }
+    zbsStatus status = 0;
+    auto copy = zefReply::Copy(&status, reply);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(copy->codes.size(), static_cast<std::size_t>(n));
+    ASSERT_EQ(copy->rejects.size(), static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const std::string text = "entry " + std::to_string(i) + " of a list longer than in place";
+      EXPECT_EQ(copy->codes[i].code, i);
+      EXPECT_EQ(copy->codes[i].text, text);
+      EXPECT_EQ(copy->rejects[i].texts[zefReplyReject::kErrorId], text);
+      EXPECT_EQ(copy->rejects[i].texts[zefReplyReject::kSolution], "solution");
+    }
+    EXPECT_EQ(efiletest::Store(*copy), efiletest::Store(reply)) << n << " entries";
+  }
+}
+
 TEST(ReplyStoredForm, DamageGivesAStatus) {
   const Bytes whole = efiletest::Store(FullReply());
   // Every cut of the bytes fails to read, never crashes.
