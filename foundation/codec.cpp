@@ -550,7 +550,7 @@ class RankTable {
         const unsigned t2 = tails_[s + 2];
         const unsigned t3 = tails_[s + 3];
         if (t3 > target) [[unlikely]] {
-          j = FindSplit(s + 2, target);
+          j = FindSplit(s + 3, target);
           tail = tails_[j];
         } else {
           const bool past1 = t1 > target;
