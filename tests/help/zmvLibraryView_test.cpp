@@ -330,7 +330,9 @@ TEST_F(LibraryViewTest, TheButtonsKeepTheirDistanceFromTheCornerOnResize) {
     EXPECT_EQ(width, 160) << picture;
     EXPECT_EQ(height, 24) << picture;
   }
-  // The Next button draws its arrow: black in the middle of its face.
+  // The Next button draws its arrow: black in the middle of its face (a
+  // view shows no next topic, and greys Next, until it shows a place).
+  ASSERT_EQ(view->GoTo(Place("home"), true, true), 0);
   Pump();
   HBITMAP picture = wxCaptureWindow(view->GetButtons()[0]->m_hWnd);
   HDC dc = ::CreateCompatibleDC(nullptr);
