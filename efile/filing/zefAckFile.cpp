@@ -151,7 +151,7 @@ struct StatusView {
 
 // The rejects after a return status, one at a time: the count asks for
 // nothing the data does not hold. *rejects is read over from its start.
-zbsStatus ParseRejects(FieldCursor& in, std::int32_t count, std::vector<RejectView>* rejects) {
+[[gnu::always_inline]] inline zbsStatus ParseRejects(FieldCursor& in, std::int32_t count, std::vector<RejectView>* rejects) {
   rejects->clear();
   for (std::int32_t i = 0; i < count; ++i) {
     if (zbsStatus s = zbs::Try([&] { rejects->emplace_back(); }); s != 0) return s;
