@@ -34,9 +34,11 @@ namespace {
 
 // The kind of the state search's fields.
 constexpr std::int32_t kStateFieldKind = 1;
-// Filing states that count as filed here.
+// Filing states that count as filed here: received by the filing service
+// (1, 2) and answered by the tax authority (3, an accepted return among
+// them). A return that was not filed after all went back to 0.
 constexpr std::uint32_t kFiledFirst = 1;
-constexpr std::uint32_t kFiledLast = 2;
+constexpr std::uint32_t kFiledLast = 3;
 // The text format of the designating field's value.
 constexpr int kPlainFormat = 3;
 

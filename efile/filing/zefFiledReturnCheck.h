@@ -6,7 +6,8 @@
 // return's own form sets and the filing states its zefEntityStatus keeps.
 // The state definitions of the federal return are those with a field of
 // kind 1 named like the federal form set (zinFieldSearch). A name counts as
-// filed with state 1 or 2; 0, 3, 4 and no record count as not filed.
+// filed with state 1, 2 or 3 (3: the tax authority answered, as when it
+// accepted the return); 0, 4 and no record count as not filed.
 //
 // FindStoppedFormSets runs first: a form set is stopped from filing when
 // the field its definition names in block 4184 holds a non-zero value.

@@ -258,10 +258,10 @@ zbsStatus zefTransmissionManager::RecheckFormSet(ztfFormSetBase* formSetBase) {
   zbsId8 fieldKey;
   zbsStatus asked = 0;
   if (query.GetKeys4181(&asked, &formKey, &fieldKey) == 0) return 0;
-  if (ztfForm* form = ztfForm::AsForm(formSet->FindForm(formKey, 0))) {
-    zbsStatus looked = 0;
-    if (form->FindFieldNumber(fieldKey, &looked) != 0 && looked == 0) return 0;
-  }
+  // What the filing service gave goes onto the form whether the form is
+  // there already (the user may have opened Form 8453-OL in the interview
+  // before the acknowledgement came) or is made now: the DCN and the
+  // acknowledgement date the return keeps are the filing's own.
   return CopyEFileInfoToForms(GetReturn(), formSet);
 }
 

@@ -243,6 +243,9 @@ class zefTransmissionManager {
   bool ClearUnconfirmed();
   // zefFiling::kAckAllReceived, kAckSomeNotReceived, kAckNothing or kAckStop.
   int ApplyAcknowledgements(const std::string& replyPath);
+  // Writes the DCN and the acknowledgement date the return keeps for the
+  // form set into the fields its definition names (blocks 4181, 4183),
+  // making the form when it is missing; nothing without block 4181.
   ZBS_NODISCARD zbsStatus RecheckFormSet(ztfFormSetBase* formSet);
 
   // --- stored replies ------------------------------------------------------

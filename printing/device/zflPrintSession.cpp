@@ -40,32 +40,47 @@ class DisabledWindow {
   HWND m_window;
 };
 
-// The laid-out text measured on a printer DC in one font.
+// The laid-out text measured on a printer DC: 10-point Arial in the
+// run's style (style 1 bold, style 2 italic). Printing selects the same
+// font for each run as its measure did.
 class DCTextLayout : public ztfTextLayout {
  public:
   explicit DCTextLayout(HDC dc) : m_dc(dc) {
     LOGFONT font{};
     font.lfHeight = -(10 * GetDeviceCaps(dc, LOGPIXELSY) + 36) / 72;  // 10 points
     std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", "Arial");
-    m_font = CreateFontIndirect(&font);
-    if (m_font) m_old = SelectObject(dc, m_font);
-    TEXTMETRIC metrics{};
-    GetTextMetrics(dc, &metrics);
-    m_ascent = metrics.tmAscent;
-    m_height = metrics.tmHeight + metrics.tmExternalLeading;
+    for (std::size_t style = 0; style < kStyles; ++style) {
+      font.lfWeight = (style & ztfTextRun::kStyle1) != 0 ? FW_BOLD : FW_NORMAL;
+      font.lfItalic = (style & ztfTextRun::kStyle2) != 0 ? 1 : 0;
+      Face& face = m_faces[style];
+      face.font = CreateFontIndirect(&font);
+      if (!face.font) continue;
+      HGDIOBJ previous = SelectObject(dc, face.font);
+      if (!m_old) m_old = previous;
+      TEXTMETRIC metrics{};
+      GetTextMetrics(dc, &metrics);
+      face.ascent = metrics.tmAscent;
+      face.height = metrics.tmHeight + metrics.tmExternalLeading;
+    }
+    Select(0);
   }
   ~DCTextLayout() override {
     if (m_old) SelectObject(m_dc, m_old);
-    if (m_font) DeleteObject(m_font);
+    for (const Face& face : m_faces)
+      if (face.font) DeleteObject(face.font);
   }
+  // Puts the run's font into the DC.
+  void SelectFor(const ztfTextRun& run) { Select(run.GetFlags() & (ztfTextRun::kStyle1 | ztfTextRun::kStyle2)); }
   void Measure(const ztfTextRun& run, std::int32_t* width, std::int32_t* ascent, std::int32_t* height) override {
+    SelectFor(run);
     SIZE size{};
     GetTextExtentPoint32(m_dc, run.GetChars(), run.GetLength(), &size);
     *width = size.cx;
-    *ascent = m_ascent;
-    *height = m_height;
+    *ascent = m_faces[m_selected].ascent;
+    *height = m_faces[m_selected].height;
   }
   std::uint16_t Fit(const ztfTextRun& run, std::int32_t width) override {
+    SelectFor(run);
     std::uint16_t n = 0;
     while (n < run.GetLength()) {
       SIZE size{};
@@ -77,11 +92,23 @@ class DCTextLayout : public ztfTextLayout {
   }
 
  private:
+  static constexpr std::size_t kStyles = 4;
+  struct Face {
+    HFONT font = nullptr;
+    std::int32_t ascent = 0;
+    std::int32_t height = 1;
+  };
+  // A style without its own font prints in the plain one.
+  void Select(std::size_t style) {
+    if (!m_faces[style].font) style = 0;
+    m_selected = style;
+    if (m_faces[style].font) SelectObject(m_dc, m_faces[style].font);
+  }
+
   HDC m_dc;
-  HFONT m_font = nullptr;
+  Face m_faces[kStyles];
+  std::size_t m_selected = 0;
   HGDIOBJ m_old = nullptr;
-  std::int32_t m_ascent = 0;
-  std::int32_t m_height = 1;
 };
 
 // The page text from the string's format: its two %d take the page and the
@@ -288,10 +315,13 @@ zbsStatus zflFormsPrintSession::PrintPage(HDC dc, zflPrintInfo* info) {
   const std::int32_t top = m_printableHeight * static_cast<std::int32_t>(info->currentPage - 1);
   POINT old{};
   SetViewportOrgEx(dc, m_resolutionX, m_resolutionY - top, &old);
-  // The lines that begin on this page.
+  // The lines that begin on this page, each run in the font it was
+  // measured in.
+  auto* fonts = dynamic_cast<DCTextLayout*>(m_layout.get());
   for (std::uint16_t i = 0; i < m_layout->GetRunCount(); ++i) {
     const ztfTextRun* run = m_layout->GetRun(i);
     if (run == nullptr || run->GetY() < top || run->GetY() > top + m_printableHeight - 1) continue;
+    if (fonts != nullptr) fonts->SelectFor(*run);
     TextOut(dc, run->GetX(), run->GetY(), run->GetChars(), run->GetLength());
   }
   SetViewportOrgEx(dc, old.x, old.y, nullptr);

@@ -112,7 +112,9 @@ TEST(Filing, SubmissionsAreRecordedAndAcknowledgedByOutcome) {
     std::uint16_t type;
     std::size_t rejects;
   };
-  for (const Outcome& o : {Outcome{efsOutcome::kAccept, 1, 0}, Outcome{efsOutcome::kReject, 6, 2},
+  // An acceptance is the tax authority's dated answer (type 4), a reject
+  // sends the return back (6), and a stop ends the questions (7).
+  for (const Outcome& o : {Outcome{efsOutcome::kAccept, 4, 0}, Outcome{efsOutcome::kReject, 6, 2},
                            Outcome{efsOutcome::kStop, 7, 0}}) {
     SCOPED_TRACE(static_cast<int>(o.outcome));
     state.outcome = o.outcome;
@@ -128,6 +130,9 @@ TEST(Filing, SubmissionsAreRecordedAndAcknowledgedByOutcome) {
       EXPECT_EQ(reply.date.GetYear(), 1999);
       ASSERT_EQ(reply.codes.size(), 1u);
       EXPECT_EQ(reply.codes[0].type, o.type);
+      // The date the program keeps for an accepted return.
+      EXPECT_EQ(reply.IsFirstCodeType4(), o.outcome == efsOutcome::kAccept);
+      EXPECT_EQ(reply.date.GetDay(), 15);
       EXPECT_EQ(reply.rejects.size(), o.rejects);
     }
     EXPECT_NE(replies[0]->dcn, replies[1]->dcn);

@@ -27,9 +27,9 @@ bool ReadPdf(const std::string& path, std::vector<PdfPage>* pages) {
     poppler::rectf box = page->page_rect();
     out.width = box.width();
     out.height = box.height();
-    for (const poppler::text_box& word : page->text_list()) {
+    for (const poppler::text_box& word : page->text_list(poppler::page::text_list_include_font)) {
       poppler::rectf b = word.bbox();
-      out.words.push_back(PdfWord{Utf8(word.text()), b.left(), b.top(), b.right(), b.bottom()});
+      out.words.push_back(PdfWord{Utf8(word.text()), b.left(), b.top(), b.right(), b.bottom(), word.get_font_name(0)});
     }
     out.text = Utf8(page->text(poppler::rectf(), poppler::page::physical_layout));
     pages->push_back(std::move(out));

@@ -9,6 +9,7 @@
 struct PdfWord {
   std::string text;  // UTF-8
   double left = 0, top = 0, right = 0, bottom = 0;  // points from the page's top-left corner
+  std::string font;  // the font of its first letter as the file names it ("LiberationSans-Bold")
 };
 
 struct PdfPage {

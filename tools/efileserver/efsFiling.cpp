@@ -106,12 +106,12 @@ efsAckRecord StatusRecord(const efsFilingState& state, const std::string& ssn, c
   record.authorityDate = Format("%m/%d/%Y", now);
   switch (state.outcome) {
     case efsOutcome::kAccept:
-      record.replyCodeType = 1;
+      record.replyCodeType = efs::kAckAccepted;
       record.replyCode = 100;
       record.replyString = "Your return was accepted by the tax authority.";
       break;
     case efsOutcome::kReject:
-      record.replyCodeType = 6;
+      record.replyCodeType = efs::kAckNotFiled;
       record.replyCode = 200;
       record.replyString = "Your return was rejected by the tax authority.^pCorrect the errors listed and file again.";
       record.rejects = {
@@ -122,7 +122,7 @@ efsAckRecord StatusRecord(const efsFilingState& state, const std::string& ssn, c
       };
       break;
     case efsOutcome::kStop:
-      record.replyCodeType = 7;
+      record.replyCodeType = efs::kAckNoMore;
       record.replyCode = 300;
       record.replyString = "The filing service has no more acknowledgements for this season.";
       break;
@@ -166,7 +166,7 @@ std::string efsAcknowledge(const efsFilingState& state, const std::string& ssn, 
     efsAckRecord csm;
     csm.csm = true;
     csm.requestType = 1;
-    csm.replyCodeType = 1;
+    csm.replyCodeType = efs::kAckNotice;
     csm.etxDate = efsDateText(now);
     csm.ssn = ssn;
     csm.csmText = state.csmText;

@@ -13,6 +13,12 @@
 //   320 the service is closed (volume checks)
 // Problems concern the whole request: their reply's form set is "all",
 // which the program never stores.
+//
+// Acknowledgement records carry a reply code type that tells the program
+// what became of the return: 4 the tax authority accepted it (the record's
+// date is the acknowledgement date, which goes onto Form 8453-OL), 6 it was
+// not filed (rejected: the return is to be corrected and sent again), 7 no
+// more acknowledgements will come.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +41,11 @@ inline constexpr std::uint16_t kNoReturn = 314;
 inline constexpr std::uint16_t kOtherProgram = 315;
 inline constexpr std::uint16_t kNoReturnFile = 316;
 inline constexpr std::uint16_t kClosed = 320;
+// Reply code types of acknowledgement records.
+inline constexpr std::uint32_t kAckAccepted = 4;
+inline constexpr std::uint32_t kAckNotFiled = 6;
+inline constexpr std::uint32_t kAckNoMore = 7;
+inline constexpr std::uint32_t kAckNotice = 1;
 }  // namespace efs
 
 struct efsSubmission {

@@ -220,6 +220,19 @@ TEST_F(SendTest, ThePrintedStatusHasItsLabelsTheNameAndTheMessages) {
   EXPECT_EQ(text.find("123-45"), std::string::npos) << "only the last four digits: " << text;
   EXPECT_NE(replies.find("Your return was accepted by the tax authority."), std::string::npos) << replies;
   EXPECT_NE(text.find("Your return was accepted by the tax authority."), std::string::npos) << text;
+
+  // The headings and labels print bold, as the screen shows them; the name
+  // and the messages plain.
+  auto fontOf = [&](const std::string& word) {
+    for (const PdfPage& page : pages)
+      for (const PdfWord& w : page.words)
+        if (w.text == word) return w.font;
+    return std::string("(no word " + word + ")");
+  };
+  auto bold = [](const std::string& font) { return font.find("Bold") != std::string::npos; };
+  for (const char* word : {"Report", "Messages", "Name:", "Status:"})
+    EXPECT_TRUE(bold(fontOf(word))) << word << ": " << fontOf(word);
+  for (const char* word : {"ANN", "accepted"}) EXPECT_FALSE(bold(fontOf(word))) << word << ": " << fontOf(word);
 }
 
 TEST(StatusReport, ANumberShowsItsLastFourDigits) {

@@ -81,7 +81,7 @@ TEST_F(FiledReturnCheck, CasesByDefinitionsDesignationAndFilingStates) {
       {"both, the state with the federal", true, true, "A", {}, {}, zefCase::kBothStateWithFederal, "SA"},
       {"both", true, true, "B", {}, {}, zefCase::kBoth, "SB"},
       {"transmitted counts as not filed", true, true, "B", {{"FED", 4}}, {}, zefCase::kBoth, "SB"},
-      {"coded counts as not filed", true, true, "B", {{"FED", 3}}, {}, zefCase::kBoth, "SB"},
+      {"answered by the tax authority counts as filed", true, true, "B", {{"FED", 3}}, {}, zefCase::kStateOnly, "SB"},
       {"designated state filed", true, true, "B", {{"SB", 1}}, {}, zefCase::kFederalOnly, "SB"},
       {"both filed", true, true, "B", {{"FED", 1}, {"SB", 1}}, {}, zefCase::kBothFiled, "SB"},
       {"state only with the federal", true, true, "A", {{"FED", 1}}, {}, zefCase::kStateOnlyWithFederal, "SA"},

@@ -39,6 +39,8 @@
 #include "printing/jobs/zcmEFileCmd.h"
 #include "shell/app/zefProgressDialog.h"
 #include "shell/product/ztpMainFrame.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfTaxReturn.h"
 #include "tests/shell/product/startup_fixture.h"
 #include "tests/support/picture_compare.h"
@@ -50,6 +52,17 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSsn = "123-45-6789";
+// The filing server's clock: replies dated March 1, 1999, noon.
+constexpr std::int64_t kServerNow = 920289600;
+
+// The server's date as a date box shows it ("03/01/1999" in the local time).
+std::string ServerDate() {
+  const std::time_t now = static_cast<std::time_t>(kServerNow);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  return std::string(text, std::strftime(text, sizeof text, "%m/%d/%Y", &local));
+}
 
 class EFileEndToEnd : public producttest::StartupTest {
  protected:
@@ -59,8 +72,8 @@ class EFileEndToEnd : public producttest::StartupTest {
     fs::create_directories(root / "tmp");
     efsOptions options;
     options.stateDir = (root / "server").string();
-    // Replies dated March 1, 1999, noon: the status screen's picture.
-    options.clock = [] { return std::int64_t{920289600}; };
+    // The replies' date: the status screen's picture.
+    options.clock = [] { return kServerNow; };
     ASSERT_EQ(server.Start(options), 0);
     const std::string base = server.GetBaseUrl();
     WriteIni("[Cache]\nBuild=Yes\n[OnLine]\nTrustedRoot=" + (root / "server" / "ca.der").string() + "\nEFURL=" + base +
@@ -128,6 +141,30 @@ class EFileEndToEnd : public producttest::StartupTest {
     cell->Zero();
     ASSERT_EQ(cell->SetText(type, text, 0, zfd::kDefaultHeap), 0) << field;
     ASSERT_EQ(form->StoreValue(number, 0, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0) << field;
+  }
+  // The federal form set's form of that name (copy 0), made when `make`.
+  ztfForm* FilingForm(const char* name, bool make) {
+    ztfFormSetBase* set = Document()->GetTaxReturn()->FindFormSet(Document()->GetMainFormSetName().c_str());
+    ztfForm* form = ztfFormSet::FindNamedForm(set, zbsId8(name));
+    auto* federal = dynamic_cast<ztfFormSet*>(set);
+    if (form == nullptr && make && federal != nullptr) {
+      zbsStatus st = 0;
+      form = ztfForm::AsForm(federal->CreateFormCopy(&st, zbsId8(name), 0, 1));
+      EXPECT_EQ(st, 0);
+    }
+    return form;
+  }
+  // The field's value in the form's plain text ("" when it holds none).
+  std::string FieldText(ztfForm* form, const char* field) {
+    if (form == nullptr) return "<no form>";
+    zbsStatus st = 0;
+    zfdValueCell* cell = form->GetValueCellByKey(&st, zbsId8(field), 0, false);
+    if (cell == nullptr) return "";
+    zbsString text;
+    const bool read = st == 0 && cell->Format(text, 3) == 0;
+    cell->Release();
+    FreeValueCell(cell);
+    return read ? std::string(text.GetText()) : "<unreadable>";
   }
   // Files not folders: what is left in $TMPDIR.
   std::string TmpListing() {
@@ -268,7 +305,8 @@ TEST_F(EFileEndToEnd, TheFederalReturnIsFiledAndAccepted) {
   ASSERT_NO_FATAL_FAILURE(CheckStatus());
   ASSERT_EQ(Shown(), 10525);
   ExpectScreen("status_screen");
-  EXPECT_EQ(FederalState(), zefFiling::kStateReceived);
+  // The tax authority's answer: the return was accepted on the server's date.
+  EXPECT_EQ(FederalState(), zefFiling::kStateCoded);
   zefTaxDocumentFiling filing(Document());
   EXPECT_NE(zcmEFileStatusStep::TabText(filing, zcmEFileStatusStep::kTabReplies)
                 .find("Your return was accepted by the tax authority."),
@@ -314,7 +352,8 @@ TEST_F(EFileEndToEnd, TheFederalReturnIsFiledAndAccepted) {
   }
 
   // Continue leads to the federal filing record, whose DCN and date boxes
-  // edit Form 8453-OL's fields; the accepted filing wrote the number there.
+  // edit Form 8453-OL's fields; the accepted filing wrote the number the
+  // filing center gave and the date of the acceptance there.
   Press(zcmEFileStatusStep::kCmdFinish);
   ASSERT_EQ(Shown(), 10527);
   auto* record = Item<zcmEFileFieldStep>();
@@ -323,7 +362,15 @@ TEST_F(EFileEndToEnd, TheFederalReturnIsFiledAndAccepted) {
     ASSERT_NE(record->GetFieldEdit(box), nullptr) << box;
     EXPECT_TRUE(::IsWindowEnabled(record->GetFieldEdit(box)->m_hWnd)) << box;
   }
-  EXPECT_FALSE(record->GetFieldEdit(zcm::kDcnEntry)->GetWindowString().empty());
+  {
+    const zefEntityStatus* filed = FindEFileStatus(Document()->GetTaxReturn());
+    ASSERT_NE(filed, nullptr);
+    std::string dcn;
+    ASSERT_EQ(filed->GetFormSetDcn(Document()->GetMainFormSetName(), &dcn), 0);
+    EXPECT_EQ(dcn.size(), 14u) << dcn;
+    EXPECT_EQ(record->GetFieldEdit(zcm::kDcnEntry)->GetWindowString(), dcn);
+    EXPECT_EQ(record->GetFieldEdit(zcm::kAckDateEntry)->GetWindowString(), ServerDate());
+  }
 
   // Shown again twelve hours after the check on the program's clock, the
   // status is current; a second later it is old and the screen offers to
@@ -365,7 +412,7 @@ TEST_F(EFileEndToEnd, TheFederalReturnIsFiledAndAccepted) {
   ASSERT_TRUE(Start({path.string()}));
   Run();
   ASSERT_NE(Document(), nullptr);
-  EXPECT_EQ(FederalState(), zefFiling::kStateReceived);
+  EXPECT_EQ(FederalState(), zefFiling::kStateReceived) << "as the send saved it";
   EXPECT_EQ(GetEFileState(Document()), zefFiling::kFederalOnly);
   Stop();
 
@@ -382,6 +429,23 @@ TEST_F(EFileEndToEnd, TheFederalReturnIsFiledAndAccepted) {
   EXPECT_EQ(err.find("123456789"), std::string::npos) << err;
   EXPECT_EQ(err.find(kSsn), std::string::npos) << err;
   EXPECT_EQ(TmpListing(), "");
+}
+
+TEST_F(EFileEndToEnd, AFormAlreadyInTheReturnGetsTheNumberAndTheDateOfTheAcceptance) {
+  // Form 8453-OL was opened before the return was sent, as the interview's
+  // filing questions do: the accepted filing still writes onto it.
+  ASSERT_NO_FATAL_FAILURE(FileFederalOnly([&] { ASSERT_NE(FilingForm("F8453OL", true), nullptr); }));
+  ASSERT_NO_FATAL_FAILURE(CheckStatus());
+  ASSERT_EQ(Shown(), 10525);
+  ztfForm* form = FilingForm("F8453OL", false);
+  ASSERT_NE(form, nullptr);
+  std::string dcn;
+  const zefEntityStatus* filed = FindEFileStatus(Document()->GetTaxReturn());
+  ASSERT_NE(filed, nullptr);
+  ASSERT_EQ(filed->GetFormSetDcn(Document()->GetMainFormSetName(), &dcn), 0);
+  EXPECT_FALSE(dcn.empty());
+  EXPECT_EQ(FieldText(form, "DCN"), dcn);
+  EXPECT_EQ(FieldText(form, "ACKDATE"), ServerDate());
 }
 
 TEST_F(EFileEndToEnd, ACheckThatBringsNoticesShowsTheirListAndTab) {
@@ -458,7 +522,7 @@ TEST_F(EFileEndToEnd, TheStatusCheckShowsItsProgressWindowWhileItWaits) {
   EndWatch(std::move(watch));
   EXPECT_TRUE(held);
   EXPECT_TRUE(shown) << line;
-  EXPECT_EQ(FederalState(), zefFiling::kStateReceived);
+  EXPECT_EQ(FederalState(), zefFiling::kStateCoded);
 }
 
 TEST_F(EFileEndToEnd, TheMailPageShowsItsClosingLinesOnTheFirstVisit) {
