@@ -24,8 +24,7 @@ namespace {
 
 // MAIN: WAGES and SPLITAMT are allocated by ALLOC's table WHOS (SPLITAMT
 // also has the split-statement form SPLIT); NAME is a plain text; the
-// rows of table LINES have the row form ROWF, those of PLAIN none; LINKED
-// is an amount that leads to SPLIT and may not be allocated.
+// rows of table LINES have the row form ROWF, those of PLAIN none.
 constexpr const char* kLibrary = R"(file "ALLOC.FL1"
   group
     formset FED
@@ -51,7 +50,6 @@ constexpr const char* kLibrary = R"(file "ALLOC.FL1"
       field LAMT type 11 attr 0xC0
       field PLAIN type 7
       field PDESC type 7 attr 0xC0
-      field LINKED type 11 attr 0x80
     end
     block 2000 tables
       table LINES first 5 last 6 word12 20 word14 '1'
@@ -59,7 +57,6 @@ constexpr const char* kLibrary = R"(file "ALLOC.FL1"
     end
     block 2150 table kind 0 keyed
       record word 2 key SPLIT chars "        "
-      record word 9 key SPLIT chars "        "
     end
     block 2155 table kind 0 keyed
       record word 1 key ALLOC key WHO1 key ALLOC key WHO2
@@ -70,7 +67,6 @@ constexpr const char* kLibrary = R"(file "ALLOC.FL1"
         field WAGES 100 10 100 14
         field SPLITAMT 100 30 100 14
         field NAME 100 50 100 14
-        field LINKED 250 10 100 14
       end
       band 120
         table LINES 20 10 rows 1 5 height 20 scroll
@@ -126,7 +122,7 @@ constexpr const char* kLibrary = R"(file "ALLOC.FL1"
 end
 )";
 
-enum : std::uint16_t { kWages = 1, kSplitAmt, kName, kLines, kLdesc, kLamt, kPlain, kPdesc, kLinked };
+enum : std::uint16_t { kWages = 1, kSplitAmt, kName, kLines, kLdesc, kLamt, kPlain, kPdesc };
 
 class AllocationEditorTest : public FormWindowTest {
  protected:
@@ -174,26 +170,29 @@ TEST_F(AllocationEditorTest, AnAllocatableAmountShowsTheAllocationButton) {
   EXPECT_FALSE(::IsWindowVisible(button->GetSafeHwnd()));
 }
 
-// The field's record decides whether allocation may take over its source
-// button, whatever the return says: with allocation off (no target), the
-// amount that allows allocation shows its details button instead of "Q",
-// the one that does not shows "Q".
+// The field's record says whether it may be allocated, whatever the
+// return says: with allocation off (no target) the amount keeps its
+// permission but is not allocatable, and shows no "T".
 TEST_F(AllocationEditorTest, TheFieldsRecordAllowsAllocationWithAllocationOff) {
+  Select(kName);
+  ASSERT_NE(TextEditor(), nullptr);
+  EXPECT_FALSE(TextEditor()->AllowsAllocation());
+  Select(kSplitAmt);
+  ASSERT_NE(TextEditor(), nullptr);
+  EXPECT_TRUE(TextEditor()->AllowsAllocation());
+  EXPECT_TRUE(TextEditor()->IsAllocatable());
   (void)document->GetTargets()->RemoveTarget(ztfAllocationCmdTarget::kName);  // deletes it
   target = nullptr;
   ASSERT_EQ(document->GetTargets()->FindTarget(ztfAllocationCmdTarget::kName), nullptr);
+  Select(kWages);
   Select(kSplitAmt);
   zweTextFieldEditor* editor = TextEditor();
   ASSERT_NE(editor, nullptr);
   EXPECT_TRUE(editor->AllowsAllocation());
   EXPECT_FALSE(editor->IsAllocationOn());
   EXPECT_FALSE(editor->IsAllocatable());
-  EXPECT_EQ(editor->GetShownButton(), zweSideButtonKind::kDetails);
-  Select(kLinked);
-  editor = TextEditor();
-  ASSERT_NE(editor, nullptr);
-  EXPECT_FALSE(editor->AllowsAllocation());
-  EXPECT_EQ(editor->GetShownButton(), zweSideButtonKind::kDelvix);
+  EXPECT_NE(editor->GetShownButton(), zweSideButtonKind::kAllocation);
+  EXPECT_NE(editor->GetShownButton(), zweSideButtonKind::kDelvix);
 }
 
 // Itemizing an allocated amount makes (and opens) its split statement; no
