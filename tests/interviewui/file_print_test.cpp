@@ -102,6 +102,7 @@ TEST_F(FilePrintTest, CancelOnAQuestionStopsThePrintAfterTheScreenWasReplaced) {
   };
   const Case cases[] = {{IDCUSTOM1, {{"TELEFILE", 0}, {"ST1", 0}}}, {IDCUSTOM1 + 1, {}}};
   for (const Case& c : cases) {
+    printLog = PrintLog{};
     auto* item = Show<StatePrintScreen>(10544);
     ASSERT_NE(item, nullptr);
     for (UINT id : {21444, 21445}) ::SendMessage(item->FindControl(id), BM_SETCHECK, BST_UNCHECKED, 0);
