@@ -178,6 +178,15 @@ bool afxPropertySheet::Create(afxWnd* parent, DWORD style) {
   return true;
 }
 
+bool afxPropertyPage::PreTranslateMessage(MSG* msg) {
+  if (msg && msg->message == WM_KEYDOWN && ::GetKeyState(VK_CONTROL) < 0 &&
+      (msg->wParam == VK_TAB || msg->wParam == VK_PRIOR || msg->wParam == VK_NEXT))
+    if (HWND sheet = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
+        sheet && ::SendMessage(sheet, PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(msg)) != 0)
+      return true;
+  return afxDialog::PreTranslateMessage(msg);
+}
+
 bool afxPropertySheet::PreTranslateMessage(MSG* msg) {
   if (!GetSafeHwnd() || !msg) return false;
   if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return false;

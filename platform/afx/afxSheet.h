@@ -51,6 +51,9 @@ class afxPropertyPage : public afxDialog {
   // The message map first (AFX_ON_NOTIFY with id 0), then the PSN_ virtuals
   // for notifications from the page or its sheet.
   bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+Page Up and Ctrl+Page Down are the
+  // sheet's (they change the page) before the page's own keys.
+  bool PreTranslateMessage(MSG* msg) override;
 
  private:
   friend class afxPropertySheet;

@@ -190,6 +190,23 @@ void Command(Sheet& s, int id) {
   }
 }
 
+// Ctrl+Tab and Ctrl+Page Down go to the next page of a tabbed sheet,
+// Ctrl+Shift+Tab and Ctrl+Page Up to the previous one, round the ends, as
+// a press on that page's tab does; true when the key was the sheet's.
+bool SheetKey(Sheet& s, const MSG* msg) {
+  if (!msg || msg->message != WM_KEYDOWN || Wizard(s) || s.closed || GetKeyState(VK_CONTROL) >= 0) return false;
+  if (msg->hwnd != s.hwnd && !IsChild(s.hwnd, msg->hwnd)) return false;
+  int step = 0;
+  if (msg->wParam == VK_TAB) step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+  if (msg->wParam == VK_NEXT) step = 1;
+  if (msg->wParam == VK_PRIOR) step = -1;
+  const int count = static_cast<int>(s.pages.size());
+  if (step == 0 || count < 2) return step != 0;
+  const int target = ((s.current < 0 ? 0 : s.current) + step + count) % count;
+  (void)Select(s, target, step, true);  // a page that will not be left keeps the sheet as it is
+  return true;
+}
+
 INT_PTR SheetProc(const std::shared_ptr<Sheet>& s, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
@@ -246,9 +263,11 @@ INT_PTR SheetProc(const std::shared_ptr<Sheet>& s, HWND hwnd, UINT message, WPAR
     case PSM_GETCURRENTPAGEHWND:
       SetDlgMsgResult(hwnd, s->closed ? 0 : reinterpret_cast<LRESULT>(CurrentPage(*s)));
       return 1;
-    case PSM_ISDIALOGMESSAGE:
-      SetDlgMsgResult(hwnd, IsDialogMessage(hwnd, reinterpret_cast<MSG*>(lParam)));
+    case PSM_ISDIALOGMESSAGE: {
+      auto* msg = reinterpret_cast<MSG*>(lParam);
+      SetDlgMsgResult(hwnd, SheetKey(*s, msg) || IsDialogMessage(hwnd, msg));
       return 1;
+    }
     case PSM_SETTITLE: {
       std::string text = lParam ? reinterpret_cast<const char*>(lParam) : "";
       if (wParam & PSH_PROPTITLE) text = "Properties for " + text;
@@ -427,14 +446,22 @@ HWND MakeSheet(const PROPSHEETHEADER& h) {
 INT_PTR PropertySheet(const PROPSHEETHEADER& header) {
   HWND sheet = MakeSheet(header);
   if (header.dwFlags & PSH_MODELESS) {
-    if (sheet) ShowWindow(sheet, SW_SHOW);
+    if (sheet) {
+      ShowWindow(sheet, SW_SHOW);
+      if (auto s = SheetOf(sheet)) FocusPage(CurrentPage(*s));
+    }
     return reinterpret_cast<INT_PTR>(sheet);
   }
   if (!sheet) return -1;
   HWND owner = header.hwndParent ? GetAncestor(header.hwndParent, GA_ROOT) : nullptr;
   ShowWindow(sheet, SW_SHOWNORMAL);
-  INT_PTR result = wcRunModalLoop(sheet, owner, header.loopId, 0,
-                                  [sheet](MSG* m) { return IsDialogMessage(sheet, m) != 0; });
+  // The page was chosen before the sheet was active: its first control
+  // takes the keys now that it is.
+  if (auto s = SheetOf(sheet)) FocusPage(CurrentPage(*s));
+  INT_PTR result = wcRunModalLoop(sheet, owner, header.loopId, 0, [sheet](MSG* m) {
+    auto s = SheetOf(sheet);
+    return (s && SheetKey(*s, m)) || IsDialogMessage(sheet, m) != 0;
+  });
   if (auto s = SheetOf(sheet); s && s->closed) result = s->result;
   if (IsWindow(sheet)) DestroyWindow(sheet);
   if (owner && IsWindow(owner) && IsWindowVisible(owner)) SetActiveWindow(owner);

@@ -788,6 +788,35 @@ TEST_F(Frames, ATabbedSheetSwitchesPagesByItsTabsAndAppliesEveryPageOnOK) {
   });
   EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 
+  // The first page's first control takes the keys when the sheet opens;
+  // Ctrl+Tab and Ctrl+Page Down go to the next page, Ctrl+Shift+Tab and
+  // Ctrl+Page Up to the previous one, round the ends; each page taken
+  // gives the keys to its first control.
+  log.clear();
+  std::vector<int> focused;
+  auto app = std::make_unique<afxWinApp>();  // its message filter hands keys to the windows
+  sheet.m_nLoopId = 4200;  // the run above keeps its answer for loop 420
+  responder.AnswerWith(4200, [&](HWND h) {
+    focused.push_back(GetDlgCtrlID(GetFocus()));
+    if (focused.size() > 1) {
+      SendMessage(h, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+      return;
+    }
+    wcInjectKeyStroke(VK_TAB, false, true);
+    wcInjectKeyStroke(VK_TAB, false, true);
+    wcInjectKeyStroke(VK_TAB, true, true);
+    wcInjectKeyStroke(VK_PRIOR, false, true);
+    wcInjectKeyStroke(VK_NEXT, false, true);
+  });
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+  ASSERT_EQ(focused.size(), 2u);
+  EXPECT_EQ(focused[0], 1011) << "the first page's edit";
+  EXPECT_EQ(focused[1], 1012) << "the second page's edit";
+  EXPECT_EQ(log, (Log{"set 420", "kill 420", "set 421", "kill 421", "set 420", "kill 420", "set 421", "kill 421",
+                      "set 420", "kill 420", "set 421"}));
+  sheet.m_nLoopId = 0;
+  app.reset();
+
   // Modeless: the standard buttons are hidden and their row goes.
   ASSERT_TRUE(sheet.Create());
   HWND h = sheet.m_hWnd;
