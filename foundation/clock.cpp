@@ -5,13 +5,16 @@
 
 namespace {
 
+std::uint32_t SystemTicks() {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
 bool ReadSystemClock(zbsClockReading* reading) {
   const std::time_t now = std::time(nullptr);
   if (now == static_cast<std::time_t>(-1)) return false;
   if (localtime_r(&now, &reading->local) == nullptr) return false;
-  const auto since = std::chrono::steady_clock::now().time_since_epoch();
-  reading->tickCount =
-      static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+  reading->tickCount = SystemTicks();
   return true;
 }
 
@@ -40,8 +43,11 @@ bool zbsReadClock(zbsClockReading* reading) {
 }
 
 std::uint32_t zbsGetTickCount() {
+  // The system's ticks need no local time: timers and waits ask often.
+  const zbsClockSource& source = CurrentSource();
+  if (!source) return SystemTicks();
   zbsClockReading reading;
-  return zbsReadClock(&reading) ? reading.tickCount : 0;
+  return source(&reading) ? reading.tickCount : 0;
 }
 
 zbsClockSource zbsSetClock(zbsClockSource source) {

@@ -10,6 +10,8 @@ constexpr std::size_t kMinHeaderSize = 24;  // sizes, two ordinals, no trailer
 constexpr std::size_t kTrailerSize = 16;    // data version .. characteristics
 constexpr std::size_t kStringsPerBlock = 16;
 
+std::uint32_t OrdinalKey(std::uint16_t type, std::uint16_t name) { return std::uint32_t{type} << 16 | name; }
+
 std::uint16_t Get16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
@@ -105,6 +107,7 @@ std::string zbsResName::ToString() const {
 void zbsResFile::Clear() {
   m_bytes.clear();
   m_entries.clear();
+  m_byOrdinal.clear();
 }
 
 zbsStatus zbsResFile::Parse(std::span<const std::uint8_t> bytes) {
@@ -159,6 +162,12 @@ zbsStatus zbsResFile::Parse(std::vector<std::uint8_t> bytes) {
   if (first) return zbs::kCorrupt;  // not even the marker entry
   m_bytes = std::move(bytes);
   m_entries = std::move(entries);
+  m_byOrdinal.clear();
+  for (std::size_t i = 0; i < m_entries.size(); ++i) {
+    const zbsResEntry& e = m_entries[i];
+    if (e.type.IsId() && e.name.IsId())
+      m_byOrdinal.emplace(OrdinalKey(e.type.GetId(), e.name.GetId()), static_cast<std::uint32_t>(i));
+  }
   return zbs::kOk;
 }
 
@@ -179,6 +188,10 @@ zbsStatus zbsResFile::ReadFile(const std::string& path) {
 }
 
 const zbsResEntry* zbsResFile::Find(const zbsResName& type, const zbsResName& name) const {
+  if (type.IsId() && name.IsId()) {
+    const auto it = m_byOrdinal.find(OrdinalKey(type.GetId(), name.GetId()));
+    return it == m_byOrdinal.end() ? nullptr : &m_entries[it->second];
+  }
   for (const zbsResEntry& e : m_entries) {
     if (e.type.Matches(type) && e.name.Matches(name)) return &e;
   }

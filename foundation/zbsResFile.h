@@ -27,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/status.h"
@@ -116,4 +117,7 @@ class zbsResFile {
  private:
   std::vector<std::uint8_t> m_bytes;
   std::vector<zbsResEntry> m_entries;
+  // The first entry of each type and name that are both ordinals (almost
+  // every lookup), keyed type << 16 | name.
+  std::unordered_map<std::uint32_t, std::uint32_t> m_byOrdinal;
 };

@@ -119,12 +119,19 @@ zmvSearchProgress::~zmvSearchProgress() = default;
 
 bool zmvSearchProgress::Open(zafDialog** holder) { return CreateModeless(holder, m_parent); }
 
-void zmvSearchProgress::ShowFor(const char* text) {
+void zmvSearchProgress::ShowFor(const std::string& query) {
   if (!m_hWnd) return;
-  SetText(text, zmvSearchId::kProgressText);
+  m_query = query;
   Enable(m_hWnd, IDCANCEL, true);
   // Without a timer the dialog shows at once.
-  if (::SetTimer(m_hWnd, kShowTimer, kShowDelay, nullptr) == 0) OnTimer(kShowTimer);
+  if (::SetTimer(m_hWnd, kShowTimer, kShowDelay, nullptr) == 0) ShowNow();
+}
+
+void zmvSearchProgress::ShowNow() {
+  // The query is the text's argument, never read as a format.
+  SetText(zcalc::FormatText(zafLoadText(zmvSearchId::kSearchingFor), {m_query}).c_str(), zmvSearchId::kProgressText);
+  CenterWindowOnParent(m_hWnd, 0, 0);
+  ::ShowWindow(m_hWnd, SW_SHOW);
 }
 
 void zmvSearchProgress::Hide() {
@@ -138,8 +145,7 @@ void zmvSearchProgress::OnTimer(UINT_PTR id) {
   ::KillTimer(m_hWnd, kShowTimer);
   // Still searching: the dialog comes forward over its window, and paints
   // with the next messages the search lets through.
-  CenterWindowOnParent(m_hWnd, 0, 0);
-  ::ShowWindow(m_hWnd, SW_SHOW);
+  ShowNow();
 }
 
 void zmvSearchProgress::OnDestroy() {
@@ -282,6 +288,7 @@ bool zmvSearchView::OnLayoutLoaded() {
     m_listPlacement = zwdWindowPlacement{m_list->m_hWnd, a.x, a.y, size.cx - b.x, size.cy - b.y};
   }
   RecordChildPlacements();
+  m_labelSet = false;  // a new label shows its template's text
   Fill();
   UpdateState();
   return true;
@@ -293,8 +300,7 @@ zbsStatus zmvSearchView::Search() {
   zmvViewerTitleRef* title = m_view ? m_view->GetTitleRef() : nullptr;
   if (!title || !m_kit) return zmv::kNoPlace;
   zmvSearchProgress* progress = Progress();
-  // The query is the text's argument, never read as a format.
-  if (progress) progress->ShowFor(zcalc::FormatText(zafLoadText(zmvSearchId::kSearchingFor), {query}).c_str());
+  if (progress) progress->ShowFor(query);
   m_results.clear();
   // The list is filled once the search is done: while the search pumps the
   // window's messages it is not painted with rows of no result.
@@ -315,6 +321,11 @@ zbsStatus zmvSearchView::Search() {
   }
   // After No nothing is listed, and no row of an earlier search stays.
   Fill();
+  // The list draws again, with its new rows.
+  if (m_list && m_list->GetSafeHwnd()) {
+    ::SendMessage(m_list->m_hWnd, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(m_list->m_hWnd, nullptr, TRUE);
+  }
   if (progress) progress->Hide();
   // The title reports a query it cannot run by its text alone.
   if (status != zhp::kTooManyTopics && message.GetLength() != 0) {
@@ -322,8 +333,12 @@ zbsStatus zmvSearchView::Search() {
     box.SetCaption(GetCaption());
     (void)box.DoModal(this);  // an information box: its answer changes nothing
   }
-  UpdateState();
-  if (m_list && m_list->GetCount() > 0)
+  // What a search changes is the topics listed, and with them Display (the
+  // first topic is chosen); the query and the window's framing change with
+  // their own messages, which bring the rest of the state up to date.
+  const bool listed = m_list && m_listedRows > 0;
+  Enable(m_hWnd, zmvSearchId::kDisplay, listed);
+  if (listed)
     ::SetFocus(m_list->m_hWnd);
   else if (HWND edit = ::GetDlgItem(m_hWnd, zmvSearchId::kQuery))
     ::SetFocus(edit);
@@ -332,18 +347,25 @@ zbsStatus zmvSearchView::Search() {
 
 void zmvSearchView::Fill() {
   if (HWND label = ::GetDlgItem(m_hWnd, zmvSearchId::kLabel)) {
-    const std::string text =
-        m_results.empty() ? zafLoadText(zmvSearchId::kNoTopics)
-                          : zcalc::FormatText(zafLoadText(zmvSearchId::kTopicsFound), {std::to_string(m_results.size())});
-    SetTextIfChanged(label, text);
+    if (m_noTopicsText.empty()) m_noTopicsText = zafLoadText(zmvSearchId::kNoTopics);
+    if (m_topicsFoundText.empty()) m_topicsFoundText = zafLoadText(zmvSearchId::kTopicsFound);
+    std::string text =
+        m_results.empty() ? m_noTopicsText : zcalc::FormatText(m_topicsFoundText, {std::to_string(m_results.size())});
+    // Only this view sets the label: what it set last is what it shows.
+    if (!m_labelSet || text != m_labelText) {
+      ::SetWindowText(label, text.c_str());
+      m_labelText = std::move(text);
+      m_labelSet = true;
+    }
   }
+  m_listedRows = 0;
   if (!m_list || !m_list->GetSafeHwnd()) return;
-  // The rows in one batch, not drawn until they are all there.
+  // The rows in one change.
   std::vector<const char*> names;
   names.reserve(m_results.size());
   for (const auto& result : m_results) names.push_back(result->name.GetText());
-  (void)m_list->SetRows(names);  // a row that cannot be added ends the list there
-  if (m_list->GetCount() > 0) m_list->SetCurSel(0);
+  // A row that cannot be added ends the list there; the first is chosen.
+  m_listedRows = m_list->SetRows(names, 0);
 }
 
 zbsStatus zmvSearchView::Display() {
@@ -365,9 +387,17 @@ void zmvSearchView::UpdateState() {
   const bool child = IsChildOfMainWindow();
   if (HWND keep = ::GetDlgItem(m_hWnd, zmvSearchId::kKeepOpen)) ::ShowWindow(keep, child ? SW_HIDE : SW_SHOW);
   if (!child)
-    if (afxFrameWnd* frame = GetParentFrame(); frame && frame->GetSafeHwnd())
-      SetTextIfChanged(frame->GetSafeHwnd(), GetCaption());
-  Enable(m_hWnd, zmvSearchId::kFind, !WindowText(::GetDlgItem(m_hWnd, zmvSearchId::kQuery)).empty());
+    if (afxFrameWnd* frame = GetParentFrame(); frame && frame->GetSafeHwnd()) {
+      // What this view set on its own frame last is what the frame shows.
+      const std::string& caption = GetCaption();
+      if (frame->m_hWnd != m_captionFrame || caption != m_captionText) {
+        SetTextIfChanged(frame->m_hWnd, caption);
+        m_captionFrame = frame->m_hWnd;
+        m_captionText = caption;
+      }
+    }
+  const HWND query = ::GetDlgItem(m_hWnd, zmvSearchId::kQuery);
+  Enable(m_hWnd, zmvSearchId::kFind, query && ::GetWindowTextLength(query) > 0);
   Enable(m_hWnd, zmvSearchId::kDisplay, m_list && m_list->GetCount() > 0 && m_list->GetCurSel() >= 0);
 }
 

@@ -110,9 +110,9 @@ class zmvSearchProgress : public zafDialog {
   // Makes the window; false when it cannot be made. holder names the
   // dialog while its window lives.
   bool Open(zafDialog** holder);
-  // Starts a search: the text, Cancel enabled, and the dialog shown once
-  // the search has run kShowDelay ms.
-  void ShowFor(const char* text);
+  // Starts a search for the query: Cancel enabled, and the dialog shown,
+  // saying what is searched for, once the search has run kShowDelay ms.
+  void ShowFor(const std::string& query);
   // Hides the dialog until the next search (and forgets a show not due).
   void Hide();
   // Sets a control's text when one is given; the text is shown as it is.
@@ -125,7 +125,11 @@ class zmvSearchProgress : public zafDialog {
   void OnDestroy();
 
  private:
+  // Shows the dialog with the text for the search's query.
+  void ShowNow();
+
   afxWnd* m_parent;
+  std::string m_query;  // of the search running
 };
 
 // The hints dialog (template 25604): the hints picture (bitmap 25601) as
@@ -208,6 +212,16 @@ class zmvSearchView : public zwdLayoutView {
   zwdWindowPlacement m_listPlacement;
   // The progress dialog while its window lives (it owns itself).
   zafDialog* m_progress = nullptr;
+  // The label's texts, loaded once, and the text it shows (set only here).
+  std::string m_noTopicsText;
+  std::string m_topicsFoundText;
+  std::string m_labelText;
+  bool m_labelSet = false;
+  // The rows the last fill listed.
+  int m_listedRows = 0;
+  // The frame whose caption this view set last, and that caption.
+  HWND m_captionFrame = nullptr;
+  std::string m_captionText;
 };
 
 // What a row of the found-topic list box shows: its title and where it was

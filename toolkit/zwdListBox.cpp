@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
+#include "foundation/alloc.h"
 #include "platform/afx/afxDC.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winres/wrimages.h"
@@ -55,6 +57,10 @@ AFX_END_MESSAGE_MAP()
 zwdNumberedListBox::zwdNumberedListBox(std::uint16_t menuId, bool banded, afxWnd* target, bool numbered)
     : zwdOwnerDrawListBox(menuId, target), m_banded(banded), m_kind(numbered ? kUndecided : kNoColumn) {}
 
+zwdNumberedListBox::~zwdNumberedListBox() {
+  if (m_sizingDC) ::DeleteDC(m_sizingDC);
+}
+
 HFONT zwdNumberedListBox::ListFont() const {
   return GetSafeHwnd() ? reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)) : nullptr;
 }
@@ -97,43 +103,56 @@ HDC zwdNumberedListBox::SetMeasureDC(HDC dc, UINT_PTR data) {
   return previous;
 }
 
+bool zwdNumberedListBox::RowNeedsData(UINT_PTR data) const {
+  // A list that keeps its strings starts every new row with data 0.
+  const DWORD style = GetStyle();
+  const bool keepsStrings = (style & LBS_HASSTRINGS) || !(style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE));
+  return data != 0 || !keepsStrings;
+}
+
 int zwdNumberedListBox::AddItem(const char* text, UINT_PTR data) {
   if (m_kind == kUndecided) SetColumnKind(data, m_measureDC);
   int row = AddString(text);
-  if (row >= 0) SetItemData(row, data);
+  if (row >= 0 && RowNeedsData(data)) SetItemData(row, data);
   return row;
 }
 
 int zwdNumberedListBox::InsertItem(int index, const char* text, UINT_PTR data) {
   if (m_kind == kUndecided) SetColumnKind(data, m_measureDC);
   int row = InsertString(index, text);
-  if (row >= 0) SetItemData(row, data);
+  if (row >= 0 && RowNeedsData(data)) SetItemData(row, data);
   return row;
 }
 
-int zwdNumberedListBox::SetRows(const std::vector<const char*>& texts) {
+int zwdNumberedListBox::SetRows(const std::vector<const char*>& texts, int select) {
   if (!GetSafeHwnd()) return 0;
-  SendMessage(WM_SETREDRAW, FALSE);
-  SendMessage(LB_RESETCONTENT);
-  HDC dc = ::GetDC(m_hWnd);
-  HGDIOBJ old = dc ? ::SelectObject(dc, ListFont() ? ListFont() : ::GetStockObject(SYSTEM_FONT)) : nullptr;
+  if (m_kind == kUndecided && !texts.empty()) SetColumnKind(0, m_measureDC);
+  // The rows are measured here, with one DC, and go in with one message:
+  // the scroll bar and the picture change once.
+  std::vector<LBROW> rows;
+  if (zbs::Try([&] { rows.resize(texts.size()); }) != zbs::kOk) return 0;
+  // Text measures the same on any DC with the list's font: one of our own.
+  if (!m_sizingDC) m_sizingDC = ::CreateCompatibleDC(nullptr);
+  HDC dc = m_sizingDC;
+  HFONT font = ListFont();
+  HGDIOBJ old = dc ? ::SelectObject(dc, font ? font : ::GetStockObject(SYSTEM_FONT)) : nullptr;
   m_rowsDC = dc;
-  int added = 0;
-  for (const char* text : texts) {
-    m_rowText = text ? text : "";
-    const int row = AddItem(m_rowText, 0);
-    m_rowText = nullptr;
-    if (row < 0) break;
-    ++added;
+  MEASUREITEMSTRUCT measure{};
+  measure.CtlType = ODT_LISTBOX;
+  measure.CtlID = static_cast<UINT>(GetDlgCtrlID());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    m_rowText = texts[i] ? texts[i] : "";
+    measure.itemID = static_cast<UINT>(i);
+    measure.itemHeight = 0;
+    MeasureItem(&measure);
+    rows[i] = LBROW{m_rowText, 0, std::max(1, static_cast<int>(measure.itemHeight))};
   }
+  m_rowText = nullptr;
   m_rowsDC = nullptr;
-  if (dc) {
-    ::SelectObject(dc, old);
-    ::ReleaseDC(m_hWnd, dc);
-  }
-  SendMessage(WM_SETREDRAW, TRUE);
-  ::InvalidateRect(m_hWnd, nullptr, TRUE);
-  return added;
+  if (dc) ::SelectObject(dc, old);
+  const LRESULT added = SendMessage(LB_SETROWS, rows.size(), reinterpret_cast<LPARAM>(rows.data()));
+  if (select >= 0 && select < added) SetCurSel(select);
+  return added < 0 ? 0 : static_cast<int>(added);
 }
 
 int zwdNumberedListBox::MeasureText(HDC dc, int width, const char* text) const {

@@ -37,16 +37,17 @@ class zwdNumberedListBox : public zwdOwnerDrawListBox {
  public:
   enum ColumnKind { kUndecided = 0, kPicture = 1, kNumber = 2, kNoColumn = 3 };
   zwdNumberedListBox(std::uint16_t menuId, bool banded, afxWnd* target, bool numbered);
+  ~zwdNumberedListBox() override;
 
   // The row (data: 0 or a bitmap id for its picture); the first row
   // decides the column. Answers the row index, negative on failure.
   virtual int AddItem(const char* text, UINT_PTR data);
   virtual int InsertItem(int index, const char* text, UINT_PTR data);
-  // Replaces the rows with the texts (data 0) as one change: the list is
-  // not redrawn meanwhile (its scroll bar follows once), and the rows are
-  // measured with one DC. Answers the rows added; it stops at the first
-  // that cannot be.
-  int SetRows(const std::vector<const char*>& texts);
+  // Replaces the rows with the texts (data 0) as one change (LB_SETROWS:
+  // the scroll bar and the picture change once), the rows measured with
+  // one DC; then the row `select` is selected when there is one. Answers
+  // the rows added; it stops at the first that cannot be.
+  int SetRows(const std::vector<const char*>& texts, int select = -1);
   void SetColumnKind(UINT_PTR data, HDC dc);
   // The DC rows are measured with (null: the screen); answers the former.
   HDC SetMeasureDC(HDC dc, UINT_PTR data);
@@ -74,6 +75,9 @@ class zwdNumberedListBox : public zwdOwnerDrawListBox {
   void OnPaint();
   HFONT ListFont() const;
   int RowFit(int first, int height) const;
+  // Whether a row just added must be told its data (not 0 in a list that
+  // keeps strings).
+  bool RowNeedsData(UINT_PTR data) const;
 
   bool m_banded;
   HDC m_measureDC = nullptr;
@@ -86,6 +90,8 @@ class zwdNumberedListBox : public zwdOwnerDrawListBox {
   // of the row being added.
   HDC m_rowsDC = nullptr;
   const char* m_rowText = nullptr;
+  // The memory DC SetRows measures with, made at its first use.
+  HDC m_sizingDC = nullptr;
 };
 
 class zwdListPrintJob;

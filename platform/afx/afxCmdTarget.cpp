@@ -1,5 +1,9 @@
 #include "platform/afx/afxCmdTarget.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/afx/afxWinApp.h"
 #include "platform/afx/afxWnd.h"
 
@@ -61,10 +65,31 @@ bool afxCmdTarget::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
 }
 
 const afxMsgMapEntry* afxCmdTarget::FindMessageEntry(UINT message) const {
-  for (const afxMessageMap* map = GetMessageMap(); map; map = map->base ? map->base() : nullptr)
+  // Message maps are fixed tables: the answer for a map and a message never
+  // changes, so the last one of each slot is kept (found or not). Every
+  // message a window gets asks here, most of them for no entry, which the
+  // walk learns only at the end of the map chain.
+  struct Slot {
+    const afxMessageMap* map = nullptr;
+    UINT message = 0;
+    const afxMsgMapEntry* entry = nullptr;
+  };
+  constexpr std::size_t kSlots = 512;
+  thread_local std::array<Slot, kSlots> slots{};
+  const afxMessageMap* first = GetMessageMap();
+  const std::size_t key =
+      (reinterpret_cast<std::uintptr_t>(first) >> 4) ^ (static_cast<std::size_t>(message) * 0x9E3779B1u);
+  Slot& slot = slots[(key ^ (key >> 9)) % kSlots];
+  if (slot.map == first && slot.message == message && first) return slot.entry;
+  const afxMsgMapEntry* found = nullptr;
+  for (const afxMessageMap* map = first; map && !found; map = map->base ? map->base() : nullptr)
     for (const afxMsgMapEntry* e = map->entries; e->kind != afxEntryKind::kEnd; ++e)
-      if (e->kind == afxEntryKind::kMessage && e->message == message) return e;
-  return nullptr;
+      if (e->kind == afxEntryKind::kMessage && e->message == message) {
+        found = e;
+        break;
+      }
+  slot = Slot{first, message, found};
+  return found;
 }
 
 // ---- Command UI ----------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/slotcache.h"
 #include "platform/afx/afxWinApp.h"
 
 AFX_IMPLEMENT_DYNCREATE(afxWnd, afxCmdTarget)
@@ -15,9 +16,35 @@ AFX_END_MESSAGE_MAP()
 
 namespace {
 
-std::unordered_map<HWND, afxWnd*>& Permanent() {
-  static std::unordered_map<HWND, afxWnd*> map;
-  return map;
+// The windows attached to their handles. Messages ask for a handle's
+// window at every turn, so the last answer of each slot is kept, "none" as
+// well; Attach and Detach, the only changes, keep the slots true.
+class PermanentTable {
+ public:
+  afxWnd* Find(HWND hwnd) {
+    if (afxWnd* const* kept = m_slots.Find(hwnd)) return *kept;
+    auto it = m_map.find(hwnd);
+    afxWnd* wnd = it == m_map.end() ? nullptr : it->second;
+    m_slots.Put(hwnd, wnd);
+    return wnd;
+  }
+  void Set(HWND hwnd, afxWnd* wnd) {
+    m_map[hwnd] = wnd;
+    m_slots.Put(hwnd, wnd);
+  }
+  void Erase(HWND hwnd) {
+    m_map.erase(hwnd);
+    m_slots.Put(hwnd, nullptr);
+  }
+
+ private:
+  std::unordered_map<HWND, afxWnd*> m_map;
+  zbsSlotCache<HWND, afxWnd*, 1024> m_slots;
+};
+
+PermanentTable& Permanent() {
+  static PermanentTable table;
+  return table;
 }
 
 std::unordered_map<HWND, std::unique_ptr<afxWnd>>& Temporary() {
@@ -117,11 +144,7 @@ afxWnd::~afxWnd() {
   }
 }
 
-afxWnd* afxWnd::FromHandlePermanent(HWND hwnd) {
-  auto& map = Permanent();
-  auto it = map.find(hwnd);
-  return it == map.end() ? nullptr : it->second;
-}
+afxWnd* afxWnd::FromHandlePermanent(HWND hwnd) { return Permanent().Find(hwnd); }
 
 afxWnd* afxWnd::FromHandle(HWND hwnd) {
   if (!hwnd) return nullptr;
@@ -149,14 +172,14 @@ void afxWnd::DeleteTempMap() {
 
 bool afxWnd::Attach(HWND hwnd) {
   if (!::IsWindow(hwnd) || m_hWnd || FromHandlePermanent(hwnd)) return false;
-  Permanent()[hwnd] = this;
+  Permanent().Set(hwnd, this);
   m_hWnd = hwnd;
   return true;
 }
 
 HWND afxWnd::Detach() {
   HWND hwnd = m_hWnd;
-  if (hwnd && FromHandlePermanent(hwnd) == this) Permanent().erase(hwnd);
+  if (hwnd && FromHandlePermanent(hwnd) == this) Permanent().Erase(hwnd);
   m_hWnd = nullptr;
   return hwnd;
 }

@@ -1446,7 +1446,7 @@ void ResetWindowSystem() {
   s.filter = nullptr;
   s.menuHook = nullptr;
   s.defaultPlacement = 0;
-  std::erase_if(s.windows, [&](const auto& kv) { return kv.first != s.desktop && kv.second->busy == 0; });
+  ForgetIdleWindows();
   Object(s.desktop)->children.clear();
   s.classes.clear();
   std::memcpy(SysColors(), kDefaultColors, sizeof kDefaultColors);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/slotcache.h"
 #include "platform/wincore/wincore.h"
 
 namespace wc {
@@ -119,6 +120,10 @@ struct BarDrag {
 struct State {
   State();
   std::unordered_map<HWND, std::unique_ptr<Window>> windows;
+  // The objects of recently asked handles: every call naming a window
+  // asks, and a hit spares the map's lookup. A window leaving the map
+  // leaves its slot (ForgetWindow).
+  zbsSlotCache<HWND, Window*, 1024> handleSlots;
   std::uintptr_t nextHandle = 0x10000;
   HWND desktop = nullptr;
   SIZE screen{1024, 768};
@@ -166,14 +171,33 @@ struct State {
   int defaultPlacement = 0;
 };
 
-State& S();
+// The window system's state, made at its first use.
+inline State& S() {
+  static State state;
+  return state;
+}
 // A window may have something to paint now (see State::paintMaybe).
 inline void NotePaint() { S().paintMaybe = true; }
-// The live window of a handle (IsWindow), else null.
-Window* Live(HWND hwnd);
+// The window object of a handle that is not in its slot: from the table,
+// and kept in the slot.
+Window* ObjectLookup(State& s, HWND hwnd);
 // The window object of a handle while it exists, even when it is being
 // destroyed or already dead but still running a handler.
-Window* Object(HWND hwnd);
+inline Window* Object(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  State& s = S();
+  Window* const* kept = s.handleSlots.Find(hwnd);
+  return kept ? *kept : ObjectLookup(s, hwnd);
+}
+// The live window of a handle (IsWindow), else null.
+inline Window* Live(HWND hwnd) {
+  Window* w = Object(hwnd);
+  return w && w->alive ? w : nullptr;
+}
+// Takes a window out of the handle table (the object goes with it).
+void ForgetWindow(HWND hwnd);
+// Takes every window but the desktop and those still running a handler.
+void ForgetIdleWindows();
 // Keeps a window object in memory across calls that may destroy it.
 class Pin {
  public:

@@ -97,22 +97,26 @@ State::State() {
   windows.emplace(desktop, std::move(desk));
 }
 
-State& S() {
-  static State state;
-  return state;
-}
 
-Window* Object(HWND hwnd) {
-  if (!hwnd) return nullptr;
-  auto& s = S();
+Window* ObjectLookup(State& s, HWND hwnd) {
   auto it = s.windows.find(hwnd);
-  return it == s.windows.end() ? nullptr : it->second.get();
+  if (it == s.windows.end()) return nullptr;
+  s.handleSlots.Put(hwnd, it->second.get());
+  return it->second.get();
 }
 
-Window* Live(HWND hwnd) {
-  Window* w = Object(hwnd);
-  return w && w->alive ? w : nullptr;
+void ForgetWindow(HWND hwnd) {
+  auto& s = S();
+  s.handleSlots.Forget(hwnd);
+  s.windows.erase(hwnd);
 }
+
+void ForgetIdleWindows() {
+  auto& s = S();
+  std::erase_if(s.windows, [&](const auto& kv) { return kv.first != s.desktop && kv.second->busy == 0; });
+  s.handleSlots.Clear();
+}
+
 
 Pin::Pin(HWND hwnd) : m_w(Object(hwnd)) {
   if (m_w) ++m_w->busy;
@@ -126,7 +130,7 @@ Pin::~Pin() {
 
 void Reap(Window* w) {
   if (w->alive || w->busy > 0) return;
-  S().windows.erase(w->handle);
+  ForgetWindow(w->handle);
 }
 
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -1061,10 +1065,11 @@ BOOL ShowWindow(HWND hwnd, int command) {
       }
       break;
     case SW_SHOWNA:
-      flags = SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER;
-      break;
     case SW_SHOW:
+      // A child shown already neither moves nor activates: nothing to do.
+      if (wasVisible && (pin->style & WS_CHILD)) return 1;
       flags = SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE;
+      if (command == SW_SHOWNA) flags |= SWP_NOACTIVATE | SWP_NOZORDER;
       break;
     case SW_SHOWNOACTIVATE:
     case SW_RESTORE:

@@ -265,6 +265,20 @@ inline constexpr UINT LB_SETITEMHEIGHT = 0x01A0;
 inline constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
 inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 inline constexpr UINT LB_ITEMFROMPOINT = 0x01A9;
+// Ours: replaces every row in one change. wParam rows at lParam (LBROW):
+// a row's text (lists that keep strings), its data, and its height in an
+// owner-drawn variable list (0: asked of the owner as LB_ADDSTRING asks).
+// The rows taken out are told to the owner as LB_RESETCONTENT tells them,
+// but for rows of data 0 in a list that keeps strings: they hold nothing
+// to free. The rows go in as given (no sorting); the scroll bar and the
+// picture change once. Answers the rows added (it stops at the first that
+// cannot be), LB_ERR without rows to read.
+inline constexpr UINT LB_SETROWS = 0x01C0;
+struct LBROW {
+  const char* text;
+  UINT_PTR data;
+  int height;
+};
 inline constexpr LRESULT LB_OKAY = 0;
 inline constexpr LRESULT LB_ERR = -1;
 inline constexpr LRESULT LB_ERRSPACE = -2;

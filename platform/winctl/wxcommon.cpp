@@ -5,9 +5,9 @@
 
 namespace wx {
 
-std::unordered_map<HWND, std::shared_ptr<State>>& States() {
-  static auto* map = new std::unordered_map<HWND, std::shared_ptr<State>>();
-  return *map;
+StateTable& States() {
+  static auto* table = new StateTable();
+  return *table;
 }
 
 void Notify(HWND hwnd, WORD code) {

@@ -215,7 +215,7 @@ LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     d = std::make_shared<Dialog>();
     d->proc = std::move(PendingProc());
     PendingProc() = nullptr;
-    States()[hwnd] = d;
+    States().Set(hwnd, d);
   }
   if (d && d->proc) {
     DLGPROC proc = d->proc;
@@ -228,7 +228,7 @@ LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(hwnd) && message != WM_NCDESTROY && message != WM_DESTROY) return 0;
   }
   LRESULT r = DefaultDialog(hwnd, d.get(), message, wParam, lParam);
-  if (message == WM_NCDESTROY) States().erase(hwnd);
+  if (message == WM_NCDESTROY) States().Erase(hwnd);
   return r;
 }
 

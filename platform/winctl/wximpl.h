@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 
+#include "foundation/slotcache.h"
 #include "platform/winctl/winctl.h"
 
 namespace wx {
@@ -19,13 +21,46 @@ struct State {
   HFONT font = nullptr;
 };
 
-std::unordered_map<HWND, std::shared_ptr<State>>& States();
+// The states by handle. Every message to a control asks for its state, so
+// the last answer of each slot is kept, "none" as well; Set and Erase, the
+// only changes, keep the slots true.
+class StateTable {
+ public:
+  const std::shared_ptr<State>* Find(HWND hwnd) {
+    if (const std::shared_ptr<State>* const* kept = m_slots.Find(hwnd)) return *kept;
+    auto it = m_map.find(hwnd);
+    const std::shared_ptr<State>* state = it == m_map.end() ? nullptr : &it->second;
+    m_slots.Put(hwnd, state);
+    return state;
+  }
+  void Set(HWND hwnd, std::shared_ptr<State> state) {
+    // Elements of the map keep their place while others come and go.
+    std::shared_ptr<State>& kept = m_map[hwnd];
+    kept = std::move(state);
+    m_slots.Put(hwnd, &kept);
+  }
+  void Erase(HWND hwnd) {
+    m_map.erase(hwnd);
+    m_slots.Put(hwnd, nullptr);
+  }
+
+ private:
+  std::unordered_map<HWND, std::shared_ptr<State>> m_map;
+  zbsSlotCache<HWND, const std::shared_ptr<State>*, 512> m_slots;
+};
+
+StateTable& States();
 
 template <class T>
 std::shared_ptr<T> StateOf(HWND hwnd) {
-  auto it = States().find(hwnd);
-  if (it == States().end()) return nullptr;
-  return std::dynamic_pointer_cast<T>(it->second);
+  const std::shared_ptr<State>* state = States().Find(hwnd);
+  if (!state || !*state) return nullptr;
+  // Nearly always the very type asked for: no walk of the class tree then
+  // (one type has one type_info in the program; where it has two, the walk
+  // still answers).
+  const State& held = **state;
+  if (&typeid(held) == &typeid(T)) return std::static_pointer_cast<T>(*state);
+  return std::dynamic_pointer_cast<T>(*state);
 }
 
 // Makes the state at WM_NCCREATE and drops it after WM_NCDESTROY; answers
@@ -34,11 +69,11 @@ template <class T>
 std::shared_ptr<T> Track(HWND hwnd, UINT message) {
   if (message == WM_NCCREATE) {
     auto s = std::make_shared<T>();
-    States()[hwnd] = s;
+    States().Set(hwnd, s);
     return s;
   }
   auto s = StateOf<T>(hwnd);
-  if (message == WM_NCDESTROY) States().erase(hwnd);
+  if (message == WM_NCDESTROY) States().Erase(hwnd);
   return s;
 }
 

@@ -363,8 +363,11 @@ LRESULT Insert(HWND hwnd, ListBox& lb, std::intptr_t index, LPARAM value, bool s
   return index;
 }
 
-void Remove(HWND hwnd, ListBox& lb, int index) {
-  Item item = lb.list.items[static_cast<std::size_t>(index)];
+// Takes a row out and tells an owner-drawn list's owner; answers whether
+// the list is still there. The scroll bar and the picture are left to the
+// caller.
+bool TakeOut(HWND hwnd, ListBox& lb, int index) {
+  Item item = std::move(lb.list.items[static_cast<std::size_t>(index)]);
   lb.list.items.erase(lb.list.items.begin() + index);
   if (lb.list.cur == index)
     lb.list.cur = -1;
@@ -373,7 +376,74 @@ void Remove(HWND hwnd, ListBox& lb, int index) {
   if (lb.caret > index) --lb.caret;
   lb.caret = std::clamp(lb.caret, 0, std::max(0, lb.list.Count() - 1));
   if (OwnerDrawn(Style(hwnd))) SendDelete(hwnd, ODT_LISTBOX, index, item);
-  if (!IsWindow(hwnd)) return;
+  return IsWindow(hwnd);
+}
+
+LRESULT ReplaceRows(HWND hwnd, ListBox& lb, std::size_t count, const LBROW* rows) {
+  if (count > 0 && !rows) return LB_ERR;
+  const DWORD style = Style(hwnd);
+  const bool strings = HasStrings(style);
+  const bool owner = OwnerDrawn(style);
+  // Out with the rows the owner is told of, last first; the others hold
+  // nothing but their text, and their places take the new rows.
+  for (int i = lb.list.Count() - 1; i >= 0; --i) {
+    if (i >= lb.list.Count()) continue;  // the owner took rows itself
+    if (owner && (!strings || lb.list.items[static_cast<std::size_t>(i)].data != 0))
+      if (!TakeOut(hwnd, lb, i)) return 0;
+  }
+  if (lb.list.items.size() > count) lb.list.items.resize(count);
+  const std::size_t reused = lb.list.items.size();
+  lb.list.cur = -1;
+  lb.list.top = 0;
+  lb.caret = 0;
+  lb.anchor = 0;
+  LRESULT added = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const LBROW& row = rows[i];
+    const char* text = strings && row.text ? row.text : "";
+    if (i < reused) {
+      Item& kept = lb.list.items[i];
+      const zbsStatus status = zbs::Try([&] { kept.text.assign(text); });
+      if (status != zbs::kOk) {
+        lb.list.items.resize(i);
+        Notify(hwnd, LBN_ERRSPACE);
+        break;
+      }
+      kept.data = row.data;
+      kept.height = 0;
+      kept.selected = false;
+    } else {
+      Item item;
+      item.data = row.data;
+      const zbsStatus status = zbs::Try([&] {
+        item.text = text;
+        lb.list.items.push_back(std::move(item));
+      });
+      if (status != zbs::kOk) {
+        Notify(hwnd, LBN_ERRSPACE);
+        break;
+      }
+    }
+    if (Variable(style)) {
+      int height = row.height;
+      if (height <= 0) {
+        // The owner is asked: it may change the list meanwhile.
+        height = static_cast<int>(Measure(hwnd, ODT_LISTBOX, static_cast<UINT>(i), row.data,
+                                          static_cast<UINT>(lb.list.itemHeight)));
+        if (!IsWindow(hwnd)) return added;
+      }
+      if (i >= lb.list.items.size()) return added;
+      lb.list.items[i].height = height;
+    }
+    ++added;
+  }
+  UpdateScroll(hwnd, lb);
+  InvalidateRect(hwnd, nullptr, 1);  // every row is new: the back as well
+  return added;
+}
+
+void Remove(HWND hwnd, ListBox& lb, int index) {
+  if (!TakeOut(hwnd, lb, index)) return;
   UpdateScroll(hwnd, lb);
   InvalidateRect(hwnd, nullptr, 0);
 }
@@ -499,12 +569,22 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!list.Valid(index)) return LB_ERR;
       Remove(hwnd, *lb, static_cast<int>(index));
       return list.Count();
-    case LB_RESETCONTENT:
-      while (list.Count() > 0 && IsWindow(hwnd)) Remove(hwnd, *lb, list.Count() - 1);
+    case LB_SETROWS: return ReplaceRows(hwnd, *lb, static_cast<std::size_t>(wParam), reinterpret_cast<const LBROW*>(lParam));
+    case LB_RESETCONTENT: {
+      // Last row first, each told to the owner; the scroll bar and the
+      // picture change once.
+      const bool had = list.Count() > 0;
+      while (list.Count() > 0)
+        if (!TakeOut(hwnd, *lb, list.Count() - 1)) return 0;
       list.top = 0;
       lb->caret = 0;
       lb->anchor = 0;
+      if (had) {
+        UpdateScroll(hwnd, *lb);
+        InvalidateRect(hwnd, nullptr, 0);
+      }
       return 0;
+    }
     case LB_SETCURSEL:
       if (!list.Valid(index)) {
         Select(hwnd, *lb, -1, false);

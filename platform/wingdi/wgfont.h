@@ -31,6 +31,10 @@ class wgFontFace {
   virtual const TEXTMETRIC& Metrics() const = 0;
   // The advance of one character in pixels.
   virtual int Advance(char32_t ch) const = 0;
+  // The advances of characters below 256 measured so far, negative where
+  // not yet (Advance measures them), or null: text layout reads them
+  // without a call per character.
+  virtual const int* KnownAdvances() const { return nullptr; }
   // The face the font was realised with.
   virtual std::string FaceName() const = 0;
   // Draws text with its cell's top-left corner at (x, y); advances[i] is the

@@ -6,14 +6,43 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "foundation/slotcache.h"
 #include "platform/wingdi/wgimpl.h"
 
 namespace {
 
-std::unordered_map<const void*, wgObject*>& Objects() {
+// The live objects by handle (the object's address). Drawing asks for the
+// same few objects at every call, so the last object found in each slot is
+// kept; adding or taking out an object keeps the slots true, as an address
+// may come back for a new object.
+class ObjectTable {
+ public:
+  wgObject* Find(const void* h) {
+    if (wgObject* const* kept = m_slots.Find(h)) return *kept;
+    auto it = m_map.find(h);
+    if (it == m_map.end()) return nullptr;
+    m_slots.Put(h, it->second);
+    return it->second;
+  }
+  void Add(wgObject* object) {
+    m_map[object] = object;
+    m_slots.Put(object, object);
+  }
+  void Erase(const void* h) {
+    m_map.erase(h);
+    m_slots.Forget(h);
+  }
+  const std::unordered_map<const void*, wgObject*>& All() const { return m_map; }
+
+ private:
+  std::unordered_map<const void*, wgObject*> m_map;
+  zbsSlotCache<const void*, wgObject*, 256> m_slots;
+};
+
+ObjectTable& Objects() {
   // Never destroyed: objects outlive static destruction (stock objects last
   // until the process ends).
-  static auto* objects = new std::unordered_map<const void*, wgObject*>;
+  static auto* objects = new ObjectTable;
   return *objects;
 }
 std::unordered_set<const HDC__*>& Dcs() {
@@ -21,9 +50,21 @@ std::unordered_set<const HDC__*>& Dcs() {
   return *dcs;
 }
 
+// The DCs found live lately: a drawing asks for its DC at every call. A
+// DC going leaves its slot.
+zbsSlotCache<const HDC__*, bool, 64>& LiveDcs() {
+  static zbsSlotCache<const HDC__*, bool, 64> dcs;
+  return dcs;
+}
+
+void ForgetDc(const HDC__* dc) {
+  Dcs().erase(dc);
+  LiveDcs().Forget(dc);
+}
+
 template <class T>
 T* Register(T* object) {
-  Objects()[object] = object;
+  Objects().Add(object);
   return object;
 }
 
@@ -343,7 +384,7 @@ HGDIOBJ GetStockObject(int which) {
   wgObject* o = MakeStock(which);
   if (!o) return nullptr;
   o->stock = true;
-  Objects()[o] = o;
+  Objects().Add(o);
   stock[which] = o;
   return o;
 }
@@ -352,15 +393,20 @@ HGDIOBJ GetStockObject(int which) {
 
 namespace wgi {
 
-void RegisterObject(wgObject* object) { Objects()[object] = object; }
+void RegisterObject(wgObject* object) { Objects().Add(object); }
 
-HDC__* Dc(HDC dc) { return dc && Dcs().count(dc) ? dc : nullptr; }
+HDC__* Dc(HDC dc) {
+  if (!dc) return nullptr;
+  if (LiveDcs().Find(dc)) return dc;
+  if (!Dcs().count(dc)) return nullptr;
+  LiveDcs().Put(dc, true);
+  return dc;
+}
 
 wgObject* Obj(HGDIOBJ h, wgKind kind) {
   if (!h) return nullptr;
-  auto it = Objects().find(h);
-  if (it == Objects().end() || it->second->kind != kind) return nullptr;
-  return it->second;
+  wgObject* o = Objects().Find(h);
+  return o && o->kind == kind ? o : nullptr;
 }
 
 }  // namespace wgi
@@ -368,8 +414,7 @@ wgObject* Obj(HGDIOBJ h, wgKind kind) {
 namespace {
 wgObject* AnyObj(HGDIOBJ h) {
   if (!h) return nullptr;
-  auto it = Objects().find(h);
-  return it == Objects().end() ? nullptr : it->second;
+  return Objects().Find(h);
 }
 
 bool InState(const wgDCState& s, const wgObject* o) {
@@ -391,7 +436,7 @@ BOOL DeleteObject(HGDIOBJ object) {
   if (!o || o->kind == wgKind::Icon) return 0;
   if (o->stock) return 1;  // deleting a stock object is harmless and does nothing
   if (IsSelected(o)) return 0;
-  Objects().erase(object);
+  Objects().Erase(object);
   delete o;
   return 1;
 }
@@ -452,7 +497,7 @@ int GetObject(HGDIOBJ object, int size, void* buffer) {
 
 int wgLiveObjectCount() {
   int n = static_cast<int>(Dcs().size());
-  for (const auto& [h, o] : Objects())
+  for (const auto& [h, o] : Objects().All())
     if (!o->stock) ++n;
   return n;
 }
@@ -830,7 +875,7 @@ HICON wgCreateIcon(int width, int height, const std::uint32_t* image, const std:
 BOOL DestroyIcon(HICON icon) {
   wgObject* o = wgi::Obj(icon, wgKind::Icon);
   if (!o) return 0;
-  Objects().erase(icon);
+  Objects().Erase(icon);
   delete o;
   return 1;
 }
@@ -898,7 +943,7 @@ std::map<HWND, wgBitmapObj*>& FrameSurfaces() {
 bool ResetSurface(std::map<HWND, wgBitmapObj*>& map, HWND hwnd, int width, int height) {
   auto it = map.find(hwnd);
   if (it != map.end()) {
-    Objects().erase(it->second);
+    Objects().Erase(it->second);
     delete it->second;
     map.erase(it);
   }
@@ -1107,7 +1152,7 @@ HDC wgGetPaintDC(HWND hwnd, const RECT* update) {
 int wgReleaseDC(HWND /*hwnd*/, HDC dc) {
   HDC__* d = wgi::Dc(dc);
   if (!d || d->kind == HDC__::Kind::Memory) return 0;
-  Dcs().erase(d);
+  ForgetDc(d);
   delete d;
   return 1;
 }
@@ -1130,7 +1175,7 @@ BOOL DeleteDC(HDC dc) {
   for (const wgDCState& saved : d->saved)
     if (wgBitmapObj* b = Bmp(saved.bitmap); b && b->selectedIn == d) b->selectedIn = nullptr;
   std::shared_ptr<wgDevice> device = std::move(d->device);
-  Dcs().erase(d);
+  ForgetDc(d);
   delete d;
   if (device && device->gone) device->gone();
   return 1;

@@ -172,6 +172,7 @@ class QtFace : public wgFontFace {
     char32_t c = ch;
     return m_metrics->horizontalAdvance(QString::fromUcs4(&c, 1));
   }
+  const int* KnownAdvances() const override { return m_latin.data(); }
   std::string FaceName() const override { return m_family.toStdString(); }
 
   void Draw(const wgGlyphTarget& t, int x, int y, std::u32string_view text, const int* advances,

@@ -1,11 +1,14 @@
 // Fonts and text: LOGFONT objects, the face substitution table, the
 // fixed-metrics backend, measuring and drawing text, and DrawText.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <list>
 #include <string>
+#include <string_view>
+#include <vector>
 #include <unordered_map>
 
 #include "platform/wingdi/wgimpl.h"
@@ -317,6 +320,21 @@ std::u32string Decode(const char* text, int count) {
   return wgDecodeUtf8(std::string_view(text, n));
 }
 
+// Decodes a text into local when it is short ASCII (most captions and
+// rows), else into heap; answers the characters.
+template <std::size_t N>
+std::u32string_view DecodeShort(const char* text, int count, char32_t (&local)[N], std::u32string* heap) {
+  if (!text) return {};
+  const std::size_t n = count < 0 ? std::strlen(text) : static_cast<std::size_t>(count);
+  if (n <= N) {
+    std::size_t i = 0;
+    for (; i < n && static_cast<unsigned char>(text[i]) < 0x80; ++i) local[i] = static_cast<char32_t>(text[i]);
+    if (i == n) return std::u32string_view(local, n);
+  }
+  *heap = wgDecodeUtf8(std::string_view(text, n));
+  return *heap;
+}
+
 int Width(const wgFontFace* face, std::u32string_view text) {
   int w = 0;
   for (char32_t c : text) w += face->Advance(c);
@@ -554,8 +572,8 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int count) {
 namespace {
 
 struct Line {
-  std::u32string text;
-  int underline = -1;  // index of the prefixed character
+  std::u32string_view text;  // into the decoded text or a prefix-free copy
+  int underline = -1;        // index of the prefixed character
   int width = 0;
 };
 
@@ -563,6 +581,16 @@ struct Layout {
   const wgFontFace* face;
   UINT format;
   int tabWidth;
+  // The face's advances measured so far (negative: not yet), when it
+  // keeps them: most characters are read there without a call.
+  const int* known;
+
+  Layout(const wgFontFace* f, UINT fmt, int tabs) : face(f), format(fmt), tabWidth(tabs), known(f->KnownAdvances()) {}
+
+  int Advance(char32_t c) const {
+    if (known && c < 256 && known[c] >= 0) return known[c];
+    return face->Advance(c);
+  }
 
   // Width of text from x0 (relative to the line start), with tabs expanded
   // when asked.
@@ -574,12 +602,12 @@ struct Layout {
   // The width after one more character, from the width before it.
   int Step(int pos, char32_t c) const {
     if (c == U'\t' && (format & DT_EXPANDTABS)) return tabWidth > 0 ? (pos / tabWidth + 1) * tabWidth : pos;
-    return pos + face->Advance(c);
+    return pos + Advance(c);
   }
 };
 
 // Takes the prefix marks out of a text: "&x" underlines x, "&&" is "&".
-std::u32string StripPrefixes(const std::u32string& in, int* underline) {
+std::u32string StripPrefixes(std::u32string_view in, int* underline) {
   std::u32string out;
   *underline = -1;
   for (std::size_t i = 0; i < in.size(); ++i) {
@@ -597,6 +625,107 @@ std::u32string StripPrefixes(const std::u32string& in, int* underline) {
   return out;
 }
 
+// Splits a decoded text into the lines DrawText shows, handing each to emit
+// in order: paragraphs at line ends (a single line drops them), then lines
+// at word breaks when asked. A line views the text or, when the paragraph
+// had prefix marks, its copy without them, which lives until the next
+// paragraph.
+template <class Emit>
+void SplitLines(std::u32string_view all, const Layout& lay, int boxWidth, Emit&& emit) {
+  const UINT format = lay.format;
+  const bool single = (format & DT_SINGLELINE) != 0;
+  std::u32string joined;    // a single line without its line ends
+  std::u32string stripped;  // the current paragraph without its prefix marks
+  auto paragraph = [&](std::u32string_view para) {
+    Line whole;
+    if ((format & DT_NOPREFIX) || para.find(U'&') == std::u32string_view::npos) {
+      whole.text = para;
+    } else {
+      stripped = StripPrefixes(para, &whole.underline);
+      whole.text = stripped;
+    }
+    if (single || !(format & DT_WORDBREAK)) {
+      whole.width = lay.Measure(whole.text);
+      emit(whole);
+      return;
+    }
+    // Word wrap: break after the last blank that fits; a word wider than
+    // the box is broken between characters. A blank after a word may hang
+    // past the box, as it vanishes at the break: a line as wide as the box
+    // keeps its last word, so text wrapped at the width that measuring it
+    // answered wraps the same way again.
+    std::size_t start = 0;
+    const std::u32string_view t = whole.text;
+    if (t.empty()) emit(Line{});
+    while (start < t.size()) {
+      std::size_t end = start;
+      std::size_t lastBreak = std::u32string::npos;
+      // The width of t[start..end] runs along with end: linear in the line.
+      // The line's own width is read off it: up to the last break, or up
+      // to the character that did not fit.
+      int width = 0, before = 0, atBreak = 0;
+      while (end < t.size()) {
+        before = width;
+        width = lay.Step(width, t[end]);
+        if (width > boxWidth && t[end] != U' ') break;
+        if (t[end] == U' ' || t[end] == U'\t') {
+          lastBreak = end;
+          atBreak = before;
+        }
+        ++end;
+      }
+      std::size_t next;
+      int lineWidth = width;
+      if (end >= t.size()) {
+        next = end;
+      } else if (lastBreak != std::u32string::npos && lastBreak >= start) {
+        end = lastBreak;
+        next = lastBreak + 1;
+        lineWidth = atBreak;
+      } else {
+        if (end == start)
+          end = start + 1;  // at least one character per line
+        else
+          lineWidth = before;
+        next = end;
+      }
+      std::size_t trimmed = end;
+      // Blanks at the end take their plain advance each (no tab follows).
+      while (trimmed > start && t[trimmed - 1] == U' ') {
+        --trimmed;
+        lineWidth -= lay.Advance(U' ');
+      }
+      Line l;
+      l.text = t.substr(start, trimmed - start);
+      if (whole.underline >= static_cast<int>(start) && whole.underline < static_cast<int>(trimmed))
+        l.underline = whole.underline - static_cast<int>(start);
+      l.width = lineWidth;
+      emit(l);
+      while (next < t.size() && t[next] == U' ') ++next;  // blanks at a break vanish
+      start = next;
+    }
+  };
+  if (single) {
+    if (all.find_first_of(U"\r\n") == std::u32string_view::npos) {
+      paragraph(all);
+    } else {
+      for (char32_t c : all)
+        if (c != U'\r' && c != U'\n') joined.push_back(c);
+      paragraph(joined);
+    }
+    return;
+  }
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == U'\r' || all[i] == U'\n') {
+      paragraph(all.substr(start, i - start));
+      if (all[i] == U'\r' && i + 1 < all.size() && all[i + 1] == U'\n') ++i;
+      start = i + 1;
+    }
+  }
+  paragraph(all.substr(std::min(start, all.size())));
+}
+
 }  // namespace
 
 int DrawText(HDC dc, const char* text, int count, RECT* rc, UINT format) {
@@ -609,89 +738,21 @@ int DrawText(HDC dc, const char* text, int count, RECT* rc, UINT format) {
     format &= ~0xFF00u;
   }
   const TEXTMETRIC& tm = face->Metrics();
-  Layout lay{face, format, tabChars * tm.tmAveCharWidth};
-  std::u32string all = Decode(text, count);
-  int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
-  int boxWidth = rc->right - rc->left;
-  bool single = (format & DT_SINGLELINE) != 0;
+  const Layout lay(face, format, tabChars * tm.tmAveCharWidth);
+  char32_t local[256];
+  std::u32string heap;
+  const std::u32string_view all = DecodeShort(text, count, local, &heap);
+  const int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
+  const int boxWidth = rc->right - rc->left;
+  const bool single = (format & DT_SINGLELINE) != 0;
 
-  // Split into paragraphs at line ends, then into lines at word breaks.
-  std::vector<std::u32string> paragraphs;
-  if (single) {
-    std::u32string s;
-    for (char32_t c : all)
-      if (c != U'\r' && c != U'\n') s.push_back(c);
-    paragraphs.push_back(s);
-  } else {
-    std::u32string cur;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      if (all[i] == U'\r' || all[i] == U'\n') {
-        paragraphs.push_back(cur);
-        cur.clear();
-        if (all[i] == U'\r' && i + 1 < all.size() && all[i + 1] == U'\n') ++i;
-        continue;
-      }
-      cur.push_back(all[i]);
-    }
-    paragraphs.push_back(cur);
-  }
-
-  std::vector<Line> lines;
-  for (const std::u32string& para : paragraphs) {
-    Line whole;
-    if (format & DT_NOPREFIX) whole.text = para;
-    else whole.text = StripPrefixes(para, &whole.underline);
-    if (single || !(format & DT_WORDBREAK)) {
-      whole.width = lay.Measure(whole.text);
-      lines.push_back(whole);
-      continue;
-    }
-    // Word wrap: break after the last blank that fits; a word wider than
-    // the box is broken between characters. A blank after a word may hang
-    // past the box, as it vanishes at the break: a line as wide as the box
-    // keeps its last word, so text wrapped at the width that measuring it
-    // answered wraps the same way again.
-    std::size_t start = 0;
-    const std::u32string& t = whole.text;
-    if (t.empty()) lines.push_back(Line{});
-    while (start < t.size()) {
-      std::size_t end = start;
-      std::size_t lastBreak = std::u32string::npos;
-      // The width of t[start..end] runs along with end: linear in the line.
-      int width = 0;
-      while (end < t.size()) {
-        width = lay.Step(width, t[end]);
-        if (width > boxWidth && t[end] != U' ') break;
-        if (t[end] == U' ' || t[end] == U'\t') lastBreak = end;
-        ++end;
-      }
-      std::size_t next;
-      if (end >= t.size()) {
-        next = end;
-      } else if (lastBreak != std::u32string::npos && lastBreak >= start) {
-        end = lastBreak;
-        next = lastBreak + 1;
-      } else {
-        if (end == start) end = start + 1;  // at least one character per line
-        next = end;
-      }
-      std::size_t trimmed = end;
-      while (trimmed > start && t[trimmed - 1] == U' ') --trimmed;
-      Line l;
-      l.text = t.substr(start, trimmed - start);
-      if (whole.underline >= static_cast<int>(start) && whole.underline < static_cast<int>(trimmed))
-        l.underline = whole.underline - static_cast<int>(start);
-      l.width = lay.Measure(l.text);
-      lines.push_back(l);
-      while (next < t.size() && t[next] == U' ') ++next;  // blanks at a break vanish
-      start = next;
-    }
-  }
-
-  int height = static_cast<int>(lines.size()) * lineHeight;
-  int maxWidth = 0;
-  for (const Line& l : lines) maxWidth = std::max(maxWidth, l.width);
   if (format & DT_CALCRECT) {
+    int lines = 0, maxWidth = 0;
+    SplitLines(all, lay, boxWidth, [&](const Line& l) {
+      ++lines;
+      maxWidth = std::max(maxWidth, l.width);
+    });
+    const int height = lines * lineHeight;
     rc->right = rc->left + maxWidth;
     rc->bottom = rc->top + height;
     return height;
@@ -706,7 +767,9 @@ int DrawText(HDC dc, const char* text, int count, RECT* rc, UINT format) {
   bool opaque = d->s.bkMode == OPAQUE;
   bool onlyPrefix = (format & DT_PREFIXONLY) != 0;
   bool hidePrefix = (format & DT_HIDEPREFIX) != 0;
-  for (const Line& l : lines) {
+  int lines = 0;
+  SplitLines(all, lay, boxWidth, [&](const Line& l) {
+    ++lines;
     int x = rc->left;
     if (format & DT_CENTER) x = rc->left + (boxWidth - l.width) / 2;
     else if (format & DT_RIGHT) x = rc->right - l.width;
@@ -716,7 +779,7 @@ int DrawText(HDC dc, const char* text, int count, RECT* rc, UINT format) {
     std::size_t segStart = 0;
     for (std::size_t i = 0; i <= l.text.size(); ++i) {
       if (i < l.text.size() && !(l.text[i] == U'\t' && (format & DT_EXPANDTABS))) continue;
-      std::u32string_view seg = std::u32string_view(l.text).substr(segStart, i - segStart);
+      std::u32string_view seg = l.text.substr(segStart, i - segStart);
       int ul = hidePrefix ? -1 : l.underline - static_cast<int>(segStart);
       if (ul >= static_cast<int>(seg.size())) ul = -1;
       DrawRun(d, face, p.x + pos, p.y, seg, nullptr, clip, opaque, ul, onlyPrefix);
@@ -725,7 +788,7 @@ int DrawText(HDC dc, const char* text, int count, RECT* rc, UINT format) {
       segStart = i + 1;
     }
     y += lineHeight;
-  }
+  });
   if (single && (format & (DT_VCENTER | DT_BOTTOM))) return y - rc->top;
-  return height;
+  return lines * lineHeight;
 }

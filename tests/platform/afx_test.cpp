@@ -388,6 +388,29 @@ TEST_F(AfxWindows, SubclassingDefaultAndTemporaryObjects) {
   DestroyWindow(h);  // its procedure refers to this test's locals
 }
 
+// Windows whose handles share the lookups' places keep their own objects
+// through attaching and detaching.
+TEST(AfxHandles, ObjectsOfHandlesThatShareAPlaceStayApart) {
+  auto plain = [](HWND hw, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(hw, m, w, l); };
+  std::vector<HWND> handles;
+  for (int i = 0; i < 1100; ++i) handles.push_back(CreateWindowObject(nullptr, plain));
+  // Handles step by 16: 1024 windows apart share a place.
+  HWND a = handles[0], b = handles[1024];
+  afxWnd first, second;
+  EXPECT_EQ(afxWnd::FromHandlePermanent(a), nullptr);
+  ASSERT_TRUE(first.Attach(a));
+  EXPECT_EQ(afxWnd::FromHandlePermanent(b), nullptr);
+  ASSERT_TRUE(second.Attach(b));
+  EXPECT_EQ(afxWnd::FromHandlePermanent(a), &first);
+  EXPECT_EQ(afxWnd::FromHandlePermanent(b), &second);
+  EXPECT_EQ(first.Detach(), a);
+  EXPECT_EQ(afxWnd::FromHandlePermanent(a), nullptr);
+  EXPECT_EQ(afxWnd::FromHandlePermanent(b), &second);
+  EXPECT_EQ(second.Detach(), b);
+  EXPECT_EQ(afxWnd::FromHandlePermanent(b), nullptr);
+  for (HWND h : handles) DestroyWindow(h);
+}
+
 // The states a window's controls take from a command target.
 class ControlsTarget : public afxCmdTarget {
  public:

@@ -122,6 +122,45 @@ TEST_F(WincoreTest, MessageOrderOfCreateShowActivateAndDestroy) {
   }
 }
 
+// Many more windows than the handle lookups keep at hand, some gone: every
+// handle still answers for its own window, and a gone one for none.
+TEST_F(WincoreTest, HandlesAnswerForTheirOwnWindowsAmongThousands) {
+  std::vector<HWND> made;
+  for (int i = 0; i < 2500; ++i) {
+    HWND h = CreateWindowObject(nullptr, [](HWND hw, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(hw, m, w, l); });
+    ASSERT_NE(h, nullptr);
+    SetWindowText(h, std::to_string(i).c_str());
+    made.push_back(h);
+  }
+  for (std::size_t i = 0; i < made.size(); i += 3) DestroyWindow(made[i]);
+  char text[16];
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const bool alive = i % 3 != 0;
+    ASSERT_EQ(IsWindow(made[i]) != 0, alive) << i;
+    if (alive) {
+      GetWindowText(made[i], text, sizeof text);
+      ASSERT_EQ(std::string(text), std::to_string(i));
+    }
+  }
+  for (std::size_t i = 0; i < made.size(); ++i)
+    if (i % 3 != 0) DestroyWindow(made[i]);
+}
+
+// A child shown already is shown again without a message.
+TEST_F(WincoreTest, ShowingAShownChildSendsNothing) {
+  HWND top = Make("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND child = Make("child", WS_CHILD | WS_VISIBLE, top, {0, 0, 20, 20});
+  log.clear();
+  EXPECT_TRUE(ShowWindow(child, SW_SHOW));
+  EXPECT_TRUE(ShowWindow(child, SW_SHOWNA));
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(ShowWindow(child, SW_HIDE));
+  EXPECT_FALSE(IsWindowVisible(child));
+  EXPECT_FALSE(ShowWindow(child, SW_SHOW));
+  EXPECT_TRUE(IsWindowVisible(child));
+  DestroyWindow(top);
+}
+
 TEST_F(WincoreTest, SentMessagesReenterAndPostedOnesKeepTheirOrder) {
   HWND a = Make("a", WS_POPUP);
   HWND b = Make("b", WS_POPUP);

@@ -358,6 +358,67 @@ TEST_F(Controls, OwnerDrawnListsAreMeasuredSortedThroughTheParentAndDrawnItemByI
   DestroyWindow(parent);
 }
 
+// LB_SETROWS replaces every row at once: the owner hears of the rows that
+// hold data (a row of text alone holds nothing to free), is asked for the
+// heights not given, and the rows come in as given, unsorted.
+TEST_F(Controls, SetRowsReplacesTheRowsTellingTheOwnerOnlyWhatItMustKnow) {
+  std::vector<UINT> deleted;
+  std::vector<UINT> measured;
+  HWND parent = CreateWindowObject(nullptr, [&](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg == WM_DELETEITEM) deleted.push_back(reinterpret_cast<DELETEITEMSTRUCT*>(l)->itemID);
+    if (msg == WM_MEASUREITEM) {
+      auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+      m->itemHeight = 25;
+      measured.push_back(m->itemID);
+      return 1;
+    }
+    return DefWindowProc(h, msg, w, l);
+  });
+  SetWindowPos(parent, nullptr, 0, 0, 400, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+  HWND list = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_SORT,
+                             0, 0, 150, 100, parent, reinterpret_cast<HMENU>(UINT_PTR{9}), nullptr);
+  for (const char* s : {"a", "b", "c"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  SendMessage(list, LB_SETITEMDATA, 1, 0x55);
+  SendMessage(list, LB_SETCURSEL, 2, 0);
+  measured.clear();
+
+  const LBROW rows[] = {{"Zeta", 0, 17}, {"Alpha", 7, 0}};
+  EXPECT_EQ(SendMessage(list, LB_SETROWS, 2, reinterpret_cast<LPARAM>(rows)), 2);
+  EXPECT_EQ(deleted, (std::vector<UINT>{1}));
+  EXPECT_EQ(measured, (std::vector<UINT>{1}));
+  EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);
+  char text[16];
+  SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, "Zeta") << "as given, not sorted";
+  EXPECT_EQ(SendMessage(list, LB_GETITEMHEIGHT, 0, 0), 17);
+  EXPECT_EQ(SendMessage(list, LB_GETITEMHEIGHT, 1, 0), 25);
+  EXPECT_EQ(SendMessage(list, LB_GETITEMDATA, 1, 0), 7);
+
+  // More rows than before, then fewer; without rows nothing changes.
+  const LBROW more[] = {{"one", 0, 10}, {"two", 0, 10}, {"three", 0, 10}};
+  deleted.clear();
+  EXPECT_EQ(SendMessage(list, LB_SETROWS, 3, reinterpret_cast<LPARAM>(more)), 3);
+  EXPECT_EQ(deleted, (std::vector<UINT>{1})) << "the row holding data";
+  SendMessage(list, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, "three");
+  EXPECT_EQ(SendMessage(list, LB_SETROWS, 1, 0), LB_ERR);
+  EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessage(list, LB_SETROWS, 0, 0), 0);
+  EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 0);
+
+  // A list that keeps no strings holds only data: every row is told.
+  HWND data = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED, 200, 0, 150, 100, parent,
+                             reinterpret_cast<HMENU>(UINT_PTR{10}), nullptr);
+  for (LPARAM d : {0, 0}) SendMessage(data, LB_ADDSTRING, 0, d);
+  deleted.clear();
+  const LBROW one[] = {{nullptr, 3, 0}};
+  EXPECT_EQ(SendMessage(data, LB_SETROWS, 1, reinterpret_cast<LPARAM>(one)), 1);
+  EXPECT_EQ(deleted, (std::vector<UINT>{1, 0}));
+  EXPECT_EQ(SendMessage(data, LB_GETITEMDATA, 0, 0), 3);
+  DestroyWindow(parent);
+}
+
 // Rows changed while a list is not redrawn leave its scroll bar as it was
 // (and its client width, which the rows are measured by); it follows once
 // redrawing is back.
