@@ -222,28 +222,28 @@ std::string wgSubstituteFace(const LOGFONT& lf) {
   return "Liberation Sans";
 }
 
+namespace {
+// The character at text[i] and its length in bytes; a byte that does not
+// start a whole UTF-8 sequence is a Latin-1 character of its own.
+char32_t DecodeAt(std::string_view text, std::size_t i, std::size_t* length) {
+  auto b = static_cast<unsigned char>(text[i]);
+  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+  bool ok = len > 0 && i + static_cast<std::size_t>(len) <= text.size();
+  for (int k = 1; ok && k < len; ++k) {
+    auto n = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+    if ((n & 0xC0) != 0x80) ok = false;
+    c = c << 6 | (n & 0x3F);
+  }
+  *length = ok ? static_cast<std::size_t>(len) : 1;
+  return ok ? c : b;
+}
+}  // namespace
+
 std::u32string wgDecodeUtf8(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto b = static_cast<unsigned char>(text[i]);
-    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    bool ok = len > 0 && i + static_cast<std::size_t>(len) <= text.size();
-    for (int k = 1; ok && k < len; ++k) {
-      auto n = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      if ((n & 0xC0) != 0x80) ok = false;
-      c = c << 6 | (n & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(b);  // not UTF-8: a Latin-1 character
-      ++i;
-      continue;
-    }
-    out.push_back(c);
-    i += static_cast<std::size_t>(len);
-  }
+  for (std::size_t i = 0, len = 0; i < text.size(); i += len) out.push_back(DecodeAt(text, i, &len));
   return out;
 }
 
@@ -490,6 +490,37 @@ BOOL GetTextExtentPoint32(HDC dc, const char* text, int count, SIZE* size) {
   int width = 0;
   for (int a : JustifiedAdvances(d, face, s)) width += a;
   *size = SIZE{width, face->Metrics().tmHeight};
+  return 1;
+}
+
+BOOL GetTextExtentExPoint(HDC dc, const char* text, int count, int maxExtent, int* fit, int* dx, SIZE* size) {
+  HDC__* d = wgi::Dc(dc);
+  const wgFontFace* face = wgi::Face(d);
+  if (!face || count < 0 || (!text && count > 0)) return 0;
+  const std::string_view bytes(text ? text : "", static_cast<std::size_t>(count));
+  std::u32string s;
+  std::vector<std::size_t> ends;  // each character's end, in bytes
+  s.reserve(bytes.size());
+  ends.reserve(bytes.size());
+  for (std::size_t i = 0, len = 0; i < bytes.size(); i += len) {
+    s.push_back(DecodeAt(bytes, i, &len));
+    ends.push_back(i + len);
+  }
+  const std::vector<int> advances = JustifiedAdvances(d, face, s);
+  int width = 0;
+  int fitted = 0;
+  bool fitting = true;
+  std::size_t byte = 0;
+  for (std::size_t k = 0; k < s.size(); ++k) {
+    width += advances[k];
+    if (fitting && width <= maxExtent)
+      fitted = static_cast<int>(ends[k]);
+    else
+      fitting = false;
+    for (; dx && byte < ends[k]; ++byte) dx[byte] = width;
+  }
+  if (fit) *fit = fitted;
+  if (size) *size = SIZE{width, face->Metrics().tmHeight};
   return 1;
 }
 

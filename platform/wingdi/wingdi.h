@@ -534,6 +534,11 @@ int GetTextFace(HDC dc, int size, char* face);
 // Texts are UTF-8; counts are in bytes.
 BOOL GetTextExtentPoint(HDC dc, const char* text, int count, SIZE* size);
 BOOL GetTextExtentPoint32(HDC dc, const char* text, int count, SIZE* size);
+// How much of a text fits in maxExtent: fit (when given) takes the bytes of
+// the whole characters whose extent stays within it, stopping at the first
+// that does not; dx (when given, count entries) the extent through the
+// character each byte belongs to; size the whole text's extent.
+BOOL GetTextExtentExPoint(HDC dc, const char* text, int count, int maxExtent, int* fit, int* dx, SIZE* size);
 BOOL GetCharWidth(HDC dc, UINT first, UINT last, int* widths);
 // Tab stops: none given, every 8 average character widths; one, that
 // interval; several, those positions (from tabOrigin). Answers

@@ -80,15 +80,11 @@ class DCTextLayout : public ztfTextLayout {
     *height = m_faces[m_selected].height;
   }
   std::uint16_t Fit(const ztfTextRun& run, std::int32_t width) override {
+    // One measure of the run: the prefix that fits, in whole characters.
     SelectFor(run);
-    std::uint16_t n = 0;
-    while (n < run.GetLength()) {
-      SIZE size{};
-      GetTextExtentPoint32(m_dc, run.GetChars(), n + 1, &size);
-      if (size.cx > width) break;
-      ++n;
-    }
-    return n;
+    int fit = 0;
+    if (!GetTextExtentExPoint(m_dc, run.GetChars(), run.GetLength(), width, &fit, nullptr, nullptr)) return 0;
+    return static_cast<std::uint16_t>(fit);
   }
 
  private:

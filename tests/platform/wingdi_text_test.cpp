@@ -96,6 +96,36 @@ TEST_F(FixedFontTest, MetricsAndExtents) {
   EXPECT_EQ(widths[2], 8);
 }
 
+TEST_F(FixedFontTest, ExtentExPointFitsWholeCharactersOnly) {
+  TextCanvas t(10, 10);
+  // "aé b" in bytes: a, C3 A9, blank, b; each character 8 wide.
+  const char* text = "a\xC3\xA9 b";
+  const struct {
+    int max, fit;
+  } cases[] = {{-1, 0}, {0, 0}, {7, 0}, {8, 1}, {15, 1}, {16, 3}, {23, 3}, {24, 4}, {32, 5}, {99, 5}};
+  for (const auto& c : cases) {
+    int fit = -1;
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentExPoint(t.dc, text, 5, c.max, &fit, nullptr, &size));
+    EXPECT_EQ(fit, c.fit) << "within " << c.max << ": never between C3 and A9";
+    EXPECT_EQ(size.cx, 32);
+  }
+  int dx[5] = {};
+  ASSERT_TRUE(GetTextExtentExPoint(t.dc, text, 5, 0, nullptr, dx, nullptr));
+  EXPECT_EQ(std::vector<int>(dx, dx + 5), (std::vector<int>{8, 16, 16, 24, 32})) << "a character's bytes share its end";
+  // A lone lead byte is a character of its own, as when drawn.
+  int fit = 0;
+  ASSERT_TRUE(GetTextExtentExPoint(t.dc, "a\xC3", 2, 16, &fit, nullptr, nullptr));
+  EXPECT_EQ(fit, 2);
+  // Under justification the blanks' extra pixels count.
+  ASSERT_TRUE(SetTextJustification(t.dc, 7, 2));
+  ASSERT_TRUE(GetTextExtentExPoint(t.dc, "a b c", 5, 27, &fit, nullptr, nullptr));
+  EXPECT_EQ(fit, 2) << "the first blank ends at 8 + 8 + 4";
+  ASSERT_TRUE(GetTextExtentExPoint(t.dc, "a b c", 5, 28, &fit, nullptr, nullptr));
+  EXPECT_EQ(fit, 3);
+  EXPECT_FALSE(GetTextExtentExPoint(t.dc, nullptr, 3, 10, &fit, nullptr, nullptr));
+}
+
 TEST_F(FixedFontTest, TabbedTextUsesGivenStopsOrEightAverageWidths) {
   TextCanvas t(200, 30);
   const int one[] = {20};
