@@ -1,5 +1,6 @@
 // A memo of recent lookups by handle, in front of a table that answers them
-// slowly (a hash map walked at every message or drawing call).
+// slowly (a hash map walked at every message or drawing call), and such a
+// table with its memo.
 //
 // Handles here are addresses or numbers that step by 16: a handle's slot is
 // its value without the low four bits, modulo the slot count. A slot keeps
@@ -11,6 +12,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
 
 template <class Handle, class Value, std::size_t Slots>
 class zbsSlotCache {
@@ -38,4 +41,34 @@ class zbsSlotCache {
   const Slot& SlotOf(Handle handle) const { return m_slots[Index(handle)]; }
 
   std::array<Slot, Slots> m_slots{};
+};
+
+// A table by handle with its lookups memoised in slots: Find answers the
+// value kept for a handle (its address stays while the handle is in the
+// table) or null; Set and Erase, the only changes, keep the slots true.
+template <class Handle, class Value, std::size_t Slots>
+class zbsCachedTable {
+ public:
+  Value* Find(Handle handle) {
+    if (Value* const* kept = m_slots.Find(handle)) return *kept;
+    auto it = m_map.find(handle);
+    Value* value = it == m_map.end() ? nullptr : &it->second;
+    m_slots.Put(handle, value);
+    return value;
+  }
+  void Set(Handle handle, Value value) {
+    // Elements of the map keep their place while others come and go.
+    Value& kept = m_map[handle];
+    kept = std::move(value);
+    m_slots.Put(handle, &kept);
+  }
+  void Erase(Handle handle) {
+    m_map.erase(handle);
+    m_slots.Put(handle, nullptr);
+  }
+  const std::unordered_map<Handle, Value>& All() const { return m_map; }
+
+ private:
+  std::unordered_map<Handle, Value> m_map;
+  zbsSlotCache<Handle, Value*, Slots> m_slots;
 };

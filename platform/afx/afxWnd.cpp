@@ -18,29 +18,8 @@ namespace {
 
 // The windows attached to their handles. Messages ask for a handle's
 // window at every turn, so the last answer of each slot is kept, "none" as
-// well; Attach and Detach, the only changes, keep the slots true.
-class PermanentTable {
- public:
-  afxWnd* Find(HWND hwnd) {
-    if (afxWnd* const* kept = m_slots.Find(hwnd)) return *kept;
-    auto it = m_map.find(hwnd);
-    afxWnd* wnd = it == m_map.end() ? nullptr : it->second;
-    m_slots.Put(hwnd, wnd);
-    return wnd;
-  }
-  void Set(HWND hwnd, afxWnd* wnd) {
-    m_map[hwnd] = wnd;
-    m_slots.Put(hwnd, wnd);
-  }
-  void Erase(HWND hwnd) {
-    m_map.erase(hwnd);
-    m_slots.Put(hwnd, nullptr);
-  }
-
- private:
-  std::unordered_map<HWND, afxWnd*> m_map;
-  zbsSlotCache<HWND, afxWnd*, 1024> m_slots;
-};
+// well.
+using PermanentTable = zbsCachedTable<HWND, afxWnd*, 1024>;
 
 PermanentTable& Permanent() {
   static PermanentTable table;
@@ -144,7 +123,10 @@ afxWnd::~afxWnd() {
   }
 }
 
-afxWnd* afxWnd::FromHandlePermanent(HWND hwnd) { return Permanent().Find(hwnd); }
+afxWnd* afxWnd::FromHandlePermanent(HWND hwnd) {
+  afxWnd* const* wnd = Permanent().Find(hwnd);
+  return wnd ? *wnd : nullptr;
+}
 
 afxWnd* afxWnd::FromHandle(HWND hwnd) {
   if (!hwnd) return nullptr;

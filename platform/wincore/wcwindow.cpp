@@ -97,7 +97,6 @@ State::State() {
   windows.emplace(desktop, std::move(desk));
 }
 
-
 Window* ObjectLookup(State& s, HWND hwnd) {
   auto it = s.windows.find(hwnd);
   if (it == s.windows.end()) return nullptr;
@@ -116,7 +115,6 @@ void ForgetIdleWindows() {
   std::erase_if(s.windows, [&](const auto& kv) { return kv.first != s.desktop && kv.second->busy == 0; });
   s.handleSlots.Clear();
 }
-
 
 Pin::Pin(HWND hwnd) : m_w(Object(hwnd)) {
   if (m_w) ++m_w->busy;

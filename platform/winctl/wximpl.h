@@ -22,32 +22,8 @@ struct State {
 };
 
 // The states by handle. Every message to a control asks for its state, so
-// the last answer of each slot is kept, "none" as well; Set and Erase, the
-// only changes, keep the slots true.
-class StateTable {
- public:
-  const std::shared_ptr<State>* Find(HWND hwnd) {
-    if (const std::shared_ptr<State>* const* kept = m_slots.Find(hwnd)) return *kept;
-    auto it = m_map.find(hwnd);
-    const std::shared_ptr<State>* state = it == m_map.end() ? nullptr : &it->second;
-    m_slots.Put(hwnd, state);
-    return state;
-  }
-  void Set(HWND hwnd, std::shared_ptr<State> state) {
-    // Elements of the map keep their place while others come and go.
-    std::shared_ptr<State>& kept = m_map[hwnd];
-    kept = std::move(state);
-    m_slots.Put(hwnd, &kept);
-  }
-  void Erase(HWND hwnd) {
-    m_map.erase(hwnd);
-    m_slots.Put(hwnd, nullptr);
-  }
-
- private:
-  std::unordered_map<HWND, std::shared_ptr<State>> m_map;
-  zbsSlotCache<HWND, const std::shared_ptr<State>*, 512> m_slots;
-};
+// the last answer of each slot is kept, "none" as well.
+using StateTable = zbsCachedTable<HWND, std::shared_ptr<State>, 512>;
 
 StateTable& States();
 

@@ -12,31 +12,21 @@
 namespace {
 
 // The live objects by handle (the object's address). Drawing asks for the
-// same few objects at every call, so the last object found in each slot is
-// kept; adding or taking out an object keeps the slots true, as an address
-// may come back for a new object.
+// same few objects at every call, so the last answer of each slot is kept;
+// adding or taking out an object keeps the slots true, as an address may
+// come back for a new object.
 class ObjectTable {
  public:
   wgObject* Find(const void* h) {
-    if (wgObject* const* kept = m_slots.Find(h)) return *kept;
-    auto it = m_map.find(h);
-    if (it == m_map.end()) return nullptr;
-    m_slots.Put(h, it->second);
-    return it->second;
+    wgObject* const* object = m_table.Find(h);
+    return object ? *object : nullptr;
   }
-  void Add(wgObject* object) {
-    m_map[object] = object;
-    m_slots.Put(object, object);
-  }
-  void Erase(const void* h) {
-    m_map.erase(h);
-    m_slots.Forget(h);
-  }
-  const std::unordered_map<const void*, wgObject*>& All() const { return m_map; }
+  void Add(wgObject* object) { m_table.Set(object, object); }
+  void Erase(const void* h) { m_table.Erase(h); }
+  const std::unordered_map<const void*, wgObject*>& All() const { return m_table.All(); }
 
  private:
-  std::unordered_map<const void*, wgObject*> m_map;
-  zbsSlotCache<const void*, wgObject*, 256> m_slots;
+  zbsCachedTable<const void*, wgObject*, 256> m_table;
 };
 
 ObjectTable& Objects() {
