@@ -267,3 +267,11 @@ function(calvarin_helpindex target)
     add_dependencies(${target} ${ARG_DEPENDS})
   endif()
 endfunction()
+
+# calvarin_program_part(TARGET ...)
+# Targets that make what `cmake --install` puts into the program folder.
+# The target `program` (top level) builds them all, so that building it
+# alone is enough to install the program.
+function(calvarin_program_part)
+  set_property(GLOBAL APPEND PROPERTY CALVARIN_PROGRAM_PARTS ${ARGN})
+endfunction()

@@ -879,6 +879,9 @@ def install(cmake, build_dir):
         os.remove(os.path.join(root, "TPRWIN98.INI"))
     subprocess.run([cmake, "--install", build_dir, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
     program_dir = os.path.join(prefix, PROGRAM_SUBDIR)
+    # The installed folder holds what the program's list names, no more.
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    subprocess.run([sys.executable, os.path.join(source, "scripts", "checkinstall"), program_dir], check=True)
     with open(os.path.join(program_dir, "template", "TPRWIN98.INI")) as f:
         template = f.read()
     ini_text = re.sub(r"(?m)^InstDir=.*$", lambda _: f"InstDir={program_dir}", template)
