@@ -490,6 +490,25 @@ TEST_F(BridgeTest, ATransactionInAnotherCurrencyGivesTheAmountInTheAccountsDolla
   fromSqlite->End();
 }
 
+// The same salary in books GnuCash wrote itself (tests/fixtures/import/
+// gnucash/make_books.py), XML and SQLite.
+TEST_F(BridgeTest, GnuCashsOwnBooksWithASalaryInYenReadInDollars) {
+  const std::string folder = std::string(CALVARIN_TEST_DATA) + "/import/gnucash/";
+  for (const char* name : {"yen_salary.gnucash", "yen_salary.sqlite.gnucash"}) {
+    SCOPED_TRACE(name);
+    const std::string book = (root / name).string();
+    fs::copy_file(folder + name, book);
+    std::unique_ptr<Session> session = Open();
+    ASSERT_EQ(session->OpenDataFile(book), 0);
+    ASSERT_TRUE(session->LoadAll());
+    // The amounts, whatever lines the tax marks give them.
+    const std::string items = Items(*session);
+    EXPECT_NE(items.find(" Tokyo office 4000000"), std::string::npos) << items;
+    EXPECT_NE(items.find(" First Savings Bank 31200"), std::string::npos) << items;
+    session->End();
+  }
+}
+
 // An SQLite book whose write was killed: its journal is hot, the pages the
 // write spilled are in the book. The book reads as it was before that
 // write, and the journal is gone.
