@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -169,10 +171,27 @@ std::uint16_t SentLine(const zbr::Account& account, int kind) {
   return kind == 0 ? static_cast<std::uint16_t>(line << 4) : line;
 }
 
+// The most cents a record's amount carries: what a double holds exactly,
+// the bound the program's import keeps too. A sale's cost goes into a
+// 32-bit field.
+constexpr double kMaxCents = 9007199254740992.0;  // 2^53
+constexpr double kMaxCostCents = 2147483647.0;
+
+// An amount the records cannot carry: the data is refused rather than
+// handed out wrong.
+struct OutOfRange : std::range_error {
+  OutOfRange() : std::range_error("an amount beyond the record's range") {}
+};
+
+double Checked(double cents, double limit = kMaxCents) {
+  if (!(std::fabs(cents) <= limit)) throw OutOfRange();
+  return cents;
+}
+
+// Whole cents, halves away from zero; the book's amounts are within 2^53
+// cents (ReadBook refuses others).
 double Cents(std::int64_t num, std::int64_t denom) {
-  const double cents = static_cast<double>(num) * 100.0 / static_cast<double>(denom);
-  return cents < 0 ? -static_cast<double>(static_cast<long long>(-cents + 0.5))
-                   : static_cast<double>(static_cast<long long>(cents + 0.5));
+  return Checked(std::round(static_cast<double>(num) * 100.0 / static_cast<double>(denom)));
 }
 
 long Day(int year, int month, int day) { return year * 10000L + month * 100L + day; }
@@ -297,8 +316,8 @@ void MakeTransactions(State& s, long begin, long end) {
       for (const zbr::Split& other : t.splits)
         if (const zbr::Account* a = FindAccount(s, other.account); a != nullptr && a->type == "INCOME")
           price -= Cents(other.valueNum, other.valueDenom);
-      record.cents = price;
-      record.keep = static_cast<std::uint32_t>(static_cast<std::int32_t>(-cost));
+      record.cents = Checked(price);
+      record.keep = static_cast<std::uint32_t>(static_cast<std::int32_t>(-Checked(cost, kMaxCostCents)));
       record.kind = 2;
       PackDate(t, record.date);
       s.transactions.push_back(record);
@@ -327,7 +346,7 @@ void MakeTransactions(State& s, long begin, long end) {
       Put(record.copy, sizeof record.copy, copy > 0 ? std::to_string(copy) : std::string());
       Put(record.reference, sizeof record.reference, t.num);
       Number(s, &record, at, n);
-      record.cents = cents;
+      record.cents = Checked(cents);
       record.kind = 1;
       PackDate(t, record.date);
       s.transactions.push_back(record);
@@ -342,7 +361,7 @@ void MakeTransactions(State& s, long begin, long end) {
     record.category = s.numbers[account.guid];
     Put(record.copy, sizeof record.copy, account.copy > 0 ? std::to_string(account.copy) : std::string());
     Number(s, &record, kNone, kNone);
-    record.cents = total->second;
+    record.cents = Checked(total->second);
     record.kind = 1;
     s.transactions.push_back(record);
   }

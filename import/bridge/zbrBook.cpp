@@ -5,7 +5,12 @@
 #include <sqlite3.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +20,8 @@
 #include <new>
 #include <random>
 #include <set>
-#include <sys/stat.h>
+
+#include "foundation/zbsFile.h"
 
 namespace zbr {
 namespace {
@@ -104,22 +110,48 @@ void ReadSlots(const xmlNode* slots, const std::string& prefix, std::map<std::st
   }
 }
 
-// "n/d" of a GnuCash number.
-void ReadNumber(const std::string& text, std::int64_t* num, std::int64_t* denom) {
-  long long n = 0, d = 1;
-  if (std::sscanf(text.c_str(), "%lld/%lld", &n, &d) < 1 || d == 0) {
-    n = 0;
-    d = 1;
+// "n/d" of a GnuCash number ("n" alone is n/1); false for any other text
+// and for a denominator that is not above 0, which no book holds.
+bool ReadNumber(const std::string& text, std::int64_t* num, std::int64_t* denom) {
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  std::int64_t n = 0, d = 1;
+  auto read = std::from_chars(at, end, n);
+  if (read.ec != std::errc()) return false;
+  if (read.ptr != end) {
+    if (*read.ptr != '/' || read.ptr + 1 == end || read.ptr[1] == '-' || read.ptr[1] == '+') return false;
+    const auto second = std::from_chars(read.ptr + 1, end, d);
+    if (second.ec != std::errc() || second.ptr != end || d <= 0) return false;
   }
   *num = n;
   *denom = d;
+  return true;
 }
 
-// "1998-01-15 10:59:00 +0000" or "19980115105900".
-void ReadDate(const std::string& text, int* year, int* month, int* day) {
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d", year, month, day) == 3) return;
-  if (std::sscanf(text.c_str(), "%4d%2d%2d", year, month, day) == 3) return;
+// The number of a split's element: 0 when the element is missing; false
+// when its text is no number.
+bool ReadSplitNumber(const xmlNode* node, std::int64_t* num, std::int64_t* denom) {
+  if (node == nullptr) {
+    *num = 0;
+    *denom = 1;
+    return true;
+  }
+  return ReadNumber(Content(node), num, denom);
+}
+
+// "1998-01-15 10:59:00 +0000" or "19980115105900"; false for any other
+// text and for a day that no calendar has.
+bool ReadDate(const std::string& text, int* year, int* month, int* day) {
   *year = *month = *day = 0;
+  int y = 0, m = 0, d = 0, used = 0;
+  const bool read = (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &y, &m, &d, &used) == 3 && used == 10) ||
+                    (std::sscanf(text.c_str(), "%4d%2d%2d%n", &y, &m, &d, &used) == 3 && used == 8 &&
+                     std::all_of(text.begin(), text.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }));
+  if (!read || y < 1 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+  *year = y;
+  *month = m;
+  *day = d;
+  return true;
 }
 
 void TakeAccountSlots(const std::map<std::string, std::string>& slots, Account* account) {
@@ -136,8 +168,24 @@ void TakeClasses(const std::map<std::string, std::string>& slots, Book* book) {
     book->classes.push_back(Class{at->first.substr(prefix.size()), std::atoi(at->second.c_str())});
 }
 
+bool IsCategoryType(const std::string& type) { return type == "INCOME" || type == "EXPENSE"; }
+
+// Whether the amount, in cents, is one a double holds exactly (2^53 cents
+// at most), as the import takes amounts.
+bool WithinCents(std::int64_t num, std::int64_t denom) {
+  return std::fabs(static_cast<long double>(num) * 100.0L / static_cast<long double>(denom)) <= 9007199254740992.0L;
+}
+
 // The book's currency: its root account's; accounts whose parents form a
 // cycle or are missing make the book damaged.
+//
+// Every split's value is then in the book's currency: a transaction in
+// another currency gives each income or expense split the split's quantity,
+// which is in its account's commodity, when that is the book's currency; a
+// split of any other of its accounts that the program reads (a security's
+// purchase or sale, a category kept in another currency) cannot be turned
+// into the book's currency, and the book is refused. Amounts beyond 2^53
+// cents make the book damaged.
 ReadResult Check(Book* book) {
   std::map<std::string, const Account*> byGuid;
   for (const Account& account : book->accounts) byGuid[account.guid] = &account;
@@ -151,6 +199,23 @@ ReadResult Check(Book* book) {
     }
   }
   if (!book->currency.empty() && book->currency != "USD") return ReadResult::kOtherCurrency;
+  const std::string currency = "USD";
+  for (Transaction& transaction : book->transactions) {
+    for (Split& split : transaction.splits) {
+      if (!WithinCents(split.valueNum, split.valueDenom) || !WithinCents(split.quantityNum, split.quantityDenom))
+        return ReadResult::kDamaged;
+      if (transaction.currency.empty() || transaction.currency == currency) continue;
+      const auto account = byGuid.find(split.account);
+      if (account == byGuid.end()) continue;
+      const Account& to = *account->second;
+      if (IsCategoryType(to.type) && to.commodity == currency) {
+        split.valueNum = split.quantityNum;
+        split.valueDenom = split.quantityDenom;
+      } else if (IsCategoryType(to.type) || to.type == "STOCK" || to.type == "MUTUAL") {
+        return ReadResult::kOtherCurrency;
+      }
+    }
+  }
   return ReadResult::kRead;
 }
 
@@ -179,6 +244,7 @@ ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
                               XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (doc == nullptr) return ReadResult::kDamaged;
   ReadResult result = ReadResult::kDamaged;
+  bool damaged = false;
   const xmlNode* root = xmlDocGetRootElement(doc);
   const xmlNode* bookNode = root != nullptr && Named(root, "gnc-v2") ? Child(root, "book") : nullptr;
   if (bookNode != nullptr) {
@@ -208,8 +274,13 @@ ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
           Transaction transaction;
           transaction.num = Content(Child(node, "num"));
           transaction.description = Content(Child(node, "description"));
-          if (const xmlNode* posted = Child(node, "date-posted"))
-            ReadDate(Content(Child(posted, "date")), &transaction.year, &transaction.month, &transaction.day);
+          if (const xmlNode* currency = Child(node, "currency")) transaction.currency = Content(Child(currency, "id"));
+          // A transaction without a date that reads would vanish from
+          // every period: the book is damaged.
+          const xmlNode* posted = Child(node, "date-posted");
+          if (posted == nullptr ||
+              !ReadDate(Content(Child(posted, "date")), &transaction.year, &transaction.month, &transaction.day))
+            damaged = true;
           const xmlNode* splits = Child(node, "splits");
           for (const xmlNode* s = splits != nullptr ? splits->children : nullptr; s != nullptr; s = s->next) {
             if (!Named(s, "split")) continue;
@@ -218,8 +289,9 @@ ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
             split.account = Content(Child(s, "account"));
             split.memo = Content(Child(s, "memo"));
             split.lot = Content(Child(s, "lot"));
-            ReadNumber(Content(Child(s, "value")), &split.valueNum, &split.valueDenom);
-            ReadNumber(Content(Child(s, "quantity")), &split.quantityNum, &split.quantityDenom);
+            if (!ReadSplitNumber(Child(s, "value"), &split.valueNum, &split.valueDenom) ||
+                !ReadSplitNumber(Child(s, "quantity"), &split.quantityNum, &split.quantityDenom))
+              damaged = true;
             std::map<std::string, std::string> splitSlots;
             ReadSlots(Child(s, "slots"), "", &splitSlots);
             split.className = splitSlots[kClassSlot];
@@ -228,7 +300,7 @@ ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
           book->transactions.push_back(std::move(transaction));
         }
       }
-      result = Check(book);
+      result = damaged ? ReadResult::kDamaged : Check(book);
     }
   }
   xmlFreeDoc(doc);
@@ -239,16 +311,26 @@ namespace {
 
 class Database {
  public:
+  // A journal left beside the book by a write that was stopped is hot: only
+  // a connection that may write rolls it back, and one that may not reads
+  // no book at all. The book is opened for writing then (to read only
+  // when it may not be written).
   explicit Database(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-      sqlite3_close(m_db);
-      m_db = nullptr;
-    }
+    const bool journal = HasJournal(path);
+    if (!(journal && Open(path, SQLITE_OPEN_READWRITE)) && !Open(path, SQLITE_OPEN_READONLY)) m_db = nullptr;
   }
   ~Database() { sqlite3_close(m_db); }
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
   bool IsOpen() const { return m_db != nullptr; }
+  // Whether a rollback journal or a write-ahead log lies beside the book
+  // (beside the file a link names).
+  static bool HasJournal(const std::string& path) {
+    const std::string file = zbsSavedFilePath(path.c_str());
+    struct stat info {};
+    return (stat((file + "-journal").c_str(), &info) == 0 && info.st_size > 0) ||
+           (stat((file + "-wal").c_str(), &info) == 0 && info.st_size > 0);
+  }
   // Runs the query, calling the row function for every row; false when the
   // query fails (no such table, not a database).
   bool Each(const char* sql, const std::function<void(sqlite3_stmt*)>& row) {
@@ -261,6 +343,19 @@ class Database {
   }
 
  private:
+  // Opens the book and reads its schema, so that a hot journal is rolled
+  // back (or refuses the connection) here.
+  bool Open(const std::string& path, int flags) {
+    sqlite3_close(m_db);
+    m_db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) == SQLITE_OK &&
+        sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+      return true;
+    sqlite3_close(m_db);
+    m_db = nullptr;
+    return false;
+  }
+
   sqlite3* m_db = nullptr;
 };
 
@@ -321,11 +416,15 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
   if (auto f = owned[bookGuid].find("options/Tax/Tax Type"); f != owned[bookGuid].end()) book->taxType = f->second;
   TakeClasses(owned[bookGuid], book);
   std::map<std::string, std::size_t> transactionAt;
-  read = db.Each("SELECT guid, num, post_date, description FROM transactions", [&](sqlite3_stmt* s) {
+  // Numbers and dates that do not read make the book damaged (a
+  // transaction without its date would vanish from every period).
+  bool damaged = false;
+  read = db.Each("SELECT guid, num, post_date, description, currency_guid FROM transactions", [&](sqlite3_stmt* s) {
            Transaction transaction;
            transaction.num = Column(s, 1);
-           ReadDate(Column(s, 2), &transaction.year, &transaction.month, &transaction.day);
+           if (!ReadDate(Column(s, 2), &transaction.year, &transaction.month, &transaction.day)) damaged = true;
            transaction.description = Column(s, 3);
+           if (auto f = commodities.find(Column(s, 4)); f != commodities.end()) transaction.currency = f->second;
            transactionAt[Column(s, 0)] = book->transactions.size();
            book->transactions.push_back(std::move(transaction));
          }) &&
@@ -337,6 +436,8 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
                    Split split;
                    split.account = Column(s, 1);
                    split.memo = Column(s, 2);
+                   for (int column = 3; column <= 6; ++column)
+                     if (sqlite3_column_type(s, column) != SQLITE_INTEGER) damaged = true;
                    split.valueNum = sqlite3_column_int64(s, 3);
                    split.valueDenom = sqlite3_column_int64(s, 4);
                    split.quantityNum = sqlite3_column_int64(s, 5);
@@ -344,11 +445,10 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
                    split.lot = Column(s, 7);
                    split.guid = Column(s, 8);
                    if (auto f = owned.find(split.guid); f != owned.end()) split.className = f->second[kClassSlot];
-                   if (split.valueDenom == 0) split.valueDenom = 1;
-                   if (split.quantityDenom == 0) split.quantityDenom = 1;
+                   if (split.valueDenom <= 0 || split.quantityDenom <= 0) damaged = true;
                    book->transactions[at->second].splits.push_back(std::move(split));
                  });
-  if (!read) return ReadResult::kDamaged;
+  if (!read || damaged) return ReadResult::kDamaged;
   return Check(book);
 }
 
@@ -462,7 +562,9 @@ std::string NewGuid() {
 using XmlEdit = std::function<bool(xmlNode* book)>;
 
 // Reads the XML book, lets the edit change its book element and writes it
-// back through a temporary file renamed over it.
+// back as the program saves its own files: through a temporary file beside
+// the book renamed over it, with the book's mode and owner, into the file
+// a symbolic link names.
 ChangeResult ChangeXmlBook(const std::string& path, const XmlEdit& edit) {
   std::string bytes, text;
   if (!ReadFile(path, &bytes)) return ChangeResult::kFailed;
@@ -485,16 +587,7 @@ ChangeResult ChangeXmlBook(const std::string& path, const XmlEdit& edit) {
     xmlFree(dumped);
     bool ok = !out.empty();
     if (ok && packed) out = Gzip(out, &ok);
-    const std::string temporary = path + ".calvarin-tmp";
-    if (ok) {
-      std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-      ok = static_cast<bool>(file.write(out.data(), static_cast<std::streamsize>(out.size()))) &&
-           static_cast<bool>(file.flush());
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
-      result = ChangeResult::kChanged;
-    else
-      std::remove(temporary.c_str());
+    if (ok && zbsReplaceFile(path.c_str(), out.data(), out.size()) == 0) result = ChangeResult::kChanged;
   }
   xmlFreeDoc(doc);
   return result;
@@ -542,16 +635,50 @@ ChangeResult ChangeSqliteBook(const std::string& path, const SqlEdit& edit) {
   return ok ? ChangeResult::kChanged : ChangeResult::kFailed;
 }
 
+// The book's copy "<book>.calvarin-backup", made as the program saves its
+// files: written beside the copy before it and renamed over it, so that a
+// stopped write leaves the earlier copy whole. The copy is no more
+// readable than the book: an earlier copy loses the permissions the book
+// lacks before it is replaced, a new one is the owner's alone until it
+// gets the book's owner (where the system lets it) and the book's
+// permissions.
+bool KeepBackup(const std::string& path, const struct stat& book) {
+  const std::string backup = path + ".calvarin-backup";
+  const mode_t own = S_IRUSR | S_IWUSR;
+  struct stat old {};
+  if (stat(backup.c_str(), &old) == 0 && S_ISREG(old.st_mode) && (old.st_mode & 0777 & ~book.st_mode) != 0 &&
+      chmod(backup.c_str(), (old.st_mode & book.st_mode & 0777) | own) != 0)
+    return false;
+  if (zbsKeepCopy(path.c_str(), backup.c_str()) != 0) return false;
+  const std::string file = zbsSavedFilePath(backup.c_str());
+  struct stat made {};
+  if (stat(file.c_str(), &made) != 0) return false;
+  if ((made.st_uid != book.st_uid || made.st_gid != book.st_gid) && chown(file.c_str(), book.st_uid, book.st_gid) != 0) {
+    // Only a writer with the right may give a file away: the copy stays
+    // the writer's own, readable by him alone where the book is private.
+  }
+  return chmod(file.c_str(), (book.st_mode & 0666) | own) == 0;
+}
+
+// Removes what writes of the book stopped by a kill left beside it: the
+// temporary book of earlier versions ("<book>.calvarin-tmp"); the
+// temporary files of the saves above are removed by the next save of the
+// same file.
+void RemoveLeftovers(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  const std::string stale = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".calvarin-tmp";
+  zbsRemoveStaleTemporaries(folder.c_str(), [&](const char* entry) { return stale == entry; });
+}
+
 // Changes the book when GnuCash does not hold it, after its backup.
 ChangeResult ChangeBook(const std::string& path, const XmlEdit& xml, const SqlEdit& sql) {
   if (IsBookLocked(path)) return ChangeResult::kLocked;
   std::string head;
-  if (!ReadFile(path, &head)) return ChangeResult::kFailed;
-  {
-    std::ofstream backup(path + ".calvarin-backup", std::ios::binary | std::ios::trunc);
-    if (!backup.write(head.data(), static_cast<std::streamsize>(head.size())) || !backup.flush())
-      return ChangeResult::kFailed;
-  }
+  struct stat book {};
+  if (stat(path.c_str(), &book) != 0 || !S_ISREG(book.st_mode) || !ReadFile(path, &head)) return ChangeResult::kFailed;
+  RemoveLeftovers(path);
+  if (!KeepBackup(path, book)) return ChangeResult::kFailed;
   try {
     if (head.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0) return ChangeSqliteBook(path, sql);
     return ChangeXmlBook(path, xml);

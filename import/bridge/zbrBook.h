@@ -30,6 +30,7 @@ struct Split {
   std::string account;
   std::string memo;
   std::string lot;
+  // In the book's currency once the book is read (see ReadBook).
   std::int64_t valueNum = 0;
   std::int64_t valueDenom = 1;
   std::int64_t quantityNum = 0;
@@ -41,6 +42,7 @@ struct Transaction {
   std::string num;
   std::string description;
   int year = 0, month = 0, day = 0;
+  std::string currency;  // "USD"; "" when the book names none
   std::vector<Split> splits;
 };
 
@@ -68,7 +70,14 @@ struct Book {
 // What reading a book gives.
 enum class ReadResult { kRead, kDamaged, kNewer, kOtherCurrency, kMissing };
 
-// Reads the book at the path (its kind found from its first bytes).
+// Reads the book at the path (its kind found from its first bytes). A
+// number or date that does not read, an amount beyond 2^53 cents, makes
+// the book damaged. An income or expense split of a transaction in another
+// currency takes its quantity, in the account's currency, as its value;
+// a book whose other splits of such transactions the program reads
+// (securities, categories in another currency) is of another currency.
+// An SQLite book left with a hot journal by a stopped write is rolled
+// back first.
 ReadResult ReadBook(const std::string& path, Book* book);
 ReadResult ReadXmlBook(const std::string& bytes, Book* book);
 ReadResult ReadSqliteBook(const std::string& path, Book* book);
@@ -88,9 +97,13 @@ struct SplitRef {
 };
 
 // Every change below is made only when GnuCash does not hold the book
-// open. The book is copied to "<book>.calvarin-backup" first; the XML book
-// is written whole to a temporary file renamed over it, the SQLite book
-// changed in one transaction, so that a failure leaves the book as it was.
+// open. The book is copied to "<book>.calvarin-backup" first (written
+// beside the earlier copy and renamed over it, no more readable than the
+// book); the XML book is written whole to a temporary file renamed over
+// it, keeping its permissions and owner and the symbolic link that names
+// it, the SQLite book changed in one transaction, so that a failure or a
+// kill leaves the book as it was. What a killed write left beside the book
+// is removed by the next change.
 
 // Gives the accounts the tax code ("N261"; empty: none) and marks them tax
 // related (or not).

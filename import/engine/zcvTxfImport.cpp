@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "foundation/alloc.h"
+#include "formlib/status.h"
 #include "import/engine/status.h"
 
 zcvTxfImport::zcvTxfImport(ztfFormSetBase* formSet, const std::string& path)
@@ -63,6 +64,7 @@ zbsStatus zcvTxfImport::ReadGroups(zcvTxfReader& reader, std::vector<Group>* gro
     if (read == zbs::kEndOfFile) break;
     if (read != 0) {
       const bool kept = read == zie::kTxfNoNumber || read == zie::kTxfNoValue || read == zie::kTxfSignedGain ||
+                        read == zfd::kBadNumberText ||
                         (summary && read >= zie::kTxfNotImported406 && read <= zie::kTxfNotImported417);
       const bool dropped = read == zie::kTxfSecondHeader || (read >= zie::kTxfNotImported406 && read <= zie::kTxfNotImported417);
       if (kept)

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "foundation/alloc.h"
+#include "formlib/status.h"
 #include "import/engine/status.h"
 
 namespace {
@@ -65,6 +66,36 @@ void Description(std::string_view text, std::string* out) {
 }
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// Whether the text after "$" is an amount as TXF writes one: digits with
+// an optional minus before them and optional decimals after a point, blanks
+// around it. A comma before the last two digits is a decimal comma, which
+// some programs write in their summaries (*decimalComma is set). Any other
+// text (an exponent, blanks, signs or thousands commas among the digits,
+// nothing at all) is no amount.
+bool IsTxfAmount(std::string_view text, bool* decimalComma) {
+  *decimalComma = false;
+  std::size_t at = 0;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  text = TrimRight(text.substr(at));
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  auto digits = [&]() {
+    std::size_t count = 0;
+    while (!text.empty() && text.front() >= '0' && text.front() <= '9') {
+      text.remove_prefix(1);
+      ++count;
+    }
+    return count;
+  };
+  if (digits() == 0) return false;
+  if (!text.empty() && (text.front() == '.' || text.front() == ',')) {
+    *decimalComma = text.front() == ',';
+    text.remove_prefix(1);
+    const std::size_t decimals = digits();
+    if (decimals == 0 || (*decimalComma && decimals != 2)) return false;
+  }
+  return text.empty();
+}
 
 bool IsBlankRest(std::span<const std::uint8_t> data, std::size_t from) {
   for (std::size_t i = from; i < data.size(); ++i)
@@ -202,7 +233,7 @@ zbsStatus zcvTxfReader::ReadRecord(zimImportRecord* record, std::uint16_t* numbe
   *number = 0;
   *summary = false;
   std::string_view line;
-  bool bad = false, any = false, header = false, numbered = false;
+  bool bad = false, any = false, header = false, numbered = false, badAmount = false;
   std::uint32_t copy = 0, lineNumber = 0;
   // Which of the first four values are dates, for the gain or loss record.
   unsigned dates = 0;
@@ -239,9 +270,16 @@ zbsStatus zcvTxfReader::ReadRecord(zimImportRecord* record, std::uint16_t* numbe
           return s;
         break;
       }
-      case '$':
+      case '$': {
+        bool decimalComma = false;
+        const bool amount = IsTxfAmount(rest, &decimalComma);
+        if (!amount) badAmount = true;
         if (zbsStatus s = record->AddValue(TrimRight(rest)); s != 0) return s;
+        // The value is read as typed text, where a comma separates
+        // thousands: the decimal comma becomes the point.
+        if (amount && decimalComma) record->values.back()[record->values.back().rfind(',')] = '.';
         break;
+      }
       default: break;
     }
   }
@@ -251,6 +289,7 @@ zbsStatus zcvTxfReader::ReadRecord(zimImportRecord* record, std::uint16_t* numbe
   if (!numbered || *number == 0) return zie::kTxfNoNumber;
   if (record->values.empty()) return zie::kTxfNoValue;
   if (zbsStatus s = StatusOfNumber(*number); s != 0) return s;
+  if (badAmount) return zfd::kBadNumberText;
   if (record->values.size() == 4 && dates == 0x3u) {
     std::vector<std::string>& v = record->values;
     if (m_source.swapAmounts) std::swap(v[2], v[3]);

@@ -51,6 +51,8 @@ class zcvTxfReader {
   // The next record: zbs::kEndOfFile after the last; zbs::kCorrupt for a
   // bad byte; the record checks zie::kTxfSecondHeader, kTxfNoNumber,
   // kTxfNoValue, the numbers not imported (kTxfNotImported406 and on),
+  // zfd::kBadNumberText for an amount other than [-]digits[.digits]
+  // (a comma before the last two digits is read as the point),
   // kTxfSignedGain. The record holds what was read in every case.
   ZBS_NODISCARD zbsStatus ReadRecord(zimImportRecord* record, std::uint16_t* number, bool* summary);
   // One line without its end, at most kMaxLine characters; false at the

@@ -86,6 +86,7 @@ zbsStatus zimImportError::AddValue(const std::string& text) {
 std::uint16_t zimImportError::TextForStatus(zbsStatus status) {
   switch (status) {
     case 1: return 2434;
+    case 9: return 2458;
     case 213: return 2433;
     case 501: return 2432;
     case 510: return 2451;

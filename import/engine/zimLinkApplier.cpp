@@ -406,6 +406,7 @@ bool zimLinkApplier::IsPlacementError(zbsStatus status) {
     case zfd::kFieldNotFound:
     case zfd::kFormNotFound:
     case zfd::kBadNumberText:
+    case zfd::kValueTooLarge:
     case ztf::kImportCopyLimit:
     case zie::kNoDetailRow:
     case ztf::kImportValueCount:

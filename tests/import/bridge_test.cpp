@@ -6,6 +6,8 @@
 // The books are written here by hand.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -94,6 +96,41 @@ std::string HouseholdBook(const char* version = "2.0.0") {
          Transaction("1998-03-31", "", "First Savings Bank", "chk", "int", 31200, "Q1") +
          Transaction("1998-07-04", "", "Birthday", "gif", "chk", 5000) +
          Transaction("1997-12-31", "99", "Acme Tools Inc", "chk", "sal", 99900) + "</gnc:book>\n</gnc-v2>\n";
+}
+
+// The household book with more of a book's elements after its own.
+std::string HouseholdBookWith(const std::string& more) {
+  std::string book = HouseholdBook();
+  return book.insert(book.find("</gnc:book>"), more);
+}
+
+// The text with its first `from` replaced.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A split of a hand-written transaction: its value (in the transaction's
+// currency) and quantity (in its account's commodity).
+std::string Split(const char* account, const std::string& value, const std::string& quantity,
+                  const char* lot = nullptr) {
+  std::string text = "<trn:split><split:value>" + value + "</split:value><split:quantity>" + quantity +
+                     "</split:quantity><split:account type=\"guid\">" + account + "</split:account>";
+  if (lot != nullptr) text += std::string("<split:lot type=\"guid\">") + lot + "</split:lot>";
+  return text + "</trn:split>";
+}
+
+// A transaction in the currency (none: the book names none) of the splits.
+std::string CurrencyTransaction(const char* currency, const char* date, const char* description,
+                                const std::string& splits) {
+  std::string text = "<gnc:transaction version=\"2.0.0\">";
+  if (currency != nullptr)
+    text += std::string("<trn:currency><cmdty:space>ISO4217</cmdty:space><cmdty:id>") + currency +
+            "</cmdty:id></trn:currency>";
+  return text + "<trn:num></trn:num><trn:date-posted><ts:date>" + date +
+         " 10:59:00 +0000</ts:date></trn:date-posted><trn:description>" + description +
+         "</trn:description><trn:splits>" + splits + "</trn:splits></gnc:transaction>\n";
 }
 
 std::string Gzip(const std::string& text) {
@@ -200,6 +237,10 @@ class BridgeTest : public ::testing::Test {
     auto session = std::make_unique<Session>(kind, "1040", 7);
     session->SetScheduleFolder(root.string());
     return session;
+  }
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   std::string Journal(const std::string& book) {
     std::ifstream in(book + ".journal");
@@ -335,6 +376,16 @@ TEST_F(BridgeTest, DamagedNewerAndForeignBooksAreRefused) {
       {"an account tree with a cycle", cycle, zim::kNoConnection},
       {"another currency", euro, zim::kNoConnection},
       {"a newer book", HouseholdBook("3.0.0"), zim::kProgramTooOld},
+      {"a denominator of 0", Replaced(whole, ">520000/100<", ">500/0<"), zim::kNoConnection},
+      {"an amount that is no number", Replaced(whole, ">-520000/100<", ">abc/def<"), zim::kNoConnection},
+      {"an amount with text after it", Replaced(whole, ">185000/100<", ">185000/100x<"), zim::kNoConnection},
+      {"an amount beyond 2^53 cents", Replaced(whole, ">520000/100<", ">90071992547410/1<"), zim::kNoConnection},
+      {"an amount beyond a 64-bit number", Replaced(whole, ">520000/100<", ">99999999999999999999/1<"),
+       zim::kNoConnection},
+      {"a date of no calendar", Replaced(whole, "1998-06-15 10:59", "1998-13-45 10:59"), zim::kNoConnection},
+      {"a date that is no date", Replaced(whole, "1998-06-15 10:59:00 +0000", "mid-June"), zim::kNoConnection},
+      {"a transaction without its date", Replaced(whole, "<ts:date>1998-03-31 10:59:00 +0000</ts:date>", ""),
+       zim::kNoConnection},
       {"no file at all", "", zim::kNoConnection},
   };
   for (const Case& c : cases) {
@@ -344,6 +395,215 @@ TEST_F(BridgeTest, DamagedNewerAndForeignBooksAreRefused) {
     EXPECT_EQ(session->OpenDataFile(book), c.status);
     EXPECT_FALSE(session->LoadTransactions());
     session->End();
+  }
+}
+
+// The same damage in an SQLite book: a denominator of 0, an amount that is
+// text, a date that does not read or is missing.
+TEST_F(BridgeTest, DamagedNumbersAndDatesOfAnSqliteBookAreRefused) {
+  for (const char* damage : {"UPDATE splits SET value_denom = 0 WHERE guid = 's2'",
+                             "UPDATE splits SET quantity_num = 'abc' WHERE guid = 's1'",
+                             "UPDATE transactions SET post_date = '31/03/1998'",
+                             "UPDATE transactions SET post_date = NULL"}) {
+    SCOPED_TRACE(damage);
+    const std::string book = (root / "damaged.gnucash").string();
+    fs::remove(book);
+    WriteSqliteBook(book, false);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(book.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, damage, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    std::unique_ptr<Session> session = Open();
+    EXPECT_EQ(session->OpenDataFile(book), zim::kNoConnection);
+    EXPECT_FALSE(session->LoadTransactions());
+    session->End();
+  }
+}
+
+// A sale whose cost is beyond the record's 32-bit cost field refuses the
+// data instead of handing out a wrapped cost; one cent less reads.
+TEST_F(BridgeTest, ASaleWhoseCostTheRecordCannotCarryRefusesTheData) {
+  for (const long long cents : {2147483647LL, 2147483648LL}) {
+    SCOPED_TRACE(cents);
+    const std::string cost = std::to_string(cents) + "/100", paid = std::to_string(-cents) + "/100";
+    const std::string book = WriteBook(
+        "sale.gnucash",
+        HouseholdBookWith(Account("wid", "Widget Corp", "STOCK", "r") +
+                          CurrencyTransaction("USD", "1997-03-10", "Buy Widget Corp",
+                                              Split("wid", cost, "100/1", "w1") + Split("chk", paid, paid)) +
+                          CurrencyTransaction("USD", "1998-08-20", "Sell Widget Corp",
+                                              Split("wid", paid, "-100/1", "w1") + Split("chk", cost, cost))));
+    std::unique_ptr<Session> session = Open();
+    ASSERT_EQ(session->OpenDataFile(book), 0);
+    EXPECT_EQ(session->LoadAll(), cents < 2147483648LL);
+    session->End();
+  }
+}
+
+// A salary paid in yen into a dollar book: the income split's quantity, in
+// the account's dollars, is the amount, never its value in yen. A book
+// whose yen cannot be told in dollars (an income account kept in yen, a
+// security bought in yen) is refused as a book of another currency.
+TEST_F(BridgeTest, ATransactionInAnotherCurrencyGivesTheAmountInTheAccountsDollars) {
+  const std::string yen = CurrencyTransaction(
+      "JPY", "1998-09-15", "Tokyo office",
+      Split("chk", "5200000/1", "4000000/100") + Split("sal", "-5200000/1", "-4000000/100"));
+  const std::string xml = WriteBook("yen.gnucash", HouseholdBookWith(yen));
+  std::unique_ptr<Session> session = Open();
+  ASSERT_EQ(session->OpenDataFile(xml), 0);
+  ASSERT_TRUE(session->LoadAll());
+  EXPECT_NE(Items(*session).find("460 1 Tokyo office 4000000\n"), std::string::npos) << Items(*session);
+  session->End();
+
+  const std::string yenAccount =
+      Replaced(Account("jpy", "Salary Tokyo", "INCOME", "inc", "N460"), ">USD<", ">JPY<");
+  const std::string yenCategory = HouseholdBookWith(
+      yenAccount + CurrencyTransaction("JPY", "1998-09-15", "Tokyo office",
+                                       Split("chk", "5200000/1", "4000000/100") +
+                                           Split("jpy", "-5200000/1", "-5200000/1")));
+  const std::string yenShares = HouseholdBookWith(
+      Account("wid", "Widget Corp", "STOCK", "r") +
+      CurrencyTransaction("JPY", "1998-03-10", "Buy Widget Corp",
+                          Split("wid", "520000/1", "100/1", "w1") + Split("chk", "-520000/1", "-4000/1")));
+  for (const std::string& refused : {yenCategory, yenShares}) {
+    std::unique_ptr<Session> other = Open();
+    EXPECT_EQ(other->OpenDataFile(WriteBook("yen.gnucash", refused)), zim::kNoConnection);
+    other->End();
+  }
+
+  const std::string sqlite = (root / "yen.sqlite.gnucash").string();
+  WriteSqliteBook(sqlite, false);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(sqlite.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO commodities VALUES('jpy', 'CURRENCY', 'JPY');"
+                         "INSERT INTO transactions VALUES('t2', 'jpy', '', '1998-09-15 10:59:00', '', 'Tokyo bank');"
+                         "INSERT INTO splits VALUES('s3', 't2', 'chk', '', '', 'n', NULL, 52000, 1, 40000, 100, NULL),"
+                         " ('s4', 't2', 'int', '', '', 'n', NULL, -52000, 1, -40000, 100, NULL);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  std::unique_ptr<Session> fromSqlite = Open();
+  ASSERT_EQ(fromSqlite->OpenDataFile(sqlite), 0);
+  ASSERT_TRUE(fromSqlite->LoadAll());
+  EXPECT_EQ(Items(*fromSqlite), "287 1 First Savings Bank - Q1 31200\n287 1 Tokyo bank 40000\n");
+  fromSqlite->End();
+}
+
+// The same salary in books GnuCash wrote itself (tests/fixtures/import/
+// gnucash/make_books.py), XML and SQLite.
+TEST_F(BridgeTest, GnuCashsOwnBooksWithASalaryInYenReadInDollars) {
+  const std::string folder = std::string(CALVARIN_TEST_DATA) + "/import/gnucash/";
+  for (const char* name : {"yen_salary.gnucash", "yen_salary.sqlite.gnucash"}) {
+    SCOPED_TRACE(name);
+    const std::string book = (root / name).string();
+    fs::copy_file(folder + name, book);
+    std::unique_ptr<Session> session = Open();
+    ASSERT_EQ(session->OpenDataFile(book), 0);
+    ASSERT_TRUE(session->LoadAll());
+    // The amounts, whatever lines the tax marks give them.
+    const std::string items = Items(*session);
+    EXPECT_NE(items.find(" Tokyo office 4000000"), std::string::npos) << items;
+    EXPECT_NE(items.find(" First Savings Bank 31200"), std::string::npos) << items;
+    session->End();
+  }
+}
+
+// An SQLite book whose write was killed: its journal is hot, the pages the
+// write spilled are in the book. The book reads as it was before that
+// write, and the journal is gone.
+TEST_F(BridgeTest, AnSqliteBookWithAHotJournalIsRolledBackAndRead) {
+  const std::string live = (root / "live.gnucash").string();
+  WriteSqliteBook(live, false);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(live.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE filler(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 300) INSERT INTO filler SELECT randomblob(2000) FROM n;"
+                         "PRAGMA cache_size = 2; BEGIN; UPDATE splits SET value_num = value_num * 1000;"
+                         "UPDATE filler SET x = randomblob(2000);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  // The book and its journal as a kill in the middle of the write leaves
+  // them.
+  const std::string book = (root / "killed.gnucash").string();
+  fs::copy_file(live, book);
+  fs::copy_file(live + "-journal", book + "-journal");
+  ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_GT(fs::file_size(book + "-journal"), 0u);
+
+  std::unique_ptr<Session> session = Open();
+  ASSERT_EQ(session->OpenDataFile(book), 0);
+  ASSERT_TRUE(session->LoadAll());
+  EXPECT_EQ(Items(*session), "287 1 First Savings Bank - Q1 31200\n");
+  session->End();
+  EXPECT_FALSE(fs::exists(book + "-journal"));
+}
+
+// A private book of another user, opened through a symbolic link: a change
+// keeps the book's mode and owner and the link, changes the file the link
+// names, and keeps a backup no more readable than the book (an earlier
+// backup readable by all loses that). What killed writes left beside the
+// book is removed.
+TEST_F(BridgeTest, AChangeKeepsTheBooksModeOwnerAndLinkAndItsBackupPrivate) {
+  const bool root_user = geteuid() == 0;  // only the superuser may give a file away
+  fs::create_directory(root / "real");
+  const std::string xml = (root / "real" / "household.gnucash").string();
+  std::ofstream(xml, std::ios::binary) << Gzip(HouseholdBook());
+  const std::string sqlite = (root / "real" / "household.sqlite.gnucash").string();
+  WriteSqliteBook(sqlite, false);
+  const fs::perms privateMode = fs::perms::owner_read | fs::perms::owner_write;
+  for (const std::string& real : {xml, sqlite}) {
+    SCOPED_TRACE(real);
+    const std::string before = Bytes(real);
+    fs::permissions(real, privateMode);
+    if (root_user) {
+      ASSERT_EQ(chown(real.c_str(), 4321, 4321), 0);
+    }
+    const std::string link = (root / fs::path(real).filename()).string();
+    fs::create_symlink(real, link);
+    std::ofstream(link + ".calvarin-backup") << "an earlier backup";
+    fs::permissions(link + ".calvarin-backup", fs::perms::owner_read | fs::perms::owner_write |
+                                                   fs::perms::group_read | fs::perms::others_read);
+    // Left by killed writes: the temporary book of an earlier version and
+    // the temporary backup and book of a save.
+    std::vector<std::string> leftovers = {
+        link + ".calvarin-tmp",
+        (root / ("." + fs::path(link).filename().string() + ".calvarin-backup.Ab3xYz.tmp")).string()};
+    if (real == xml) leftovers.push_back((root / "real" / ".household.gnucash.Qw3rTy.tmp").string());
+    for (const std::string& left : leftovers) std::ofstream(left) << "cut";
+
+    std::unique_ptr<Session> session = Open();
+    ASSERT_EQ(session->OpenDataFile(link), 0);
+    ASSERT_TRUE(session->LoadCategories());
+    std::int32_t set = 0;
+    for (const zimImportCategory& c : session->GetCategories())
+      if (c.name == "Interest") set = session->SetCategoryTaxLine(c.number, 286);
+    EXPECT_EQ(set, 1);
+    session->End();
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_NE(Bytes(real), before) << "the file the link names is changed";
+    struct stat info {};
+    ASSERT_EQ(stat(real.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    // The owner is kept where the writer may give files away.
+    const uid_t owner = root_user ? 4321 : geteuid();
+    EXPECT_EQ(info.st_uid, owner);
+    ASSERT_EQ(lstat((link + ".calvarin-backup").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_uid, owner);
+    EXPECT_EQ(Bytes(link + ".calvarin-backup"), before);
+    for (const std::string& left : leftovers) EXPECT_FALSE(fs::exists(left)) << left;
+    std::unique_ptr<Session> again = Open();
+    ASSERT_EQ(again->OpenDataFile(link), 0);
+    ASSERT_TRUE(again->LoadCategories());
+    int interest = -1;
+    for (const zimImportCategory& c : again->GetCategories())
+      if (c.name == "Interest") interest = c.code;
+    EXPECT_EQ(interest, 286);
+    again->End();
   }
 }
 
@@ -387,13 +647,11 @@ TEST_F(BridgeTest, ACategorysTaxLineIsWrittenIntoTheBookUnlessGnuCashHoldsIt) {
   EXPECT_EQ(setCode(xml, "Gifts", 283), 0);
   EXPECT_EQ(codeOf(xml, "Gifts"), 280);
   fs::remove(root / "household.gnucash.LCK");
-  // A rewrite that cannot be written leaves the book whole.
-  fs::create_directory(xml + ".calvarin-tmp");
-  std::ifstream in(xml, std::ios::binary);
-  const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // A book that may not be written is refused and left whole.
+  fs::permissions(xml, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string before = Bytes(xml);
   EXPECT_EQ(setCode(xml, "Gifts", 283), 0);
-  std::ifstream after(xml, std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
+  EXPECT_EQ(Bytes(xml), before);
   EXPECT_EQ(codeOf(xml, "Gifts"), 280);
 }
 
@@ -501,11 +759,13 @@ TEST_F(BridgeTest, TheLinkDialogsChangesAreReadBackFromTheBook) {
     session->End();
 
     // A change that fails halfway leaves the book as it was: the XML
-    // book's rewrite cannot be written, the SQLite book's slot is refused.
+    // book may not be written after its backup, the SQLite book's slot is
+    // refused.
     const std::string changed = bytesOf(book);
-    fs::create_directory(book + ".calvarin-tmp");
+    const fs::perms mode = fs::status(book).permissions();
+    if (book == xml) fs::permissions(book, fs::perms::owner_read | fs::perms::group_read);
     EXPECT_EQ(change(book, 999).substr(0, 11), "no category");
-    fs::remove(book + ".calvarin-tmp");
+    fs::permissions(book, mode);
     std::unique_ptr<Session> after = Open();
     ASSERT_EQ(after->OpenDataFile(book), 0);
     ASSERT_TRUE(after->LoadCategories());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "calc/zCalcQueue.h"
+#include "formlib/status.h"
 #include "formlib/zfdValueCell.h"
 #include "import/engine/zcvTxfImport.h"
 #include "import/engine/status.h"
@@ -165,6 +166,68 @@ TEST_F(TxfImportTest, AFileThatIsNotTxfImportsNothing) {
             zbs::kCorrupt);
   EXPECT_EQ(Forms(), before);
   EXPECT_TRUE(import.GetErrors().empty());
+}
+
+// A wage record with the amount after its "$", then the same employer's
+// withholding: an amount that is not [-]digits[.digits] is listed as an
+// error of its record, one beyond the field's digits too, and in both cases
+// the withholding still lands.
+TEST_F(TxfImportTest, AnAmountOtherThanDigitsWithAPointIsAnErrorOfItsRecordAndTheRestImports) {
+  struct Case {
+    const char* amount;  // the text after "$"
+    const char* wages;   // the W-2's box 1 afterwards ("" none)
+    zbsStatus error;     // the record's error (0 none)
+  };
+  const Case cases[] = {
+      {"52000.00", "52000", 0},
+      {"1234", "1234", 0},
+      {"-300.00", "-300", 0},
+      {" 75 ", "75", 0},
+      {"52000,00", "52000", 0},
+      {"1e+06", "", zfd::kBadNumberText},
+      {"12 34", "", zfd::kBadNumberText},
+      {"1-2", "", zfd::kBadNumberText},
+      {"", "", zfd::kBadNumberText},
+      {"1,234.00", "", zfd::kBadNumberText},
+      {"1234,5", "", zfd::kBadNumberText},
+      {"+5", "", zfd::kBadNumberText},
+      {"12.", "", zfd::kBadNumberText},
+      {".50", "", zfd::kBadNumberText},
+      {"1.2.3", "", zfd::kBadNumberText},
+      {"$12", "", zfd::kBadNumberText},
+      {"12E", "", zfd::kBadNumberText},
+      {"-", "", zfd::kBadNumberText},
+      {"12345678901.00", "", zfd::kValueTooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("$") + c.amount);
+    const std::string text = std::string("V042\nAFinance Program 1.0\nD01/20/1999\n^\n") +
+                             "TD\nN460\nC1\nL1\nPAcme Tools Inc\n$" + c.amount + "\n^\n" +
+                             "TD\nN461\nC1\nL1\nPAcme Tools Inc\n$6100.00\n^\n";
+    zcvTxfImport import(set, "");
+    ASSERT_EQ(import.ImportBytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                               text.size())),
+              0);
+    Drain();
+    if (c.error == 0) {
+      for (std::size_t i = 0; i < import.GetErrors().size(); ++i) ADD_FAILURE() << import.DescribeError(i);
+    } else {
+      ASSERT_EQ(import.GetErrors().size(), 1u);
+      EXPECT_EQ(import.GetErrors()[0]->GetStatus(), c.error);
+      EXPECT_EQ(import.GetErrors()[0]->GetItem(), 460);
+      // The record's values as read (a placement error lists the form's
+      // entries, the employer's name with the amount).
+      const std::vector<std::string>& values = import.GetErrors()[0]->GetValues();
+      ASSERT_FALSE(values.empty());
+      EXPECT_EQ(values.back(), std::string(c.amount).substr(0, std::string(c.amount).find_last_not_of(' ') + 1));
+      EXPECT_NE(import.DescribeError(0).find(c.error == zfd::kValueTooLarge ? "more digits" : "not a number"),
+                std::string::npos)
+          << import.DescribeError(0);
+    }
+    EXPECT_EQ(Text(Find("W2", 1), "BOX1"), c.wages);
+    EXPECT_EQ(Text(Find("W2", 1), "BOX2"), "6100");
+    ASSERT_EQ(Remove(), 0);
+  }
 }
 
 TEST(SornellAmounts, CentsBecomeDollarTextsAndSumsAndSigns) {

@@ -80,7 +80,10 @@ const Case kCases[] = {
     {"a summary after three details is dropped",
      kHeader + "TD\nN287\n$1\n^\nTD\nN287\n$2\n^\nTD\nN287\n$3\n^\nTS\nN287\n$6\n^\n", 0, "287:1/=1|1/=2|1/=3", ""},
     {"a summary alone stays", kHeader + "TS\nN287\n$6\n^\n", 0, "287:1/=6", ""},
-    {"the decimal comma", kHeader + "TD\nN287\n$100.00\n^\nTS\nN287\n$100,00\n^\n", 0, "287:1/=100,00", ""},
+    // A decimal comma is read as the point (a comma in a value is one of
+    // thousands), so the details keep theirs.
+    {"the decimal comma", kHeader + "TD\nN287\n$100.00\n^\nTS\nN287\n$100,00\n^\n", 0, "287:1/=100.00", ""},
+    {"a decimal comma alone", kHeader + "TS\nN287\n$-1234,56\n^\n", 0, "287:1/=-1234.56", ""},
     {"a Pellmark 6.0 gain has its amounts swapped",
      "V042\nAPellmark for Windows 6.0\nD01/15/1999\n^\nTD\nN321\nP10 XYZ\nD01/02/1998\nD03/04/1998\n$900.00\n$500.00\n^\n",
      0, "321:1/10 XYZ=01/02/1998,03/04/1998,500.00,900.00", ""},
