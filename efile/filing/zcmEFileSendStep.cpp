@@ -296,6 +296,8 @@ std::uint16_t zcmEFileSendStep::FileReturn(zefFilingDocument& document, bool* fi
     if (state == zefFiling::kStateOnly || state == zefFiling::kFederalAndState) mark(stateName);
     if (!files.reply.IsEmpty())
       (void)manager.StoreReplies(files.reply.GetPath(), nullptr, state != zefFiling::kStateOnly);  // the status check brings them again
+    // No status check has run since this filing.
+    if (zefEntityStatus* kept = FindEFileStatus(ret)) kept->SetFlag(0);
     (void)document.Save();  // the return on disk still holds the filing; the next save keeps the replies
   }
   filing.document = nullptr;
