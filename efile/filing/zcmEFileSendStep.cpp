@@ -21,6 +21,7 @@
 #include "platform/winctl/winctl.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfTaxReturn.h"
+#include "shell/app/ztfIdleCalc.h"
 #include "shell/framework/zafMessageBox.h"
 
 namespace {
@@ -49,6 +50,9 @@ void Show(const std::string& text, std::uint16_t caption = kNoStringId) {
   zafMessageBox box(text, MB_OK | MB_ICONEXCLAMATION, caption);
   (void)box.DoModal();  // an OK box: the answer tells nothing
 }
+
+// The least time the calculation wait before the second save shows.
+constexpr DWORD kSaveWaitMs = 500;
 
 // The application's main window, the progress dialog's owner.
 afxWnd* MainWindow() { return afxGetMainWnd(); }
@@ -260,6 +264,12 @@ std::uint16_t zcmEFileSendStep::FileReturn(zefFilingDocument& document, bool* fi
   }
   zcmEFileProgressDialog progress(zefProductText(kIdsTitleCheck), document.GetPathName());
   const bool shown = progress.Open(MainWindow());
+  // Step 0, the check: its picture drawn active, the file's name below.
+  if (shown) {
+    progress.SetStep(0);
+    progress.SetTitle(zefProductText(kIdsTitleCheck));
+    progress.SetStatusLine(document.GetPathName());
+  }
   // The names this filing sends.
   zbsStatus status = 0;
   zefEntityConversionList* sent = GetOrCreateConversionList(&status, ret);
@@ -278,7 +288,13 @@ std::uint16_t zcmEFileSendStep::FileReturn(zefFilingDocument& document, bool* fi
     zafMessageBox box(zefProductText(kIdsConfirm), MB_OKCANCEL | MB_ICONINFORMATION);
     if (box.DoModal() != IDOK) return 0;
   }
-  if (document.Save() != 0) return 0;
+  // The bar follows the save: the forms of every form set as its range,
+  // one step a form written.
+  auto* taxReturn = dynamic_cast<ztfTaxReturn*>(ret);
+  {
+    zcmEFileSaveObserver observer(shown ? taxReturn : nullptr, &progress);
+    if (document.Save() != 0) return 0;
+  }
   filing.document = &document;
   bool proceed = true;
   zefFilingFiles files;
@@ -298,6 +314,10 @@ std::uint16_t zcmEFileSendStep::FileReturn(zefFilingDocument& document, bool* fi
       (void)manager.StoreReplies(files.reply.GetPath(), nullptr, state != zefFiling::kStateOnly);  // the status check brings them again
     // No status check has run since this filing.
     if (zefEntityStatus* kept = FindEFileStatus(ret)) kept->SetFlag(0);
+    // Calculations the replies started finish before the return is saved.
+    zbsStatus waited = 0;
+    CalcBusyWait(&waited, kBusyWaitThreshold, kIdsCompletingCalculations, kSaveWaitMs);
+    zcmEFileSaveObserver observer(shown ? taxReturn : nullptr, &progress);
     (void)document.Save();  // the return on disk still holds the filing; the next save keeps the replies
   }
   filing.document = nullptr;
