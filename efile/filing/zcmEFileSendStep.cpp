@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "efile/filing/status.h"
 #include "efile/filing/zcmEFileDialogs.h"
 #include "efile/filing/zefEntityStatus.h"
 #include "efile/filing/zefFiledReturnCheck.h"
@@ -148,17 +149,20 @@ zbsStatus zcmEFileSendStep::FillChoices() {
   return 0;
 }
 
-void zcmEFileSendStep::OnChoiceChanged() {
+void zcmEFileSendStep::OnChoiceChanged() { (void)ChoiceChanged(); }  // the notice told the user
+
+zbsStatus zcmEFileSendStep::ChoiceChanged() {
   ztfDocument* tax = ztrPrintStepDocument();
   zbsStatus status = 0;
   ztrEntityEFPersistentObj* entity = GetEFPersistentObj(&status, tax);
   HWND list = FindControl(kList);
-  if (status != 0 || entity == nullptr || list == nullptr) return;
+  if (status != 0) return status;
+  if (entity == nullptr || list == nullptr) return ztr::kNoDocument;
   const LRESULT at = ::SendMessage(list, LB_GETCURSEL, 0, 0);
   const LRESULT index = at == LB_ERR ? LB_ERR : ::SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0);
   if (index < 0 || static_cast<std::size_t>(index) >= m_choices.size()) {
     entity->state = 0;
-    return;
+    return 0;
   }
   const Choice& choice = m_choices[static_cast<std::size_t>(index)];
   entity->state = StateOfKind(choice.kind);
@@ -167,13 +171,15 @@ void zcmEFileSendStep::OnChoiceChanged() {
   if (auto* host = dynamic_cast<ztrFilingStepHost*>(m_owner)) host->SetStepRecord(0, choice.kind, choice.federal, choice.state);
   // A state return to file that the return does not hold yet.
   ztfTaxReturn* ret = tax != nullptr ? tax->GetTaxReturn() : nullptr;
-  if (choice.state.empty() || ret == nullptr || ret->FindFormSet(choice.state.c_str()) != nullptr) return;
+  if (choice.state.empty() || ret == nullptr || ret->FindFormSet(choice.state.c_str()) != nullptr) return 0;
   zfdFormLibrary* library = ret->GetFormLibrary();
   zfdFormDefSet* definition = library != nullptr ? library->FindForm(choice.state.c_str()) : nullptr;
   zbsString title;
   if (definition != nullptr) definition->GetTitle(title);
   Show(zefProductText(kIdsMissing1) + title.GetText() + zefProductText(kIdsMissing2) + zefProductText(kIdsMissing3),
        kIdsMissingCaption);
+  // A state return the library has no definition of cannot be added.
+  return definition == nullptr ? zef::kUnknownFormSet : zbsStatus{0};
 }
 
 void zcmEFileSendStep::Send() {
