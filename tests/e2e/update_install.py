@@ -58,13 +58,13 @@ def scenario(s):
     s.key("alt+u")
     # The download and installation end with the message that the update
     # was installed, the dialog gone.
-    message = wait_until(lambda: [w for w, t in s.dialogs() if t == "Calvarin"], 60,
-                         "the message that the update was installed")
+    wait_until(lambda: [w for w, t in s.dialogs() if t == "Calvarin"], 60,
+               "the message that the update was installed")
     s.settle()
     s.screenshot("installed-message")
     s.check(dialog not in dict(s.windows()), "the update dialog is still open over the installed message")
     s.key("Return")
-    wait_until(lambda: message[0] not in dict(s.windows()), 10, "the installed message to close")
+    wait_until(lambda: not [w for w, t in s.dialogs() if t == "Calvarin"], 10, "the installed message to close")
     with open(os.path.join(copy, "UPDNOTES.TXT")) as f:
         notes = f.read()
     s.check("revision 1-1" in notes, f"the update notes were not installed: {notes!r}")
