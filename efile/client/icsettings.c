@@ -135,7 +135,13 @@ int icWriteSetting(const char* section, const char* key, const char* value) {
     free(path);
     return 0;
   }
-  char* temporary = icJoin(path, "", ".new");
+  /* Beside the settings file: its name and ".new" (a join would make it a
+   * folder's entry and the write would never succeed). */
+  char* temporary = path != NULL ? malloc(strlen(path) + sizeof ".new") : NULL;
+  if (temporary != NULL) {
+    strcpy(temporary, path);
+    strcat(temporary, ".new");
+  }
   FILE* in = fopen(path, "r");
   FILE* out = temporary != NULL ? fopen(temporary, "w") : NULL;
   if (out == NULL) {

@@ -45,11 +45,13 @@ uint16_t ICRunInternetSetup(void* parent, int32_t kind, int32_t reserved1, int32
   (void)parent;
   (void)reserved1;
   (void)full;
-  (void)text;
   (void)helpFile;
   (void)flag;
   (void)application;
   if (kind != 0) return IC_OK;
+  /* The program the user chose: kept when it is one that can be run. */
+  if (text != NULL && text[0] != '\0')
+    return !IsProgram(text) ? IC_NO_BROWSER : icWriteSetting(kSetup, kBrowser, text) ? IC_OK : IC_FILE_ERROR;
   for (size_t i = 0; i < sizeof kOpeners / sizeof kOpeners[0]; ++i) {
     if (!IsProgram(kOpeners[i])) continue;
     return icWriteSetting(kSetup, kBrowser, kOpeners[i]) ? IC_OK : IC_FILE_ERROR;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "efile/filing/status.h"
 #include "efile/filing/zcmEFileDialogs.h"
 #include "efile/filing/zefEntityStatus.h"
 #include "efile/filing/zefFiledReturnCheck.h"
@@ -21,6 +22,7 @@
 #include "platform/winctl/winctl.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfTaxReturn.h"
+#include "shell/app/ztfIdleCalc.h"
 #include "shell/framework/zafMessageBox.h"
 
 namespace {
@@ -49,6 +51,9 @@ void Show(const std::string& text, std::uint16_t caption = kNoStringId) {
   zafMessageBox box(text, MB_OK | MB_ICONEXCLAMATION, caption);
   (void)box.DoModal();  // an OK box: the answer tells nothing
 }
+
+// The least time the calculation wait before the second save shows.
+constexpr DWORD kSaveWaitMs = 500;
 
 // The application's main window, the progress dialog's owner.
 afxWnd* MainWindow() { return afxGetMainWnd(); }
@@ -144,17 +149,20 @@ zbsStatus zcmEFileSendStep::FillChoices() {
   return 0;
 }
 
-void zcmEFileSendStep::OnChoiceChanged() {
+void zcmEFileSendStep::OnChoiceChanged() { (void)ChoiceChanged(); }  // the notice told the user
+
+zbsStatus zcmEFileSendStep::ChoiceChanged() {
   ztfDocument* tax = ztrPrintStepDocument();
   zbsStatus status = 0;
   ztrEntityEFPersistentObj* entity = GetEFPersistentObj(&status, tax);
   HWND list = FindControl(kList);
-  if (status != 0 || entity == nullptr || list == nullptr) return;
+  if (status != 0) return status;
+  if (entity == nullptr || list == nullptr) return ztr::kNoDocument;
   const LRESULT at = ::SendMessage(list, LB_GETCURSEL, 0, 0);
   const LRESULT index = at == LB_ERR ? LB_ERR : ::SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0);
   if (index < 0 || static_cast<std::size_t>(index) >= m_choices.size()) {
     entity->state = 0;
-    return;
+    return 0;
   }
   const Choice& choice = m_choices[static_cast<std::size_t>(index)];
   entity->state = StateOfKind(choice.kind);
@@ -163,13 +171,15 @@ void zcmEFileSendStep::OnChoiceChanged() {
   if (auto* host = dynamic_cast<ztrFilingStepHost*>(m_owner)) host->SetStepRecord(0, choice.kind, choice.federal, choice.state);
   // A state return to file that the return does not hold yet.
   ztfTaxReturn* ret = tax != nullptr ? tax->GetTaxReturn() : nullptr;
-  if (choice.state.empty() || ret == nullptr || ret->FindFormSet(choice.state.c_str()) != nullptr) return;
+  if (choice.state.empty() || ret == nullptr || ret->FindFormSet(choice.state.c_str()) != nullptr) return 0;
   zfdFormLibrary* library = ret->GetFormLibrary();
   zfdFormDefSet* definition = library != nullptr ? library->FindForm(choice.state.c_str()) : nullptr;
   zbsString title;
   if (definition != nullptr) definition->GetTitle(title);
   Show(zefProductText(kIdsMissing1) + title.GetText() + zefProductText(kIdsMissing2) + zefProductText(kIdsMissing3),
        kIdsMissingCaption);
+  // A state return the library has no definition of cannot be added.
+  return definition == nullptr ? zef::kUnknownFormSet : zbsStatus{0};
 }
 
 void zcmEFileSendStep::Send() {
@@ -260,6 +270,12 @@ std::uint16_t zcmEFileSendStep::FileReturn(zefFilingDocument& document, bool* fi
   }
   zcmEFileProgressDialog progress(zefProductText(kIdsTitleCheck), document.GetPathName());
   const bool shown = progress.Open(MainWindow());
+  // Step 0, the check: its picture drawn active, the file's name below.
+  if (shown) {
+    progress.SetStep(0);
+    progress.SetTitle(zefProductText(kIdsTitleCheck));
+    progress.SetStatusLine(document.GetPathName());
+  }
   // The names this filing sends.
   zbsStatus status = 0;
   zefEntityConversionList* sent = GetOrCreateConversionList(&status, ret);
@@ -278,7 +294,13 @@ std::uint16_t zcmEFileSendStep::FileReturn(zefFilingDocument& document, bool* fi
     zafMessageBox box(zefProductText(kIdsConfirm), MB_OKCANCEL | MB_ICONINFORMATION);
     if (box.DoModal() != IDOK) return 0;
   }
-  if (document.Save() != 0) return 0;
+  // The bar follows the save: the forms of every form set as its range,
+  // one step a form written.
+  auto* taxReturn = dynamic_cast<ztfTaxReturn*>(ret);
+  {
+    zcmEFileSaveObserver observer(shown ? taxReturn : nullptr, &progress);
+    if (document.Save() != 0) return 0;
+  }
   filing.document = &document;
   bool proceed = true;
   zefFilingFiles files;
@@ -296,6 +318,12 @@ std::uint16_t zcmEFileSendStep::FileReturn(zefFilingDocument& document, bool* fi
     if (state == zefFiling::kStateOnly || state == zefFiling::kFederalAndState) mark(stateName);
     if (!files.reply.IsEmpty())
       (void)manager.StoreReplies(files.reply.GetPath(), nullptr, state != zefFiling::kStateOnly);  // the status check brings them again
+    // No status check has run since this filing.
+    if (zefEntityStatus* kept = FindEFileStatus(ret)) kept->SetFlag(0);
+    // Calculations the replies started finish before the return is saved.
+    zbsStatus waited = 0;
+    CalcBusyWait(&waited, kBusyWaitThreshold, kIdsCompletingCalculations, kSaveWaitMs);
+    zcmEFileSaveObserver observer(shown ? taxReturn : nullptr, &progress);
     (void)document.Save();  // the return on disk still holds the filing; the next save keeps the replies
   }
   filing.document = nullptr;

@@ -83,8 +83,10 @@ class zcmEFileSendStep : public ztrStepCmd {
   ZBS_NODISCARD zbsStatus FillChoices();
   const std::vector<Choice>& GetChoices() const { return m_choices; }
   // Keeps the selected choice as the return's e-file state; tells the user
-  // when the chosen state return is not in the return.
+  // when the chosen state return is not in the return: zef::kUnknownFormSet
+  // (539) when the form library has no definition of it either.
   void OnChoiceChanged();
+  ZBS_NODISCARD zbsStatus ChoiceChanged();
   // Files the chosen returns (command 21392).
   void Send();
 

@@ -30,12 +30,6 @@
 
 namespace {
 
-// The messages joined as the message area shows them.
-std::string Join(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
 
 bool AskYesNo(const std::string& text) {
   zafMessageBox box(text, MB_YESNO | MB_ICONQUESTION);
@@ -47,6 +41,31 @@ bool HasFiling(zefTransmissionManager& manager) {
   std::string federal;
   std::string state;
   return manager.HasPendingReturn(&federal, &state) || manager.HasAcknowledgedReturn();
+}
+
+// Whether the return keeps replies of the filing service (a rejected
+// return keeps its rejects though no filing stands any more).
+bool HasReplies(ztfTaxReturnBase* ret) {
+  const zefEntityStatus* entity = FindEFileStatus(ret);
+  return entity != nullptr && (!entity->GetReplies().empty() || !entity->GetKept().empty());
+}
+
+bool IsPending(zefTransmissionManager& manager) {
+  std::string federal;
+  std::string state;
+  return manager.HasPendingReturn(&federal, &state);
+}
+
+// Runs of blanks become one blank; none at either end.
+std::string Tidy(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\t';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
 }
 
 // Appends a text with the list's attributes: a line end after it, the
@@ -178,11 +197,9 @@ void zcmEFileStatusStep::OnAskToCheck() {
 void zcmEFileStatusStep::ShowSentOn() {
   ztfDocument* document = ztrPrintStepDocument();
   ztfTaxReturn* ret = document != nullptr ? document->GetTaxReturn() : nullptr;
-  std::string when;
-  zbsStatus status = 0;
-  if (ret != nullptr) GetEFileSubmissionTimeText(&when, &status, ret);
+  const std::string when = ret != nullptr ? SentTimeText(document) : std::string();
   std::string line;
-  if (status == 0 && !when.empty()) {
+  if (!when.empty()) {
     line = zefProductText(kIdsSentOn);
     if (const std::size_t at = line.find("%1"); at != std::string::npos) line.replace(at, 2, when);
   }
@@ -190,6 +207,36 @@ void zcmEFileStatusStep::ShowSentOn() {
     m_sentOn->GetStyleOrDefault().SetText(line);
     m_sentOn->Invalidate();
   }
+}
+
+std::string zcmEFileStatusStep::SentTimeText(ztfDocument* document) {
+  ztfTaxReturn* ret = document != nullptr ? document->GetTaxReturn() : nullptr;
+  if (ret == nullptr || !HasReplies(ret)) return std::string();
+  // The filing service's stamp of the latest filing, kept with the
+  // return's filing choice: status checks leave it as it is.
+  zbsStatus status = 0;
+  if (const ztrEntityEFPersistentObj* entity = GetEFPersistentObj(&status, document); entity != nullptr && status == 0) {
+    std::string stamp = Tidy(entity->GetSecondText());
+    // "December 17, 2026 05:05 PM": "at" before the hour.
+    const std::size_t colon = stamp.find(':');
+    if (stamp.find(" at ") == std::string::npos && colon != std::string::npos && colon >= 3 &&
+        stamp[colon - 3] == ' ')
+      stamp.insert(colon - 2, "at ");
+    if (!stamp.empty()) return stamp;
+  }
+  // Without it, when the filing status was stored.
+  std::string when;
+  GetEFileSubmissionTimeText(&when, &status, ret);
+  return status == 0 ? when : std::string();
+}
+
+void zcmEFileStatusStep::JoinMessages(const std::vector<std::string>& messages, bool pending, std::string* text) {
+  if (messages.empty()) {
+    if (!pending) *text = zefProductText(kIdsNothingFiled);
+    return;
+  }
+  *text = " \n";
+  for (const std::string& message : messages) *text += message + "\n";
 }
 
 void zcmEFileStatusStep::ShowTab(std::uint16_t tab) {
@@ -306,14 +353,26 @@ std::string zcmEFileStatusStep::TabText(zefFilingDocument& document, std::uint16
       status = GetEFileKeptReplies(ret, &replies);
       if (status == zef::kNoKeptReplies || status == zef::kNoFilingStatus) status = 0;  // none kept: nothing shown
       if (status == 0) status = manager.CollectMessages(&replies, &lines, zefFiling::kModeStatusList);
+      if (status != 0 || lines.empty()) return std::string();
       break;
     default:
-      if (!HasFiling(manager)) return zefProductText(kIdsNothingFiled);
+      // Every reply the return keeps, a rejected return's rejects among
+      // them: "nothing filed" only when there is none and nothing pending.
       status = GetEFileOtherReplies(ret, &replies);
-      if (status == 0) status = manager.CollectMessages(&replies, &lines, zefFiling::kModeStatusList);
-      break;
+      if (status == zef::kNoFilingEntry || status == zef::kNoFilingStatus) status = 0;  // none: the line below
+      if (status == 0 && !replies.empty())
+        status = manager.CollectMessages(&replies, &lines, zefFiling::kModeStatusList);
+      if (status != 0) return std::string();
+      {
+        std::string text;
+        JoinMessages(lines, IsPending(manager), &text);
+        return text;
+      }
   }
-  return status == 0 ? Join(lines) : std::string();
+  if (status != 0) return std::string();
+  std::string text;
+  JoinMessages(lines, true, &text);
+  return text;
 }
 
 zcmEFileStatusStep::Outcome zcmEFileStatusStep::CheckStatusOf(zefFilingDocument& document) {
@@ -324,8 +383,13 @@ zcmEFileStatusStep::Outcome zcmEFileStatusStep::CheckStatusOf(zefFilingDocument&
     (void)box.DoModal();  // an OK box: the answer tells nothing
     return Outcome::kStopped;
   }
+  // "Checked a short while ago" only after a check: the replies a filing
+  // stores are no status check.
   zbsStatus stale = 0;
-  if (!IsEFileStatusStale(&stale, ret) && stale == 0 && !AskYesNo(zefProductText(kIdsCheckAgain))) return Outcome::kStopped;
+  const zefEntityStatus* entity = FindEFileStatus(ret);
+  const bool checked = entity != nullptr && entity->GetFlag() != 0;
+  if (checked && !IsEFileStatusStale(&stale, ret) && stale == 0 && !AskYesNo(zefProductText(kIdsCheckAgain)))
+    return Outcome::kStopped;
   zefGetFilingState().document = &document;
   Outcome outcome = Outcome::kStopped;
   zbsTempFile reply;
@@ -333,11 +397,18 @@ zcmEFileStatusStep::Outcome zcmEFileStatusStep::CheckStatusOf(zefFilingDocument&
   std::optional<zefRequestProgress> progress(std::in_place, zefProductText(kIdsGettingStatus));
   if (VolumeCheckBeforeStatus(manager, &reply) == zefOnlineSession::kDone &&
       (reply.IsEmpty() || manager.ShowServerMessages(reply.GetPath()) == zefFiling::kNoMessages)) {
-    const zbsStatus checked = manager.CheckStatus();
+    const zbsStatus answered = manager.CheckStatus();
     progress.reset();
     outcome = Outcome::kChecked;
-    if (checked == zef::kFilingReset) {
-      zafMessageBox box(zefProductText(kIdsFilingReset), ZMB_CUSTOM2 | MB_ICONEXCLAMATION, kNoStringId, nullptr,
+    // A status check has run since the filing.
+    if (zefEntityStatus* kept = FindEFileStatus(ret)) kept->SetFlag(1);
+    if (answered == zef::kFilingReset) {
+      // The question names what the filing center found; Cancel leaves
+      // the same messages on the screen.
+      std::string text = zefProductText(kIdsFilingReset);
+      const std::string found = TabText(document, kTabReplies);
+      if (IsPending(manager) || HasReplies(ret)) text += "\n" + found + "\n" + zefProductText(kIdsFileAgain);
+      zafMessageBox box(text, ZMB_CUSTOM2 | MB_ICONEXCLAMATION, kNoStringId, nullptr,
                         kNoStringId, 0, 0, zefFiling::kIdsContinue, 305);
       if (box.DoModal() == IDCUSTOM1) outcome = Outcome::kReset;
     }

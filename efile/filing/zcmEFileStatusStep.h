@@ -17,11 +17,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/status.h"
 #include "interviewui/steps/ztrStepCmd.h"
 
 class zefFilingDocument;
+class ztfDocument;
 class ztfObjectList;
 class ztfTaxReturnBase;
 class ztrScrollingTextPane;
@@ -45,6 +47,8 @@ class zcmEFileStatusStep : public ztrStepCmd {
   static constexpr std::uint16_t kIdsCheckAgain = 450;
   static constexpr std::uint16_t kIdsNothingFiled = 462;
   static constexpr std::uint16_t kIdsFilingReset = 511;
+  // After the rejects in that question: Continue files again.
+  static constexpr std::uint16_t kIdsFileAgain = 512;
   static constexpr std::uint16_t kIdsNoNotices = 492;
   static constexpr std::uint16_t kIdsSentOn = 548;
   static constexpr std::uint16_t kIdsAskToCheck = 491;
@@ -83,6 +87,13 @@ class zcmEFileStatusStep : public ztrStepCmd {
   // it failed), kReset when the filing center's answers reset the filing
   // and the user chose to file again.
   static Outcome CheckStatusOf(zefFilingDocument& document);
+  // The messages joined as the message area shows them: a blank line, then
+  // one message a line; no messages: "nothing filed" (462) unless a return
+  // is pending, which leaves the text as it was.
+  static void JoinMessages(const std::vector<std::string>& messages, bool pending, std::string* text);
+  // When the return was sent, as the sent-on line names it; empty for a
+  // return that keeps no replies.
+  static std::string SentTimeText(ztfDocument* document);
   // The messages of a tab as the screen shows them.
   static std::string TabText(zefFilingDocument& document, std::uint16_t tab);
   const std::string& GetShownText() const { return m_shown; }

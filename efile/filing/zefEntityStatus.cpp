@@ -129,10 +129,8 @@ zbsStatus zefEntityStatus::GetTimeStampText(std::string* text) const {
   return zbs::Try([&] {
     std::ostringstream out;
     out.imbue(std::locale::classic());
-    out << std::put_time(&local, "%B %d,%Y %I:%M%p");
+    out << std::put_time(&local, "%B %d, %Y at %I:%M %p");
     *text = out.str();
-    const std::size_t colon = text->find(':');
-    if (colon != std::string::npos && colon >= 2) text->insert(colon - 2, "at ");
   });
 }
 

@@ -50,7 +50,7 @@ class zefEntityStatus : public zccPersistentBase {
   bool IsStale() const;
   void SetTimeStamp(std::time_t stamp) { m_timeStamp = static_cast<std::int32_t>(stamp); }
   std::time_t GetTimeStamp() const { return m_timeStamp; }
-  // "December 16,2026 at 10:05PM" in the C locale; empty for stamp 0.
+  // "December 16, 2026 at 10:05 PM" in the C locale; empty for stamp 0.
   ZBS_NODISCARD zbsStatus GetTimeStampText(std::string* text) const;
 
   // Takes the reply; a record for its form set is made first when none has
@@ -76,6 +76,8 @@ class zefEntityStatus : public zccPersistentBase {
   const zefReplyList& GetReplies() const { return m_replies; }
   const zefReplyList& GetKept() const { return m_kept; }
   const std::vector<std::unique_ptr<zefStatusEntry>>& GetRecords() const { return m_records; }
+  // 1 once a status check has run since the latest filing (the filing
+  // clears it): the "checked a short while ago" question needs a check.
   std::uint16_t GetFlag() const { return m_flag; }
   void SetFlag(std::uint16_t flag) { m_flag = flag; }
 

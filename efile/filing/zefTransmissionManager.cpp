@@ -34,6 +34,18 @@ constexpr std::uint32_t kLastTransferState = IC_PHASE_CANCELLED;
 constexpr std::uint32_t kVolumePositions[] = {12, 24, 36, 50};
 constexpr std::uint64_t kHalf = 50;
 constexpr std::uint64_t kWhole = 100;
+// The upload fills the bar up to its share; the filing center's answer
+// (the reply coming back) fills the rest: a small return sent at once does
+// not show a full bar while the answer is awaited.
+constexpr std::uint64_t kValidationSent = 95;
+constexpr std::uint64_t kSubmissionSent = 90;
+
+// first + (last - first) * done / total, done at most total; first for
+// a total of 0.
+std::uint32_t Between(std::uint64_t first, std::uint64_t last, std::uint64_t done, std::uint64_t total) {
+  if (total == 0) return static_cast<std::uint32_t>(first);
+  return static_cast<std::uint32_t>(first + (last - first) * std::min(done, total) / total);
+}
 
 // The product module as the resource source for a scope (nothing changes
 // when it is not loaded).
@@ -133,8 +145,13 @@ std::uint32_t zefProgressPosition(std::int32_t phase, const ICTransferStatus& re
     case zefFiling::kPhaseVolume:
       return record.phase < std::size(kVolumePositions) ? kVolumePositions[record.phase] : 0;
     case zefFiling::kPhaseValidation:
-      return static_cast<std::uint32_t>(total == 0 ? kHalf : kHalf + kHalf * done / total);
-    case zefFiling::kPhaseSubmission: return static_cast<std::uint32_t>(total == 0 ? 0 : kWhole * done / total);
+      return record.phase >= IC_PHASE_DOWNLOADING && record.phase <= IC_PHASE_PROCESSING
+                 ? Between(kValidationSent, kWhole, record.received, record.receiveTotal)
+                 : Between(kHalf, kValidationSent, done, total);
+    case zefFiling::kPhaseSubmission:
+      return record.phase >= IC_PHASE_DOWNLOADING && record.phase <= IC_PHASE_PROCESSING
+                 ? Between(kSubmissionSent, kWhole, record.received, record.receiveTotal)
+                 : Between(0, kSubmissionSent, done, total);
     default: return 0;
   }
 }

@@ -133,7 +133,9 @@ void zefOnlineSession::GetSettingsFilePath(std::string* path) const {
 
 // ---- Readiness and setup --------------------------------------------------------
 bool zefOnlineSession::CheckReady() {
-  if (m_kind == 1 || m_kind == 2) return NoReducedSetupNeeded() || RunReducedSetup();
+  // A session that opens no page (the browser check skipped: the update
+  // check) needs no browser, and the full setup only chooses one.
+  if (m_kind == 1 || m_kind == 2 || m_skipBrowserCheck != 0) return NoReducedSetupNeeded() || RunReducedSetup();
   bool ready = NoFullSetupNeeded() || RunFullSetup();
   if (ready && m_skipBrowserCheck == 0) {
     char browser[kBrowserTypeSize] = {};
@@ -164,14 +166,20 @@ bool zefOnlineSession::NoFullSetupNeeded() { return NoSetupNeeded(&zefInternetSe
 
 bool zefOnlineSession::NoReducedSetupNeeded() { return NoSetupNeeded(&zefInternetSetup::NeedReducedSetup); }
 
-bool zefOnlineSession::RunFullSetup() {
+bool zefOnlineSession::RunFullSetup() { return RunFullSetup(std::string(), nullptr); }
+
+bool zefOnlineSession::RunFullSetup(const std::string& browser, bool* noBrowser) {
   zafIniSetting folder("", "UninstallInfo", "InstDir");
   std::string help = folder.GetText() != nullptr ? folder.GetText() : "";
   help += zafLoadText(kIdsSetupHelp);
   if (help.size() >= kHelpPathSize) help.resize(kHelpPathSize - 1);
   zefInternetSetup setup;
   const std::uint16_t result =
-      setup.RunInternetSetup(nullptr, 0, 1, "", help.c_str(), m_setupFlag == 0 ? 1 : 0, kApplication);
+      setup.RunInternetSetup(nullptr, 0, 1, browser.c_str(), help.c_str(), m_setupFlag == 0 ? 1 : 0, kApplication);
+  if (result == IC_NO_BROWSER && noBrowser != nullptr) {
+    *noBrowser = true;
+    return false;
+  }
   if (result != 0 && result != zon::kSetupLeft) (void)ShowInternetClientError(result);  // as above
   return result == 0;
 }

@@ -56,6 +56,12 @@ class zefOnlineSession {
   bool NoFullSetupNeeded();
   bool NoReducedSetupNeeded();
   bool RunFullSetup();
+  // The same with the program the user chose to open web pages (an
+  // absolute path; empty: the desktop's opener is looked for). When no
+  // program to open them is found (or the chosen one cannot be run) and
+  // noBrowser is given, *noBrowser is set and nothing is shown: the caller
+  // lets the user choose one.
+  bool RunFullSetup(const std::string& browser, bool* noBrowser);
   bool RunReducedSetup();
   // Opens the page in the user's browser; true when it was opened.
   bool OpenUrl(const std::string& url);

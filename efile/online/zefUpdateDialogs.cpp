@@ -241,6 +241,14 @@ void zefOneClickUpdateDialog::OnUpdate() {
   Finish();
 }
 
+void zefOneClickUpdateDialog::Finish() {
+  CreateProgressBar();
+  SetProgress(100);
+  SetStatusText(TextOr(zefUpdateUi::kIdsInstalling, "Installing the updates ..."));
+  if (m_hWnd != nullptr) ::UpdateWindow(m_hWnd);
+  EndDialog(IDOK);
+}
+
 void zefOneClickUpdateDialog::OnDetails() {
   std::unique_ptr<zafDialog> details = CreateDetailsDialog(zefUpdateUi::kDetailsTemplate, m_catalog);
   if (details == nullptr) {

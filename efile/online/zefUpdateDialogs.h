@@ -41,6 +41,7 @@ inline constexpr std::uint16_t kIdsDetailsTip = 11525;
 inline constexpr std::uint16_t kIdsFileOf = 11561;       // "%s: File %ld of %ld"
 inline constexpr std::uint16_t kIdsDownloading = 11562;  // "Downloading %s..."
 inline constexpr std::uint16_t kIdsPrintTitle = 20772;
+inline constexpr std::uint16_t kIdsInstalling = 9064;  // "Installing the updates ..."
 // The product code the application gives the update server.
 inline constexpr std::uint32_t kProductCode = 14;
 // "Estimated time left: 1 min 30 sec (1.5 KB copied)" for the bytes of a
@@ -67,7 +68,9 @@ class zefOneClickUpdateDialog : public zafDialog {
   // The text of a kind (0-6, see zefUpdateUi::kTextIds); empty for others.
   virtual std::string GetText(int kind) const;
   virtual std::uint16_t GetTipTextId(int button) const;
-  virtual void Finish() { EndDialog(IDOK); }
+  // The download is done: the bar full and the installing line drawn
+  // before the dialog gives way to the installation and its message.
+  virtual void Finish();
   virtual void ShowFileProgress(std::size_t index);
   virtual void CreateProgressBar();
   virtual void SetProgress(int percent);

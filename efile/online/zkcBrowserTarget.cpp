@@ -86,8 +86,22 @@ void zkcBrowserTarget::OnUpdateCommandUI(afxCmdUI* ui) {
 void zkcBrowserTarget::OnConnectionSetup() {
   if (GetKeyState(VK_CONTROL) >= 0) {
     zefOnlineSession session(m_setupFlag, 0, false);
-    (void)session.RunFullSetup();  // the setup shows its own outcome
-    m_libraryLookedUp = false;     // the setup may have brought the library
+    bool noBrowser = false;
+    bool done = session.RunFullSetup(std::string(), &noBrowser);  // other failures show themselves
+    m_libraryLookedUp = false;  // the setup may have brought the library
+    if (!noBrowser) return;
+    // The desktop has no opener of web pages: the user chooses a browser
+    // until one can be run, or cancels.
+    ShowMessage(zafLoadText(kIdsChooseBrowser), MB_OK | MB_ICONINFORMATION);
+    std::string browser;
+    while (!done && ChooseBrowser(&browser)) {
+      noBrowser = false;
+      done = session.RunFullSetup(browser, &noBrowser);
+      if (!done && !noBrowser) return;  // shown by the setup
+      std::string text = zafLoadText(done ? kIdsBrowserSet : kIdsNotAProgram);
+      if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, browser);
+      ShowMessage(text, MB_OK | (done ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
+    }
     return;
   }
   // The reset tool: an absolute path of the settings, run with "-u".
@@ -105,6 +119,25 @@ void zkcBrowserTarget::OnSupport() {
   zefOnlineSession session(1, 0, false);
   const std::string page = zefUpdate::ReadProgramSetting("OnLine", "Support", zafLoadText(kIdsSupportPage));
   (void)session.OpenUrl(page, std::string());  // as above
+}
+
+bool zkcBrowserTarget::ChooseBrowser(std::string* path) {
+  char file[4096] = {};
+  if (path->size() < sizeof file) path->copy(file, path->size());
+  const std::string title = zafLoadText(kIdsChooseBrowserTitle);
+  OPENFILENAME ofn{};
+  ofn.lStructSize = sizeof ofn;
+  afxWnd* main = afxGetMainWnd();
+  ofn.hwndOwner = main != nullptr ? main->GetSafeHwnd() : nullptr;
+  ofn.lpstrFilter = "All Files (*)\0*\0";
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrInitialDir = "/usr/bin";
+  ofn.lpstrTitle = title.c_str();
+  ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  if (!GetOpenFileName(&ofn)) return false;
+  *path = file;
+  return true;
 }
 
 void zkcBrowserTarget::GetSharedInternetSettingsPath(std::string* path) {
@@ -160,12 +193,24 @@ bool zefInstallDownloadedUpdates(const std::string& catalogPath, const std::func
     return false;
   }
   catalog.SetApplication(RunningProgram());
+  // What is about to be installed, by the names the user saw offered.
+  std::string names;
+  for (const zefUpdateComponent& update : catalog.GetUpdates())
+    names += (update.description.empty() ? update.GetName() : update.description) + "\n";
   zefInstalledComponentList list(&status, listPath);
   if (status != 0 || catalog.ApplyUpdates(&list) != 0) {
     ShowMessage(zafLoadText(zkcBrowserTarget::kIdsCancelled), MB_OK | MB_ICONSTOP);
     return false;
   }
-  if (catalog.GetUpdates().empty()) return true;  // each update installed itself
+  if (catalog.GetUpdates().empty()) {
+    // Each update installed itself: the user hears which.
+    if (!names.empty()) {
+      std::string text = TextOr(zkcBrowserTarget::kIdsInstalled, "These updates were installed:\n\n%s");
+      if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, names);
+      ShowMessage(text, MB_OK | MB_ICONINFORMATION);
+    }
+    return true;
+  }
   // The rest go to the update program, each payload checked once more.
   for (const zefUpdateComponent& update : catalog.GetUpdates()) {
     if (!update.PayloadMatchesDigest()) {

@@ -48,10 +48,17 @@ class zkcBrowserTarget : public zafNamedTarget {
   static constexpr std::uint16_t kIdsCancelled = 9057;
   static constexpr std::uint16_t kIdsSaveCaption = 9003;
   static constexpr std::uint16_t kIdsNoUpdater = 9062;
+  static constexpr std::uint16_t kIdsInstalled = 9063;  // "%s": the updates installed, one a line
   static constexpr std::uint16_t kIdsLowResources = 11536;
   static constexpr std::uint16_t kIdsSupportPage = 11473;
   static constexpr std::uint16_t kIdsResetDone = 11530;
   static constexpr std::uint16_t kIdsResetFailed = 11531;
+  // The setup that found no browser: the notice, the chooser's title, the
+  // outcome, and a chosen file that is no program ("%s": the program).
+  static constexpr std::uint16_t kIdsChooseBrowser = 11532;
+  static constexpr std::uint16_t kIdsChooseBrowserTitle = 11534;
+  static constexpr std::uint16_t kIdsBrowserSet = 11535;
+  static constexpr std::uint16_t kIdsNotAProgram = 11529;
   // The command that ends the application.
   static constexpr UINT kCmdAppExit = 57665;
 
@@ -68,6 +75,9 @@ class zkcBrowserTarget : public zafNamedTarget {
   // empties the catalog's updates and shows the problem text.
   virtual bool RunUpdateDialog(zefUpdateCatalog* catalog);
   virtual void GetSharedInternetSettingsPath(std::string* path);
+  // Lets the user choose the program that opens web pages (an open-file
+  // dialog in /usr/bin); false when the user cancelled.
+  virtual bool ChooseBrowser(std::string* path);
   // The open return: offers to save it; false ends the command (Cancel, or
   // a failure the derived class reports). None open: true.
   virtual bool OfferToSave() { return true; }

@@ -28,6 +28,9 @@ struct ztrFiledReturnResult {
   // The check's result code (1-14) and its text.
   int result = 0;
   std::string text;
+  // The filing service acknowledged the main return as accepted (it gave
+  // the date it accepted it).
+  bool accepted = false;
 };
 
 class ztrFilingServices {

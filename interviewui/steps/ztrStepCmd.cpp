@@ -55,8 +55,10 @@ constexpr ResultRow kResults[15] = {
     {544, 545, 0, 10523, true, -1, 0},       // 11
     {546, 547, 0, 10523, true, -1, 0},       // 12
     {546, 547, 0, 10523, true, 1, 2},        // 13
-    {527, 528, 535, 10501, false, -1, 0},    // 14
+    {527, 528, 535, 10501, false, -1, 0},    // 14: nothing left to file (sent, not yet acknowledged)
 };
+// Nothing left to file because the filing service accepted the return.
+constexpr ResultRow kAcceptedRow = {546, 547, 0, 10501, false, -1, 0};
 
 std::string MainTitle(ztfDocument* document, const std::string& main) {
   ztfTaxReturn* ret = document != nullptr ? document->GetTaxReturn() : nullptr;
@@ -193,7 +195,7 @@ std::uint16_t ztrFilingCheckStepCmd::CheckFilingEligibility(ztrEntityEFPersisten
     caption = 516;
     body = LibraryText(517);
   } else if (result.result >= 1 && result.result <= 14) {
-    const ResultRow& row = kResults[result.result];
+    const ResultRow& row = result.result == 14 && result.accepted ? kAcceptedRow : kResults[result.result];
     answer = row.screen;
     keep = row.keep;
     if (row.state >= 0) entity->state = row.state;

@@ -968,8 +968,12 @@ bool ztfTableBase::FieldText(std::uint16_t field, std::uint16_t row, const zfdFi
       *valueType = entry->GetValue().GetType();
       *cellFlags = entry->GetValue().GetFlags();
       zeroPayload = entry->GetValue().GetPayload() == 0;
+      // A date prints in its field's display kind (a four-digit year where
+      // the definition asks for one); other values in the plain one.
+      const std::uint8_t type = entry->GetValue().GetType();
+      const bool date = type == zfd::kTypeDate || type == zfd::kTypeMonthDay || type == zfd::kTypeMonthYear;
       // display text: on failure it stays shorter.
-      if ((*flags & kHasValue) != 0) (void)entry->GetValue().FormatText(text, 1, 0);
+      if ((*flags & kHasValue) != 0) (void)entry->GetValue().FormatText(text, 1, date ? view.GetDisplayKind() : 0);
     }
   }
   if (GetTableKind() != 0 && m_form != nullptr) {

@@ -100,7 +100,17 @@ zafMDIFrameWnd::~zafMDIFrameWnd() {
 }
 
 void zafMDIFrameWnd::GetTitleText(zbsString& out) {
-  std::string text = m_titleId >= 0 ? LoadResText(static_cast<std::uint16_t>(m_titleId)) : std::string();
+  std::string text;
+  if (m_titleId >= 0) {
+    // The program's own text, whichever module a running command made the
+    // resource source (the filing commands make it the product's while they
+    // save and rename the return).
+    const afxWinApp* app = afxGetApp();
+    std::vector<HINSTANCE> modules{app != nullptr ? app->m_instance : nullptr, afxGetResourceHandle()};
+    for (HINSTANCE module : wrOpenModules()) modules.push_back(module);
+    for (HINSTANCE module : modules)
+      if (module != nullptr && text.empty()) (void)LoadResourceText(module, static_cast<std::uint32_t>(m_titleId), &text);
+  }
   (void)out.SetText(text.c_str());  // no memory for the title: the frame keeps an empty one
 }
 

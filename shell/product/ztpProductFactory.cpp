@@ -37,6 +37,7 @@
 #include "returnmodel/text/ztfItemResolver.h"
 #include "shell/product/ztpDocument.h"
 #include "interviewui/view/ztrBackToInterviewFrame.h"
+#include "printing/jobs/zcmEFileCmd.h"
 
 // The frame of a form window (the window given is the view it shows).
 afxFrameWnd* ztpProductFactory::CreateBackToInterviewFrame(afxWnd* parent) {
@@ -131,8 +132,10 @@ std::uint16_t MapState(std::uint16_t id, const ztpScreenFacts& facts) {
 
 std::uint16_t MapFilePrint(std::uint16_t id, const ztpScreenFacts& facts) {
   if (!InRange(id, 10501, 10503)) return id;
+  // A return that may be filed electronically is offered the filing
+  // buttons, whichever return it is; the others print and mail.
   if (!facts.efileAvailable) return 10503;
-  return facts.specialReturn ? 10502 : 10503;
+  return facts.specialReturn ? 10502 : 10501;
 }
 
 std::uint16_t MapFinish(std::uint16_t id, const ztpScreenFacts& facts) {
@@ -212,6 +215,11 @@ ztpScreenFacts ztpProductFactory::GatherScreenFacts(ztrView* view) {
   facts.hasTransferredData = znvHasTransferredData(formSet);
   facts.formSetFlag2 = document->HasFormSetFlag2();
   if (auto* product = dynamic_cast<ztpDocument*>(document)) facts.hasPlannerForm = product->HasPlannerForm();
+  // The filing commands' own test, as the File menu asks it: the interview
+  // is active and the return's filing check passes (its "file
+  // electronically" choice among them).
+  if (zcmEFileServices* filing = zcmGetEFileServices())
+    facts.efileAvailable = filing->IsInterviewActive() && filing->CanFile();
   zafTargetList* targets = document->GetTargets();
   if (auto* navigation = targets != nullptr ? dynamic_cast<zrnTaxReturnNavigation*>(
                                                   targets->FindTarget(zrnTaxReturnNavigation::kName))

@@ -223,6 +223,14 @@ class FilingServices : public ztrFilingServices {
     out->kind = static_cast<int>(stopped);
     if (stopped != zefStopped::kNone) return 0;
     out->result = check.GetFilingCase(&status, &out->text);
+    // Nothing left to file: the user hears whether the filing service
+    // accepted the return (the acknowledgement date it gave) or has not
+    // answered yet.
+    if (status == 0 && out->result == zefCase::kNothingLeft) {
+      const zefEntityStatus* filed = FindEFileStatus(set->GetReturn());
+      zbsDate accepted;
+      out->accepted = filed != nullptr && filed->GetFormSetDate(mainName, &accepted) == 0 && accepted.GetJulianDay() != 0;
+    }
     return status;
   }
   ztrNavItem* CreateStepCommand(zbsStatus* status, ztrFilingStepHost* host, std::uint16_t screen) override {

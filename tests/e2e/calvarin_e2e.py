@@ -23,6 +23,8 @@ The environment (set by tests/e2e/CMakeLists.txt):
                           the test skipped (exit 77) in place of failed
   CALVARIN_E2E_KEEP       when set, every screenshot taken is kept, not only
                           those of a failure
+  CALVARIN_EFILESERVER    the project's filing server (calvarin-efileserver),
+                          which the filing scenarios start on a free port
 
 Helpers take bounded waits on conditions; there is no fixed long sleep.
 """
@@ -234,6 +236,8 @@ class Session:
         self.xvfb_log = os.path.join(self.tmp, "xvfb.log")
         self.shots = 0
         self.failures = []  # (message, fault or None)
+        self.server = None
+        self.server_log = os.path.join(self.tmp, "efileserver.log")
 
     # -- life cycle
 
@@ -257,6 +261,7 @@ class Session:
 
     def close(self):
         self.stop_program()
+        self.stop_server()
         self.stop_x()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
@@ -267,6 +272,8 @@ class Session:
                 self.screenshot("failure", force=True)
         with contextlib.suppress(OSError):
             shutil.copyfile(self.log_path, os.path.join(self.artifacts, "program.log"))
+        with contextlib.suppress(OSError):
+            shutil.copyfile(self.server_log, os.path.join(self.artifacts, "efileserver.log"))
         with contextlib.suppress(OSError):
             with open(os.path.join(self.artifacts, "failure.txt"), "w") as f:
                 f.write("\n".join(m for m, _ in self.failures) + "\n")
@@ -385,6 +392,59 @@ class Session:
         with contextlib.suppress(OSError), open(self.log_path, errors="replace") as f:
             return f.read()
         return ""
+
+    # -- the filing server
+
+    def start_server(self, *args):
+        """Starts the project's filing server on a free port (its state and
+        update offers in the session's folder) with the arguments
+        (--outcome reject, ...) and points the session's program INI at it
+        as scripts/efileserver does: [OnLine] EFURL, VOLUME CHECK,
+        TrustedRoot, IPA_URL and Update. The offer is revision 1-1 of the
+        installation's update notes (it lists 1-0). Answers the port."""
+        program = os.environ.get("CALVARIN_EFILESERVER")
+        if not program or not os.path.exists(program):
+            raise Failure("CALVARIN_EFILESERVER does not name the filing server")
+        state = os.path.join(self.tmp, "efileserver")
+        offers = os.path.join(state, "offers")
+        os.makedirs(offers, exist_ok=True)
+        notes = b"Calvarin 98 update notes, revision 1-1.\nThe sample update of the project server was installed.\n"
+        with open(os.path.join(offers, "notes.rtp"), "wb") as f:
+            f.write(notes)
+        import hashlib
+        with open(os.path.join(offers, "notes.ver"), "w") as f:
+            f.write("[General]\nVersion=notes:1-1\nDescription=Calvarin update notes\n"
+                    "Details0=\"Revision 1-1 of the update notes.\"\nDetails1=|\n"
+                    "Details2=\"A sample update served by the project server.\"\n"
+                    f"SHA256={hashlib.sha256(notes).hexdigest()}\n")
+        log = open(self.server_log, "ab")
+        self.server = subprocess.Popen([program, "--port", "0", "--state-dir", state, "--offers", offers, *args],
+                                       stdout=subprocess.PIPE, stderr=log, stdin=subprocess.DEVNULL,
+                                       preexec_fn=_die_with_parent)
+        log.close()
+        ready, _, _ = select.select([self.server.stdout], [], [], 15)
+        line = self.server.stdout.readline().decode(errors="replace").split() if ready else []
+        if len(line) != 2 or line[0] != "port":
+            raise Failure(f"the filing server did not start: {line}")
+        port = int(line[1])
+        base = f"https://127.0.0.1:{port}"
+        self.set_ini("OnLine", **{"EFURL": f"{base}/prod98/cgi/", "VOLUME CHECK": f"{base}/etx.ctl",
+                                  "TrustedRoot": os.path.join(state, "ca.der"),
+                                  "IPA_URL": f"{base}/adsv/CVAdSrv.asp", "Update": f"{base}/bin/onlc/datadld3x.cgi"})
+        return port
+
+    def stop_server(self):
+        """Stops the filing server (the program's requests then find no one
+        listening)."""
+        if self.server is None:
+            return
+        self.server.terminate()
+        try:
+            self.server.wait(5)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+            self.server.wait()
+        self.server = None
 
     # -- checks
 

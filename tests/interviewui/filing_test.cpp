@@ -121,6 +121,18 @@ TEST_F(FilingTest, MessagesJoinTheirTextsAndCancellingKeepsTheAnswer) {
   EXPECT_EQ(step.CheckFilingEligibility(Entity()), 10501);
   EXPECT_EQ(step.shown.back(),
             "Filing period over|The electronic filing period for this return has ended. Print the return and mail it.");
+  // Nothing left to file: an accepted return is called accepted, one the
+  // filing service has not answered yet is called sent; neither rejected.
+  filing.result.result = 14;
+  for (const bool accepted : {true, false}) {
+    filing.result.accepted = accepted;
+    EXPECT_EQ(step.CheckFilingEligibility(Entity()), 10501);
+    EXPECT_EQ(step.shown.back(), accepted ? "Return accepted|The filing center accepted this return."
+                                          : "Return already filed|This return was already sent to the filing "
+                                            "center; nothing is left to file. Click Check filing status to read "
+                                            "its acknowledgement.");
+  }
+  filing.result.accepted = false;
   // Kind 1 lists the forms, the main return by its label, and goes on to
   // the send screen; cancelled it stays at the start.
   filing.result.kind = 1;

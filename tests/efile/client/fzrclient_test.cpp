@@ -239,6 +239,18 @@ TEST_F(ClientTest, BrowserSetupAndPages) {
   EXPECT_NE(notes.find("https://offers.example/?a=1&b=2|"), std::string::npos);
   EXPECT_NE(notes.find(expectedPage), std::string::npos);
 
+  // The program the user chose is kept when it can be run; a file that is
+  // no program, or a relative name, is refused and the setting stays.
+  for (const std::string& refused : {page, std::string("opener"), std::string(home / "missing")})
+    EXPECT_EQ(ICRunInternetSetup(nullptr, 0, 1, 1, refused.c_str(), "", 1, "Calvarin"), IC_NO_BROWSER) << refused;
+  EXPECT_EQ(GetBrowserType(name, sizeof name, &value), IC_OK);
+  EXPECT_STREQ(name, "opener");
+  const std::string chosen = home.Write("mybrowser", "#!/bin/sh\n");
+  fs::permissions(chosen, fs::perms::owner_all);
+  EXPECT_EQ(ICRunInternetSetup(nullptr, 0, 1, 1, chosen.c_str(), "", 1, "Calvarin"), IC_OK);
+  EXPECT_EQ(GetBrowserType(name, sizeof name, &value), IC_OK);
+  EXPECT_STREQ(name, "mybrows");  // cut to the buffer
+
   // The setup keeps what it finds (when the desktop has an opener).
   if (fs::exists("/usr/bin/xdg-open")) {
     fs::remove(home / "config/calvarin/hvtic.ini");

@@ -88,10 +88,11 @@ TEST_F(SendTest, ChoicesOfferTheStateWithAndWithoutTheFederalReturn) {
                                    {ztrFilingStepRecord::kSecondOnly, "NY"}}));
 }
 
-// The status check after a filing brings the filing center's answer and
-// the replies tab shows its messages, which differ between an accepted and
-// a rejected return: an accepted return stays filed; a rejected one is no
-// longer filed and "Continue" leads back to the send screen.
+// The status check right after a filing asks nothing, brings the filing
+// center's answer and the replies tab shows its messages, which differ
+// between an accepted and a rejected return: an accepted return stays
+// filed; a rejected one is no longer filed, its question names the
+// rejects and "Continue" leads back to the send screen.
 TEST_F(SendTest, TheStatusCheckKeepsAndShowsTheAnswer) {
   EXPECT_EQ(zcmEFileStatusStep::TabText(document, zcmEFileStatusStep::kTabReplies),
             zefProductText(zcmEFileStatusStep::kIdsNothingFiled));
@@ -104,13 +105,15 @@ TEST_F(SendTest, TheStatusCheckKeepsAndShowsTheAnswer) {
     ASSERT_EQ(zcmEFileSendStep::FileReturn(document, &filed), 0);
     ASSERT_TRUE(filed);
     boxes.clear();
-    buttons = {0, 0};  // check again now; "Continue" after a reject
+    buttons = {0};  // "Continue" after a reject; the first check asks nothing
     EXPECT_EQ(zcmEFileStatusStep::CheckStatusOf(document),
               accept ? zcmEFileStatusStep::Outcome::kChecked : zcmEFileStatusStep::Outcome::kReset);
     EXPECT_EQ(State("FED"), accept ? zefFiling::kStateReceived : zefFiling::kStateNone);
-    ASSERT_EQ(boxes.size(), accept ? 1u : 2u);
+    ASSERT_EQ(boxes.size(), accept ? 0u : 1u) << testing::PrintToString(boxes);
     if (!accept) {
-      EXPECT_EQ(boxes[1], zefProductText(zcmEFileStatusStep::kIdsFilingReset));
+      // The question names what the filing center found.
+      EXPECT_EQ(boxes[0].rfind(zefProductText(zcmEFileStatusStep::kIdsFilingReset), 0), 0u) << boxes[0];
+      EXPECT_NE(boxes[0].find("The SSN does not match the name on file."), std::string::npos) << boxes[0];
     }
     shown[accept ? 0 : 1] = zcmEFileStatusStep::TabText(document, zcmEFileStatusStep::kTabReplies);
     EXPECT_NE(shown[accept ? 0 : 1], "");
@@ -119,7 +122,7 @@ TEST_F(SendTest, TheStatusCheckKeepsAndShowsTheAnswer) {
   EXPECT_NE(shown[0], shown[1]);
   // Nothing kept yet, no notices.
   EXPECT_EQ(zcmEFileStatusStep::TabText(document, zcmEFileStatusStep::kTabNotices),
-            zefProductText(zcmEFileStatusStep::kIdsNoNotices) + "\n");
+            " \n" + zefProductText(zcmEFileStatusStep::kIdsNoNotices) + "\n");
 }
 
 // The question before the federal return goes alone names the states

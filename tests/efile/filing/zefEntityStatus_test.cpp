@@ -143,7 +143,7 @@ TEST_F(EntityStatus, StalenessAndTheTimeTextFollowTheProgramClock) {
   }
   entity->SetTimeStamp(now);
   ASSERT_EQ(entity->GetTimeStampText(&text), 0);
-  EXPECT_EQ(text, "December 16,2026 at 10:05PM");
+  EXPECT_EQ(text, "December 16, 2026 at 10:05 PM");
 }
 
 // An acknowledgement file of one return-status record for form set FED and

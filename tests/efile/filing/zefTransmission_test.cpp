@@ -338,6 +338,13 @@ ICTransferStatus Record(std::uint32_t phase, std::uint64_t sent, std::uint64_t t
   return record;
 }
 
+ICTransferStatus Received(std::uint32_t phase, std::uint64_t received, std::uint64_t total) {
+  ICTransferStatus record = Record(phase, 10, 10);
+  record.received = received;
+  record.receiveTotal = total;
+  return record;
+}
+
 TEST(FilingProgress, BarPositionByPhaseAndState) {
   constexpr std::uint64_t kGiB = 1ull << 30;
   const struct {
@@ -350,17 +357,23 @@ TEST(FilingProgress, BarPositionByPhaseAndState) {
       {zefFiling::kPhaseVolume, Record(IC_PHASE_UPLOADING, 0, 0), 36},
       {zefFiling::kPhaseVolume, Record(IC_PHASE_DOWNLOADING, 0, 0), 50},
       {zefFiling::kPhaseVolume, Record(IC_PHASE_PROCESSING, 0, 0), 0},
+      // The upload fills the bar to 95 (validation) or 90 (submission); the
+      // answer coming back fills the rest.
       {zefFiling::kPhaseValidation, Record(IC_PHASE_UPLOADING, 0, 0), 50},
       {zefFiling::kPhaseValidation, Record(IC_PHASE_UPLOADING, 0, 1000), 50},
-      {zefFiling::kPhaseValidation, Record(IC_PHASE_UPLOADING, 999, 1000), 99},
-      {zefFiling::kPhaseValidation, Record(IC_PHASE_UPLOADING, 1000, 1000), 100},
+      {zefFiling::kPhaseValidation, Record(IC_PHASE_UPLOADING, 999, 1000), 94},
+      {zefFiling::kPhaseValidation, Record(IC_PHASE_UPLOADING, 1000, 1000), 95},
+      {zefFiling::kPhaseValidation, Received(IC_PHASE_DOWNLOADING, 100, 100), 100},
       {zefFiling::kPhaseSubmission, Record(IC_PHASE_UPLOADING, 0, 0), 0},
-      {zefFiling::kPhaseSubmission, Record(IC_PHASE_UPLOADING, 333, 1000), 33},
-      {zefFiling::kPhaseSubmission, Record(IC_PHASE_UPLOADING, 1000, 1000), 100},
+      {zefFiling::kPhaseSubmission, Record(IC_PHASE_UPLOADING, 333, 1000), 29},
+      {zefFiling::kPhaseSubmission, Record(IC_PHASE_UPLOADING, 1000, 1000), 90},
+      {zefFiling::kPhaseSubmission, Received(IC_PHASE_PROCESSING, 0, 0), 90},
+      {zefFiling::kPhaseSubmission, Received(IC_PHASE_DOWNLOADING, 50, 100), 95},
+      {zefFiling::kPhaseSubmission, Received(IC_PHASE_DOWNLOADING, 100, 100), 100},
       // Past 42 MB a 32-bit product overflows; past 4 GiB the counts do.
-      {zefFiling::kPhaseSubmission, Record(IC_PHASE_UPLOADING, 45u << 20, 90u << 20), 50},
-      {zefFiling::kPhaseSubmission, Record(IC_PHASE_UPLOADING, 5 * kGiB, 6 * kGiB), 83},
-      {zefFiling::kPhaseValidation, Record(IC_PHASE_UPLOADING, 5 * kGiB, 10 * kGiB), 75},
+      {zefFiling::kPhaseSubmission, Record(IC_PHASE_UPLOADING, 45u << 20, 90u << 20), 45},
+      {zefFiling::kPhaseSubmission, Record(IC_PHASE_UPLOADING, 5 * kGiB, 6 * kGiB), 75},
+      {zefFiling::kPhaseValidation, Record(IC_PHASE_UPLOADING, 5 * kGiB, 10 * kGiB), 72},
       {7, Record(IC_PHASE_UPLOADING, 1, 2), 0},
   };
   for (const auto& c : cases) {
@@ -407,9 +420,9 @@ TEST_F(Transactions, CallbackMarksTransmittedAndCancelsOnlyEarly) {
     bool tooLateBox;
   };
   const Row rows[] = {
-      {"early", Record(IC_PHASE_UPLOADING, 100, 10000), 1, "Uploading data...", 0, true, false},
-      {"late", Record(IC_PHASE_UPLOADING, 9000, 10000), 90, "Uploading data...", 0, false, true},
-      {"upload complete", Record(IC_PHASE_UPLOADING, 10000, 10000), 100, "Uploading data...", 4, false, true},
+      {"early", Record(IC_PHASE_UPLOADING, 100, 10000), 0, "Uploading data...", 0, true, false},
+      {"late", Record(IC_PHASE_UPLOADING, 9000, 10000), 81, "Uploading data...", 0, false, true},
+      {"upload complete", Record(IC_PHASE_UPLOADING, 10000, 10000), 90, "Uploading data...", 4, false, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -98,6 +98,21 @@ TEST_F(SessionTest, NotReadyCallsNoTransferEntry) {
   EXPECT_EQ(boxes, Lines{zafLoadText(11541)});
 }
 
+// A session that opens no page (the browser check skipped, as the update
+// check's) needs no browser: no full setup, no browser message.
+TEST_F(SessionTest, ASessionWithoutPagesNeedsNoBrowser) {
+  Set("fullNeeded", 1);
+  Set("browser", 0);
+  std::uint16_t status = 0;
+  zefOnlineSession session(true, false, 0, &status, 1, 1);
+  EXPECT_EQ(status, 0);
+  const Lines calls = Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0], "ICNeedReducedSetup");
+  for (const std::string& call : calls) EXPECT_EQ(call.find("ICRunInternetSetup"), std::string::npos) << call;
+  EXPECT_TRUE(boxes.empty());
+}
+
 // A status of the library is shown once unless quiet; the received file
 // goes and the transfer fails.
 TEST_F(SessionTest, FailureIsShownOnceUnlessQuiet) {

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "efile/client/fzrclient.h"
 #include "efile/online/zefUpdateCatalog.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/wincore/wincore.h"
@@ -30,6 +32,13 @@ class Target : public zkcBrowserTarget {
     return saveAnswer;
   }
   void ClearModified() override { modified = false; }
+  bool ChooseBrowser(std::string* path) override {
+    if (chosen.empty()) return false;
+    *path = chosen.front();
+    chosen.erase(chosen.begin());
+    return true;
+  }
+  std::vector<std::string> chosen;  // the user's choices, then Cancel
   bool saveAnswer = true;
   int saveAsked = 0;
   bool modified = true;
@@ -80,6 +89,23 @@ TEST_F(BrowserTargetTest, TheCommandsFollowTheLibraryLookedForAgainAfterTheSetup
   EXPECT_TRUE(Command(&target, zkcBrowserTarget::kCmdConnectionSetup));
   for (UINT id : {11400u, 11401u, 11402u, 11403u}) EXPECT_EQ(Enabled(&target, id), 1) << id;
   EXPECT_TRUE(runs.empty());
+}
+
+// A desktop without an opener of web pages: the setup says so and lets the
+// user choose a browser until one can be run, or Cancel.
+TEST_F(BrowserTargetTest, TheSetupLetsTheUserChooseABrowserWhenNoneIsFound) {
+  Target target;
+  Set("setupResult", IC_NO_BROWSER);
+  target.chosen = {"/home/ann/notes.txt"};
+  EXPECT_TRUE(Command(&target, zkcBrowserTarget::kCmdConnectionSetup));
+  EXPECT_EQ(boxes, (std::vector<std::string>{zafLoadText(zkcBrowserTarget::kIdsChooseBrowser),
+                                             "/home/ann/notes.txt is not a program that can be run. Choose a web "
+                                             "browser."}));
+  const std::vector<std::string> calls = Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(),
+                      "ICRunInternetSetup 0 1 1 [/home/ann/notes.txt] [/fzrsetup.htm] 0 Calvarin"),
+            calls.end())
+      << testing::PrintToString(calls);
 }
 
 TEST_F(BrowserTargetTest, CtrlWithTheSetupRunsTheResetTool) {
@@ -162,7 +188,10 @@ TEST_F(InstallingTest, UpdatesWithTheirOwnUpdaterInstallAndTheProgramKeepsRunnin
   EXPECT_TRUE(runs.empty());
   EXPECT_TRUE(target.modified);  // nothing leaves: the return stays changed
   EXPECT_EQ(testsupport::TempDir::ReadFile(Inst() + "/tax.bin"), "tax updater");
-  EXPECT_TRUE(boxes.empty());
+  // The user hears what was installed.
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("installed"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("tax"), std::string::npos) << boxes[0];
 }
 
 TEST_F(InstallingTest, TheRestGoToTheUpdateProgramWithItsArgvWhole) {

@@ -38,6 +38,7 @@
 #include "platform/winctl/winctl.h"
 #include "printing/jobs/zcmEFileCmd.h"
 #include "shell/app/zefProgressDialog.h"
+#include "shell/framework/zafMessages.h"
 #include "shell/product/ztpMainFrame.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -45,6 +46,7 @@
 #include "tests/shell/product/startup_fixture.h"
 #include "tests/support/picture_compare.h"
 #include "toolkit/zwdLine.h"
+#include "toolkit/zwdShared.h"
 #include "tools/efileserver/efsServer.h"
 
 namespace fs = std::filesystem;
@@ -543,14 +545,68 @@ TEST_F(EFileEndToEnd, TheMailPageShowsItsClosingLinesOnTheFirstVisit) {
   EXPECT_NE(texts.find("Mail it within three business days"), std::string::npos) << texts;
 }
 
-TEST_F(EFileEndToEnd, ARejectedReturnLeadsBackToTheSendScreen) {
+TEST_F(EFileEndToEnd, ARejectedReturnShowsItsErrorsAndLeadsBackToTheSendScreen) {
   server.SetOutcome(efsOutcome::kReject);
   ASSERT_NO_FATAL_FAILURE(FileFederalOnly());
   ASSERT_NO_FATAL_FAILURE(CheckStatus());
-  // "Continue" on the question about the reset filing.
+  // The question about the reset filing names each reject with its
+  // solution; "Continue" leads to the send screen.
+  const std::string errors[] = {"The SSN does not match the name on file.", "Check the SSN against your card.",
+                                "The total payments do not match the withholding reported.",
+                                "Check the amounts of your W-2 forms."};
+  ASSERT_FALSE(boxes.empty());
+  for (const std::string& error : errors) EXPECT_NE(boxes.back().find(error), std::string::npos) << error;
   EXPECT_EQ(Shown(), 10523);
   EXPECT_EQ(FederalState(), zefFiling::kStateNone);
+  // The status screen shows the same rejects, not "nothing filed".
+  Command(zcmEFile::kCheckStatus);
+  ASSERT_EQ(Shown(), 10525);
+  auto* status = Item<zcmEFileStatusStep>();
+  ASSERT_NE(status, nullptr);
+  for (const std::string& error : errors)
+    EXPECT_NE(status->GetShownText().find(error), std::string::npos) << status->GetShownText();
+  EXPECT_EQ(status->GetShownText().find(zefProductText(zcmEFileStatusStep::kIdsNothingFiled)), std::string::npos);
   EXPECT_EQ(TmpListing(), "");
+}
+
+TEST_F(EFileEndToEnd, TheSentTimeStaysAndTheFirstCheckAsksNothing) {
+  ASSERT_NO_FATAL_FAILURE(FileFederalOnly());
+  const std::string sent = zcmEFileStatusStep::SentTimeText(Document());
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.find("  "), std::string::npos) << sent;
+  // Right after the filing no check has run: nothing asks whether to check
+  // again; the check leaves the sent time as it was.
+  const std::string again = zefProductText(zcmEFileStatusStep::kIdsCheckAgain);
+  ASSERT_NO_FATAL_FAILURE(CheckStatus());
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), again), 0) << testing::PrintToString(boxes);
+  EXPECT_EQ(zcmEFileStatusStep::SentTimeText(Document()), sent);
+  // A second check right after the first one asks.
+  boxes.clear();
+  ASSERT_NO_FATAL_FAILURE(Press(zcmEFileStatusStep::kCmdCheckStatus));
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), again), 1) << testing::PrintToString(boxes);
+
+  // The main window keeps the program's name in its title while the
+  // filing commands hold the product module as the resource source.
+  HWND main = app->GetMainWnd();
+  {
+    zwdResourceModuleGuard product(GetModuleHandleByName("TPRW98.DLL"));
+    ::SendMessage(main, ZWM_TITLECHANGED, 0, 0);
+  }
+  EXPECT_EQ(GetWindowTextString(main), "ann.tax - Calvarin");
+}
+
+TEST_F(EFileEndToEnd, FilingAnAcceptedReturnAgainSaysItWasAccepted) {
+  ASSERT_NO_FATAL_FAILURE(FileFederalOnly());
+  ASSERT_NO_FATAL_FAILURE(CheckStatus());
+  boxes.clear();
+  Command(zcmEFile::kFileElectronically);
+  ASSERT_EQ(Shown(), ztrFilingCheckStepCmd::kScreen);
+  ASSERT_NO_FATAL_FAILURE(Press(ztrFilingCheckStepCmd::kCmdChecked));
+  ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+  EXPECT_NE(boxes[0].find("accepted"), std::string::npos) << boxes[0];
+  EXPECT_EQ(boxes[0].find("rejected"), std::string::npos) << boxes[0];
+  EXPECT_EQ(Shown(), 10501);
+  EXPECT_EQ(server.GetSubmissions("123456789").size(), 1u) << "nothing sent again";
 }
 
 }  // namespace

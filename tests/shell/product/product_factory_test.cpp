@@ -113,7 +113,8 @@ TEST(ProductFactory, MapsEachStepsScreenIdToTheScreenThatFitsTheReturn) {
       {5, 10608, States(1), 10607}, {5, 10607, States(2), 10608}, {5, 10612, plain, 93},
       {5, 10606, plain, 10606}, {5, 10601, States(0), 10605}, {5, 10613, States(0, true), 10604},
       // File and Print
-      {6, 10501, efileSpecial, 10502}, {6, 10502, efile, 10503}, {6, 10501, Special(), 10503},
+      {6, 10501, efileSpecial, 10502}, {6, 10502, efile, 10501}, {6, 10503, efile, 10501},
+      {6, 10501, Special(), 10503}, {6, 10502, plain, 10503},
       {6, 10520, plain, 10520},
       // Finish
       {7, 10701, plain, 10703}, {7, 10702, planner, 10702}, {7, 10701, Special(), 10701},

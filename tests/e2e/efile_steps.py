@@ -1,0 +1,56 @@
+"""The filing pages of the interview as the filing scenarios walk them (the
+keys of each page and what shows after them)."""
+from calvarin_e2e import Failure, wait_until
+
+# The filing progress window, and the status check's.
+PROGRESS = "Electronic Filing"
+CHECKING = "Connecting through the Internet"
+
+
+def open_filing_from_menu(s):
+    """File > File Electronically: the filing check passes and, the library
+    having no state return, the state page offers the federal return only,
+    whose button (Alt+F) leads to the send page."""
+    s.next_page("filing-check", "alt+f", "f")
+    s.next_page("state-page", "Return")
+    s.next_page("send-page", "alt+f")
+
+
+def file_from_send_page(s, watch_progress=False):
+    """Send (Alt+S) with the list's one choice, the federal return alone:
+    OK to the confirmation, the progress window while the return is saved
+    and sent, then the page of the returns filed. With watch_progress the
+    progress window must show (the server holds each exchange)."""
+    s.key("alt+s")
+    confirm = wait_until(lambda: [w for w, t in s.dialogs() if t == "Calvarin"], 15, "the confirmation to send")
+    s.settle()
+    s.screenshot("confirm-send")
+    s.key("Return")
+    wait_until(lambda: confirm[0] not in dict(s.windows()), 10, "the confirmation to close")
+    if watch_progress:
+        s.check(wait_until(lambda: s.find_window(PROGRESS), 15, "the filing progress window") is not None,
+                "no progress window while the return was sent")
+        s.screenshot("progress")
+    s.wait_no_window(PROGRESS, timeout=90)
+    s.settle()
+    s.screenshot("filed")
+
+
+def open_status_from_menu(s):
+    """File > Check Electronic Filing Status (the ninth item of the
+    interview's File menu: its letter C is Close's too)."""
+    s.key("alt+f")
+    s.settle()
+    s.key(*(["Down"] * 9))
+    s.settle()
+    s.next_page("status-page", "Return")
+
+
+def check_status(s):
+    """The status page's Check Status (Alt+S), until the screen settles."""
+    open_status_from_menu(s)
+    s.key("alt+s")
+    s.settle(timeout=60)
+    s.wait_no_window(CHECKING, timeout=60)
+    s.settle()
+    s.screenshot("status-checked")
