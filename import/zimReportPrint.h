@@ -40,11 +40,14 @@ class zimReportPrintSession : public zflPrintSession {
   explicit zimReportPrintSession(Report report);
 
   std::uint32_t GetPageCount() const { return m_pages; }
+  // The PDF file the report went to ("" when printed elsewhere).
+  const std::string& GetPrintedFile() const { return m_printedFile; }
 
  protected:
   ZBS_NODISCARD zbsStatus BeginPrinting(HDC dc, zflPrintInfo* info) override;
   bool PrepareNextPage(HDC dc, zflPrintInfo* info) override;
   ZBS_NODISCARD zbsStatus PrintPage(HDC dc, zflPrintInfo* info) override;
+  void EndPrinting(HDC dc, zflPrintInfo* info) override;
 
  private:
   void Line(HDC dc, int y, const std::string& text) const;
@@ -53,4 +56,5 @@ class zimReportPrintSession : public zflPrintSession {
   int m_lineHeight = 0;
   int m_linesPerPage = 0;
   std::uint32_t m_pages = 0;
+  std::string m_printedFile;
 };

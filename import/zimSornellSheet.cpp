@@ -16,6 +16,7 @@
 #include "import/zimSornellTarget.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
+#include "platform/winsvc/winsvc.h"
 #include "shell/framework/zafIniSetting.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
@@ -546,6 +547,13 @@ void zimSornellPage::OnPrint() {
   zimReportPrintSession session(std::move(report));
   const zbsStatus status = session.Print(caption, m_hWnd);
   if (status != 0 && status != zbs::kCancelled) ::MessageBeep(MB_ICONEXCLAMATION);  // not printed
+  // A report printed to a PDF file: the user is told where, and may open it.
+  if (status == 0 && !session.GetPrintedFile().empty()) {
+    std::string text = zafLoadText(kIdsReportWritten);
+    if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, session.GetPrintedFile());
+    if (m_sheet->RunBox(text, MB_YESNO | MB_ICONINFORMATION, nullptr) == IDYES)
+      (void)wsOpenPrintedFile(session.GetPrintedFile().c_str());
+  }
 }
 
 bool zimSornellPage::TellsRefusal(zimSornellSession& session, std::uint16_t category) {

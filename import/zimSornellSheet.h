@@ -211,6 +211,8 @@ class zimSornellPage : public zwdSheetPage {
   // Reads the book again and rebuilds the list.
   void Reread();
   int Tell(std::uint16_t textId, std::uint32_t style, std::uint16_t* dontShow = nullptr) const;
+  // "The report was printed to the PDF file %s. Open it now?"
+  static constexpr std::uint16_t kIdsReportWritten = 24455;
 
   zimSornellSheet* m_sheet;
   Shows m_shows;
