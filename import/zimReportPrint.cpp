@@ -125,6 +125,7 @@ zbsStatus zimReportPrintSession::PrintPage(HDC dc, zflPrintInfo* info) {
     const std::pair<std::uint16_t, std::string> heading[] = {
         {kIdsReportName, m_report.title},
         {kIdsDateTime, when},
+        {m_report.personal ? kIdsPellmarkVersion : kIdsLedgroveVersion, m_report.version},
         {m_report.personal ? kIdsPellmarkFile : kIdsLedgroveFile, FitPath(dc, m_report.dataFile, width / 2 - kLeft)},
         {kIdsFormSet, m_report.formSet},
         {kIdsReturnFile, FitPath(dc, m_report.returnFile, width / 2 - kLeft)}};

@@ -22,6 +22,8 @@ class zimReportPrintSession : public zflPrintSession {
  public:
   static constexpr std::uint16_t kIdsReportName = 24428;
   static constexpr std::uint16_t kIdsDateTime = 24363;
+  static constexpr std::uint16_t kIdsPellmarkVersion = 24364;
+  static constexpr std::uint16_t kIdsLedgroveVersion = 24429;
   static constexpr std::uint16_t kIdsPellmarkFile = 24365;
   static constexpr std::uint16_t kIdsLedgroveFile = 24430;
   static constexpr std::uint16_t kIdsFormSet = 24367;
@@ -31,6 +33,7 @@ class zimReportPrintSession : public zflPrintSession {
   struct Report {
     std::string title;
     bool personal = true;
+    std::string version;  // the finance program's version ("" when unknown)
     std::string dataFile;
     std::string formSet;
     std::string returnFile;

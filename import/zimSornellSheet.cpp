@@ -242,8 +242,11 @@ std::string zimSornellPage::CategoryName(std::uint16_t category) const {
 
 zimComposedRow zimSornellPage::Compose(const zimTreeNode& node) const {
   const zimSornellSession* session = m_sheet->GetSession();
-  return zimComposeRow(node, CategoryName(node.item.category), false,
-                       session != nullptr ? session->GetTaxLines() : nullptr);
+  // Sales come from securities, which are no category.
+  const std::string name = node.item.line == zimImportItem::kCapitalGainLine
+                               ? zafLoadText(zimImportSummaryDialog::kIdsSecuritiesSold)
+                               : CategoryName(node.item.category);
+  return zimComposeRow(node, name, false, session != nullptr ? session->GetTaxLines() : nullptr);
 }
 
 void zimSornellPage::BuildList() {
@@ -537,6 +540,15 @@ void zimSornellPage::OnPrint() {
   report.title = zafLoadText(zimSornellSheet::kIdsCaption) + " - " + caption;
   report.personal = m_sheet->IsPersonal();
   report.dataFile = m_sheet->GetFileName();
+  if (report.personal) {
+    // The personal program's version as its settings file gives it, from
+    // the third character on.
+    zafIniSetting version(zafLoadText(zimSornellTarget::kIdsPellmarkIni).c_str(),
+                          zafLoadText(zimSornellTarget::kIdsPellmarkSection).c_str(),
+                          zafLoadText(zimSornellTarget::kIdsVersionKey).c_str());
+    const std::string text = version.GetLength() != 0 ? std::string(version.GetText()) : std::string();
+    if (text.size() > 2) report.version = text.substr(2);
+  }
   report.formSet = m_sheet->GetFormSetName();
   report.returnFile = m_sheet->GetReturnFile();
   report.columns = m_header.GetTitles();

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -1242,7 +1243,11 @@ TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
   std::vector<PdfPage> pages;
   ASSERT_TRUE(ReadPdf(printDir.path() + "/All Transactions.pdf", &pages));
   ASSERT_EQ(pages.size(), 1u);
-  for (const char* text : {"Page 1 of 1", "Report Name:", "Sornell - All Transactions", "Pellmark Data File Name:",
+  // The time with two-digit minutes and seconds ("15:01:28", not "15:1:28").
+  EXPECT_TRUE(std::regex_search(pages[0].text, std::regex(R"(\d+/\d+/\d{4} +\d{1,2}:\d{2}:\d{2}\b)")))
+      << pages[0].text;
+  for (const char* text : {"Page 1 of 1", "Report Name:", "Sornell - All Transactions", "Pellmark Version:",
+                           "Pellmark Data File Name:",
                            ".../household.gnucash", "Form Set Name:", "Pellmark category/transaction", "Items",
                            "Tax Form, Copy",
                            "Amount", "Gifts", "Real estate taxes", "2,100.00"})
