@@ -661,8 +661,12 @@ void zimSornellPage::Change(bool link) {
 
 void zimSornellPage::Relink(const std::vector<std::uint16_t>& categories, std::uint16_t line) {
   zimSornellSession* session = m_sheet->GetSession();
+  bool refused = false;
   for (std::uint16_t category : categories)
-    if (category != 0) (void)session->SetCategoryTaxLine(category, line);  // the refresh shows what the book took
+    if (category != 0 && session->SetCategoryTaxLine(category, line) == 0) refused = true;
+  // The refresh shows what the book took; a link the book did not take
+  // (GnuCash holds it open, or it cannot be written) is told.
+  if (refused) (void)Tell(kIdsBookNotWritten, MB_OK | MB_ICONEXCLAMATION);
   Reread();
 }
 

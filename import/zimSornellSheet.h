@@ -83,6 +83,9 @@ class zimSornellPage : public zwdSheetPage {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
+  // The book did not take a link: GnuCash holds it open, or it cannot be
+  // written.
+  static constexpr std::uint16_t kIdsBookNotWritten = 24457;
   // Which categories the page shows.
   enum class Shows { kAll, kLinked, kUnlinked };
   static constexpr int kImport = 1007;
