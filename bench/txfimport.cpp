@@ -1,4 +1,5 @@
-// The TXF import: reading a generated file of 200,000 records (about 20 MB)
+// The TXF import: reading generated files of 10,000 and 200,000 records (the
+// latter about 20 MB; records a second should not fall with the size)
 // through the TXF reader against a plain pass over its lines (the reader
 // may take at most 3 times as long), and importing 2,000 and 4,000 records
 // over 20 reference numbers into the default return (at most 20 times the
@@ -78,6 +79,7 @@ void BM_TxfReadRecords(benchmark::State& state) {
     benchmark::DoNotOptimize(groups);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetItemsProcessed(state.iterations() * 200000);
 }
 BENCHMARK(BM_TxfReadRecords)->Unit(benchmark::kMillisecond);
 
@@ -88,8 +90,11 @@ void BM_TxfReadSmall(benchmark::State& state) {
     if (!ReadGroups(text, &groups)) state.SkipWithError("the file did not read");
     benchmark::DoNotOptimize(groups);
   }
+  // Records a second: the same at 10,000 as at 200,000 (BM_TxfReadRecords)
+  // when reading grows with the file.
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_TxfReadSmall)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TxfReadSmall)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_TxfImport(benchmark::State& state) {
   benchreturn::DefaultReturn& ret = *benchreturn::TheDefaultReturn();

@@ -62,6 +62,7 @@ enum Op : std::uint8_t {
   kMergeStart = 120,      // source table reference, target table reference
   kMergeFinish = 121,
   kMergeColumn = 122,     // source column reference, target column reference
+  kDescribe = 123,        // source value, field reference: its details' descriptions alone
   kRead = 131,            // [row]; u16 field position, byte row flag
   kReadOnPath = 132,      // [row], form path; u16 field position, byte row flag
   kRef = 133,             // [row]; u16 field position, byte row flag
@@ -99,6 +100,7 @@ constexpr std::string_view Name(std::uint8_t opcode) {
     case kNeedValue: return "need-value";
     case kClear: return "clear";
     case kTransferValue: return "transfer";
+    case kDescribe: return "describe";
     case kTransferOrClear: return "transfer-or-clear";
     case kStore: return "store";
     case kFill: return "fill";

@@ -158,8 +158,10 @@ void zimImport::OnUpdateImport(afxCmdUI* ui) {
 
 zbsStatus zimImport::ImportTxf(int source, bool quiet) {
   if (source == 0) m_word = 0;
+  m_errorsListed = false;
   const zbsStatus status = ImportTxfFile(source);
-  if (!quiet && source != 1 && status == 0) Tell(zafLoadText(kIdsCompleted), MB_OK | MB_ICONINFORMATION);
+  if (!quiet && source != 1 && status == 0 && !m_errorsListed)
+    Tell(zafLoadText(kIdsCompleted), MB_OK | MB_ICONINFORMATION);
   return status;
 }
 
@@ -215,6 +217,7 @@ zbsStatus zimImport::ImportTxfFile(int) {
     Tell(text, MB_OK | MB_ICONEXCLAMATION, kIdsErrorCaption);
   }
   if (import != nullptr && import->GetErrorCount() != 0) {
+    m_errorsListed = true;
     std::unique_ptr<zimImportResultsDialog> results = zbs::New<zimImportResultsDialog>(&status, import.get());
     if (results != nullptr)
       (void)results->RunModal();

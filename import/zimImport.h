@@ -114,4 +114,7 @@ class zimImport : public zafNamedTarget {
  private:
   ztfDocument* m_document;
   std::uint16_t m_word = 0;
+  // The last TXF import listed records it could not import: its list of
+  // errors was the message, and "completed successfully" is not said.
+  bool m_errorsListed = false;
 };

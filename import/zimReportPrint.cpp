@@ -6,6 +6,7 @@
 
 #include "import/status.h"
 #include "platform/wingdi/wingdi.h"
+#include "platform/winsvc/winsvc.h"
 #include "shell/framework/zafResString.h"
 
 namespace {
@@ -67,6 +68,8 @@ zbsStatus zimReportPageCount(std::size_t rows, int linesPerPage, std::uint32_t* 
 zimReportPrintSession::zimReportPrintSession(Report report)
     : zflPrintSession(kPrintStatusTemplate, kPrintStatusAnimation, kPrintStatusFrames), m_report(std::move(report)) {}
 
+void zimReportPrintSession::EndPrinting(HDC dc, zflPrintInfo*) { m_printedFile = wsLastPrintedFile(dc); }
+
 zbsStatus zimReportPrintSession::BeginPrinting(HDC dc, zflPrintInfo* info) {
   HFONT made = ReportFont(dc);
   HGDIOBJ old = made != nullptr ? ::SelectObject(dc, made) : nullptr;
@@ -117,11 +120,12 @@ zbsStatus zimReportPrintSession::PrintPage(HDC dc, zflPrintInfo* info) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     (void)localtime_r(&now, &local);
-    std::snprintf(when, sizeof when, "%d/%d/%d   %d:%d:%d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900,
+    std::snprintf(when, sizeof when, "%d/%d/%d   %d:%02d:%02d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900,
                   local.tm_hour, local.tm_min, local.tm_sec);
     const std::pair<std::uint16_t, std::string> heading[] = {
         {kIdsReportName, m_report.title},
         {kIdsDateTime, when},
+        {m_report.personal ? kIdsPellmarkVersion : kIdsLedgroveVersion, m_report.version},
         {m_report.personal ? kIdsPellmarkFile : kIdsLedgroveFile, FitPath(dc, m_report.dataFile, width / 2 - kLeft)},
         {kIdsFormSet, m_report.formSet},
         {kIdsReturnFile, FitPath(dc, m_report.returnFile, width / 2 - kLeft)}};

@@ -22,6 +22,8 @@ class zimReportPrintSession : public zflPrintSession {
  public:
   static constexpr std::uint16_t kIdsReportName = 24428;
   static constexpr std::uint16_t kIdsDateTime = 24363;
+  static constexpr std::uint16_t kIdsPellmarkVersion = 24364;
+  static constexpr std::uint16_t kIdsLedgroveVersion = 24429;
   static constexpr std::uint16_t kIdsPellmarkFile = 24365;
   static constexpr std::uint16_t kIdsLedgroveFile = 24430;
   static constexpr std::uint16_t kIdsFormSet = 24367;
@@ -31,6 +33,7 @@ class zimReportPrintSession : public zflPrintSession {
   struct Report {
     std::string title;
     bool personal = true;
+    std::string version;  // the finance program's version ("" when unknown)
     std::string dataFile;
     std::string formSet;
     std::string returnFile;
@@ -40,11 +43,14 @@ class zimReportPrintSession : public zflPrintSession {
   explicit zimReportPrintSession(Report report);
 
   std::uint32_t GetPageCount() const { return m_pages; }
+  // The PDF file the report went to ("" when printed elsewhere).
+  const std::string& GetPrintedFile() const { return m_printedFile; }
 
  protected:
   ZBS_NODISCARD zbsStatus BeginPrinting(HDC dc, zflPrintInfo* info) override;
   bool PrepareNextPage(HDC dc, zflPrintInfo* info) override;
   ZBS_NODISCARD zbsStatus PrintPage(HDC dc, zflPrintInfo* info) override;
+  void EndPrinting(HDC dc, zflPrintInfo* info) override;
 
  private:
   void Line(HDC dc, int y, const std::string& text) const;
@@ -53,4 +59,5 @@ class zimReportPrintSession : public zflPrintSession {
   int m_lineHeight = 0;
   int m_linesPerPage = 0;
   std::uint32_t m_pages = 0;
+  std::string m_printedFile;
 };

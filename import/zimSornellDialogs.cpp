@@ -236,11 +236,17 @@ void zimImportSummaryDialog::Fill() {
   auto add = [list](const std::string& row) {
     (void)::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
   };
+  const std::string sales = zafLoadText(kIdsSecuritiesSold);
   for (const zimTreeNode* top : m_session->GetTree().GetTopLevel()) {
     if (top == nullptr || !top->item.linked) continue;
-    const std::string line = top->item.formText.empty() ? top->item.lineText
-                                                        : top->item.formText + ": " + top->item.lineText;
-    add(categoryName(top->item.category) + "\t" + line + "\t" + zimFormatAmount(top->item.amount));
+    // A line named as its form ("Schedule D") is named once.
+    const std::string line = top->item.formText.empty() || top->item.formText == top->item.lineText
+                                 ? (top->item.lineText.empty() ? top->item.formText : top->item.lineText)
+                                 : top->item.formText + ": " + top->item.lineText;
+    // Sales come from securities, which are no category.
+    const std::string category =
+        top->item.line == zimImportItem::kCapitalGainLine ? sales : categoryName(top->item.category);
+    add(category + "\t" + line + "\t" + zimFormatAmount(top->item.amount));
     if (m_productKind == zimSornellTarget::kLedgrove) continue;  // an account's total only
     m_session->GetTree().Walk([&](const zimTreeNode& node) {
       if (node.item.kind != zimImportItem::kLeaf) return;

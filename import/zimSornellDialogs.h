@@ -138,6 +138,7 @@ class zimImportSummaryDialog : public zafDialog {
   static constexpr const char* kHelpTopic = "Scr8652";
   static constexpr UINT kEmptyMessage = 1116;
   static constexpr std::uint16_t kIdsNoCategory = 24355;
+  static constexpr std::uint16_t kIdsSecuritiesSold = 24456;  // "Sales of securities"
   static constexpr std::uint16_t kIdsPellmarkEmpty = 24440;
   static constexpr std::uint16_t kIdsLedgroveEmpty = 24446;
 

@@ -75,6 +75,10 @@ std::uint16_t zimSornellLinks::MoveItems(std::uint16_t from, const Choice& categ
   return to;
 }
 
+void zimSornellLinks::TellNotWritten() {
+  (void)m_sheet->RunBox(zafLoadText(zimSornellPage::kIdsBookNotWritten), MB_OK | MB_ICONEXCLAMATION, nullptr);
+}
+
 bool zimSornellLinks::Link(std::uint16_t category, std::size_t count, const std::vector<Item>& items,
                            std::uint16_t line) {
   zimSornellSession* session = m_sheet->GetSession();
@@ -91,7 +95,8 @@ bool zimSornellLinks::Link(std::uint16_t category, std::size_t count, const std:
     return true;
   }
   const std::uint16_t classNumber = needsClass ? MakeClass(classChoice) : 0;
-  (void)session->SetCategoryTaxLine(category, line);  // the refresh shows what the book took
+  // The refresh shows what the book took; a link it did not take is told.
+  if (session->SetCategoryTaxLine(category, line) == 0) TellNotWritten();
   SetClasses(items, classNumber);
   return true;
 }
@@ -100,7 +105,7 @@ bool zimSornellLinks::Unlink(std::uint16_t category, std::size_t count, const st
   zimSornellSession* session = m_sheet->GetSession();
   if (session == nullptr || items.empty()) return false;
   if (items.size() >= count) {
-    (void)session->SetCategoryTaxLine(category, 0);  // the refresh shows what the book took
+    if (session->SetCategoryTaxLine(category, 0) == 0) TellNotWritten();  // else the refresh shows it
     return true;
   }
   Choice categoryChoice;

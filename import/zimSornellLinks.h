@@ -55,6 +55,8 @@ class zimSornellLinks {
   bool NeedsClass(std::uint16_t line) const;
 
  private:
+  // "The link was not written into your book..." (GnuCash holds it open).
+  void TellNotWritten();
   // What a dialog chose: a listed number, or a new name (and copy).
   struct Choice {
     bool isNew = false;

@@ -16,6 +16,7 @@
 #include "import/zimSornellTarget.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
+#include "platform/winsvc/winsvc.h"
 #include "shell/framework/zafIniSetting.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
@@ -241,8 +242,11 @@ std::string zimSornellPage::CategoryName(std::uint16_t category) const {
 
 zimComposedRow zimSornellPage::Compose(const zimTreeNode& node) const {
   const zimSornellSession* session = m_sheet->GetSession();
-  return zimComposeRow(node, CategoryName(node.item.category), false,
-                       session != nullptr ? session->GetTaxLines() : nullptr);
+  // Sales come from securities, which are no category.
+  const std::string name = node.item.line == zimImportItem::kCapitalGainLine
+                               ? zafLoadText(zimImportSummaryDialog::kIdsSecuritiesSold)
+                               : CategoryName(node.item.category);
+  return zimComposeRow(node, name, false, session != nullptr ? session->GetTaxLines() : nullptr);
 }
 
 void zimSornellPage::BuildList() {
@@ -536,6 +540,15 @@ void zimSornellPage::OnPrint() {
   report.title = zafLoadText(zimSornellSheet::kIdsCaption) + " - " + caption;
   report.personal = m_sheet->IsPersonal();
   report.dataFile = m_sheet->GetFileName();
+  if (report.personal) {
+    // The personal program's version as its settings file gives it, from
+    // the third character on.
+    zafIniSetting version(zafLoadText(zimSornellTarget::kIdsPellmarkIni).c_str(),
+                          zafLoadText(zimSornellTarget::kIdsPellmarkSection).c_str(),
+                          zafLoadText(zimSornellTarget::kIdsVersionKey).c_str());
+    const std::string text = version.GetLength() != 0 ? std::string(version.GetText()) : std::string();
+    if (text.size() > 2) report.version = text.substr(2);
+  }
   report.formSet = m_sheet->GetFormSetName();
   report.returnFile = m_sheet->GetReturnFile();
   report.columns = m_header.GetTitles();
@@ -546,6 +559,13 @@ void zimSornellPage::OnPrint() {
   zimReportPrintSession session(std::move(report));
   const zbsStatus status = session.Print(caption, m_hWnd);
   if (status != 0 && status != zbs::kCancelled) ::MessageBeep(MB_ICONEXCLAMATION);  // not printed
+  // A report printed to a PDF file: the user is told where, and may open it.
+  if (status == 0 && !session.GetPrintedFile().empty()) {
+    std::string text = zafLoadText(kIdsReportWritten);
+    if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, session.GetPrintedFile());
+    if (m_sheet->RunBox(text, MB_YESNO | MB_ICONINFORMATION, nullptr) == IDYES)
+      (void)wsOpenPrintedFile(session.GetPrintedFile().c_str());
+  }
 }
 
 bool zimSornellPage::TellsRefusal(zimSornellSession& session, std::uint16_t category) {
@@ -641,8 +661,12 @@ void zimSornellPage::Change(bool link) {
 
 void zimSornellPage::Relink(const std::vector<std::uint16_t>& categories, std::uint16_t line) {
   zimSornellSession* session = m_sheet->GetSession();
+  bool refused = false;
   for (std::uint16_t category : categories)
-    if (category != 0) (void)session->SetCategoryTaxLine(category, line);  // the refresh shows what the book took
+    if (category != 0 && session->SetCategoryTaxLine(category, line) == 0) refused = true;
+  // The refresh shows what the book took; a link the book did not take
+  // (GnuCash holds it open, or it cannot be written) is told.
+  if (refused) (void)Tell(kIdsBookNotWritten, MB_OK | MB_ICONEXCLAMATION);
   Reread();
 }
 

@@ -83,6 +83,9 @@ class zimSornellPage : public zwdSheetPage {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
+  // The book did not take a link: GnuCash holds it open, or it cannot be
+  // written.
+  static constexpr std::uint16_t kIdsBookNotWritten = 24457;
   // Which categories the page shows.
   enum class Shows { kAll, kLinked, kUnlinked };
   static constexpr int kImport = 1007;
@@ -211,6 +214,8 @@ class zimSornellPage : public zwdSheetPage {
   // Reads the book again and rebuilds the list.
   void Reread();
   int Tell(std::uint16_t textId, std::uint32_t style, std::uint16_t* dontShow = nullptr) const;
+  // "The report was printed to the PDF file %s. Open it now?"
+  static constexpr std::uint16_t kIdsReportWritten = 24455;
 
   zimSornellSheet* m_sheet;
   Shows m_shows;

@@ -641,8 +641,11 @@ zbsStatus zimSornellTarget::ApplyImport(zimSornellSession* session, bool quiet) 
   if (window != nullptr && window->GetSafeHwnd() != nullptr) window->DestroyWindow();
   window.reset();
   if (status != 0) {
+    // An import that stopped part way takes out what it wrote: the
+    // return holds no half of a book.
     zbsStatus cleared = 0;
     zotSetImportStamp(&cleared, m_formSet, 0);
+    UndoImport(kind);
     ShowImportStatus(status);
     return status;
   }
@@ -700,6 +703,18 @@ zbsStatus zimSornellTarget::UpdateLinksInProgram(const std::vector<std::uint16_t
     for (std::uint16_t code : codes) (void)session->GetBridge()->ReMapSCD(m_productKind, code);  // answers nothing
   session->End();
   return status == zim::kFormMismatch ? 0 : status;
+}
+
+void zimSornellTarget::UndoImport(std::uint8_t kind) {
+  zbsStatus status = 0;
+  CalcBusyWait(&status, 0, zimImport::kIdsRemoving, kBusyWaitMinimumMs);
+  status = 0;
+  zimImportRemovalPass removal(m_formSet, kind);
+  status = removal.RemoveItems();
+  CalcBusyWait(&status, 0, zimImport::kIdsRemoving, kBusyWaitMinimumMs);
+  if (status == 0) status = removal.RemoveForms();
+  CalcBusyWait(&status, 0, zimImport::kIdsRemoving, kBusyWaitMinimumMs);
+  (void)status;  // what could be taken out is out; the failure is told next
 }
 
 void zimSornellTarget::RemoveImported(bool all) {

@@ -209,6 +209,8 @@ class zimSornellTarget : public zafNamedTarget, public ztrImportSource {
   ZBS_NODISCARD zbsStatus ChooseDataFile(zimSornellSession* session, std::string* fileName);
   ZBS_NODISCARD zbsStatus ChooseDateRange(zimSornellSession* session, std::string* fileName);
   ZBS_NODISCARD zbsStatus ApplyImport(zimSornellSession* session, bool quiet);
+  // Takes out what an import of that kind wrote (after it failed).
+  void UndoImport(std::uint8_t kind);
   // On a first import: when the book holds the links of last year's
   // import, the business program asks whether to take them, and the bridge
   // brings them over through the remapping file ("bustax.rmp", or

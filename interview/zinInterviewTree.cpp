@@ -16,6 +16,7 @@
 #include "interview/zinItemReader.h"
 #include "interview/zinNodeLocator.h"
 #include "interview/zouOutline.h"
+#include "returnmodel/base/status.h"
 #include "returnmodel/model/ztfField.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormReference.h"
@@ -392,7 +393,10 @@ void zinInterviewTree::AddNodes(zbsStatus* status, ztfForm* form, std::uint16_t 
   *status = path.CopyFrom(form->GetCopyPath(), row);
   if (*status != 0) return;
   std::unique_ptr<ztfFormReference> reference = zbs::New<ztfFormReference>(status, status, form);
-  if (*status != 0) return;
+  // A form no reference may name (a line's supporting details) has no
+  // place in the interview: it adds no node, and its making goes on.
+  if (*status == ztf::kReferenceRefused) *status = 0;
+  if (*status != 0 || reference == nullptr) return;
   ForEachFormItem(status, form, tableKey, [&](zfdInterviewItemRecord& item) {
     zinInterviewNode* parent = ParentNodeFor(status, item, path);
     if (parent == nullptr) return;

@@ -10,10 +10,10 @@
 // account beside the one the transactions come from), a new class and a
 // transaction's class (the program's classes name a copy of a form; the
 // book keeps them in its slots), and the remapping of a line whose fields
-// the user unlinked in the program (its categories lose their tax code).
-// Each is refused while GnuCash holds the book open. What is not built
-// yet answers the failure value: the zoom and the remapping of last
-// year's links.
+// the user unlinked in the program (its categories lose their tax code),
+// and last year's links remapped to this year's lines (MergeAndUpdate).
+// Each is refused while GnuCash holds the book open. The zoom answers the
+// failure value: the book is not shown in GnuCash from here.
 #include "import/bridge/ottran98.h"
 
 #include <sys/stat.h>

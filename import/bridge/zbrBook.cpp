@@ -20,6 +20,7 @@
 #include <new>
 #include <random>
 #include <set>
+#include <unordered_map>
 
 #include "foundation/zbsFile.h"
 
@@ -67,6 +68,52 @@ bool Inflate(const std::string& packed, std::string* out) {
   }
   inflateEnd(&stream);
   return result == Z_STREAM_END;
+}
+
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+// The gzip stream parsed as it inflates, a chunk at a time, so the book is
+// never held whole as text; null when it is damaged, too large or not XML.
+xmlDoc* ParsePacked(const std::string& packed) {
+  z_stream stream{};
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return nullptr;
+  xmlParserCtxtPtr parser = xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, "book.gnucash");
+  if (parser == nullptr) {
+    inflateEnd(&stream);
+    return nullptr;
+  }
+  (void)xmlCtxtUseOptions(parser, kParseOptions);  // the options are known to the parser
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  stream.avail_in = static_cast<uInt>(packed.size());
+  static thread_local char chunk[1 << 16];
+  std::size_t total = 0;
+  int result = Z_OK;
+  bool parsed = true;
+  while (result == Z_OK && parsed) {
+    stream.next_out = reinterpret_cast<Bytef*>(chunk);
+    stream.avail_out = sizeof chunk;
+    result = inflate(&stream, Z_NO_FLUSH);
+    if (result != Z_OK && result != Z_STREAM_END) break;
+    const std::size_t made = sizeof chunk - stream.avail_out;
+    total += made;
+    if (total > kMaxBook) {
+      result = Z_MEM_ERROR;
+      break;
+    }
+    if (made != 0) parsed = xmlParseChunk(parser, chunk, static_cast<int>(made), 0) == 0;
+    if (result == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) result = Z_BUF_ERROR;
+  }
+  inflateEnd(&stream);
+  if (parsed && result == Z_STREAM_END) parsed = xmlParseChunk(parser, nullptr, 0, 1) == 0;
+  xmlDoc* doc = parser->myDoc;
+  const bool wellFormed = parser->wellFormed != 0;
+  parser->myDoc = nullptr;
+  xmlFreeParserCtxt(parser);
+  if (!parsed || result != Z_STREAM_END || !wellFormed) {
+    xmlFreeDoc(doc);
+    return nullptr;
+  }
+  return doc;
 }
 
 bool Named(const xmlNode* node, const char* name) {
@@ -154,8 +201,16 @@ bool ReadDate(const std::string& text, int* year, int* month, int* day) {
   return true;
 }
 
+// A boolean slot as GnuCash reads it: the string "true" (what it writes) or
+// a nonzero integer (what older books and other writers hold).
+bool SlotIsTrue(const std::string& value) {
+  if (value == "true") return true;
+  if (value.empty() || (value[0] != '-' && (value[0] < '0' || value[0] > '9'))) return false;
+  return std::strtoll(value.c_str(), nullptr, 10) != 0;
+}
+
 void TakeAccountSlots(const std::map<std::string, std::string>& slots, Account* account) {
-  if (auto f = slots.find("tax-related"); f != slots.end()) account->taxRelated = std::atoi(f->second.c_str()) != 0;
+  if (auto f = slots.find("tax-related"); f != slots.end()) account->taxRelated = SlotIsTrue(f->second);
   if (auto f = slots.find("tax-US/code"); f != slots.end()) account->taxCode = f->second;
   if (auto f = slots.find("tax-US/copy-number"); f != slots.end()) account->copy = std::atoi(f->second.c_str());
 }
@@ -233,15 +288,12 @@ std::uint16_t TaxLineOfCode(const std::string& code) {
 }
 
 ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
-  std::string inflated;
-  const std::string* text = &bytes;
+  xmlDoc* doc = nullptr;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F && static_cast<unsigned char>(bytes[1]) == 0x8B) {
-    if (!Inflate(bytes, &inflated)) return ReadResult::kDamaged;
-    text = &inflated;
+    doc = ParsePacked(bytes);
+  } else if (bytes.size() <= static_cast<std::size_t>(INT32_MAX)) {
+    doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "book.gnucash", nullptr, kParseOptions);
   }
-  if (text->size() > static_cast<std::size_t>(INT32_MAX)) return ReadResult::kDamaged;
-  xmlDoc* doc = xmlReadMemory(text->data(), static_cast<int>(text->size()), "book.gnucash", nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (doc == nullptr) return ReadResult::kDamaged;
   ReadResult result = ReadResult::kDamaged;
   bool damaged = false;
@@ -375,8 +427,8 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
                [&](sqlite3_stmt* s) { resave = sqlite3_column_int64(s, 0); }))
     return ReadResult::kDamaged;
   if (resave > kMaxResave) return ReadResult::kNewer;
-  std::map<std::string, std::string> commodities;
-  std::map<std::string, std::size_t> accountAt;
+  std::unordered_map<std::string, std::string> commodities;
+  std::unordered_map<std::string, std::size_t> accountAt;
   std::string bookGuid;
   bool read = db.Each("SELECT guid, mnemonic FROM commodities",
                       [&](sqlite3_stmt* s) { commodities[Column(s, 0)] = Column(s, 1); }) &&
@@ -403,19 +455,24 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
     slots.push_back(std::move(slot));
   });
   if (!read) return ReadResult::kDamaged;
-  std::map<std::string, std::string> frameOwner;
+  std::unordered_map<std::string, std::string> frameOwner;
   for (const Slot& slot : slots)
     if (!slot.frame.empty()) frameOwner[slot.frame] = slot.object;
-  std::map<std::string, std::map<std::string, std::string>> owned;
-  for (const Slot& slot : slots) {
+  std::unordered_map<std::string, std::map<std::string, std::string>> owned;
+  for (Slot& slot : slots) {
     std::string owner = slot.object;
-    for (std::size_t steps = 0; frameOwner.count(owner) != 0 && steps <= slots.size(); ++steps) owner = frameOwner[owner];
-    owned[owner][slot.name] = slot.value;
+    for (std::size_t steps = 0; steps <= slots.size(); ++steps) {
+      const auto up = frameOwner.find(owner);
+      if (up == frameOwner.end()) break;
+      owner = up->second;
+    }
+    owned[owner][slot.name] = std::move(slot.value);
   }
-  for (Account& account : book->accounts) TakeAccountSlots(owned[account.guid], &account);
+  for (Account& account : book->accounts)
+    if (const auto f = owned.find(account.guid); f != owned.end()) TakeAccountSlots(f->second, &account);
   if (auto f = owned[bookGuid].find("options/Tax/Tax Type"); f != owned[bookGuid].end()) book->taxType = f->second;
   TakeClasses(owned[bookGuid], book);
-  std::map<std::string, std::size_t> transactionAt;
+  std::unordered_map<std::string, std::size_t> transactionAt;
   // Numbers and dates that do not read make the book damaged (a
   // transaction without its date would vanish from every period).
   bool damaged = false;
@@ -499,11 +556,29 @@ xmlNode* EnsureSlot(xmlNode* slots, const char* key, const char* type) {
       if (value != nullptr) return value;
     }
   xmlNs* ns = xmlSearchNs(slots->doc, slots, reinterpret_cast<const xmlChar*>("slot"));
-  xmlNode* slot = xmlNewChild(slots, nullptr, reinterpret_cast<const xmlChar*>("slot"), nullptr);
+  // GnuCash's slot element has no namespace (a child made with none would
+  // take its parent's, "act:slot", which GnuCash does not read).
+  xmlNode* slot = xmlNewDocNode(slots->doc, nullptr, reinterpret_cast<const xmlChar*>("slot"), nullptr);
+  if (slot == nullptr || xmlAddChild(slots, slot) == nullptr) {
+    xmlFreeNode(slot);
+    throw std::bad_alloc();
+  }
   xmlNewTextChild(slot, ns, reinterpret_cast<const xmlChar*>("key"), reinterpret_cast<const xmlChar*>(key));
   xmlNode* value = xmlNewChild(slot, ns, reinterpret_cast<const xmlChar*>("value"), nullptr);
   xmlSetProp(value, reinterpret_cast<const xmlChar*>("type"), reinterpret_cast<const xmlChar*>(type));
   return value;
+}
+
+// Takes the slots of that key out of a slots or frame element.
+void RemoveSlot(xmlNode* slots, const char* key) {
+  for (xmlNode* slot = slots->children; slot != nullptr;) {
+    xmlNode* next = slot->next;
+    if (Named(slot, "slot") && Content(Child(slot, "key")) == key) {
+      xmlUnlinkNode(slot);
+      xmlFreeNode(slot);
+    }
+    slot = next;
+  }
 }
 
 void SetContent(xmlNode* node, const std::string& text) {
@@ -542,7 +617,10 @@ void SetTaxSlots(xmlNode* account, const std::string& code) {
   // GnuCash writes an account's slots before its parent.
   if (xmlNode* parent = const_cast<xmlNode*>(Child(account, "parent")); !hadSlots && parent != nullptr)
     xmlAddPrevSibling(parent, slots);
-  SetContent(EnsureSlot(slots, "tax-related", "integer"), code.empty() ? "0" : "1");
+  // GnuCash marks a tax-related account with the string slot "true" and
+  // drops the slot when the account is not.
+  RemoveSlot(slots, "tax-related");
+  if (!code.empty()) SetContent(EnsureSlot(slots, "tax-related", "string"), "true");
   xmlNode* frame = EnsureSlot(slots, "tax-US", "frame");
   SetContent(EnsureSlot(frame, "code", "string"), code);
 }
@@ -688,13 +766,16 @@ ChangeResult ChangeBook(const std::string& path, const XmlEdit& xml, const SqlEd
 }
 
 bool SqlSetTaxCode(const SqlChange& change, const std::string& accountId, const std::string& code) {
-  // The frame of the account's tax slots is named by a guid of its own.
-  const std::string frame = accountId + "-tax-US";
-  const std::string related = code.empty() ? "0" : "1";
+  // The frame of the account's tax slots is named by a guid of its own
+  // (32 hexadecimal digits, or GnuCash drops the frame).
+  const std::string frame = NewGuid();
+  // The mark as GnuCash keeps it: a string slot "true", none when the
+  // account is not tax related.
   return change.Query("SELECT count(*) FROM accounts WHERE guid = ?1", {accountId}) == "1" &&
          change.Run("DELETE FROM slots WHERE obj_guid = ?1 AND name = 'tax-related'", {accountId}) &&
-         change.Run("INSERT INTO slots(obj_guid, name, slot_type, int64_val) VALUES(?1, 'tax-related', 1, ?2)",
-                    {accountId, related}) &&
+         (code.empty() ||
+          change.Run("INSERT INTO slots(obj_guid, name, slot_type, string_val) VALUES(?1, 'tax-related', 4, 'true')",
+                     {accountId})) &&
          change.Run("DELETE FROM slots WHERE name = 'tax-US/code' AND obj_guid IN (SELECT guid_val FROM slots WHERE "
                     "obj_guid = ?1 AND name = 'tax-US')",
                     {accountId}) &&

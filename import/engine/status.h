@@ -10,6 +10,7 @@
 
 #define ZIE_STATUS_LIST(X)                                                                    \
   X(kNoDetailRow, 10350, "an imported value finds no free line in the supporting details, or is out of range") \
+  X(kUnknownReference, 10354, "a reference number the form set has no import item for")               \
   X(kTxfNoRecords, 10400, "a TXF file ends within or right after its header")                \
   X(kTxfNoHeader, 10401, "a TXF file without the line naming the program that wrote it")     \
   X(kTxfNoNumber, 10402, "a TXF record without its reference number")                        \

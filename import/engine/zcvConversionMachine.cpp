@@ -323,6 +323,7 @@ class Machine : public zCalcFormulaMachineBase {
       case kTransferOrClear:
       case kStore:
       case kFill: return Write(opcode, true);
+      case kDescribe: return Describe();
       case kSelect: return SelectForms();
       case kNothing: return zbs::kOk;
       case kExists: {
@@ -542,6 +543,36 @@ class Machine : public zCalcFormulaMachineBase {
                             m_converter->GetState());
     }
     return zbs::kOk;
+  }
+
+  // Carries the descriptions of the details of last year's line to the
+  // line, without their amounts and without the line's own: what did not
+  // recur is named for the user to fill in, never counted as this year's.
+  zbsStatus Describe() {
+    Popped value;
+    if (!Pop(&value)) return zbs::kCorrupt;
+    Popped reference;
+    if (PopKind(&reference, kFieldRefCell) != 0) return zbs::kCorrupt;
+    if (!m_converter->IsEnabled() || value.extra.origin == nullptr || value.Value() == nullptr) return zbs::kOk;
+    const Extra& ref = reference.extra;
+    zbsStatus status = 0;
+    ztfForm* form = m_converter->GetWriteForm();
+    const zfdNameTableEntry* entry = m_converter->GetWriteEntry();
+    if (!ref.path.empty()) {
+      Extra path;
+      path.side = 1;
+      path.path = ref.path;
+      if (!IndicesValid(path)) return zbs::kCorrupt;
+      form = TargetForm(&status, path, true, &entry);
+      if (status != 0) return status;
+    }
+    if (form == nullptr) return zbs::kOk;
+    std::uint16_t field = 0;
+    if ((status = TargetField(form, entry, ref.field, &field)) != 0) return status;
+    std::uint16_t row = ref.row;
+    if ((status = TargetRow(form, field, &row)) != 0) return status;
+    return zcvCopyDetails(value.extra.origin, value.extra.originField, value.extra.originRow, form, field, row,
+                          m_converter->GetState(), true);
   }
 
   zbsStatus Sum(bool onPath, std::uint16_t position) {

@@ -376,7 +376,7 @@ ztfForm* zcvResolveFormPath(zbsStatus* status, ztfFormSet* formSet, std::uint16_
 
 zbsStatus zcvCopyDetails(zcvSourceForm* source, std::uint16_t sourceField, std::uint16_t sourceRow,
                          ztfForm* target, std::uint16_t targetField, std::uint16_t targetRow,
-                         const zcvTransferState& state) {
+                         const zcvTransferState& state, bool descriptionsOnly) {
   if (source == nullptr || target == nullptr) return zbs::kNullItem;
   const ztfField* cell = source->GetCell(sourceField, sourceRow);
   if (cell == nullptr || !cell->HasValue() || (cell->GetFlags() & zcvFlag::kFromDetails) == 0) return zbs::kOk;
@@ -401,5 +401,5 @@ zbsStatus zcvCopyDetails(zcvSourceForm* source, std::uint16_t sourceField, std::
     if (into == nullptr) return st != 0 ? st : zbs::kNoMemory;
   }
   std::uint16_t maxRow = 0;
-  return zcvFlattenDetails(details, into, &maxRow, 0, nullptr, state, !state.enabled);
+  return zcvFlattenDetails(details, into, &maxRow, 0, nullptr, state, descriptionsOnly || !state.enabled);
 }

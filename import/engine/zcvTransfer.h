@@ -98,10 +98,11 @@ ztfForm* zcvResolveFormPath(zbsStatus* status, ztfFormSet* formSet, std::uint16_
 // missing, named by the target field's value type (10 "ITEMI", 11 "ITEM",
 // 12 "ITEMD", else the source details form's name), and the details are
 // flattened into it (zcvFlattenDetails; only kind-7 fields while writing is
-// switched off). 213 when some lines did not fit, as there.
+// switched off). 213 when some lines did not fit, as there. With
+// `descriptionsOnly` only the details' descriptions are carried.
 ZBS_NODISCARD zbsStatus zcvCopyDetails(zcvSourceForm* source, std::uint16_t sourceField, std::uint16_t sourceRow,
                                        ztfForm* target, std::uint16_t targetField, std::uint16_t targetRow,
-                                       const zcvTransferState& state);
+                                       const zcvTransferState& state, bool descriptionsOnly = false);
 
 // Flattens a source details form into a target details form: each
 // description and amount row goes to row `base` + its row, a description

@@ -98,7 +98,8 @@ zbsStatus zcvTxfImport::Run(zcvTxfReader& reader) {
     // record of the wrong size) are listed with the group's first record.
     for (std::size_t i = problems; i < GetProblems().size() && status == 0; ++i) {
       const ztfImportSourceRecord& shown = group.records.front();
-      status = zimAddImportError(&GetErrors(), group.number, shown.name, shown.values, GetProblems()[i].status);
+      status = zimAddImportError(&GetErrors(), group.number, shown.name, shown.values,
+                                 zimProblemStatus(GetFormSet(), group.number, GetProblems()[i].status));
     }
     if (status != 0) break;
   }

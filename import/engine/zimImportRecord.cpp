@@ -3,6 +3,9 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 #include "import/engine/status.h"
+#include "formlib/status.h"
+#include "formlib/zfdImportItemsBlock.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/text/ztfItemResolver.h"
 
 namespace {
@@ -95,6 +98,7 @@ std::uint16_t zimImportError::TextForStatus(zbsStatus status) {
     case 10351: return 2436;
     case 10352: return 2448;
     case 10353: return 2447;
+    case 10354: return 2459;
     case 10402: return 2437;
     case 10403: return 2438;
     case 10404: return 2440;
@@ -143,6 +147,16 @@ zbsStatus zimImportError::Describe(const std::string& separator, std::string* te
     out += separator;
     *text = std::move(out);
   });
+}
+
+zbsStatus zimProblemStatus(ztfFormSetBase* formSet, std::uint16_t item, zbsStatus status) {
+  if (status != zfd::kNoImportItem || formSet == nullptr || formSet->GetFormDefinition() == nullptr) return status;
+  zfdImportItemsBlock items(formSet->GetFormDefinition());
+  if (items.Open() != 0) return status;
+  std::uint16_t position = 0;
+  const bool found = items.FindByCode(item, 1, &position) == 0;
+  (void)items.Close();  // a read-only block: closing it cannot lose anything
+  return found ? status : zbsStatus{zie::kUnknownReference};
 }
 
 zbsStatus zimAddImportError(zimImportErrorList* list, std::uint16_t item, const std::string& recordText,

@@ -10,7 +10,7 @@
 // A zimImportError is what the error log lists for a value that could not
 // be placed: the status, the item (TXF reference number or import item),
 // the item's and the record's texts and the values. Describe writes it as
-// the log shows it, from texts 2428-2457 of the product resource module;
+// the log shows it, from texts 2428-2459 of the product resource module;
 // the item, record and value texts are arguments and never formats.
 #pragma once
 
@@ -83,3 +83,8 @@ using zimImportErrorList = std::vector<std::unique_ptr<zimImportError>>;
 // import goes on), zbs::kNoMemory when not.
 ZBS_NODISCARD zbsStatus zimAddImportError(zimImportErrorList* list, std::uint16_t item, const std::string& recordText,
                                           const std::vector<std::string>& values, zbsStatus status);
+
+// The status a pass's problem is listed with: the pass tells a reference
+// number without import item by the same status as a value that found no
+// place (10350); the first is told as zie::kUnknownReference.
+zbsStatus zimProblemStatus(ztfFormSetBase* formSet, std::uint16_t item, zbsStatus status);

@@ -412,6 +412,7 @@ bool zimLinkApplier::IsPlacementError(zbsStatus status) {
     case ztf::kImportValueCount:
     case ztf::kImportNoDateRange:
     case ztf::kImportLinkRefused:
+    case zie::kUnknownReference:
       return true;
     default:
       return false;

@@ -184,7 +184,8 @@ zbsStatus zimSornellImport::Flush() {
     // The pass's problems with the line are listed with its first record.
     for (std::size_t i = problems; i < GetProblems().size() && status == 0; ++i) {
       const ztfImportSourceRecord& shown = m_records.front();
-      status = zimAddImportError(&GetErrors(), m_code, shown.name, shown.values, GetProblems()[i].status);
+      status = zimAddImportError(&GetErrors(), m_code, shown.name, shown.values,
+                                 zimProblemStatus(GetFormSet(), m_code, GetProblems()[i].status));
     }
   }
   m_records.clear();

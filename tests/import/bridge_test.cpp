@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -655,6 +656,111 @@ TEST_F(BridgeTest, ACategorysTaxLineIsWrittenIntoTheBookUnlessGnuCashHoldsIt) {
   EXPECT_EQ(codeOf(xml, "Gifts"), 280);
 }
 
+// The tax-related mark as books hold it: GnuCash writes the string slot
+// "true" (and drops the slot for "not"); older books and other writers hold
+// an integer.
+TEST_F(BridgeTest, TheTaxRelatedMarkIsReadAsGnuCashWritesIt) {
+  struct Case {
+    const char* type;
+    const char* value;
+    bool linked;
+  } const cases[] = {{"string", "true", true}, {"string", "false", false}, {"integer", "1", true},
+                     {"integer", "0", false}, {"string", "", false},         {"string", "1", true}};
+  for (const Case& c : cases) {
+    std::string text = HouseholdBook();
+    const std::string integerMark = "<slot:value type=\"integer\">1</slot:value>";
+    const std::string mark = std::string("<slot:value type=\"") + c.type + "\">" + c.value + "</slot:value>";
+    int replaced = 0;
+    for (std::size_t at = text.find(integerMark); at != std::string::npos; at = text.find(integerMark, at + mark.size()))
+      if (text.compare(at - 22, 11, "tax-related") == 0) {
+        text.replace(at, integerMark.size(), mark);
+        ++replaced;
+      }
+    ASSERT_EQ(replaced, 3) << "the book's three marks";
+    const std::string book = WriteBook("marks.gnucash", text);
+    std::unique_ptr<Session> session = Open();
+    ASSERT_EQ(session->OpenDataFile(book), 0);
+    ASSERT_TRUE(session->LoadAll());
+    EXPECT_EQ(Items(*session).find("460 1 Acme Tools Inc 520000\n") != std::string::npos, c.linked)
+        << c.type << " " << c.value << "\n"
+        << Items(*session);
+    session->End();
+  }
+}
+
+#ifdef ENGINE_BOOKS_DIR
+// What GnuCash's own engine reports of a book's tax-related accounts: one
+// "name code" a line, in name order ("" when its bindings cannot run).
+std::string EngineTaxAccounts(const std::string& book) {
+  const std::string script = (fs::path(book).parent_path() / "engine-accounts.py").string();
+  std::ofstream(script) << "import sys\n"
+                           "from gnucash import Session, SessionOpenMode\n"
+                           "scheme = 'sqlite3://' if sys.argv[1].endswith('.sqlite.gnucash') else 'xml://'\n"
+                           "s = Session(scheme + sys.argv[1], SessionOpenMode.SESSION_READ_ONLY)\n"
+                           "out = sorted('%s %s' % (a.GetName(), a.GetTaxUSCode())\n"
+                           "             for a in s.book.get_root_account().get_descendants() if a.GetTaxRelated())\n"
+                           "s.end()\n"
+                           "print('\\n'.join(out))\n";
+  const std::string command = "/usr/bin/python3 " + script + " '" + book + "' 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+// The household sample as GnuCash's engine writes it, in either format,
+// reads as the sample does; a link written back is one GnuCash sees, and
+// the book keeps every other account's mark.
+TEST_F(BridgeTest, BooksGnuCashWroteAreLinkedAndLinksWrittenBackAreOnesGnuCashReads) {
+  std::string expected;
+  {
+    std::unique_ptr<Session> sample = Open();
+    sample->SetScheduleFolder(IMPORT_DATA_DIR);
+    ASSERT_EQ(sample->OpenDataFile(SAMPLES_DIR "/household.gnucash"), 0);
+    ASSERT_TRUE(sample->LoadAll());
+    expected = Items(*sample);
+    sample->End();
+  }
+  ASSERT_NE(expected.find("460 2 River Clinic 1850000\n"), std::string::npos) << expected;
+  for (const char* name : {"household.gnucash", "household.sqlite.gnucash"}) {
+    SCOPED_TRACE(name);
+    const std::string book = (root / name).string();
+    fs::copy_file(fs::path(ENGINE_BOOKS_DIR) / name, book);
+    std::unique_ptr<Session> session = Open();
+    session->SetScheduleFolder(IMPORT_DATA_DIR);
+    ASSERT_EQ(session->OpenDataFile(book), 0);
+    ASSERT_TRUE(session->LoadAll());
+    EXPECT_EQ(Items(*session), expected);
+    std::int32_t set = -1;
+    for (const zimImportCategory& c : session->GetCategories())
+      if (c.name == "Gifts") set = session->SetCategoryTaxLine(c.number, 280);
+    EXPECT_EQ(set, 1);
+    session->End();
+
+    const std::string engine = EngineTaxAccounts(book);
+    ASSERT_FALSE(engine.empty()) << "GnuCash's engine could not read the book";
+    EXPECT_EQ(engine,
+              "Dividends N286\nFederal estimated tax N521\nFederal withholding Acme N461\nGifts N280\n"
+              "Interest N287\nMortgage interest N283\nProperty tax N276\nSalary Acme Tools N460\n"
+              "Salary River Clinic N460\n");
+    // Unlinked again: GnuCash no longer counts it tax related.
+    std::unique_ptr<Session> again = Open();
+    again->SetScheduleFolder(IMPORT_DATA_DIR);
+    ASSERT_EQ(again->OpenDataFile(book), 0);
+    ASSERT_TRUE(again->LoadAll());
+    for (const zimImportCategory& c : again->GetCategories())
+      if (c.name == "Gifts") {
+        EXPECT_EQ(again->SetCategoryTaxLine(c.number, 0), 1);
+      }
+    again->End();
+    EXPECT_EQ(EngineTaxAccounts(book).find("Gifts"), std::string::npos);
+  }
+}
+#endif
+
 // The link dialogs' changes, each read back from the book by a new
 // session: a new category beside the one the transactions come from, a
 // transaction moved into it, a new class whose copy a transaction then
@@ -922,7 +1028,8 @@ TEST_F(BookImportTest, TheSampleHouseholdBookImportsAndListsItsSale) {
                std::to_string(static_cast<std::int32_t>(node.item.keep)) + "\n";
   });
   EXPECT_EQ(items,
-            "0 1 Birthday and holidays 35000 0\n"
+            "0 1 Red Cross 15000 0\n"
+            "0 1 United Way 20000 0\n"
             "276 1 County treasurer 210000 0\n"
             "283 1 Home Savings 640000 0\n"
             "286 1 Big Fund 64000 0\n"
@@ -1003,7 +1110,7 @@ TEST_F(BookImportTest, TheSampleBusinessBookFillsScheduleCByAccount) {
   EXPECT_TRUE(pass.GetErrors().empty());
   EXPECT_EQ(Text(Find("SCHC", 1), "L1"), "24,000");
   EXPECT_EQ(Text(Find("SCHC", 1), "L8"), "800");
-  EXPECT_EQ(Text(Find("SCHC", 1), "L25"), "450");
+  EXPECT_EQ(Text(Find("SCHC", 1), "L27"), "450");  // other business expenses, not utilities
 }
 
 }  // namespace

@@ -365,7 +365,9 @@ TEST_F(FlowTest, ImportErrorsAreListedAndStatusesShowTheirMessages) {
     listed = list != nullptr ? static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)) : -2;
     SendMessage(dialog, WM_COMMAND, IDOK, 0);
   });
-  AnswerBoxes({0});
+  // The list of errors is the message: no "completed successfully" after it
+  // (a box there is an unexpected one).
+  AnswerBoxes({});
   EXPECT_EQ(import.ImportTxf(0, false), 0);  // warnings only: still a success
   EXPECT_EQ(heading, "Import completed with 2 errors.");
   EXPECT_EQ(listed, 2);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,15 @@ class SornellTest : public wtWindowTest {
   void AnswerSummary(int button) {
     responder.AnswerWith(zimImportSummaryDialog::kTemplate, [this, button](HWND dialog) {
       summaryRows = static_cast<int>(SendDlgItemMessage(dialog, zimImportSummaryDialog::kList, LB_GETCOUNT, 0, 0));
+      summaryTexts.clear();
+      for (int i = 0; i < summaryRows; ++i) {
+        char text[512] = {};
+        if (SendDlgItemMessage(dialog, zimImportSummaryDialog::kList, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) <
+            static_cast<LRESULT>(sizeof text))
+          SendDlgItemMessage(dialog, zimImportSummaryDialog::kList, LB_GETTEXT, static_cast<WPARAM>(i),
+                             reinterpret_cast<LPARAM>(text));
+        summaryTexts.push_back(text);
+      }
       changeLinksEnabled = IsWindowEnabled(GetDlgItem(dialog, zimImportSummaryDialog::kChangeLinks)) != 0;
       SendMessage(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
     });
@@ -350,6 +360,7 @@ class SornellTest : public wtWindowTest {
   std::vector<int> boxes;
   std::vector<std::string> said;
   int summaryRows = -1;
+  std::vector<std::string> summaryTexts;
   bool changeLinksEnabled = false;
   HINSTANCE m_module = nullptr;
   std::string previousLibraries;
@@ -510,6 +521,14 @@ TEST_F(SornellTest, TheHouseholdBookImportsThroughTheSummaryAndIsRemovedAgain) {
   EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), 0);
   Drain();
   EXPECT_GT(summaryRows, 8);
+  // The sale's row names where it comes from and its line once.
+  bool sales = false;
+  for (const std::string& row : summaryTexts) {
+    EXPECT_EQ(row.find("No category"), std::string::npos) << row;
+    EXPECT_EQ(row.find("Schedule D: Schedule D"), std::string::npos) << row;
+    if (row.rfind("Sales of securities\tSchedule D\t", 0) == 0) sales = true;
+  }
+  EXPECT_TRUE(sales);
   EXPECT_EQ(RecordedKind(), zimSornellTarget::kSourcePellmark);
   EXPECT_TRUE(Target().IsPellmarkImported());
   zbsStatus st = 0;
@@ -1224,7 +1243,11 @@ TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
   std::vector<PdfPage> pages;
   ASSERT_TRUE(ReadPdf(printDir.path() + "/All Transactions.pdf", &pages));
   ASSERT_EQ(pages.size(), 1u);
-  for (const char* text : {"Page 1 of 1", "Report Name:", "Sornell - All Transactions", "Pellmark Data File Name:",
+  // The time with two-digit minutes and seconds ("15:01:28", not "15:1:28").
+  EXPECT_TRUE(std::regex_search(pages[0].text, std::regex(R"(\d+/\d+/\d{4} +\d{1,2}:\d{2}:\d{2}\b)")))
+      << pages[0].text;
+  for (const char* text : {"Page 1 of 1", "Report Name:", "Sornell - All Transactions", "Pellmark Version:",
+                           "Pellmark Data File Name:",
                            ".../household.gnucash", "Form Set Name:", "Pellmark category/transaction", "Items",
                            "Tax Form, Copy",
                            "Amount", "Gifts", "Real estate taxes", "2,100.00"})

@@ -547,9 +547,12 @@ class RoutineCompiler : public CodeWriter {
     const std::string& f = e.text;
     const int line = e.line;
     auto statementOnly = [&]() { return value ? Fail(line, "`" + f + "` gives no value") : true; };
-    if (f == "transfer" || f == "fill") {
+    if (f == "transfer" || f == "fill" || f == "describe") {
       if (!statementOnly() || !Arguments(e, 2) || !Reference(e.args[0]) || !Value(e.args[1])) return false;
-      return Op(f == "transfer" ? zfdConversion::kTransferValue : zfdConversion::kFill, 2, 0, line);
+      return Op(f == "transfer"   ? zfdConversion::kTransferValue
+                : f == "describe" ? zfdConversion::kDescribe
+                                  : zfdConversion::kFill,
+                2, 0, line);
     }
     if (f == "clear") {
       if (!statementOnly() || !Arguments(e, 1) || !Reference(e.args[0])) return false;

@@ -62,13 +62,22 @@ TEST_F(ConversionTest, TheSampleFillsTheHeadingDependentsCopiesAndCarryovers) {
   EXPECT_NE(Get(Form("F1099INT", 1), "PAYER"), "");
   ASSERT_NE(Form("SCHC", 1), nullptr);
   EXPECT_EQ(Get(Form("SCHC", 1), "BUSINESS"), "Smith Consulting");
-  // The carryovers to 1998 and other income's details.
+  // The carryovers to 1998; the exemptions of taxpayer and spouse recur.
   ASSERT_NE(Form("SCHD"), nullptr);
   EXPECT_NE(Get(Form("SCHD"), "L6"), "");
+  EXPECT_EQ(Get(f1040, "L6A"), "1");
+  EXPECT_EQ(Get(f1040, "L6B"), "1");
+  // Other income does not: its details' descriptions come, never 1997's
+  // amounts, and the line adds nothing to this year's income.
   zbsStatus status = 0;
   ztfForm* details = ztfForm::AsForm(f1040->FindSupportingDetails(Field(f1040, "L21"), 0, &status));
   ASSERT_NE(details, nullptr);
-  EXPECT_EQ(Get(details, "DESC", 2), "Interest - Bank A");
+  EXPECT_EQ(Get(details, "DESC", 1), "Prize");
+  EXPECT_EQ(Get(details, "DESC", 2), "Interest");
+  EXPECT_EQ(Get(details, "DESC", 3), "Interest - Bank A");
+  for (std::uint16_t row = 1; row <= 5; ++row) EXPECT_EQ(Get(details, "AMOUNT", row), "") << row;
+  EXPECT_EQ(Get(f1040, "L21"), "");
+  EXPECT_EQ(Get(f1040, "L22"), "");
 
   // A second transfer replaces only what the first wrote.
   Put(f1040, "CITY", "Chicago", 0);

@@ -3,11 +3,16 @@
 // transaction records (142 bytes, filled at their offsets by hand).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -279,3 +284,106 @@ TEST_F(ItemTreeTest, TheBusinessProgramGroupsByCategoryAloneAndClassesByCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+// Every TXF reference number the default library imports goes to the form
+// line that number stands for, the schedule files the finance programs link
+// with name it so, and every line they offer is imported. The table is
+// the TXF reference list's meaning of each number.
+TEST(TaxLineTable, EveryReferenceNumberTheLibraryImportsGoesToItsLine) {
+  struct Line {
+    int code;
+    const char* form;
+    const char* field;  // the amount's field
+    const char* meaning;  // in the schedule file's description
+  } const kLines[] = {
+      {261, "F1040", "L11", "alimony received"},   {264, "F1040", "L31A", "alimony paid"},
+      {265, "F1099INT", "BOX2", "early withdrawal"}, {521, "F1040", "L58", "federal estimated tax"},
+      {522, "SCHA", "L5", "state estimated tax"},   {273, "SCHA", "L1", "medicine"},
+      {484, "SCHA", "L1", "doctors"},               {275, "SCHA", "L5", "state income tax"},
+      {276, "SCHA", "L6", "real estate tax"},       {280, "SCHA", "L15", "charity"},
+      {283, "SCHA", "L10", "mortgage interest"},    {286, "SCHB", "YAMOUNT", "dividend"},
+      {287, "SCHB", "XAMOUNT", "interest income"},  {293, "SCHC", "L1", "gross receipts"},
+      {304, "SCHC", "L8", "advertising"},           {318, "SCHC", "L27", "other business expenses"},
+      {321, "SCHD", "STSALES", "short-term"},       {323, "SCHD", "LTSALES", "long-term"},
+      {460, "W2", "BOX1", "wages"},                 {461, "W2", "BOX2", "federal tax withheld"},
+      {462, "W2", "BOX4", "social security tax"},   {466, "W2", "EMPLOYER", "employer"},
+      {480, "W2", "BOX6", "medicare"},
+  };
+  // The library's items: reference number -> "FORM FIELD" of each record.
+  std::map<int, std::vector<std::string>> items;
+  {
+    std::istringstream text(ReadText(LIBRARY_SOURCES "/US1040.formlib"));
+    std::string line, form;
+    bool inItems = false;
+    while (std::getline(text, line)) {
+      std::istringstream words(line);
+      std::string word;
+      words >> word;
+      if (word == "block") inItems = line.find("importitems") != std::string::npos;
+      if (!inItems || word != "item") continue;
+      int code = 0;
+      words >> code;
+      while (words >> word && word != "keys") {
+      }
+      words >> form;
+      std::vector<std::string>& fields = items[code];
+      for (std::string field; words >> field && field[0] != '#';) fields.push_back(form + " " + field);
+    }
+  }
+  std::map<int, std::string> personal, business;
+  for (auto [file, table] : {std::pair{"tax.scd", &personal}, std::pair{"bustax.scd", &business}}) {
+    std::istringstream text(ReadText(std::string(IMPORT_DATA_DIR "/") + file));
+    std::string line;
+    while (std::getline(text, line)) {
+      std::istringstream words(line);
+      int code = 0;
+      std::string flags;
+      if (!(words >> code >> flags) || flags.empty() || flags[0] != 'L') continue;
+      std::string description;
+      std::getline(words >> std::ws, description);
+      (*table)[code] = Lower(description);
+    }
+  }
+  ASSERT_FALSE(items.empty());
+  ASSERT_FALSE(personal.empty());
+  std::set<int> known;
+  for (const Line& l : kLines) {
+    SCOPED_TRACE(l.code);
+    known.insert(l.code);
+    const std::string target = std::string(l.form) + " " + l.field;
+    ASSERT_EQ(items.count(l.code), 1u) << "the library does not import it";
+    const std::vector<std::string>& fields = items[l.code];
+    EXPECT_NE(std::find(fields.begin(), fields.end(), target), fields.end()) << "goes to " << fields.front();
+    // The field is one the user enters in that form.
+    const std::string formText = ReadText(std::string(LIBRARY_SOURCES "/") + l.form + ".formlib");
+    EXPECT_NE(formText.find(std::string("field ") + l.field + " type"), std::string::npos) << target;
+    EXPECT_EQ(formText.find(std::string("\n        ") + l.field + " = "), std::string::npos) << target << " is calculated";
+    ASSERT_EQ(personal.count(l.code), 1u) << "tax.scd does not offer it";
+    EXPECT_NE(personal[l.code].find(l.meaning), std::string::npos) << personal[l.code];
+    if (business.count(l.code) != 0) {
+      EXPECT_EQ(business[l.code], personal[l.code]);
+    }
+  }
+  for (const auto& [code, fields] : items) EXPECT_EQ(known.count(code), 1u) << code << " is not in the reference table";
+  // Each line the programs offer is imported (a book's sales, line 810,
+  // come as 321 or 323).
+  for (const auto* table : {&personal, &business})
+    for (const auto& [code, description] : *table)
+      if (code != 810) {
+        EXPECT_EQ(items.count(code), 1u) << code << " " << description;
+      }
+}

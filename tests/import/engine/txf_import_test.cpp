@@ -103,7 +103,8 @@ TEST_F(TxfImportTest, EachRecordLandsInItsFieldAndTheRemovalTakesItAllOut) {
   ztfForm* schc = Find("SCHC", 1);
   EXPECT_EQ(Text(schc, "L1"), "24000");
   EXPECT_EQ(Text(schc, "L8"), "800");
-  EXPECT_EQ(Text(schc, "L25"), "450");
+  EXPECT_EQ(Text(schc, "L27"), "450");  // other business expenses
+  EXPECT_EQ(Text(schc, "L25"), "");
 
   ASSERT_EQ(Remove(), 0);
   EXPECT_EQ(Forms(), before);
@@ -153,6 +154,27 @@ TEST_F(TxfImportTest, PenaltiesGoToTheirPayersForm1099IntAndLine30AddsThemUp) {
   ASSERT_EQ(Remove(), 0);
   EXPECT_EQ(Forms(), before);
   EXPECT_EQ(Text(f1040, "L30"), "");
+}
+
+// A reference number the return does not import is listed as such, and
+// the records around it land.
+TEST_F(TxfImportTest, AnUnknownReferenceNumberIsListedAsOneThisReturnDoesNotImport) {
+  const std::string text =
+      "V042\r\nAFinance Program 1.0\r\nD01/20/1999\r\n^\r\n"
+      "TD\r\nN287\r\nC1\r\nL1\r\nPFirst Savings Bank\r\n$312.00\r\n^\r\n"
+      "TD\r\nN999\r\nC1\r\nL1\r\nPSomething new\r\n$10.00\r\n^\r\n"
+      "TD\r\nN286\r\nC1\r\nL1\r\nPBig Fund\r\n$640.00\r\n^\r\n";
+  zcvTxfImport import(set, "");
+  ASSERT_EQ(import.ImportBytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                             text.size())),
+            0);
+  Drain();
+  ASSERT_EQ(import.GetErrors().size(), 1u);
+  const std::string described = import.DescribeError(0);
+  EXPECT_NE(described.find("this reference number is not one this return imports"), std::string::npos) << described;
+  EXPECT_EQ(described.find("no free row"), std::string::npos) << described;
+  EXPECT_EQ(Text(Find("SCHB", 0), "XAMOUNT", 1), "312");
+  EXPECT_EQ(Text(Find("SCHB", 0), "YAMOUNT", 1), "640");
 }
 
 TEST_F(TxfImportTest, AFileThatIsNotTxfImportsNothing) {
