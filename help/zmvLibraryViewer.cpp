@@ -16,6 +16,7 @@
 #include "help/zmvSearch.h"
 #include "help/zmvTitle.h"
 #include "help/zmvVideoDialog.h"
+#include "help/zmvTopicPrintJob.h"
 #include "help/zmvViewerKit.h"
 #include "formlib/zfdTableBlock.h"
 #include "interviewui/navigation/ztrCmdBase.h"
@@ -55,6 +56,8 @@ constexpr int kCloseHeight = 20;
 constexpr std::uint16_t kCloseTipDelay = 500;
 // Names in history menus are cut to this many characters.
 constexpr std::size_t kNameChars = 65;
+// The FAQ topic that holds every question with its answer.
+constexpr const char* kAllFaqTopic = "faq_all";
 
 std::string FirstLine(const ztfObjectList& list) {
   zbsString text;
@@ -117,6 +120,7 @@ class ViewerBookmarkTitles final : public zmvBookmarkTitles {
 AFX_BEGIN_MESSAGE_MAP(zhpScreenView, zwdTextView)
 AFX_ON_WM_SIZE()
 AFX_ON_WM_VSCROLL()
+AFX_ON_WM_KEYDOWN()
 AFX_END_MESSAGE_MAP()
 
 zbsStatus zhpScreenView::SetContent(std::unique_ptr<ztfObjectList> list) {
@@ -160,8 +164,10 @@ void zhpScreenView::UpdateScrollBar() {
 void zhpScreenView::OnVScroll(UINT code, UINT pos, HWND) {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
-  const int page = std::max<LONG>(1, client.bottom - client.top);
   const int line = std::max(1, GetLineHeight());
+  // A page is the lines the window shows less one, so that the last line
+  // of a page is the first of the next.
+  const int page = std::max(1, static_cast<int>(client.bottom - client.top) / line - 1) * line;
   int y = GetScrollY();
   switch (code) {
     case SB_LINEUP: y -= line; break;
@@ -175,6 +181,20 @@ void zhpScreenView::OnVScroll(UINT code, UINT pos, HWND) {
     default: return;
   }
   ScrollTo(y);
+}
+
+void zhpScreenView::OnKeyDown(UINT key, UINT, UINT) {
+  UINT code = 0;
+  switch (key) {
+    case VK_PRIOR: code = SB_PAGEUP; break;
+    case VK_NEXT: code = SB_PAGEDOWN; break;
+    case VK_END: code = SB_BOTTOM; break;
+    case VK_HOME: code = SB_TOP; break;
+    case VK_UP: code = SB_LINEUP; break;
+    case VK_DOWN: code = SB_LINEDOWN; break;
+    default: (void)Default(); return;
+  }
+  OnVScroll(code, 0, nullptr);
 }
 
 // ---- The help-text pane -----------------------------------------------------
@@ -355,6 +375,7 @@ bool zmvViewerFrame::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)
 
 AFX_BEGIN_MESSAGE_MAP(zmvViewerFrame, zwdFrame)
 AFX_ON_WM_CREATE()
+AFX_ON_MESSAGE(WM_GETMINMAXINFO, OnGetMinMaxInfo)
 AFX_ON_COMMAND(zmvId::kExit, OnExit)
 AFX_END_MESSAGE_MAP()
 
@@ -396,6 +417,13 @@ void zmvViewerFrame::OnNcDestroy() {
 }
 
 void zmvViewerFrame::OnExit() { DestroyWindow(); }
+
+LRESULT zmvViewerFrame::OnGetMinMaxInfo(WPARAM, LPARAM lParam) {
+  const LRESULT result = Default();
+  // Room for the buttons above the content when the frame is made small.
+  if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam)) info->ptMinTrackSize.y += 20;
+  return result;
+}
 
 // ---- The viewer -------------------------------------------------------------
 
@@ -765,6 +793,8 @@ void zmvLibraryViewer::ReturnToKind(std::uint16_t kind) {
   } else if (m_target != nullptr && m_target->OpenHelp(kind, nullptr, nullptr) == 0) {
     return;
   }
+  // No FAQ for the form shown: the whole list of questions and answers.
+  if (kind == zhpKind::kFaq && ShowHelpKind(kind, kAllFaqTopic, nullptr) == 0) return;
   // Nothing of that kind: the tab shows what is still shown.
   if (m_titleShown) {
     SelectTitleTab(GetTitleId());
@@ -842,7 +872,10 @@ zbsStatus zmvLibraryViewer::PrintPane() {
   if (status != 0) return status;
   zflFormsPrintSession session(std::move(text), kPrintDialog, kPrintAnimation, kPrintFrames);
   session.SetTitle(&caption);
-  status = session.Print(title.c_str(), GetSafeHwnd());
+  // The document (and the PDF file) is named after the topic shown.
+  const std::string topic = m_pane->GetTopicTitle().empty() ? title : m_pane->GetTopicTitle();
+  status = session.Print(topic.c_str(), GetSafeHwnd());
+  if (status == 0) zhpOfferPrintedTopic(session.GetPrintedFile());
   if (m_pane->m_hWnd != nullptr) ::SetFocus(m_pane->m_hWnd);
   return status;
 }

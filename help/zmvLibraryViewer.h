@@ -104,6 +104,8 @@ class zhpScreenView : public zwdTextView {
  protected:
   void OnSize(UINT kind, int cx, int cy);
   void OnVScroll(UINT code, UINT pos, HWND bar);
+  // Page Up, Page Down, Home, End, Up and Down scroll the text.
+  void OnKeyDown(UINT key, UINT repeat, UINT flags);
   void UpdateScrollBar();
 };
 
@@ -198,6 +200,8 @@ class zmvViewerFrame : public zwdFrame {
   // Remembers the place (none for a maximised frame) before the base.
   void OnNcDestroy() override;
   void OnExit();
+  // The base's sizes with the minimum tracking height 20 pixels more.
+  LRESULT OnGetMinMaxInfo(WPARAM wParam, LPARAM lParam);
 };
 
 class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
