@@ -448,6 +448,7 @@ AFX_ON_UPDATE_COMMAND_UI(zmvId::kPrint, OnUpdatePrint)
 AFX_ON_COMMAND(zmvId::kFirstKindTab + zhpKind::kTaxHelp, OnTaxHelpTab)
 AFX_ON_COMMAND(zmvId::kFirstKindTab + zhpKind::kProgram, OnProgramTab)
 AFX_ON_COMMAND(zmvId::kFirstKindTab + zhpKind::kFaq, OnFaqTab)
+AFX_ON_COMMAND(zmvId::kFirstKindTab + zhpKind::kInstructions, OnInstructionsTab)
 AFX_ON_COMMAND_RANGE(zmvId::kFirstTitleTab, zmvId::kLastTitleTab, OnTitleTab)
 AFX_ON_COMMAND(zmvId::kIndex, OnIndex)
 AFX_ON_COMMAND_RANGE(zmvId::kFirstTitleItem, zmvId::kLastTitleItem, OnTitleItem)
@@ -523,7 +524,7 @@ bool zmvLibraryViewer::CreateAsChild(afxWnd* parent, const char* title, DWORD st
     std::uint16_t text;
     std::uint16_t kind;
   } tabs[] = {{zmvId::kTabProgram, zhpKind::kProgram}, {zmvId::kTabFaq, zhpKind::kFaq},
-              {zmvId::kTabTaxHelp, zhpKind::kTaxHelp}};
+              {zmvId::kTabTaxHelp, zhpKind::kTaxHelp}, {zmvId::kTabInstructions, zhpKind::kInstructions}};
   for (const auto& tab : tabs) AddTab(zmvId::kFirstKindTab + tab.kind, tab.text, tab.text + 1u);
   // The tabs of the titles the form set offers, in the library's order:
   // IRS Publications, two books, the Video Library, Tax Q&A, two books.
@@ -601,6 +602,7 @@ void zmvLibraryViewer::SelectTabId(UINT tabId) {
 void zmvLibraryViewer::OnTaxHelpTab() { ReturnToKind(zhpKind::kTaxHelp); }
 void zmvLibraryViewer::OnProgramTab() { ReturnToKind(zhpKind::kProgram); }
 void zmvLibraryViewer::OnFaqTab() { ReturnToKind(zhpKind::kFaq); }
+void zmvLibraryViewer::OnInstructionsTab() { ReturnToKind(zhpKind::kInstructions); }
 
 LRESULT zmvLibraryViewer::OnSetTopic(WPARAM, LPARAM lParam) {
   const auto* position = reinterpret_cast<const zhpPosition*>(lParam);

@@ -68,9 +68,10 @@ inline constexpr std::uint16_t kContentsText = 25829;
 inline constexpr UINT kTextWindow = 1009;
 inline constexpr UINT kFormTitle = 1011;
 inline constexpr UINT kFieldLabel = 1012;
-// Strings: tab texts (25914 Program Help, 25912 FAQ, 25916 Tax Help), the
-// history names 11250 + kind, the FAQ caption.
+// Strings: tab texts (25914 Program Help, 25912 FAQ, 25916 Tax Help, 25918
+// Government Instructions), the history names 11250 + kind, the FAQ caption.
 inline constexpr std::uint16_t kTabProgram = 25914;
+inline constexpr std::uint16_t kTabInstructions = 25918;
 inline constexpr std::uint16_t kTabFaq = 25912;
 inline constexpr std::uint16_t kTabTaxHelp = 25916;
 inline constexpr std::uint16_t kFaqCaption = 11255;
@@ -313,6 +314,7 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   void OnTaxHelpTab();
   void OnProgramTab();
   void OnFaqTab();
+  void OnInstructionsTab();
   void OnTitleTab(UINT id);
   void OnIndex();
   void OnTitleItem(UINT id);
