@@ -183,6 +183,21 @@ void zhpScreenView::OnVScroll(UINT code, UINT pos, HWND) {
   ScrollTo(y);
 }
 
+int zhpScreenView::LineCount() const {
+  if (GetLayout() == nullptr) return -1;
+  const int line = GetLineHeight();
+  return line > 0 ? GetTextHeight() / line : 0;
+}
+
+std::string zhpScreenView::GetTitle() const {
+  return "Screen_#" + m_screenName + "; Lines: " + std::to_string(LineCount());
+}
+
+void zhpScreenView::RaiseHelp() {
+  if (m_hWnd == nullptr) return;
+  if (HWND parent = ::GetParent(m_hWnd)) ::SendMessage(parent, kClickMessage, 0, 0);
+}
+
 void zhpScreenView::OnKeyDown(UINT key, UINT, UINT) {
   UINT code = 0;
   switch (key) {
@@ -254,6 +269,7 @@ void zmvHelpTextPane::SetFormField(ztfForm* form, const zbsId8& key) {
 
 void zmvHelpTextPane::SetText(const char* name) {
   m_text = name != nullptr ? name : "";
+  if (!m_text.empty()) m_view.SetScreenName(m_text);
   m_form = nullptr;
   m_action.reset();
   Reset();

@@ -101,6 +101,16 @@ class zhpScreenView : public zwdTextView {
   // text).
   int GetScrollPosition() const { return GetScrollY(); }
   void ScrollTo(int position);
+  // The lines of the text laid out: its height over the line height (0
+  // without a line height, -1 before any text was laid out).
+  int LineCount() const;
+  // "Screen_#" + the screen name + "; Lines: " + LineCount; the name is
+  // "Scr-2" until one is given.
+  std::string GetTitle() const;
+  void SetScreenName(const std::string& name) { m_screenName = name; }
+  // A click that hits no link tells the parent window (message 2330, 0, 0).
+  void RaiseHelp() override;
+  static constexpr UINT kClickMessage = 2330;
 
  protected:
   void OnSize(UINT kind, int cx, int cy);
@@ -108,6 +118,9 @@ class zhpScreenView : public zwdTextView {
   // Page Up, Page Down, Home, End, Up and Down scroll the text.
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
   void UpdateScrollBar();
+
+ private:
+  std::string m_screenName = "Scr-2";
 };
 
 // The pane of the viewer that shows one help text: for a form and field

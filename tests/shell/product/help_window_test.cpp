@@ -397,6 +397,13 @@ TEST_F(HelpWindowTest, TheKeysScrollTheHelpText) {
     ::SendMessage(text.m_hWnd, WM_KEYDOWN, k.key, 0);
     EXPECT_EQ(text.GetScrollPosition(), k.position) << k.key;
   }
+  // Its title names the topic shown and its lines.
+  EXPECT_EQ(text.LineCount(), text.GetTextHeight() / line);
+  EXPECT_EQ(text.GetTitle(), "Screen_#faq_all; Lines: " + std::to_string(text.LineCount()));
+  // A view that never showed text has no lines.
+  zhpScreenView fresh;
+  EXPECT_EQ(fresh.LineCount(), -1);
+  EXPECT_EQ(fresh.GetTitle(), "Screen_#Scr-2; Lines: -1");
 }
 
 // The FAQ and Government Instructions tabs show the texts kept for the form
