@@ -12,6 +12,7 @@
 #include "help/resids.h"
 #include "help/status.h"
 #include "help/zhpMenu.h"
+#include "help/zmvTopicPrintJob.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/afx/afxFrame.h"
 #include "platform/afx/afxWinApp.h"
@@ -55,6 +56,22 @@ std::uint16_t KindOf(const ztfKeywordTopic& entry) {
   if (title.find(zafLoadText(zhpId::kKeyProgram)) != std::string::npos) return zhpKind::kProgram;
   if (title.find(zafLoadText(zhpId::kKeyFaq)) != std::string::npos) return zhpKind::kFaq;
   return zhpKind::kTaxHelp;
+}
+
+// The help kind of a topic an entry of words or titles leads to, by its
+// name: an FAQ entry ("faq_..."), a form's or field's Tax Help ("F1040",
+// "F1040.L7": keys in capitals), else a Program Help topic.
+std::uint16_t KindOfName(const std::string& name) {
+  if (name.rfind("faq_", 0) == 0) return zhpKind::kFaq;
+  const bool key = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+  });
+  return key ? zhpKind::kTaxHelp : zhpKind::kProgram;
+}
+
+std::uint16_t KindOf(const ztfKeywordTopic& entry, const std::string& name) {
+  const std::uint16_t kind = KindOf(entry);
+  return kind != zhpKind::kTaxHelp ? kind : KindOfName(name);
 }
 
 // What the Topics Found dialog offers for an entry: its own topic first
@@ -118,6 +135,7 @@ void zhpAppendTopicText(zbsStatus* status, ztfDataObjectStore* store, const char
 
 AFX_BEGIN_MESSAGE_MAP(zhpTopicsPane, zwdLayoutView)
 AFX_ON_WM_SIZE()
+AFX_ON_WM_SETFOCUS()
 AFX_ON_CONTROL(EN_CHANGE, zhpTopicsPane::kEdit, OnEditChange)
 AFX_ON_CONTROL(LBN_SELCHANGE, zhpTopicsPane::kList, OnListSelect)
 AFX_ON_CONTROL(LBN_DBLCLK, zhpTopicsPane::kList, OnDisplay)
@@ -191,7 +209,22 @@ bool zhpTopicsPane::OnLayoutLoaded() {
     if (HWND edit = ::GetDlgItem(m_hWnd, kEdit)) ::EnableWindow(edit, FALSE);
   }
   UpdateControls();
-  return true;
+  // The typing box takes the keys, not the default button.
+  HWND edit = ::GetDlgItem(m_hWnd, kEdit);
+  if (edit == nullptr || !::IsWindowEnabled(edit)) return true;
+  ::SetFocus(edit);
+  return false;
+}
+
+void zhpTopicsPane::OnSetFocus(HWND old) {
+  HWND focus = ::GetFocus();
+  if (focus != nullptr && ::IsChild(m_hWnd, focus)) return;
+  HWND edit = ::GetDlgItem(m_hWnd, kEdit);
+  if (edit != nullptr && ::IsWindowEnabled(edit)) {
+    ::SetFocus(edit);
+    return;
+  }
+  zwdLayoutView::OnSetFocus(old);
 }
 
 zbsStatus zhpTopicsPane::FillList() {
@@ -254,7 +287,7 @@ zbsStatus zhpTopicsPane::GetSelectedTopicName(std::string* name) {
 zbsStatus zhpTopicsPane::Display() {
   std::string name;
   zbsStatus status = GetSelectedTopicName(&name);
-  if (status == 0) status = zhpOpenHelpTopic(name.c_str(), KindOf(*GetSelectedEntry()), m_menu);
+  if (status == 0) status = zhpOpenHelpTopic(name.c_str(), KindOf(*GetSelectedEntry(), name), m_menu);
   if (status == 0 && !KeepOpen()) ClosePane();
   return status;
 }
@@ -275,6 +308,7 @@ zbsStatus zhpTopicsPane::PrintTopic() {
   zflFormsPrintSession session(std::move(list), kPrintDialog, kPrintAnimation, kPrintFrames);
   session.SetTitle(&caption);
   status = session.Print(title.c_str(), GetSafeHwnd());
+  if (status == 0) zhpOfferPrintedTopic(session.GetPrintedFile());
   if (status == 0 && !KeepOpen()) ClosePane();
   return status;
 }
@@ -322,7 +356,8 @@ void zhpTopicsPane::OnSize(UINT type, int cx, int cy) {
       ::MoveWindow(p.window, p.left, p.top, std::max(0, cx - p.left - p.rightMargin), height, TRUE);
       continue;
     }
-    const int x = cx - p.rightMargin - width;
+    // Keep This Open lies under the list, at its left edge.
+    const int x = ::GetDlgCtrlID(p.window) == kKeepOpen ? p.left : cx - p.rightMargin - width;
     const int y = p.top < listBottom ? p.top : cy - p.bottomMargin - height;
     ::MoveWindow(p.window, x, y, width, height, TRUE);
   }

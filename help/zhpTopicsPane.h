@@ -102,6 +102,9 @@ class zhpTopicsPane : public zwdLayoutView {
 
  protected:
   void OnSize(UINT type, int cx, int cy);
+  // The keys go to the "Type the first few letters" box: it is where a
+  // search starts.
+  void OnSetFocus(HWND old);
   void OnEditChange();
   void OnListSelect();
   void OnDisplay();

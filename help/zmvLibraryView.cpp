@@ -10,10 +10,12 @@
 #include "help/zmvClipSpec.h"
 #include "help/zmvDisplay.h"
 #include "help/zmvDisplayPane.h"
+#include "toolkit/zwdShared.h"
 #include "help/zmvPopup.h"
 #include "help/zmvSearch.h"
 #include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
+#include "help/zmvRtDisplay.h"
 #include "help/zmvTopicPrintJob.h"
 #include "interviewui/resources/ztrHelpServices.h"
 #include "interviewui/resources/ztrScreenResources.h"
@@ -41,6 +43,8 @@ AFX_ON_COMMAND(zmvViewId::kIndexButton, OnIndex)
 AFX_ON_UPDATE_COMMAND_UI(zmvViewId::kPrintTopic, OnUpdatePrintTopic)
 AFX_ON_COMMAND(zmvViewId::kCopy, OnCopy)
 AFX_ON_UPDATE_COMMAND_UI(zmvViewId::kCopy, OnUpdateCopy)
+AFX_ON_COMMAND(zmvViewId::kBackdrop, OnBackdrop)
+AFX_ON_UPDATE_COMMAND_UI(zmvViewId::kBackdrop, OnUpdateBackdrop)
 AFX_END_MESSAGE_MAP()
 
 AFX_BEGIN_MESSAGE_MAP(zmvIndexView, zmvLibraryView)
@@ -411,6 +415,17 @@ void zmvLibraryView::OnHelpForLibrary() {
   (void)GoTo(help, true, true);
 }
 
+void zmvLibraryView::OnBackdrop() {
+  if (auto* pane = dynamic_cast<zmvStyledPane*>(m_main.get()); pane != nullptr && DisplayColorLevel() >= 3)
+    pane->SetBackdrop(!pane->GetBackdrop(), true);
+}
+
+void zmvLibraryView::OnUpdateBackdrop(afxCmdUI* ui) {
+  auto* pane = dynamic_cast<zmvStyledPane*>(m_main.get());
+  ui->Enable(pane != nullptr && DisplayColorLevel() >= 3);
+  ui->SetCheck(pane != nullptr && pane->GetBackdrop() ? 1 : 0);
+}
+
 zbsStatus zmvLibraryView::PrintTopic() {
   zmvTopicLocator shown;
   if (GetCurrentLocator(&shown) != zbs::kOk) return zmv::kNoPlace;
@@ -418,9 +433,14 @@ zbsStatus zmvLibraryView::PrintTopic() {
                           ? m_upper->GetDisplay()
                           : nullptr;
   zmvTopicPrintJob job(m_main->GetDisplay(), upper);
+  // The document (and the PDF file) is named after the topic, else the title.
   zmvTitle* title = m_titleRef ? m_titleRef->GetTitle() : nullptr;
-  const char* name = title && title->GetCaption().GetText() ? title->GetCaption().GetText() : "";
-  return job.Print(name, m_hWnd);
+  const zmvRtDisplay* runtime = m_main->GetDisplay() ? m_main->GetDisplay()->GetRuntime() : nullptr;
+  std::string name = runtime != nullptr ? runtime->Name() : std::string();
+  if (name.empty() && title && title->GetCaption().GetText()) name = title->GetCaption().GetText();
+  const zbsStatus status = job.Print(name.c_str(), m_hWnd);
+  if (status == 0) zhpOfferPrintedTopic(job.GetPrintedFile());
+  return status;
 }
 
 void zmvLibraryView::OnIndex() {

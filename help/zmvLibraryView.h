@@ -125,6 +125,9 @@ class zmvLibraryView : public zmvViewerView {
   void OnHit(UINT id);
   void OnUpdateHit(afxCmdUI* ui);
   void OnHelpForLibrary();
+  // 25827: the main pane's backdrop on or off (256 colours or more).
+  void OnBackdrop();
+  void OnUpdateBackdrop(afxCmdUI* ui);
   void OnPrintTopic();
   // Index (25815): the window shows the Tax Library Index.
   void OnIndex();

@@ -16,6 +16,7 @@
 #include "help/zmvSearch.h"
 #include "help/zmvTitle.h"
 #include "help/zmvVideoDialog.h"
+#include "help/zmvTopicPrintJob.h"
 #include "help/zmvViewerKit.h"
 #include "formlib/zfdTableBlock.h"
 #include "interviewui/navigation/ztrCmdBase.h"
@@ -55,6 +56,8 @@ constexpr int kCloseHeight = 20;
 constexpr std::uint16_t kCloseTipDelay = 500;
 // Names in history menus are cut to this many characters.
 constexpr std::size_t kNameChars = 65;
+// The FAQ topic that holds every question with its answer.
+constexpr const char* kAllFaqTopic = "faq_all";
 
 std::string FirstLine(const ztfObjectList& list) {
   zbsString text;
@@ -117,6 +120,7 @@ class ViewerBookmarkTitles final : public zmvBookmarkTitles {
 AFX_BEGIN_MESSAGE_MAP(zhpScreenView, zwdTextView)
 AFX_ON_WM_SIZE()
 AFX_ON_WM_VSCROLL()
+AFX_ON_WM_KEYDOWN()
 AFX_END_MESSAGE_MAP()
 
 zbsStatus zhpScreenView::SetContent(std::unique_ptr<ztfObjectList> list) {
@@ -160,8 +164,10 @@ void zhpScreenView::UpdateScrollBar() {
 void zhpScreenView::OnVScroll(UINT code, UINT pos, HWND) {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
-  const int page = std::max<LONG>(1, client.bottom - client.top);
   const int line = std::max(1, GetLineHeight());
+  // A page is the lines the window shows less one, so that the last line
+  // of a page is the first of the next.
+  const int page = std::max(1, static_cast<int>(client.bottom - client.top) / line - 1) * line;
   int y = GetScrollY();
   switch (code) {
     case SB_LINEUP: y -= line; break;
@@ -175,6 +181,35 @@ void zhpScreenView::OnVScroll(UINT code, UINT pos, HWND) {
     default: return;
   }
   ScrollTo(y);
+}
+
+int zhpScreenView::LineCount() const {
+  if (GetLayout() == nullptr) return -1;
+  const int line = GetLineHeight();
+  return line > 0 ? GetTextHeight() / line : 0;
+}
+
+std::string zhpScreenView::GetTitle() const {
+  return "Screen_#" + m_screenName + "; Lines: " + std::to_string(LineCount());
+}
+
+void zhpScreenView::RaiseHelp() {
+  if (m_hWnd == nullptr) return;
+  if (HWND parent = ::GetParent(m_hWnd)) ::SendMessage(parent, kClickMessage, 0, 0);
+}
+
+void zhpScreenView::OnKeyDown(UINT key, UINT, UINT) {
+  UINT code = 0;
+  switch (key) {
+    case VK_PRIOR: code = SB_PAGEUP; break;
+    case VK_NEXT: code = SB_PAGEDOWN; break;
+    case VK_END: code = SB_BOTTOM; break;
+    case VK_HOME: code = SB_TOP; break;
+    case VK_UP: code = SB_LINEUP; break;
+    case VK_DOWN: code = SB_LINEDOWN; break;
+    default: (void)Default(); return;
+  }
+  OnVScroll(code, 0, nullptr);
 }
 
 // ---- The help-text pane -----------------------------------------------------
@@ -234,6 +269,7 @@ void zmvHelpTextPane::SetFormField(ztfForm* form, const zbsId8& key) {
 
 void zmvHelpTextPane::SetText(const char* name) {
   m_text = name != nullptr ? name : "";
+  if (!m_text.empty()) m_view.SetScreenName(m_text);
   m_form = nullptr;
   m_action.reset();
   Reset();
@@ -355,6 +391,7 @@ bool zmvViewerFrame::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)
 
 AFX_BEGIN_MESSAGE_MAP(zmvViewerFrame, zwdFrame)
 AFX_ON_WM_CREATE()
+AFX_ON_MESSAGE(WM_GETMINMAXINFO, OnGetMinMaxInfo)
 AFX_ON_COMMAND(zmvId::kExit, OnExit)
 AFX_END_MESSAGE_MAP()
 
@@ -397,6 +434,13 @@ void zmvViewerFrame::OnNcDestroy() {
 
 void zmvViewerFrame::OnExit() { DestroyWindow(); }
 
+LRESULT zmvViewerFrame::OnGetMinMaxInfo(WPARAM, LPARAM lParam) {
+  const LRESULT result = Default();
+  // Room for the buttons above the content when the frame is made small.
+  if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam)) info->ptMinTrackSize.y += 20;
+  return result;
+}
+
 // ---- The viewer -------------------------------------------------------------
 
 AFX_BEGIN_MESSAGE_MAP(zmvLibraryViewer, zwdView)
@@ -420,6 +464,7 @@ AFX_ON_UPDATE_COMMAND_UI(zmvId::kPrint, OnUpdatePrint)
 AFX_ON_COMMAND(zmvId::kFirstKindTab + zhpKind::kTaxHelp, OnTaxHelpTab)
 AFX_ON_COMMAND(zmvId::kFirstKindTab + zhpKind::kProgram, OnProgramTab)
 AFX_ON_COMMAND(zmvId::kFirstKindTab + zhpKind::kFaq, OnFaqTab)
+AFX_ON_COMMAND(zmvId::kFirstKindTab + zhpKind::kInstructions, OnInstructionsTab)
 AFX_ON_COMMAND_RANGE(zmvId::kFirstTitleTab, zmvId::kLastTitleTab, OnTitleTab)
 AFX_ON_COMMAND(zmvId::kIndex, OnIndex)
 AFX_ON_COMMAND_RANGE(zmvId::kFirstTitleItem, zmvId::kLastTitleItem, OnTitleItem)
@@ -495,7 +540,7 @@ bool zmvLibraryViewer::CreateAsChild(afxWnd* parent, const char* title, DWORD st
     std::uint16_t text;
     std::uint16_t kind;
   } tabs[] = {{zmvId::kTabProgram, zhpKind::kProgram}, {zmvId::kTabFaq, zhpKind::kFaq},
-              {zmvId::kTabTaxHelp, zhpKind::kTaxHelp}};
+              {zmvId::kTabTaxHelp, zhpKind::kTaxHelp}, {zmvId::kTabInstructions, zhpKind::kInstructions}};
   for (const auto& tab : tabs) AddTab(zmvId::kFirstKindTab + tab.kind, tab.text, tab.text + 1u);
   // The tabs of the titles the form set offers, in the library's order:
   // IRS Publications, two books, the Video Library, Tax Q&A, two books.
@@ -573,6 +618,7 @@ void zmvLibraryViewer::SelectTabId(UINT tabId) {
 void zmvLibraryViewer::OnTaxHelpTab() { ReturnToKind(zhpKind::kTaxHelp); }
 void zmvLibraryViewer::OnProgramTab() { ReturnToKind(zhpKind::kProgram); }
 void zmvLibraryViewer::OnFaqTab() { ReturnToKind(zhpKind::kFaq); }
+void zmvLibraryViewer::OnInstructionsTab() { ReturnToKind(zhpKind::kInstructions); }
 
 LRESULT zmvLibraryViewer::OnSetTopic(WPARAM, LPARAM lParam) {
   const auto* position = reinterpret_cast<const zhpPosition*>(lParam);
@@ -765,6 +811,8 @@ void zmvLibraryViewer::ReturnToKind(std::uint16_t kind) {
   } else if (m_target != nullptr && m_target->OpenHelp(kind, nullptr, nullptr) == 0) {
     return;
   }
+  // No FAQ for the form shown: the whole list of questions and answers.
+  if (kind == zhpKind::kFaq && ShowHelpKind(kind, kAllFaqTopic, nullptr) == 0) return;
   // Nothing of that kind: the tab shows what is still shown.
   if (m_titleShown) {
     SelectTitleTab(GetTitleId());
@@ -842,7 +890,10 @@ zbsStatus zmvLibraryViewer::PrintPane() {
   if (status != 0) return status;
   zflFormsPrintSession session(std::move(text), kPrintDialog, kPrintAnimation, kPrintFrames);
   session.SetTitle(&caption);
-  status = session.Print(title.c_str(), GetSafeHwnd());
+  // The document (and the PDF file) is named after the topic shown.
+  const std::string topic = m_pane->GetTopicTitle().empty() ? title : m_pane->GetTopicTitle();
+  status = session.Print(topic.c_str(), GetSafeHwnd());
+  if (status == 0) zhpOfferPrintedTopic(session.GetPrintedFile());
   if (m_pane->m_hWnd != nullptr) ::SetFocus(m_pane->m_hWnd);
   return status;
 }

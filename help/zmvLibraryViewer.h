@@ -68,9 +68,10 @@ inline constexpr std::uint16_t kContentsText = 25829;
 inline constexpr UINT kTextWindow = 1009;
 inline constexpr UINT kFormTitle = 1011;
 inline constexpr UINT kFieldLabel = 1012;
-// Strings: tab texts (25914 Program Help, 25912 FAQ, 25916 Tax Help), the
-// history names 11250 + kind, the FAQ caption.
+// Strings: tab texts (25914 Program Help, 25912 FAQ, 25916 Tax Help, 25918
+// Government Instructions), the history names 11250 + kind, the FAQ caption.
 inline constexpr std::uint16_t kTabProgram = 25914;
+inline constexpr std::uint16_t kTabInstructions = 25918;
 inline constexpr std::uint16_t kTabFaq = 25912;
 inline constexpr std::uint16_t kTabTaxHelp = 25916;
 inline constexpr std::uint16_t kFaqCaption = 11255;
@@ -100,11 +101,26 @@ class zhpScreenView : public zwdTextView {
   // text).
   int GetScrollPosition() const { return GetScrollY(); }
   void ScrollTo(int position);
+  // The lines of the text laid out: its height over the line height (0
+  // without a line height, -1 before any text was laid out).
+  int LineCount() const;
+  // "Screen_#" + the screen name + "; Lines: " + LineCount; the name is
+  // "Scr-2" until one is given.
+  std::string GetTitle() const;
+  void SetScreenName(const std::string& name) { m_screenName = name; }
+  // A click that hits no link tells the parent window (message 2330, 0, 0).
+  void RaiseHelp() override;
+  static constexpr UINT kClickMessage = 2330;
 
  protected:
   void OnSize(UINT kind, int cx, int cy);
   void OnVScroll(UINT code, UINT pos, HWND bar);
+  // Page Up, Page Down, Home, End, Up and Down scroll the text.
+  void OnKeyDown(UINT key, UINT repeat, UINT flags);
   void UpdateScrollBar();
+
+ private:
+  std::string m_screenName = "Scr-2";
 };
 
 // The pane of the viewer that shows one help text: for a form and field
@@ -198,6 +214,8 @@ class zmvViewerFrame : public zwdFrame {
   // Remembers the place (none for a maximised frame) before the base.
   void OnNcDestroy() override;
   void OnExit();
+  // The base's sizes with the minimum tracking height 20 pixels more.
+  LRESULT OnGetMinMaxInfo(WPARAM wParam, LPARAM lParam);
 };
 
 class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
@@ -309,6 +327,7 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   void OnTaxHelpTab();
   void OnProgramTab();
   void OnFaqTab();
+  void OnInstructionsTab();
   void OnTitleTab(UINT id);
   void OnIndex();
   void OnTitleItem(UINT id);

@@ -5,6 +5,9 @@
 #include "help/status.h"
 #include "help/zmvDisplay.h"
 #include "platform/wingdi/wingdi.h"
+#include "platform/winsvc/winsvc.h"
+#include "shell/framework/zafMessageBox.h"
+#include "shell/framework/zafResString.h"
 
 zmvTopicPrintJob::zmvTopicPrintJob(zmvDisplay* main, zmvDisplay* upper)
     : zflPrintSession(kProgress, kPrintStatusAnimation, kPrintStatusFrames), m_main(main), m_upper(upper) {}
@@ -51,3 +54,21 @@ zbsStatus zmvTopicPrintJob::PrintPage(HDC dc, zflPrintInfo* info) {
     status = m_main->Print(dc, area, 0, nullptr, m_bodyStarts[part]);
   return status;
 }
+
+namespace {
+std::string WithFile(std::string text, const std::string& file) {
+  const std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, file);
+  return text;
+}
+}  // namespace
+
+void zhpOfferPrintedTopic(const std::string& file) {
+  if (file.empty()) return;
+  constexpr std::uint16_t kPrintedText = 11290, kNoViewerText = 11291;
+  zafMessageBox ask(WithFile(zafLoadText(kPrintedText), file), MB_YESNO | MB_ICONINFORMATION);
+  if (ask.DoModal() != IDYES || wsOpenPrintedFile(file.c_str())) return;
+  zafMessageBox told(WithFile(zafLoadText(kNoViewerText), file), MB_OK | MB_ICONEXCLAMATION);
+  (void)told.DoModal();  // only an OK to press
+}
+

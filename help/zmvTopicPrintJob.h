@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "printing/device/zflPrintSession.h"
@@ -49,3 +50,9 @@ class zmvTopicPrintJob : public zflPrintSession {
   std::vector<int> m_bodyStarts;
   std::uint32_t m_pages = 0;
 };
+
+// After a help topic printed to the PDF printer: says which file it went to
+// and offers to open it (strings 11290 and 11291, the file an argument).
+// Nothing for a print that wrote no file.
+void zhpOfferPrintedTopic(const std::string& file);
+

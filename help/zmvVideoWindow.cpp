@@ -323,6 +323,15 @@ void zmvVideoWindow::Play() {
       ok = m_player->SetPalette(zwdApp::GetPaletteHandle()) && m_player->GetSourceSize(&source);
       // F: the clip plays fitted to the video area, else at its own size.
       if (m_spec->Fit() && m_spec->HasSize()) source = SIZE{m_spec->Width(), m_spec->Height()};
+      // A clip whose size the device does not know before its first frame
+      // plays at the descriptor's size, else over the still's area: a
+      // window of no size would leave the still showing while it plays.
+      if (ok && (source.cx <= 0 || source.cy <= 0)) {
+        if (m_spec->HasSize())
+          source = SIZE{m_spec->Width(), m_spec->Height()};
+        else if (m_frame)
+          source = SIZE{m_frame->GetWidth() - 2 * m_borderWidth, m_frame->GetHeight() - 2 * m_borderHeight};
+      }
       if (ok) {
         ::SetWindowPos(media, HWND_TOP, m_borderWidth, m_borderHeight, source.cx, source.cy, SWP_NOACTIVATE);
         ok = m_player->Cue() && m_player->Stop(false);

@@ -361,8 +361,10 @@ void ztrNavItem::SetItemsState(int mark, std::uint16_t topic, const char* formSe
 }
 
 int ztrNavItem::ShowScreenHelp() {
-  // The screen's help topic opens as Program Help in the help window.
-  if (ztfApp* app = GetTaxApp(); app != nullptr && !m_descriptor.helpTopic.empty())
-    (void)app->ShowHelpTopic(m_descriptor.helpTopic.c_str());  // a topic that does not open leaves the screen as it is
-  return 0;
+  // The screen's help topic opens as Program Help in the help window: 1
+  // when it opened, 10250 without a topic or when it could not be shown.
+  constexpr int kNotShown = 10250;
+  ztfApp* app = GetTaxApp();
+  if (app == nullptr || m_descriptor.helpTopic.empty()) return kNotShown;
+  return app->ShowHelpTopic(m_descriptor.helpTopic.c_str()) != 0 ? 1 : kNotShown;
 }

@@ -181,6 +181,7 @@ int zflPrintSession::EndPage(HDC dc) { return ::EndPage(dc); }
 zbsStatus zflPrintSession::Print(const char* documentName, HWND parent) {
   if (zflPrintingGuard::IsPrinting()) return zfl::kPrintBusy;
   zflPrintingGuard printing;
+  m_printedFile.clear();
   zflPrintInfo info;
   zbsStatus status = PreparePrinter(&info);
   if (status != 0) return status;
@@ -225,7 +226,10 @@ zbsStatus zflPrintSession::Print(const char* documentName, HWND parent) {
       if (status == 0 && zflIsPrintCancelled()) status = zbs::kCancelled;
       // A document that failed or was cancelled is dropped, never ended.
       if (status == 0) {
-        if (::EndDoc(dc) <= 0) status = zfl::kPrinterError;
+        if (::EndDoc(dc) <= 0)
+          status = zfl::kPrinterError;
+        else
+          m_printedFile = wsLastPrintedFile(dc);
       } else {
         (void)::AbortDoc(dc);  // the document may already be gone; the failure is what counts
       }

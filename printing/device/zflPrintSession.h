@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "foundation/status.h"
 #include "foundation/zbsString.h"
@@ -87,7 +88,13 @@ class zflPrintSession {
   std::uint32_t m_animation;
   std::uint32_t m_frames;
 
+ public:
+  // The file the last Print wrote when it went to the PDF printer, else
+  // empty.
+  const std::string& GetPrintedFile() const { return m_printedFile; }
+
  private:
+  std::string m_printedFile;
   std::unique_ptr<zflPrintStatusWindow> m_status;
   HDC m_dc = nullptr;
   std::unique_ptr<zflPrinterDC> m_applicationDC;  // made when neither the session nor the application has one

@@ -850,6 +850,54 @@ class Session:
             raise Failure(f"expected one printed PDF in {self.print_dir}, found {pdfs}")
         return self.wait_for_file(pdfs[0]) and pdfs[0]
 
+    def go_to_line(self, keys):
+        """Goes to a line of the form shown through Go > Line (Ctrl+L): the
+        Select Line dialog's list takes keys (Home, then the line's number
+        as typed) and Enter."""
+        self.key("ctrl+l")
+        self.wait_for_window("Select Line")
+        self.settle()
+        self.key(*keys)
+        self.key("Return")
+        self.wait_no_window("Select Line")
+        self.settle()
+
+    HELP_TITLES = r"(Tax Help|Program Help|Frequently Asked Questions|Government Instructions|.*Library.*|"\
+                  r"IRS Publications.*|Tax Q&A.*|Video Library.*)"
+
+    def help_window(self):
+        """The help window: the window titled with the help kind or the
+        book it shows, or None."""
+        return self.find_window(self.HELP_TITLES)
+
+    def print_help_topic(self, timeout=60):
+        """Prints the topic the help window shows (its Print Topic, Ctrl+P)
+        on the PDF printer, answers No to opening the file and answers the
+        PDF's path."""
+        shutil.rmtree(self.print_dir, ignore_errors=True)
+        self.key("ctrl+p")
+        # "The topic was printed to the PDF file ... Open it now?"
+        done = wait_until(lambda: [w for w, t in self.dialogs() if t == "Calvarin"], timeout,
+                          "the message that the topic was printed")
+        self.settle()
+        self.screenshot("topic-printed")
+        self.key("n")
+        wait_until(lambda: done[0] not in dict(self.windows()), 10, "the printed message to close")
+        pdfs = glob.glob(os.path.join(self.print_dir, "*.pdf"))
+        if len(pdfs) != 1:
+            raise Failure(f"expected one printed PDF in {self.print_dir}, found {pdfs}")
+        return self.wait_for_file(pdfs[0]) and pdfs[0]
+
+    def window_pixels(self, wid, inset=(0, 0, 0, 0)):
+        """The pixels of a window's area on the screen, less an inset
+        (left, top, right, bottom), or None when it has gone."""
+        place = self.geometry(wid)
+        if not place:
+            return None
+        x, y, w, h = place
+        left, top, right, bottom = inset
+        return self.grab().crop((x + left, y + top, x + w - right, y + h - bottom)).tobytes()
+
     def document(self):
         """The name of the open return, from the main frame's title
         ("NAME - Calvarin"), or None."""

@@ -179,6 +179,28 @@ TEST_F(VideoTest, PlayPauseAndStopSteerTheClipAndItsButtons) {
   EXPECT_TRUE(w->IsPaused());
 }
 
+// A device that learns the clip's size only from its first frame: the clip
+// plays at the descriptor's size, else over the still's area, never in a
+// window of no size behind which the still stays.
+TEST_F(VideoTest, AClipOfUnknownSizePlaysAtTheDescriptorsSizeOrOverTheStill) {
+  script.size = SIZE{0, 0};
+  const struct {
+    const char* descriptor;
+    int width;  // 0: the frame's width less its borders
+  } cases[] = {{"-S 320,240 tourin01.avi", 320}, {"tourin01.avi", 0}};
+  for (const auto& c : cases) {
+    zmvVideoWindow* w = Make(c.descriptor);
+    Command(w, zmvVideoWindow::kPlay);
+    HWND mediaWindow = w->GetPlayer()->GetWindow();
+    ASSERT_NE(mediaWindow, nullptr) << c.descriptor;
+    RECT m{};
+    ::GetWindowRect(mediaWindow, &m);
+    EXPECT_GT(m.bottom - m.top, 0) << c.descriptor;
+    if (c.width != 0) EXPECT_EQ(m.right - m.left, c.width) << c.descriptor;
+    else EXPECT_GT(m.right - m.left, 0) << c.descriptor;
+  }
+}
+
 TEST_F(VideoTest, TheDeviceStoppingWithin100MsOfTheEndEndsTheClipAndEarlierDoesNot) {
   struct Case {
     long before;

@@ -147,6 +147,16 @@ TEST(Helpc, TheIndexListsTheTitlesTopics) {
   EXPECT_EQ(part.body,
             "<ul>\n<li><a href=\"title:start@qnap.mvb\">Start</a></li>\n"
             "<li><a href=\"title:wages@qnap.mvb\">Wages, salaries, tips</a></li>\n</ul>\n");
+  // The index's home (its contents) and its Help topic, which the index
+  // view's Home and Help for Tax Library go to.
+  std::uint32_t home = 0, contents = 0, help = 0;
+  ASSERT_EQ(index.ContextAddress("TaxLibrary", &home), zbs::kOk);
+  ASSERT_EQ(index.ContentsAddress(&contents), zbs::kOk);
+  std::int32_t homeTopic = 0, contentsTopic = 0;
+  ASSERT_EQ(index.TopicOfAddress(home, &homeTopic), zbs::kOk);
+  ASSERT_EQ(index.TopicOfAddress(contents, &contentsTopic), zbs::kOk);
+  EXPECT_EQ(homeTopic, contentsTopic);
+  EXPECT_EQ(index.ContextAddress("Help", &help), zbs::kOk);
   // A file that is not a known title's.
   std::filesystem::copy_file(FIXTURE_TITLE, dir / "other.m13");
   EXPECT_FALSE(helpc::CompileIndex({dir / "other.m13"}, dir / "ix2.m13").empty());
@@ -162,14 +172,17 @@ TEST(HelpcLibrary, WritesOneContainerPerForm) {
   TempDir dir;
   std::filesystem::create_directories(dir / "help");
   std::filesystem::create_directories(dir / "help/program");
+  std::filesystem::create_directories(dir / "help/instructions");
   std::filesystem::create_directories(dir / "titles/irspubs");
   dir.Write("help/W2.md",
             "# About Form W-2 {#about}\n\nThe statement.\n\n# Wages {#BOX1}\n\n> Box 1\n\nGoes to \"line 7\".\n");
   dir.Write("help/program/10steps.md", "# The steps {#Scr2 #Scr1}\n\nOne after another.\n");
-  dir.Write("help/faq.md", "# Must I file? {#faq_a}\n\nMost do.\n");
+  dir.Write("help/faq.md", "# Must I file? {#faq_a}\nfields: W2\n\nMost do.\n");
+  dir.Write("help/instructions/w2.md", "# W-2 instructions {#i_w2}\nfields: W2 W2.BOX1\n\nAs printed.\n");
+  dir.Write("help/keywords.txt", "# a comment\npay: W2.BOX1 faq_a\nsteps: Scr1\n");
   dir.Write("titles/irspubs/10pay.md", "# Pay {#pub_pay}\nfields: W2.BOX1\n\nAll of it.\n");
   std::map<std::string, helpc::LibraryForm> forms;
-  forms["W2"] = helpc::LibraryForm{"W2", {"SSN", "BOX1"}, {2}, "FED", "1", "2"};
+  forms["W2"] = helpc::LibraryForm{"W2", {"SSN", "BOX1"}, {2}, "FED", "1", "2", {{2, "1 Wages, tips"}}};
   ASSERT_TRUE(helpc::CompileLibrary(dir / "help", forms, dir / "HELP.formlib", dir / "titles").empty());
   EXPECT_EQ(dir.Read("HELP.formlib"),
             "# Made by helpc from " + dir / "help" + ": the help of the forms' fields.\n"
@@ -178,9 +191,15 @@ TEST(HelpcLibrary, WritesOneContainerPerForm) {
             "    formset FED short\n"
             "      number 1\n"
             "    end\n"
+            // The set's help links: FAQ, Government Instructions and Data Source
+            // are keyed text queries of their containers.
             "    block 8000 twodata\n"
             "      record 6 \"Tax Help\" \"\"\n"
             "      record 2 \"Program Help\" \"Scr30100\"\n"
+            "      record 3 \"&Frequently Asked Questions\" \"FAQ\"\n"
+            "      record 3 \"Government &Instructions\" \"Instructions\"\n"
+            "      record 3 \"&Data Source\" \"Source\"\n"
+            "      record 2 \"New tax laws for 1998\" \"new_tax_laws_1998\"\n"
             "    end\n"
             "    block 5800 texts\n"
             "      \"1\" \"2\" \"3\" \"4\"\n"
@@ -196,6 +215,10 @@ TEST(HelpcLibrary, WritesOneContainerPerForm) {
             "    block 8006 triples\n"
             "      triple \"About Form W-2\" \"\" \"W2\"\n"
             "      triple \"About Form W-2\" \"Wages\" \"W2.BOX1\"\n"
+            // What a user types: the form, the field's title, its box by number.
+            "      triple \"Form W-2\" \"\" \"W2\"\n"
+            "      triple \"Wages (Form W-2)\" \"\" \"W2.BOX1\"\n"
+            "      triple \"Box 1 (Form W-2)\" \"\" \"W2.BOX1\"\n"
             "    end\n"
             "    block 8010 data\n"
             "      keys W2\n"
@@ -211,8 +234,6 @@ TEST(HelpcLibrary, WritesOneContainerPerForm) {
             "      end\n"
             "    end\n"
             "  end\n"
-            // The named topics: every context names the topic's text, in
-            // the order of the names without regard to case.
             "  group\n"
             "    formset FED short\n"
             "      number 1\n"
@@ -220,16 +241,28 @@ TEST(HelpcLibrary, WritesOneContainerPerForm) {
             "    block 8001 stamp 0\n"
             "    block 8006 triples\n"
             "      triple \"Program Help\" \"The steps\" \"Scr2\"\n"
+            "      triple \"The steps\" \"\" \"Scr2\"\n"
+            "      triple \"Frequently Asked Questions\" \"Frequently Asked Questions\" \"faq_all\"\n"
+            "      triple \"Frequently Asked Questions\" \"\" \"faq_all\"\n"
             "      triple \"Frequently Asked Questions\" \"Must I file?\" \"faq_a\"\n"
+            "      triple \"Must I file?\" \"\" \"faq_a\"\n"
+            "      triple \"pay\" \"Wages (Form W-2)\" \"W2.BOX1\"\n"
+            "      triple \"pay\" \"Must I file?\" \"faq_a\"\n"
+            "      triple \"steps\" \"\" \"Scr1\"\n"
             "    end\n"
             "    block 8011 data\n"
-            "      word 3\n"
+            "      word 4\n"
             "      text \"faq_a\"\n"
+            "      text \"faq_all\"\n"
             "      text \"Scr1\"\n"
             "      text \"Scr2\"\n"
             "      text \"Must I file?\" text \"\"\n"
             "      table kind 0\n"
             "        record pair rich ( \"Must I file?\" ) rich ( \"Most do.\" )\n"
+            "      end\n"
+            "      text \"Frequently Asked Questions\" text \"\"\n"
+            "      table kind 0\n"
+            "        record pair rich ( \"Frequently Asked Questions\" ) rich ( \"Must I file?\\n\\nMost do.\\n\" )\n"
             "      end\n"
             "      text \"The steps\" text \"\"\n"
             "      table kind 0\n"
@@ -241,7 +274,47 @@ TEST(HelpcLibrary, WritesOneContainerPerForm) {
             "      end\n"
             "    end\n"
             "  end\n"
-            // The title's topic of field 2 of W2 is its text 0.
+            "  group\n"
+            "    formset FED short\n"
+            "      number 1\n"
+            "    end\n"
+            "    block 8001 stamp 0\n"
+            "    block 8006 triples\n"
+            "    end\n"
+            "    block 8003 data\n"
+            "      name \"FAQ\"\n"
+            "      word 1\n"
+            "      keys W2\n"
+            "      word 8100 word 0\n"
+            "      word 0\n"
+            "    end\n"
+            "    block 8100 table kind 0\n"
+            "      record rich ( \"Must I file?\\n\\nMost do.\" )\n"
+            "      record rich ( \"Must I file?\\n\\nMost do.\" )\n"
+            "    end\n"
+            "  end\n"
+            "  group\n"
+            "    formset FED short\n"
+            "      number 1\n"
+            "    end\n"
+            "    block 8001 stamp 0\n"
+            "    block 8006 triples\n"
+            "    end\n"
+            "    block 8003 data\n"
+            "      name \"Instructions\"\n"
+            "      word 2\n"
+            "      keys W2\n"
+            "      word 8100 word 0\n"
+            "      word 0\n"
+            "      keys W2\n"
+            "      word 8100 word 1\n"
+            "      word 1 key BOX1 word 0\n"
+            "    end\n"
+            "    block 8100 table kind 0\n"
+            "      record rich ( \"W-2 instructions\\n\\nAs printed.\" )\n"
+            "      record rich ( \"W-2 instructions\\n\\nAs printed.\" )\n"
+            "    end\n"
+            "  end\n"
             "  group\n"
             "    form W2 short\n"
             "      set FED 1\n"
@@ -274,9 +347,16 @@ TEST(HelpcLibrary, RefusesHelpForWhatTheLibraryLacks) {
       {"a linked FAQ", "faq.md", "# A {#faq_a}\n\nSee [x](#faq_a).\n", "faq.md:1: a named topic shows text only"},
       {"a title's unknown field", "titles/irspubs/a.md", "# A {#a}\nfields: W2.NOSUCH\n",
        "titles/irspubs/a.md:1: no field W2.NOSUCH in the library"},
+      {"an FAQ of an unknown form", "faq.md", "# A {#faq_a}\nfields: NOPE\n", "faq.md:1: no form NOPE in the library"},
+      {"instructions of no form", "instructions/a.md", "# A {#i_a}\n\nText.\n",
+       "instructions/a.md:1: no fields: line names the forms"},
+      {"a source note of an unknown field", "source/a.md", "# A {#s_a}\nfields: W2.NOSUCH\n",
+       "source/a.md:1: no field W2.NOSUCH in the library"},
+      {"a keyword of no topic", "keywords.txt", "pay: NOPE\n", "keywords.txt:1: no topic NOPE"},
+      {"a keyword line without words", "keywords.txt", "NOPE\n", "keywords.txt:1: a keyword line is"},
   };
   std::map<std::string, helpc::LibraryForm> forms;
-  forms["W2"] = helpc::LibraryForm{"W2", {"BOX1"}, {1}, "FED", "1", "2"};
+  forms["W2"] = helpc::LibraryForm{"W2", {"BOX1"}, {1}, "FED", "1", "2", {}};
   for (const Case& c : cases) {
     TempDir dir;
     std::filesystem::create_directories((std::filesystem::path(dir / c.file)).parent_path());

@@ -223,7 +223,70 @@ TEST_F(FieldHelpTest, TheSetOffersItsHelpLinks) {
       text += std::string("=") + static_cast<ztfDataValueObject*>(link)->GetValue().GetText();
     found.push_back(text);
   }
-  EXPECT_EQ(found, (std::vector<std::string>{"Tax Help", "Program Help=Scr30100"}));
+  EXPECT_EQ(found, (std::vector<std::string>{"Tax Help", "Program Help=Scr30100", "&Frequently Asked Questions",
+                                             "Government &Instructions", "&Data Source",
+                                             "New tax laws for 1998=new_tax_laws_1998"}));
+}
+
+// FAQ, Government Instructions and Data Source answer per form and field
+// through their links, so that none of the Help menu's commands is greyed
+// on the forms of the default library; the 1998 tax-law changes are a
+// named topic.
+TEST_F(FieldHelpTest, TheKeyedHelpKindsAnswerTheirFormsAndFields) {
+  zbsStatus st = 0;
+  ztfDataObjectList links;
+  store->LoadDataObjects(&st, &links);
+  ASSERT_EQ(st, 0);
+  auto link = [&](const std::string& text) -> ztfDataKindObject* {
+    for (std::uint16_t i = 0; i < links.GetCount(); ++i) {
+      ztfDataObject* object = links.GetAt(i);
+      if (object->GetName().GetText() != nullptr && text == object->GetName().GetText())
+        return dynamic_cast<ztfDataKindObject*>(object);
+    }
+    return nullptr;
+  };
+  struct Case {
+    const char* link;
+    const char* form;
+    const char* field;  // null: the form's own text
+    const char* says;   // words the text holds; null: no text
+  };
+  const Case cases[] = {
+      {"&Frequently Asked Questions", "F1040", nullptr, "What is the standard deduction for 1998?"},
+      {"&Frequently Asked Questions", "W2", nullptr, "I received two W-2 forms."},
+      {"Government &Instructions", "F1040", nullptr, "Form 1040 instructions"},
+      {"Government &Instructions", "F1040", "L7", "Line 7 is the total of box 1"},
+      {"Government &Instructions", "W2", nullptr, "by February 1, 1999"},
+      {"Government &Instructions", "SCHA", nullptr, "7.5%"},
+      {"&Data Source", "F1040", "L7", "box 1 (wages, tips, other compensation) of every Form W-2"},
+      {"&Data Source", "F1040", "NAME", nullptr},
+  };
+  for (const Case& c : cases) {
+    ztfDataKindObject* query = link(c.link);
+    ASSERT_NE(query, nullptr) << c.link;
+    ztfForm* form = Form(c.form, c.form == std::string("W2") ? 1 : 0);
+    ASSERT_NE(form, nullptr) << c.form;
+    st = 0;
+    const std::uint16_t answers =
+        c.field != nullptr ? query->Query(&st, form, c.field)
+                           : store->HasEntry(&st, ztfLookupKind::kTable0, query->GetValue().GetText(), form, nullptr, 0);
+    EXPECT_EQ(answers != 0, c.says != nullptr) << c.link << " " << c.form << "." << (c.field ? c.field : "");
+    if (c.says == nullptr) continue;
+    ztfObjectList list;
+    query->QueryInto(&st, &list, nullptr, form, c.field);
+    zbsString text;
+    ASSERT_EQ(st, 0) << c.link << " " << c.form;
+    ASSERT_EQ(list.ComposeText(text), 0);
+    EXPECT_NE(std::string(text.GetText() ? text.GetText() : "").find(c.says), std::string::npos)
+        << c.link << " " << c.form << ": " << (text.GetText() ? text.GetText() : "");
+  }
+  // The tax-law changes and the FAQ tab's list of every question.
+  for (const char* name : {"new_tax_laws_1998", "faq_all"}) {
+    st = 0;
+    ztfObjectList list;
+    store->AppendTextByName(&st, name, &list, nullptr);
+    EXPECT_EQ(st, 0) << name;
+  }
 }
 
 // The IRS Publications and Tax Q&A topics a field's See-also list names:

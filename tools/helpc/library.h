@@ -26,6 +26,7 @@ struct LibraryForm {
   std::string set;            // the form set of its first `set` line
   std::string setNumber;
   std::string number;
+  std::map<int, std::string> labels;  // the label of each labelled field, by number
 };
 
 // The forms of form-library sources (their `form NAME`, `block 1900

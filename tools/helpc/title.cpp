@@ -304,7 +304,8 @@ std::vector<Problem> CompileIndex(const std::vector<std::string>& titles, const 
   (void)writer.SetContents("index");             // a plain name, made below
   zhpTopicSource contents;
   contents.name = "Tax Library Index";
-  contents.contexts = {"index"};
+  // "TaxLibrary" is the index's home, where its Home command goes.
+  contents.contexts = {"index", "TaxLibrary"};
   contents.body = "<ul>\n";
   contents.plain = contents.name;
   std::vector<zhpTopicSource> parts;
@@ -346,6 +347,16 @@ std::vector<Problem> CompileIndex(const std::vector<std::string>& titles, const 
   for (const zhpTopicSource& part : parts) {
     if (writer.AddTopic(part, nullptr) != zbs::kOk) problems.push_back({out, 0, writer.Problem()});
   }
+  // The topic of Help > Help for Tax Library while the index shows.
+  zhpTopicSource help;
+  help.name = "Using the Tax Library Index";
+  help.contexts = {"Help"};
+  help.body =
+      "<p>The index lists every topic of the Tax Library's books, book by book. Click a book's name to see its "
+      "topics, then a topic to read it. Go Back returns to the place you read before; Search finds the topics "
+      "that hold a word.</p>\n";
+  help.plain = help.name + " The index lists every topic of the Tax Library's books, book by book.";
+  if (writer.AddTopic(help, nullptr) != zbs::kOk) problems.push_back({out, 0, writer.Problem()});
   if (problems.empty() && writer.Write(out) != zbs::kOk) problems.push_back({out, 0, writer.Problem()});
   return problems;
 }

@@ -219,14 +219,15 @@ TEST_F(HelpWindowTest, TheTargetFindsTheSetsLinksByKeyword) {
   };
   const Case cases[] = {
       {"Tax Help", "Tax Help"}, {"&Tax Help", "Tax Help"}, {"tax help", nullptr}, {"Program", "Program Help"},
-      {"Source", nullptr},      {"", "Tax Help"},
+      {"Source", "&Data Source"}, {"", "Tax Help"},
   };
   for (const Case& c : cases) {
     ztfDataObject* link = target->FindLinkByText(&st, c.keyword);
     EXPECT_STREQ(link != nullptr ? link->GetName().GetText() : nullptr, c.found) << c.keyword;
   }
   // Keyword strings try their keywords in order and skip the empty last one.
-  EXPECT_EQ(target->FindHelpLink(&st, zhpId::kKeySource), nullptr);
+  ASSERT_NE(target->FindHelpLink(&st, zhpId::kKeySource), nullptr);
+  EXPECT_STREQ(target->FindHelpLink(&st, zhpId::kKeySource)->GetName().GetText(), "&Data Source");
   ASSERT_NE(target->FindHelpLink(&st, zhpId::kKeyProgram), nullptr);
   EXPECT_STREQ(target->FindHelpLink(&st, zhpId::kKeyProgram)->GetName().GetText(), "Program Help");
   // Tax Help applies to a form, and to a field, with help; Program Help
@@ -234,12 +235,14 @@ TEST_F(HelpWindowTest, TheTargetFindsTheSetsLinksByKeyword) {
   ASSERT_NO_FATAL_FAILURE(Activate("L7"));
   EXPECT_TRUE(target->HasHelp(zhpId::kKeyTaxHelp, true));
   EXPECT_TRUE(target->HasHelp(zhpId::kKeyProgram, false));
-  EXPECT_FALSE(target->HasHelp(zhpId::kKeyFaq, false));
+  EXPECT_TRUE(target->HasHelp(zhpId::kKeyFaq, false));
+  EXPECT_FALSE(target->HasHelp(zhpId::kKeyFaq, true)) << "no FAQ entry is about line 7 alone";
   // A target without a document opens nothing.
   zhpMenu lone(nullptr, nullptr);
   EXPECT_EQ(zhpOpenHelpTopic("Scr30100", zhpKind::kProgram, &lone), zmv::kNoHelpTarget);
   EXPECT_EQ(zhpGetHelpWindow(), nullptr);
-  // The menu items name the form and the field; FAQ has no link.
+  // The menu items name the form and the field; FAQ answers the form, not
+  // line 7; Government Instructions and Data Source answer both.
   struct Item {
     UINT id;
     bool enabled;
@@ -250,10 +253,11 @@ TEST_F(HelpWindowTest, TheTargetFindsTheSetsLinksByKeyword) {
       {zhpId::kCmdAboutForm, true, "About Form 1040"},
       {zhpId::kCmdTaxHelp, true, "Tax Help"},
       {zhpId::kCmdProgramHelp, true, "Program Help"},
-      {zhpId::kCmdFaq, false, ""},
+      {zhpId::kCmdFaq, true, "&Frequently Asked Questions"},
       {zhpId::kCmdFaqForField, false, "FAQ for 7 Wages, salaries, tips, etc. Attach Form(s) W-2"},
-      {zhpId::kCmdFaqForForm, false, "FAQ for Form 1040"},
-      {zhpId::kCmdInstructions, false, "Government &Instructions"},
+      {zhpId::kCmdFaqForForm, true, "FAQ for Form 1040"},
+      {zhpId::kCmdInstructions, true, "Government &Instructions"},
+      {zhpId::kCmdDataSource, true, "&Data Source"},
       {zhpId::kCmdHelp, true, ""},
   };
   for (const Item& item : items) {
@@ -311,7 +315,7 @@ TEST_F(HelpWindowTest, ABookmarkKeepsThePlaceShownInTheReturn) {
   EXPECT_STREQ(record->GetList().GetEntry(0)->bookmarkName.GetText(), "Tax Help - Wages, salaries, tips");
   EXPECT_EQ(app->ShowHelpTopic("Scr10201"), 1);
   Pump();
-  EXPECT_EQ(Shown().rfind("The Import step\n", 0), 0u) << Shown();
+  EXPECT_EQ(Shown().rfind("Import\nThis screen belongs to the Import step", 0), 0u) << Shown();
   EXPECT_TRUE(viewer->OnCmdMsg(zmvBookmarkId::kFirstItem, CN_COMMAND, nullptr, nullptr));
   EXPECT_EQ(Shown().rfind("Wages, salaries, tips\n", 0), 0u) << Shown();
   EXPECT_EQ(viewer->GetCurrentKind(), zhpKind::kTaxHelp);
@@ -322,7 +326,7 @@ TEST_F(HelpWindowTest, ABookmarkKeepsThePlaceShownInTheReturn) {
 TEST_F(HelpWindowTest, BackWalksThePlacesShown) {
   EXPECT_EQ(app->ShowHelpTopic("Scr10201"), 1);
   Pump();
-  EXPECT_EQ(Shown().rfind("The Import step\n", 0), 0u) << Shown();
+  EXPECT_EQ(Shown().rfind("Import\nThis screen belongs to the Import step", 0), 0u) << Shown();
   ASSERT_NO_FATAL_FAILURE(Activate("L8A"));
   ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
   EXPECT_EQ(Shown().rfind("Taxable interest\n", 0), 0u) << Shown();
@@ -334,7 +338,7 @@ TEST_F(HelpWindowTest, BackWalksThePlacesShown) {
   viewer->GoBack();
   EXPECT_EQ(Shown().rfind("Taxable interest\n", 0), 0u) << Shown();
   viewer->GoBack();
-  EXPECT_EQ(Shown().rfind("The Import step\n", 0), 0u) << Shown();
+  EXPECT_EQ(Shown().rfind("Import\nThis screen belongs to the Import step", 0), 0u) << Shown();
   EXPECT_EQ(viewer->GetHistory().GetCount(), 1);
   viewer->GoBack();
   Pump();
@@ -362,6 +366,62 @@ TEST_F(HelpWindowTest, ATabComesBackToItsPlaceScrolledAsItWas) {
   // A kind not shown yet: Program Help opens on its contents.
   viewer->ReturnToKind(zhpKind::kProgram);
   EXPECT_EQ(Shown().rfind("Program Help\n", 0), 0u) << Shown();
+}
+
+// Page Down, Up, Down, End and Home scroll the help text; a page is the
+// lines the window shows less one.
+TEST_F(HelpWindowTest, TheKeysScrollTheHelpText) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(zhpOpenHelpTopic("faq_all", zhpKind::kFaq, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  ::MoveWindow(::GetParent(viewer->m_hWnd), 0, 0, 400, 300, TRUE);
+  Pump();
+  zhpScreenView& text = viewer->GetPane()->GetTextWindow();
+  RECT client{};
+  ::GetClientRect(text.m_hWnd, &client);
+  const int line = text.GetLineHeight();
+  ASSERT_GT(line, 0);
+  const int last = text.GetTextHeight() - client.bottom;
+  ASSERT_GT(last, client.bottom) << "the text is more than two pages long";
+  const struct {
+    UINT key;
+    int position;
+  } keys[] = {{VK_NEXT, (client.bottom / line - 1) * line},
+              {VK_DOWN, (client.bottom / line) * line},
+              {VK_UP, (client.bottom / line - 1) * line},
+              {VK_PRIOR, 0},
+              {VK_END, last},
+              {VK_HOME, 0}};
+  for (const auto& k : keys) {
+    ::SendMessage(text.m_hWnd, WM_KEYDOWN, k.key, 0);
+    EXPECT_EQ(text.GetScrollPosition(), k.position) << k.key;
+  }
+  // Its title names the topic shown and its lines.
+  EXPECT_EQ(text.LineCount(), text.GetTextHeight() / line);
+  EXPECT_EQ(text.GetTitle(), "Screen_#faq_all; Lines: " + std::to_string(text.LineCount()));
+  // A view that never showed text has no lines.
+  zhpScreenView fresh;
+  EXPECT_EQ(fresh.LineCount(), -1);
+  EXPECT_EQ(fresh.GetTitle(), "Screen_#Scr-2; Lines: -1");
+}
+
+// The FAQ and Government Instructions tabs show the texts kept for the form
+// and line shown; a form without FAQ of its own shows every question.
+TEST_F(HelpWindowTest, TheFaqAndInstructionsTabsShowTheirTexts) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  std::string selected;
+  const std::vector<std::string> tabs = TabTexts(&selected);
+  EXPECT_NE(std::find(tabs.begin(), tabs.end(), "Instructions"), tabs.end());
+  ::SendMessage(viewer->m_hWnd, WM_COMMAND, zmvId::kFirstKindTab + zhpKind::kInstructions, 0);
+  EXPECT_EQ(Shown().rfind("Wages instructions\n", 0), 0u) << Shown();
+  EXPECT_EQ(viewer->GetCurrentKind(), zhpKind::kInstructions);
+  ::SendMessage(viewer->m_hWnd, WM_COMMAND, zmvId::kFirstKindTab + zhpKind::kFaq, 0);
+  EXPECT_NE(Shown().find("What is the standard deduction for 1998?"), std::string::npos) << Shown();
+  EXPECT_EQ(viewer->GetCurrentKind(), zhpKind::kFaq);
 }
 
 // The form the help shows goes: the window closes.
@@ -442,8 +502,13 @@ TEST_F(HelpWindowTest, TheWindowPrintsItsTextAndSearchesTheTopics) {
   wsSetPrintDirectory(previousDir);
   EXPECT_EQ(printed, 0);
   EXPECT_EQ(templates, std::vector<std::uint32_t>{zmvLibraryViewer::kPrintDialog});
+  // Named after the topic shown, not the window's caption.
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(printDir.path())) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(files[0]).filename().string().rfind("Wages", 0), 0u) << files[0];
   std::vector<PdfPage> pages;
-  ASSERT_TRUE(ReadPdf(printDir.path() + "/Tax Help.pdf", &pages));
+  ASSERT_TRUE(ReadPdf(files[0], &pages));
   ASSERT_FALSE(pages.empty());
   std::string words;
   for (const PdfWord& word : pages[0].words) words += word.text + " ";
@@ -490,10 +555,12 @@ TEST_F(HelpWindowTest, SearchForHelpFindsDisplaysAndPrintsATopic) {
   EXPECT_EQ(target->GetTopicsPane(), pane);
 
   // Type-ahead: "pro" finds Program Help; a shorter text searches from the
-  // top again.
+  // top again. The index holds the words a user types: common words, lines
+  // by number.
   HWND edit = ::GetDlgItem(pane->m_hWnd, zhpTopicsPane::kEdit);
   for (const auto& [typed, found] : std::vector<std::pair<const char*, const char*>>{
-           {"pro", "Program Help"}, {"fre", "Frequently Asked Questions"}, {"a", "About Form 1040"}}) {
+           {"pro", "Program Help"}, {"fre", "Frequently Asked Questions"}, {"standard d", "standard deduction"},
+           {"line 7 (form 1040", "Line 7 (Form 1040)"}, {"abo", "About Form 1040"}}) {
     ::SetWindowText(edit, typed);
     pane->SearchTyped();
     EXPECT_EQ(SelectedText(list), found) << typed;
@@ -602,17 +669,21 @@ TEST_F(HelpWindowTest, TheTopicsPaneDocksAndFloatsAgain) {
   EXPECT_EQ(target->GetTopicsPane(), nullptr);
 }
 
-// Data Source needs the set's Source link, which the default library has
-// not; the field help dialog's view lists the help's topics for a field
-// without any (kept as a picture), and a double-click opens one in the
-// help window.
+// Data Source needs the set's Source link and a note for the line: line 7
+// has one, the name none; the field help dialog's view lists the help's
+// topics for a field without any (kept as a picture), and a double-click
+// opens one in the help window.
 TEST_F(HelpWindowTest, TheFieldHelpDialogListsTopicsAndOpensTheOneChosen) {
-  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_NO_FATAL_FAILURE(Activate("NAME"));
   ProbeUI ui;
   ASSERT_TRUE(target->OnCmdMsg(zhpId::kCmdDataSource, CN_UPDATE_COMMAND_UI, &ui, nullptr));
   EXPECT_FALSE(ui.enabled);
   EXPECT_EQ(ui.text, "&Data Source");
   EXPECT_EQ(target->ShowDataSource(), ztf::kNothingFound);
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ProbeUI lineSeven;
+  ASSERT_TRUE(target->OnCmdMsg(zhpId::kCmdDataSource, CN_UPDATE_COMMAND_UI, &lineSeven, nullptr));
+  EXPECT_TRUE(lineSeven.enabled);
   ASSERT_NE(zafHelpLibrary::Get(), nullptr);
   // Data Source's topics of a line: the topic each help title names for it.
   zhpSourceTopics seeAlso(target, nullptr);
@@ -653,7 +724,7 @@ TEST_F(HelpWindowTest, TheFieldHelpDialogListsTopicsAndOpensTheOneChosen) {
 }
 
 // The Help menu lists the set's other screen links after Program Help, at
-// most six, never twice; without any the placeholder stays greyed. Choosing
+// most six, never twice; the default set has its tax-law link. Choosing
 // one opens its screen's Program Help.
 TEST_F(HelpWindowTest, TheProgramLinksFillTheHelpMenu) {
   LinksMenu menu(document);
@@ -662,13 +733,15 @@ TEST_F(HelpWindowTest, TheProgramLinksFillTheHelpMenu) {
   ::AppendMenu(popup, MF_STRING, zhpId::kCmdProgramHelp, "&Program Help");
   ::AppendMenu(popup, MF_STRING, zhpId::kCmdFirstProgramLink, "New tax laws for 1998");
   ::AppendMenu(popup, MF_STRING, zhpId::kCmdSearch, "&Search for Help...");
+  // The default set's own link: the 1998 tax-law changes.
   afxUpdateMenuPopup(&menu, popup, false);
   EXPECT_EQ(MenuTexts(popup).size(), 3u);
-  EXPECT_NE(::GetMenuState(popup, zhpId::kCmdFirstProgramLink, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_EQ(::GetMenuState(popup, zhpId::kCmdFirstProgramLink, MF_BYCOMMAND) & MF_GRAYED, 0u);
   for (int n = 0; n < 7; ++n)
     ASSERT_EQ(menu.AddScreenLink("Link " + std::to_string(n), n == 1 ? "Scr10201" : "Scr30100"), 0);
-  const std::vector<std::string> filled{"11203 Program Help", "11210 Link 0", "11211 Link 1", "11212 Link 2",
-                                        "11213 Link 3",       "11214 Link 4", "11215 Link 5", "11220 Search for Help..."};
+  const std::vector<std::string> filled{"11203 Program Help", "11210 New tax laws for 1998", "11211 Link 0",
+                                        "11212 Link 1",       "11213 Link 2",                "11214 Link 3",
+                                        "11215 Link 4",       "11220 Search for Help..."};
   for (int pass = 0; pass < 2; ++pass) {
     afxUpdateMenuPopup(&menu, popup, false);
     std::vector<std::string> texts = MenuTexts(popup);
@@ -676,9 +749,9 @@ TEST_F(HelpWindowTest, TheProgramLinksFillTheHelpMenu) {
     EXPECT_EQ(texts, filled) << pass;
     EXPECT_EQ(::GetMenuState(popup, zhpId::kCmdFirstProgramLink + 1, MF_BYCOMMAND) & MF_GRAYED, 0u);
   }
-  EXPECT_TRUE(menu.OnCmdMsg(zhpId::kCmdFirstProgramLink + 1, CN_COMMAND, nullptr, nullptr));
+  EXPECT_TRUE(menu.OnCmdMsg(zhpId::kCmdFirstProgramLink + 2, CN_COMMAND, nullptr, nullptr));
   Pump();
-  EXPECT_EQ(Shown().rfind("The Import step\n", 0), 0u) << Shown();
+  EXPECT_EQ(Shown().rfind("Import\nThis screen belongs to the Import step", 0), 0u) << Shown();
   ::DestroyMenu(popup);
 }
 
@@ -766,8 +839,8 @@ TEST_F(HelpWindowTest, TheSetsTitlesHaveTabsAndHelpMenuItems) {
   EXPECT_EQ(viewer->GetTitleId(), zhpTitle::kIrsPubs);
   EXPECT_EQ(TitlePlace(), "Wages, salaries and tips");
   std::string selected;
-  EXPECT_EQ(TabTexts(&selected), (std::vector<std::string>{"Program Help", "FAQ", "Tax Help", "IRS Publications",
-                                                           "Video Library", "Tax Q&A"}));
+  EXPECT_EQ(TabTexts(&selected), (std::vector<std::string>{"Program Help", "FAQ", "Tax Help", "Instructions",
+                                                           "IRS Publications", "Video Library", "Tax Q&A"}));
   EXPECT_EQ(selected, "IRS Publications");
   EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
   HBITMAP picture = wxCaptureWindow(::GetParent(viewer->m_hWnd));
@@ -1013,8 +1086,15 @@ TEST_F(HelpWindowTest, PrintWritesTheTitlesTopicToPdf) {
   (void)zflSetPrintStatusMaker(previousMaker);
   wsSetPrintDirectory(previousDir);
   EXPECT_EQ(templates, std::vector<std::uint32_t>{25606});
+  // The file is named after the topic, and a message says where it went.
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(printDir.path())) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(files[0]).filename().string().rfind("Wages", 0), 0u) << files[0];
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.front().rfind("The topic was printed to the PDF file\n" + files[0], 0), 0u) << boxes.front();
   std::vector<PdfPage> pages;
-  ASSERT_TRUE(ReadPdf(printDir.path() + "/IRS Publications.pdf", &pages));
+  ASSERT_TRUE(ReadPdf(files[0], &pages));
   ASSERT_EQ(pages.size(), 1u);
   std::string words;
   for (const PdfWord& word : pages[0].words) words += word.text + " ";
@@ -1074,8 +1154,8 @@ TEST_F(HelpWindowTest, TheWindowsMenuListsTitlesAndPlaces) {
   const std::vector<std::string> titles(fileTexts.begin() + 6, fileTexts.begin() + 9);
   EXPECT_EQ(titles, (std::vector<std::string>{"25892 IRS Publications", "25891 Video Library", "25890 Tax Q&A"}));
   EXPECT_EQ(::GetMenuState(file, zmvId::kPrint, MF_BYCOMMAND) & MF_GRAYED, 0u);
-  EXPECT_NE(::GetMenuState(file, zmvId::kFirstKindTab + zhpKind::kInstructions, MF_BYCOMMAND) & MF_GRAYED, 0u)
-      << "the library has no government instructions";
+  EXPECT_EQ(::GetMenuState(file, zmvId::kFirstKindTab + zhpKind::kInstructions, MF_BYCOMMAND) & MF_GRAYED, 0u)
+      << "the library's government instructions";
   HMENU go = ::GetSubMenu(bar, 3);
   afxUpdateMenuPopup(frame, go, false);
   const std::vector<std::string> goTexts = texts(go);
