@@ -161,6 +161,19 @@ class BitReader {
   bool overrun_ = false;
 };
 
+// One of two values by a bit that cannot be foretold (a 1-bit picks the
+// first), made without a branch: clang makes a conditional move of the
+// hinted choice, GCC keeps to the masks.
+template <class T>
+inline T Pick(unsigned bit, T one, T zero) {
+#if defined(__clang__)
+  return __builtin_unpredictable(bit != 0) ? one : zero;
+#else
+  const T mask = static_cast<T>(0u - bit);
+  return static_cast<T>(zero ^ ((zero ^ one) & mask));
+#endif
+}
+
 // ---------------------------------------------------------------------------
 // Rank table: the adaptive model of one alphabet of 257 symbols, kept as 1040
 // 16-bit words of the work area:
@@ -563,13 +576,12 @@ class RankTable {
       window >>= 1;
       ++taken;
       node = 2 * node + bit;
-      if (bit != 0) {
-        s = j;
-        top = tail;
-      } else {
-        e = j;
-        bottom = tail;
-      }
+      // The bits are as good as random: the side is chosen without a
+      // branch the processor would guess wrong half of the time.
+      s = Pick(bit, j, s);
+      e = Pick(bit, e, j);
+      top = Pick(bit, tail, top);
+      bottom = Pick(bit, bottom, tail);
     }
     in.Skip(taken);
     return in.Overrun() ? -1 : s;

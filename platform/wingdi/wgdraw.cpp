@@ -227,14 +227,25 @@ struct Source {
   int height = 0;
   bool mono = false;
   std::uint32_t back = 0;  // the source DC's back colour (colour to monochrome)
+  // A blank bitmap (see wgBitmapObj) is all blankColour, px null: copied
+  // as it is, it stays unmade.
+  wgBitmapObj* bitmap = nullptr;
+  bool blank = false;
+  std::uint32_t blankColour = 0;
 };
 
 // Copies (stretching by nearest pixel, mirroring for negative sizes) a source
 // rectangle onto a device rectangle of dc with a raster operation.
-bool Blit(HDC__* dc, int x, int y, int w, int h, const Source* src, int sx, int sy, int sw, int sh,
+bool Blit(HDC__* dc, int x, int y, int w, int h, const Source* source, int sx, int sy, int sw, int sh,
           DWORD rop) {
-  wgBitmapObj* dest = wgi::Surface(dc);
+  wgBitmapObj* dest = wgi::RawSurface(dc);
   if (!dest) return false;
+  Source own;
+  const Source* src = source;
+  if (source) {
+    own = *source;
+    src = &own;
+  }
   std::uint8_t code = static_cast<std::uint8_t>(rop >> 16);
   bool useS = UsesSource(code);
   if (useS && !src) return false;
@@ -285,6 +296,25 @@ bool Blit(HDC__* dc, int x, int y, int w, int h, const Source* src, int sx, int 
     recorder.emplace(dc, RECT{left, top, left + dw, top + dh}, solid, colour, useS ? rop : 0);
   }
 
+  // A blank store filled whole with one colour stays blank, in that colour;
+  // otherwise its pixels are made now.
+  if (dest->blank) {
+    const RECT whole{0, 0, dest->width, dest->height};
+    const bool solid = !useS && (code == 0x00 || code == 0xFF || (code == 0xF0 && pat.solid));
+    if (solid && !dest->mono && !recorder && pieces.size() == 1 && EqualRect(&pieces.front(), &whole)) {
+      dest->blankColour = code == 0x00 ? kBlack : code == 0xFF ? kWhite : pat.colour;
+      return true;
+    }
+    wgi::Ready(dest);
+  }
+  // A blank source is copied as its colour; any other use makes its pixels.
+  const bool copiesBlank = useS && aw == dw && !mirrorX && code == 0xCC && src->mono == dest->mono;
+  if (useS && own.blank && (!copiesBlank || !own.bitmap->blank)) {
+    wgi::Ready(own.bitmap);
+    own.blank = false;
+    own.px = own.bitmap->px.data();
+  }
+
   // Source pixels converted to the destination's format.
   std::uint32_t monoText = 0, monoBack = 0;
   if (useS && src->mono && !dest->mono) {
@@ -316,12 +346,15 @@ bool Blit(HDC__* dc, int x, int y, int w, int h, const Source* src, int sx, int 
         srow = srcTop + fy;
         if (srow < 0 || srow >= src->height) continue;
       }
-      const std::uint32_t* srcRow = useS ? spx + static_cast<std::size_t>(srow) * src->width : nullptr;
+      const std::uint32_t* srcRow = useS && spx ? spx + static_cast<std::size_t>(srow) * src->width : nullptr;
       bool straight = useS && aw == dw && !mirrorX;
       if (straight && code == 0xCC && src->mono == dest->mono) {
         int a = std::max(r.left, left - srcLeft);
         int b = std::min(r.right, left - srcLeft + src->width);
-        if (a < b) std::memcpy(row + a, srcRow + (a - left + srcLeft), sizeof(std::uint32_t) * static_cast<std::size_t>(b - a));
+        if (a < b && src->blank)
+          std::fill(row + a, row + b, src->blankColour);
+        else if (a < b)
+          std::memcpy(row + a, srcRow + (a - left + srcLeft), sizeof(std::uint32_t) * static_cast<std::size_t>(b - a));
         continue;
       }
       if (!useS && (code == 0x00 || code == 0xFF)) {
@@ -403,9 +436,12 @@ bool Blit(HDC__* dc, int x, int y, int w, int h, const Source* src, int sx, int 
 
 Source DcSource(HDC__* src) {
   Source s;
-  wgBitmapObj* b = wgi::Surface(src);
+  wgBitmapObj* b = wgi::RawSurface(src);
   if (!b) return s;
-  s.px = b->px.data();
+  s.bitmap = b;
+  s.blank = b->blank;
+  s.blankColour = b->blankColour;
+  s.px = b->blank ? nullptr : b->px.data();
   s.width = b->width;
   s.height = b->height;
   s.mono = b->mono;
@@ -565,8 +601,7 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xSrc, int ySrc
   HDC__* s = wgi::Dc(src);
   if (!s) return 0;
   Source source = DcSource(s);
-  if (!source.px && (source.width || source.height)) return 0;
-  if (!wgi::Surface(s)) return 0;
+  if (!source.bitmap || (!source.px && !source.blank && (source.width || source.height))) return 0;
   POINT so = wgi::ToDevice(s, xSrc, ySrc);
   return Blit(d, x, y, w, h, &source, so.x, so.y, wSrc, hSrc, rop);
 }
@@ -864,7 +899,7 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, 
 
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info,
               UINT /*usage*/) {
-  auto* b = static_cast<wgBitmapObj*>(wgi::Obj(bitmap, wgKind::Bitmap));
+  auto* b = wgi::Ready(static_cast<wgBitmapObj*>(wgi::Obj(bitmap, wgKind::Bitmap)));
   if (!wgi::Dc(dc) || !b || !info) return 0;
   BITMAPINFOHEADER& h = info->bmiHeader;
   if (!bits) {

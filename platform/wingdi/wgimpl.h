@@ -27,6 +27,11 @@ struct wgBitmapObj : wgObject {
   bool mono = false;
   std::vector<std::uint32_t> px;
   HDC__* selectedIn = nullptr;
+  // A bitmap not used yet is all one colour and holds no pixels (px may
+  // hold the memory of a store it replaced): they are made on its first use
+  // (wgi::Ready), so that a store resized or never drawn on costs nothing.
+  bool blank = false;
+  std::uint32_t blankColour = 0;
 };
 
 struct wgPaletteObj : wgObject {
@@ -130,7 +135,14 @@ namespace wgi {
 void RegisterObject(wgObject* object);  // makes it a live handle
 HDC__* Dc(HDC dc);                       // null unless a live DC
 wgObject* Obj(HGDIOBJ h, wgKind kind);  // null unless a live object of that kind
-wgBitmapObj* Surface(HDC__* dc);         // the pixels the DC draws on
+wgBitmapObj* Surface(HDC__* dc);         // the pixels the DC draws on (made, see Ready)
+wgBitmapObj* RawSurface(HDC__* dc);      // the same, its pixels perhaps not made yet
+void MakePixels(wgBitmapObj* bitmap);
+// The bitmap with its pixels made: every use of px goes through it.
+inline wgBitmapObj* Ready(wgBitmapObj* bitmap) {
+  if (bitmap && bitmap->blank) MakePixels(bitmap);
+  return bitmap;
+}
 std::uint32_t Resolve(const HDC__* dc, COLORREF colour);  // 0xFFRRGGBB
 std::uint32_t ToMono(std::uint32_t pixel);
 const wgFontFace* Face(const HDC__* dc);
@@ -159,6 +171,6 @@ void RasterRow(std::uint8_t code, std::uint32_t* d, const std::uint32_t* s, cons
 // For tests: the Qt faces draw every glyph through QPainter, the reference
 // their own blending of the glyphs' coverage is checked against.
 void SetPainterGlyphs(bool on);
-// Starts Qt and adds the bundled faces (once); false when Qt cannot run.
+// Starts Qt and adds every bundled face (once); false when Qt cannot run.
 bool EnsureQtFonts();
 }  // namespace wgi

@@ -8,6 +8,7 @@
 
 #include "foundation/slotcache.h"
 #include "platform/wingdi/wgimpl.h"
+#include "platform/wingdi/wgqtapp.h"
 
 namespace {
 
@@ -501,7 +502,7 @@ HBRUSH CreateSolidBrush(COLORREF colour) {
 }
 
 HBRUSH CreatePatternBrush(HBITMAP bitmap) {
-  auto* bm = static_cast<wgBitmapObj*>(wgi::Obj(bitmap, wgKind::Bitmap));
+  auto* bm = wgi::Ready(static_cast<wgBitmapObj*>(wgi::Obj(bitmap, wgKind::Bitmap)));
   if (!bm || bm->width <= 0 || bm->height <= 0) return nullptr;
   auto* b = Register(new HBRUSH__);
   b->style = BS_PATTERN;
@@ -627,12 +628,17 @@ COLORREF GetNearestColor(HDC dc, COLORREF colour) {
   HDC__* d = wgi::Dc(dc);
   if (!d) return CLR_INVALID;
   std::uint32_t px = wgi::Resolve(d, colour);
-  wgBitmapObj* s = wgi::Surface(d);
+  wgBitmapObj* s = wgi::RawSurface(d);
   if (s && s->mono) px = wgi::ToMono(px);
   return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
 }
 
 namespace wgi {
+
+void MakePixels(wgBitmapObj* b) {
+  b->blank = false;
+  b->px.assign(static_cast<std::size_t>(b->width) * b->height, b->blankColour);
+}
 
 std::uint32_t Resolve(const HDC__* dc, COLORREF colour) {
   if ((colour >> 24) == 1) {
@@ -657,17 +663,23 @@ std::uint32_t ToMono(std::uint32_t px) {
 // ---- Bitmaps --------------------------------------------------------------
 
 namespace {
-wgBitmapObj* Bmp(HBITMAP h) { return static_cast<wgBitmapObj*>(wgi::Obj(h, wgKind::Bitmap)); }
+// A bitmap by its handle, its pixels made; RawBmp leaves them unmade.
+wgBitmapObj* RawBmp(HBITMAP h) { return static_cast<wgBitmapObj*>(wgi::Obj(h, wgKind::Bitmap)); }
+wgBitmapObj* Bmp(HBITMAP h) { return wgi::Ready(RawBmp(h)); }
 
 constexpr long kMaxPixels = 64L * 1024 * 1024;
 
-wgBitmapObj* NewBitmap(int width, int height, bool mono) {
+// A new bitmap, black, whose pixels are made on its first use; `recycled`
+// is memory it may reuse for them.
+wgBitmapObj* NewBitmap(int width, int height, bool mono, std::vector<std::uint32_t> recycled = {}) {
   if (width < 0 || height < 0 || static_cast<long>(width) * height > kMaxPixels) return nullptr;
   auto* b = new wgBitmapObj;
   b->width = width;
   b->height = height;
   b->mono = mono;
-  b->px.assign(static_cast<std::size_t>(width) * height, mono ? 0xFF000000u : 0xFF000000u);
+  b->px = std::move(recycled);
+  b->blank = true;
+  b->blankColour = 0xFF000000u;
   return Register(b);
 }
 
@@ -733,7 +745,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
   HDC__* d = wgi::Dc(dc);
   if (!d) return nullptr;
-  wgBitmapObj* s = wgi::Surface(d);
+  wgBitmapObj* s = wgi::RawSurface(d);
   return NewBitmap(width, height, s && s->mono);
 }
 
@@ -824,7 +836,7 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
   if (!wgDibToPixels(ih, colours.data(), static_cast<int>(colours.size()), bits, DibImageSize(ih),
                      px.data()))
     return nullptr;
-  wgBitmapObj* b = NewBitmap(w, h, false);
+  wgBitmapObj* b = wgi::Ready(NewBitmap(w, h, false));
   if (!b) return nullptr;
   for (std::size_t i = 0; i < px.size(); ++i) b->px[i] = 0xFF000000u | px[i];
   return b;
@@ -835,6 +847,19 @@ COLORREF wgGetBitmapPixel(HBITMAP bitmap, int x, int y) {
   if (!b || x < 0 || y < 0 || x >= b->width || y >= b->height) return CLR_INVALID;
   std::uint32_t p = b->px[static_cast<std::size_t>(y) * b->width + x];
   return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+bool wgTakeBitmapPixels(HBITMAP bitmap, std::vector<std::uint32_t>* pixels, int* width, int* height) {
+  wgBitmapObj* b = Bmp(bitmap);
+  if (!b || !pixels) return false;
+  *pixels = std::move(b->px);
+  if (width) *width = b->width;
+  if (height) *height = b->height;
+  // What is left is blank again: a later use makes its pixels anew.
+  b->px = {};
+  b->blank = true;
+  b->blankColour = 0xFF000000u;
+  return true;
 }
 
 std::uint32_t* wgBitmapPixels(HBITMAP bitmap, int* width, int* height, bool* monochrome) {
@@ -929,19 +954,23 @@ std::map<HWND, wgBitmapObj*>& FrameSurfaces() {
   return *surfaces;
 }
 
-// Replaces the store of a window in the map (none for a zero size).
+// Replaces the store of a window in the map (none for a zero size). The
+// new store, in the window colour, reuses the memory of the one it
+// replaces, and its pixels are made when it is first drawn or shown.
 bool ResetSurface(std::map<HWND, wgBitmapObj*>& map, HWND hwnd, int width, int height) {
+  std::vector<std::uint32_t> recycled;
   auto it = map.find(hwnd);
   if (it != map.end()) {
+    recycled = std::move(it->second->px);
     Objects().Erase(it->second);
     delete it->second;
     map.erase(it);
   }
   if (!hwnd || width <= 0 || height <= 0) return true;
-  wgBitmapObj* b = NewBitmap(width, height, false);
+  wgBitmapObj* b = NewBitmap(width, height, false, std::move(recycled));
   if (!b) return false;
   b->stock = true;  // owned by the window
-  std::fill(b->px.begin(), b->px.end(), 0xFF000000u | wgi::Resolve(nullptr, GetSysColor(COLOR_WINDOW)));
+  b->blankColour = 0xFF000000u | wgi::Resolve(nullptr, GetSysColor(COLOR_WINDOW));
   map[hwnd] = b;
   return true;
 }
@@ -992,11 +1021,11 @@ HDC NewDC(HDC__::Kind kind, HWND hwnd) {
 }  // namespace
 
 namespace wgi {
-wgBitmapObj* Surface(HDC__* dc) {
+wgBitmapObj* RawSurface(HDC__* dc) {
   if (!dc) return nullptr;
   switch (dc->kind) {
     case HDC__::Kind::Memory:
-      return Bmp(dc->s.bitmap);
+      return static_cast<wgBitmapObj*>(wgi::Obj(dc->s.bitmap, wgKind::Bitmap));
     case HDC__::Kind::Window: {
       auto it = WindowSurfaces().find(dc->hwnd);
       return it == WindowSurfaces().end() ? nullptr : it->second;
@@ -1009,6 +1038,8 @@ wgBitmapObj* Surface(HDC__* dc) {
       return ScreenSurface();
   }
 }
+
+wgBitmapObj* Surface(HDC__* dc) { return Ready(RawSurface(dc)); }
 
 POINT ToDevice(const HDC__* dc, int x, int y) {
   return POINT{x - dc->s.winOrg.x + dc->s.vpOrg.x, y - dc->s.winOrg.y + dc->s.vpOrg.y};
@@ -1091,10 +1122,9 @@ HDC ClientDC(HWND hwnd) {
   RECT rc{};
   if (hwnd && GetClientRect(hwnd, &rc)) {
     int width = rc.right - rc.left, height = rc.bottom - rc.top;
-    int w = 0, h = 0;
+    // The size is read from the store itself: its pixels are not needed.
     HBITMAP store = wgGetWindowSurface(hwnd);
-    if (store) wgBitmapPixels(store, &w, &h, nullptr);
-    if (!store || w != width || h != height) wgSetWindowSurface(hwnd, width, height);
+    if (!store || store->width != width || store->height != height) wgSetWindowSurface(hwnd, width, height);
   }
   return wgGetDC(hwnd);
 }
@@ -1161,9 +1191,9 @@ HDC wgCreateDeviceDC(wgDevice device) {
 BOOL DeleteDC(HDC dc) {
   HDC__* d = wgi::Dc(dc);
   if (!d) return 0;
-  if (wgBitmapObj* b = Bmp(d->s.bitmap)) b->selectedIn = nullptr;
+  if (wgBitmapObj* b = RawBmp(d->s.bitmap)) b->selectedIn = nullptr;
   for (const wgDCState& saved : d->saved)
-    if (wgBitmapObj* b = Bmp(saved.bitmap); b && b->selectedIn == d) b->selectedIn = nullptr;
+    if (wgBitmapObj* b = RawBmp(saved.bitmap); b && b->selectedIn == d) b->selectedIn = nullptr;
   std::shared_ptr<wgDevice> device = std::move(d->device);
   ForgetDc(d);
   delete d;
@@ -1188,8 +1218,8 @@ BOOL RestoreDC(HDC dc, int saved) {
   d->s = d->saved[static_cast<std::size_t>(level - 1)];
   d->saved.resize(static_cast<std::size_t>(level - 1));
   if (oldBitmap != d->s.bitmap) {
-    if (wgBitmapObj* b = Bmp(oldBitmap)) b->selectedIn = nullptr;
-    if (wgBitmapObj* b = Bmp(d->s.bitmap)) b->selectedIn = d;
+    if (wgBitmapObj* b = RawBmp(oldBitmap)) b->selectedIn = nullptr;
+    if (wgBitmapObj* b = RawBmp(d->s.bitmap)) b->selectedIn = d;
   }
   return 1;
 }
@@ -1204,7 +1234,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
       if (d->kind != HDC__::Kind::Memory) return nullptr;
       if (b->selectedIn && b->selectedIn != d) return nullptr;
       HBITMAP old = d->s.bitmap;
-      if (wgBitmapObj* ob = Bmp(old)) ob->selectedIn = nullptr;
+      if (wgBitmapObj* ob = RawBmp(old)) ob->selectedIn = nullptr;
       b->selectedIn = b->stock ? nullptr : d;
       d->s.bitmap = b;
       d->s.clip.reset();
@@ -1262,7 +1292,7 @@ int GetDeviceCaps(HDC dc, int index) {
     int answer = d->device->caps(index);
     if (answer >= 0) return answer;
   }
-  wgBitmapObj* s = wgi::Surface(d);
+  wgBitmapObj* s = wgi::RawSurface(d);
   bool mono = s && s->mono;
   bool palette = !mono && g_screenDepth == 8;
   switch (index) {
@@ -1382,7 +1412,7 @@ namespace {
 wgRegion CurrentClip(HDC__* d) {
   if (d->s.clip) return *d->s.clip;
   wgRegion r;
-  wgBitmapObj* s = wgi::Surface(d);
+  wgBitmapObj* s = wgi::RawSurface(d);
   r.Set(RECT{0, 0, s ? s->width : 0, s ? s->height : 0});
   return r;
 }
@@ -1447,7 +1477,7 @@ int GetClipBox(HDC dc, RECT* rc) {
   HDC__* d = wgi::Dc(dc);
   if (!d || !rc) return RGN_ERROR;
   wgRegion clip = CurrentClip(d);
-  wgBitmapObj* s = wgi::Surface(d);
+  wgBitmapObj* s = wgi::RawSurface(d);
   wgRegion bounds;
   bounds.Set(RECT{0, 0, s ? s->width : 0, s ? s->height : 0});
   clip.Combine(clip, bounds, RGN_AND);
@@ -1472,11 +1502,11 @@ BOOL PtVisible(HDC dc, int x, int y) {
   HDC__* d = wgi::Dc(dc);
   if (!d) return 0;
   POINT p = wgi::ToDevice(d, x, y);
-  return !wgi::VisiblePieces(d, wgi::Surface(d), RECT{p.x, p.y, p.x + 1, p.y + 1}).empty();
+  return !wgi::VisiblePieces(d, wgi::RawSurface(d), RECT{p.x, p.y, p.x + 1, p.y + 1}).empty();
 }
 
 BOOL RectVisible(HDC dc, const RECT* rc) {
   HDC__* d = wgi::Dc(dc);
   if (!d || !rc) return 0;
-  return !wgi::VisiblePieces(d, wgi::Surface(d), DeviceRect(d, rc->left, rc->top, rc->right, rc->bottom)).empty();
+  return !wgi::VisiblePieces(d, wgi::RawSurface(d), DeviceRect(d, rc->left, rc->top, rc->right, rc->bottom)).empty();
 }

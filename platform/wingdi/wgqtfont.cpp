@@ -19,8 +19,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -48,24 +53,137 @@ QStringList FontFolders() {
 
 // Qt needs an application object for fonts; the program's presentation layer
 // makes one, and headless users get an offscreen one here.
-bool EnsureQt() {
-  static bool ready = [] {
-    if (!wgEnsureQtApplication()) return false;
-    // A face file found in an earlier folder is not added again: an
-    // installation ships copies of the system's files, and every file
-    // added is read and indexed whole.
-    QSet<QString> added;
+bool EnsureQt() { return wgEnsureQtApplication(); }
+
+// The bundled face files, found by the family names their name tables give
+// and added to Qt's fonts by family as faces of it are asked for: every
+// file added is read and indexed whole, and a start draws with a few
+// families only. A file found in an earlier folder is not taken again (an
+// installation ships copies of the system's files). Whatever may reach a
+// family by other ways than its name (a character a face lacks, rich text,
+// the list of families) first adds them all (wgAddBundledFaces).
+class BundledFaces {
+ public:
+  BundledFaces() {
+    QSet<QString> seen;
     for (const QString& dir : FontFolders()) {
       QDir folder(dir);
       for (const QString& file : folder.entryList({"*.ttf", "*.otf"}, QDir::Files)) {
-        if (added.contains(file)) continue;
-        added.insert(file);
-        QFontDatabase::addApplicationFont(folder.filePath(file));
+        if (seen.contains(file)) continue;
+        seen.insert(file);
+        const std::size_t index = m_files.size();
+        m_files.push_back(File{folder.filePath(file), false});
+        for (const std::string& family : FamilyNames(folder.filePath(file).toStdString())) m_byFamily[family].push_back(index);
       }
     }
+  }
+
+  void AddFamily(const std::string& family) {
+    if (m_allAdded) return;
+    auto it = m_byFamily.find(Lower(family));
+    if (it == m_byFamily.end()) return;
+    for (std::size_t index : it->second) Add(m_files[index]);
+  }
+
+  // True when a file was added by it.
+  bool AddAll() {
+    if (m_allAdded) return false;
+    m_allAdded = true;
+    bool any = false;
+    for (File& file : m_files) any = Add(file) || any;
+    return any;
+  }
+
+ private:
+  struct File {
+    QString path;
+    bool added = false;
+  };
+
+  static bool Add(File& file) {
+    if (file.added) return false;
+    file.added = true;
+    QFontDatabase::addApplicationFont(file.path);
     return true;
-  }();
-  return ready;
+  }
+
+  static std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  }
+
+  // The family names (name ids 1, 16 and 21, any language, in lower case)
+  // of the faces of a TrueType or OpenType file or collection; none for a
+  // file that is not one.
+  static std::vector<std::string> FamilyNames(const std::string& path) {
+    std::vector<std::string> names;
+    std::ifstream in(path, std::ios::binary);
+    auto read = [&in](std::uint64_t at, std::size_t n, std::vector<std::uint8_t>* out) {
+      out->assign(n, 0);
+      in.clear();
+      in.seekg(static_cast<std::streamoff>(at));
+      return n == 0 || static_cast<bool>(in.read(reinterpret_cast<char*>(out->data()), static_cast<std::streamsize>(n)));
+    };
+    auto u16 = [](const std::vector<std::uint8_t>& b, std::size_t at) {
+      return at + 2 <= b.size() ? static_cast<unsigned>(b[at] << 8 | b[at + 1]) : 0u;
+    };
+    auto u32 = [&u16](const std::vector<std::uint8_t>& b, std::size_t at) {
+      return static_cast<std::uint32_t>(u16(b, at)) << 16 | u16(b, at + 2);
+    };
+    std::vector<std::uint8_t> head;
+    if (!in || !read(0, 12, &head)) return names;
+    std::vector<std::uint32_t> fonts{0};
+    if (std::memcmp(head.data(), "ttcf", 4) == 0) {
+      const std::uint32_t count = std::min<std::uint32_t>(u32(head, 8), 64);
+      std::vector<std::uint8_t> offsets;
+      if (!read(12, count * 4u, &offsets)) return names;
+      fonts.clear();
+      for (std::uint32_t k = 0; k < count; ++k) fonts.push_back(u32(offsets, k * 4u));
+    }
+    for (std::uint32_t font : fonts) {
+      std::vector<std::uint8_t> directory;
+      if (!read(font, 12, &directory)) continue;
+      const unsigned tables = std::min(u16(directory, 4), 256u);
+      if (!read(font, 12 + 16u * tables, &directory)) continue;
+      for (unsigned t = 0; t < tables; ++t) {
+        const std::size_t record = 12 + 16u * t;
+        if (std::memcmp(directory.data() + record, "name", 4) != 0) continue;
+        const std::uint32_t offset = u32(directory, record + 8);
+        const std::uint32_t length = std::min<std::uint32_t>(u32(directory, record + 12), 1u << 20);
+        std::vector<std::uint8_t> table;
+        if (!read(offset, length, &table)) break;
+        const unsigned count = u16(table, 2);
+        const unsigned strings = u16(table, 4);
+        for (unsigned k = 0; k < count; ++k) {
+          const std::size_t at = 6 + 12u * k;
+          if (at + 12 > table.size()) break;
+          const unsigned platform = u16(table, at), nameId = u16(table, at + 6);
+          const std::size_t size = u16(table, at + 8), start = strings + std::size_t{u16(table, at + 10)};
+          if ((nameId != 1 && nameId != 16 && nameId != 21) || start + size > table.size()) continue;
+          std::string name;
+          if (platform == 0 || platform == 3) {
+            // UTF-16, big-endian: the family names in use are ASCII.
+            for (std::size_t c = start; c + 1 < start + size; c += 2)
+              name.push_back(table[c] == 0 && table[c + 1] < 0x80 ? static_cast<char>(table[c + 1]) : '?');
+          } else if (platform == 1) {
+            name.assign(reinterpret_cast<const char*>(table.data() + start), size);
+          }
+          if (!name.empty()) names.push_back(Lower(name));
+        }
+        break;
+      }
+    }
+    return names;
+  }
+
+  std::vector<File> m_files;
+  std::map<std::string, std::vector<std::size_t>> m_byFamily;
+  bool m_allAdded = false;
+};
+
+BundledFaces& Bundled() {
+  static auto* faces = new BundledFaces();
+  return *faces;
 }
 
 bool g_painterGlyphs = false;  // tests: every glyph through QPainter
@@ -166,9 +284,13 @@ class QtFace : public wgFontFace {
       // Measured at first use: a face made for a squeezed trial of a text
       // measures a few characters only, and every measured glyph is loaded.
       int& advance = m_latin[ch];
-      if (advance == kNotMeasured) advance = m_metrics->horizontalAdvance(QChar(static_cast<char16_t>(ch)));
+      if (advance == kNotMeasured) {
+        if (ch > 0x20 && m_latinGlyphs[ch] == 0) AllFamilies();
+        advance = m_metrics->horizontalAdvance(QChar(static_cast<char16_t>(ch)));
+      }
       return advance;
     }
+    if (GlyphOf(m_raw, ch) == 0) AllFamilies();
     char32_t c = ch;
     return m_metrics->horizontalAdvance(QString::fromUcs4(&c, 1));
   }
@@ -238,6 +360,7 @@ class QtFace : public wgFontFace {
 
   void DrawByPainter(const wgGlyphTarget& t, int x, int y, std::u32string_view text, const int* advances,
                      std::uint32_t colour) const {
+    AllFamilies();
     QImage image(reinterpret_cast<uchar*>(t.pixels), t.width, t.height, t.stride * 4, QImage::Format_RGB32);
     QPainter painter(&image);
     QRegion clip;
@@ -280,13 +403,26 @@ class QtFace : public wgFontFace {
     painter.drawGlyphRun(QPointF(0, 0), run);
   }
 
+  // A character the face lacks is measured and drawn in a face Qt falls
+  // back to, which may be any bundled face: they are all added first, and
+  // the face's font and metrics made again to see them.
+  void AllFamilies() const {
+    if (m_allFamilies) return;
+    m_allFamilies = true;
+    if (!Bundled().AddAll()) return;
+    m_font.setFamily(m_family);
+    m_mono.setFamily(m_family);
+    m_metrics = std::make_unique<QFontMetrics>(m_font);
+  }
+
   QString m_family;
-  QFont m_font;
-  QFont m_mono;
+  mutable QFont m_font;
+  mutable QFont m_mono;
+  mutable bool m_allFamilies = false;
   TEXTMETRIC m_tm;
   static constexpr int kNotMeasured = -1;
   mutable std::array<int, 256> m_latin{};
-  std::unique_ptr<QFontMetrics> m_metrics;
+  mutable std::unique_ptr<QFontMetrics> m_metrics;
   QRawFont m_raw;
   std::array<quint32, 256> m_latinGlyphs{};
   // The face without antialiasing, loaded at its first monochrome drawing
@@ -327,7 +463,9 @@ class QtBackend : public wgFontBackend {
  public:
   std::unique_ptr<wgFontFace> Realise(const LOGFONT& lf) override {
     if (!EnsureQt()) return nullptr;
-    return std::make_unique<QtFace>(lf, QString::fromStdString(wgSubstituteFace(lf)));
+    const std::string family = wgSubstituteFace(lf);
+    Bundled().AddFamily(family);
+    return std::make_unique<QtFace>(lf, QString::fromStdString(family));
   }
 };
 
@@ -349,7 +487,15 @@ bool wgEnsureQtApplication() {
 
 void wgi::SetPainterGlyphs(bool on) { g_painterGlyphs = on; }
 
-bool wgi::EnsureQtFonts() { return EnsureQt(); }
+bool wgi::EnsureQtFonts() {
+  if (!EnsureQt()) return false;
+  wgAddBundledFaces();
+  return true;
+}
+
+void wgAddBundledFaces() {
+  if (EnsureQt()) (void)Bundled().AddAll();
+}
 
 std::shared_ptr<wgFontBackend> wgQtFontBackend() {
   static std::shared_ptr<wgFontBackend> backend = std::make_shared<QtBackend>();

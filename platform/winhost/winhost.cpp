@@ -253,18 +253,21 @@ void HostWindow::wheelEvent(QWheelEvent* e) {
   e->accept();
 }
 
-// The picture of a part of a window as an image (a copy: the bitmap is
-// deleted).
+// The picture of a part of a window as an image, which takes over the
+// pixels of the bitmap it was drawn on (the bitmap is deleted).
 QImage Picture(HWND hwnd, const RECT& part) {
   HBITMAP bitmap = wxCaptureWindowPart(hwnd, &part);
   if (!bitmap) return {};
   int w = 0, h = 0;
-  bool mono = false;
-  std::uint32_t* px = wgBitmapPixels(bitmap, &w, &h, &mono);
+  auto pixels = std::make_unique<std::vector<std::uint32_t>>();
   QImage image;
-  if (px)
-    image = QImage(reinterpret_cast<const uchar*>(px), w, h, static_cast<qsizetype>(w) * 4, QImage::Format_RGB32)
-                .copy();
+  if (wgTakeBitmapPixels(bitmap, pixels.get(), &w, &h) && w > 0 && h > 0 &&
+      pixels->size() >= static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
+    std::vector<std::uint32_t>* owned = pixels.release();
+    image = QImage(
+        reinterpret_cast<uchar*>(owned->data()), w, h, static_cast<qsizetype>(w) * 4, QImage::Format_RGB32,
+        [](void* held) { delete static_cast<std::vector<std::uint32_t>*>(held); }, owned);
+  }
   DeleteObject(bitmap);
   return image;
 }

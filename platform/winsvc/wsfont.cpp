@@ -66,6 +66,7 @@ BOOL RemoveFontResource(const char* path) {
 
 int EnumFontFamilies(HDC /*dc*/, const char* family, const FONTENUMPROC& proc, LPARAM lParam) {
   if (!proc || !wgEnsureQtApplication()) return 1;
+  wgAddBundledFaces();
   QStringList families;
   if (family && *family) {
     // A Windows name the program knows stands for its bundled face; other

@@ -1,16 +1,8 @@
 // The media window: one clip per window, decoded by Qt Multimedia (a
-// QMediaPlayer into a QVideoSink, no Qt window) or by a scripted backend of
-// the tests, shown as the window's picture and steered by the MCI window
-// messages and mciSendCommand.
-#include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
-#include <QtCore/QUrl>
-#include <QtGui/QImage>
-#include <QtMultimedia/QAudioOutput>
-#include <QtMultimedia/QMediaPlayer>
-#include <QtMultimedia/QVideoFrame>
-#include <QtMultimedia/QVideoSink>
+// QMediaPlayer into a QVideoSink, no Qt window; in the media library the
+// program loads the first time a clip opens, see wsqtmedia.h) or by a
+// scripted backend of the tests, shown as the window's picture and steered
+// by the MCI window messages and mciSendCommand.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +10,8 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "platform/wingdi/wgqtapp.h"
 #include "platform/winsvc/wsimpl.h"
+#include "platform/winsvc/wsqtmedia.h"
 
 namespace {
 
@@ -29,27 +21,9 @@ constexpr UINT_PTR kDriveTimer = 1;
 // first frame has come, more often, so that the picture follows Play at once.
 constexpr UINT kDriveMs = 50;
 constexpr UINT kFirstFrameDriveMs = 1;
-// How long opening a clip waits for the decoder to read it (real time).
-constexpr int kOpenWaitMs = 5000;
 constexpr char kFileNotFound[] = "The specified file cannot be found. Make sure the path and filename are correct.";
 
-// What a media window needs of a decoder. Positions are milliseconds.
-class Backend {
- public:
-  virtual ~Backend() = default;
-  virtual MCIERROR Open(const std::string& path, std::string* error) = 0;
-  virtual MCIERROR Play(std::string* error) = 0;
-  virtual void Pause(LPARAM mode) = 0;  // MCI_MODE_PAUSE or MCI_MODE_STOP
-  virtual void Seek(long position) = 0;
-  // Lets the decoder catch up with the time that passed.
-  virtual void Drive() = 0;
-  virtual long Length() const = 0;
-  virtual long Position() const = 0;
-  virtual LPARAM Mode() const = 0;
-  virtual SIZE Size() const = 0;
-  // A frame not taken yet: rows of 0x00RRGGBB, top row first.
-  virtual bool TakeFrame(std::vector<std::uint32_t>* pixels, SIZE* size) = 0;
-};
+using Backend = ws::MediaBackend;
 
 // ---- The scripted backend ------------------------------------------------
 
@@ -129,123 +103,6 @@ class ScriptedBackend final : public Backend {
   long m_from = 0;
   DWORD m_started = 0;
   int m_shown = -1;
-};
-
-// ---- Qt Multimedia -------------------------------------------------------
-
-// Chooses the FFmpeg backend before the first player is made: the default
-// GStreamer one crashes opening a clip when its plugin packages are missing.
-bool EnsureMedia() {
-  static const bool chosen = [] {
-    setenv("QT_MEDIA_BACKEND", "ffmpeg", 1);
-    return true;
-  }();
-  return chosen && wgEnsureQtApplication();
-}
-
-class QtBackend final : public Backend {
- public:
-  QtBackend() {
-    m_player.setVideoSink(&m_sink);
-    if (wsIsShown()) {
-      m_audio = std::make_unique<QAudioOutput>();
-      m_player.setAudioOutput(m_audio.get());
-    }
-    // Frames come from the decoder's thread: the player, which lives on
-    // ours, takes them as queued events.
-    QObject::connect(&m_sink, &QVideoSink::videoFrameChanged, &m_player, [this](const QVideoFrame& frame) {
-      QImage image = frame.toImage();
-      if (image.isNull()) return;
-      image = image.convertToFormat(QImage::Format_RGB32);
-      m_frameSize = SIZE{image.width(), image.height()};
-      m_frame.resize(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
-      for (int y = 0; y < image.height(); ++y)
-        std::memcpy(m_frame.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width()),
-                    image.constScanLine(y), static_cast<std::size_t>(image.width()) * 4);
-      m_newFrame = true;
-    });
-    QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_player, [this](QMediaPlayer::MediaStatus status) {
-      if (status == QMediaPlayer::EndOfMedia) {
-        m_atEnd = true;
-        m_mode = MCI_MODE_STOP;
-      }
-    });
-    // A clip that fails while it plays stops there.
-    QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player, [this](QMediaPlayer::Error, const QString&) {
-      if (m_mode == MCI_MODE_PLAY) m_mode = MCI_MODE_STOP;
-    });
-  }
-  MCIERROR Open(const std::string& path, std::string* error) override {
-    m_player.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
-    QElapsedTimer waited;
-    waited.start();
-    while (m_player.error() == QMediaPlayer::NoError && m_player.mediaStatus() == QMediaPlayer::LoadingMedia &&
-           waited.elapsed() < kOpenWaitMs)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (m_player.error() != QMediaPlayer::NoError || m_player.mediaStatus() == QMediaPlayer::InvalidMedia) {
-      *error = m_player.errorString().isEmpty() ? std::string("The clip cannot be decoded.")
-                                                : m_player.errorString().toStdString();
-      return MCIERR_INVALID_FILE;
-    }
-    if (m_player.mediaStatus() == QMediaPlayer::LoadingMedia || m_player.duration() <= 0) {
-      *error = "The clip cannot be decoded.";
-      return MCIERR_INVALID_FILE;
-    }
-    return 0;
-  }
-  MCIERROR Play(std::string* error) override {
-    if (m_atEnd) {
-      m_mode = MCI_MODE_STOP;
-      return 0;
-    }
-    m_player.play();
-    if (m_player.error() != QMediaPlayer::NoError) {
-      *error = m_player.errorString().toStdString();
-      return MCIERR_HARDWARE;
-    }
-    m_mode = MCI_MODE_PLAY;
-    return 0;
-  }
-  void Pause(LPARAM mode) override {
-    if (m_player.playbackState() == QMediaPlayer::PlayingState) m_player.pause();
-    m_mode = mode;
-  }
-  void Seek(long position) override {
-    long length = Length();
-    position = std::clamp(position, 0L, length);
-    m_atEnd = length > 0 && position >= length;
-    if (!m_atEnd) m_player.setPosition(position);
-    if (m_mode == MCI_MODE_PLAY) Pause(MCI_MODE_STOP);
-  }
-  void Drive() override {
-    // While shown, the host's wait runs Qt's events.
-    if (!wsIsShown()) QCoreApplication::processEvents(QEventLoop::AllEvents);
-  }
-  long Length() const override { return static_cast<long>(m_player.duration()); }
-  long Position() const override { return m_atEnd ? Length() : static_cast<long>(m_player.position()); }
-  LPARAM Mode() const override { return m_mode; }
-  SIZE Size() const override {
-    QSize size = m_sink.videoSize();
-    if (size.isValid() && !size.isEmpty()) return SIZE{size.width(), size.height()};
-    return m_frameSize;
-  }
-  bool TakeFrame(std::vector<std::uint32_t>* pixels, SIZE* size) override {
-    if (!m_newFrame) return false;
-    m_newFrame = false;
-    *pixels = m_frame;
-    *size = m_frameSize;
-    return true;
-  }
-
- private:
-  QMediaPlayer m_player;
-  QVideoSink m_sink;
-  std::unique_ptr<QAudioOutput> m_audio;
-  std::vector<std::uint32_t> m_frame;
-  SIZE m_frameSize{};
-  bool m_newFrame = false;
-  bool m_atEnd = false;
-  LPARAM m_mode = MCI_MODE_STOP;
 };
 
 // ---- The windows ---------------------------------------------------------
@@ -377,8 +234,9 @@ MCIERROR OpenClip(HWND hwnd, MediaWindow* w, const char* file) {
     struct stat info;
     if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
       return Fail(w, MCIERR_FILE_NOT_FOUND, kFileNotFound);
-    if (!EnsureMedia()) return Fail(w, MCIERR_CANNOT_LOAD_DRIVER, "No media player is available.");
-    backend = std::make_unique<QtBackend>();
+    ws::MediaLibrary* library = ws::LoadMediaLibrary();
+    if (!library) return Fail(w, MCIERR_CANNOT_LOAD_DRIVER, "No media player is available.");
+    backend = library->NewPlayer(wsIsShown());
   }
   std::string text;
   if (MCIERROR error = backend->Open(path, &text)) return Fail(w, error, text);
@@ -573,16 +431,6 @@ std::size_t wsMediaFrames(HWND media) {
 }
 
 double wsPlainPlayerFirstFrameMs(const std::string& path) {
-  if (!EnsureMedia()) return -1;
-  QElapsedTimer timer;
-  timer.start();
-  QMediaPlayer player;
-  QVideoSink sink;
-  player.setVideoSink(&sink);
-  bool framed = false;
-  QObject::connect(&sink, &QVideoSink::videoFrameChanged, &player, [&](const QVideoFrame&) { framed = true; });
-  player.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
-  player.play();
-  while (!framed && timer.elapsed() < kOpenWaitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return framed ? static_cast<double>(timer.nsecsElapsed()) / 1e6 : -1;
+  ws::MediaLibrary* library = ws::LoadMediaLibrary();
+  return library ? library->PlainPlayerFirstFrameMs(path) : -1;
 }

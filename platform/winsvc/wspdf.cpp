@@ -5,6 +5,8 @@
 // lossless images.
 #include "platform/winsvc/wspdf.h"
 
+#include "platform/wingdi/wgqtapp.h"
+
 #include <QtGui/QFontDatabase>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -30,6 +32,7 @@ QString FamilyOf(const wgDrawStep& step) {
   auto it = known->find(step.face);
   if (it != known->end()) return it->second;
   QString face = QString::fromStdString(step.face);
+  wgAddBundledFaces();
   QString family = QFontDatabase::hasFamily(face) ? face : QString::fromStdString(wgSubstituteFace(step.font));
   known->emplace(step.face, family);
   return family;

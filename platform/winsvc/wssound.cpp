@@ -1,17 +1,14 @@
 // Wave sounds: RIFF "WAVE" files with PCM data, checked here and played
-// through Qt's audio output while the program is shown.
-#include <QtCore/QBuffer>
-#include <QtCore/QByteArray>
-#include <QtMultimedia/QAudioFormat>
-#include <QtMultimedia/QAudioSink>
-#include <QtMultimedia/QMediaDevices>
+// through Qt's audio output (in the media library, see wsqtmedia.h) while
+// the program is shown and a sound server is there to play them.
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <span>
 
-#include "platform/wingdi/wgqtapp.h"
 #include "platform/winsvc/wsimpl.h"
+#include "platform/winsvc/wsqtmedia.h"
 
 namespace {
 
@@ -56,42 +53,18 @@ bool ParseWave(std::span<const std::uint8_t> bytes, Wave* wave) {
          (wave->bits == 8 || wave->bits == 16) && wave->rate > 0 && wave->rate <= 192000;
 }
 
-struct Player {
-  std::unique_ptr<QAudioSink> sink;
-  std::unique_ptr<QBuffer> buffer;
-  QByteArray bytes;
-};
-
-Player& Current() {
-  static auto* player = new Player();
-  return *player;
-}
-
 void Stop() {
-  Player& p = Current();
-  if (p.sink) p.sink->stop();
-  p.sink.reset();
-  p.buffer.reset();
-  p.bytes.clear();
+  if (ws::MediaLibrary* library = ws::LoadedMediaLibrary()) library->StopWave();
 }
 
 std::size_t g_lastBytes = 0;
 
 void Play(const Wave& wave) {
   Stop();
-  if (!wsIsShown() || !wgEnsureQtApplication()) return;
-  QAudioFormat format;
-  format.setChannelCount(wave.channels);
-  format.setSampleRate(wave.rate);
-  format.setSampleFormat(wave.bits == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
-  QAudioDevice device = QMediaDevices::defaultAudioOutput();
-  if (device.isNull() || !device.isFormatSupported(format)) return;
-  Player& p = Current();
-  p.bytes = QByteArray(reinterpret_cast<const char*>(wave.data.data()), static_cast<qsizetype>(wave.data.size()));
-  p.buffer = std::make_unique<QBuffer>(&p.bytes);
-  p.buffer->open(QIODevice::ReadOnly);
-  p.sink = std::make_unique<QAudioSink>(device, format);
-  p.sink->start(p.buffer.get());
+  if (!wsIsShown() || !ws::SoundServerReachable()) return;
+  ws::MediaLibrary* library = ws::LoadMediaLibrary();
+  if (!library) return;
+  library->PlayWave(ws::WaveSamples{wave.channels, wave.rate, wave.bits, wave.data.data(), wave.data.size()});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/wingdi/wgimpl.h"
+#include "platform/wingdi/wgqtapp.h"
 #include "platform/wingdi/wingdi.h"
 
 namespace {
@@ -289,6 +290,68 @@ TEST(WingdiRasterTest, BlitWithinOneBitmapCopiesFromTheOriginalPixels) {
   EXPECT_EQ(c.At(1, 0), Grey(0));
   EXPECT_EQ(c.At(2, 0), Grey(10));
   EXPECT_EQ(c.At(3, 0), Grey(20));
+}
+
+// A bitmap or window store whose pixels are not made yet (new, or filled
+// whole with one colour) draws, and is drawn from, exactly as one whose
+// pixels are: each operation runs once from an untouched source onto an
+// untouched target and once with both made, and the pictures agree.
+TEST(WingdiRasterTest, StoresNotDrawnOnYetDrawAsTheirColour) {
+  const struct {
+    const char* what;
+    bool fillSource;  // the source filled whole first (else new and black)
+    int w, h;         // the copy's size on the target (negative: mirrored)
+    DWORD rop;
+  } cases[] = {
+      {"copy", true, 3, 2, SRCCOPY},          {"new black source", false, 3, 2, SRCCOPY},
+      {"stretched", true, 6, 4, SRCCOPY},     {"mirrored", true, -3, 2, SRCCOPY},
+      {"inverting", true, 3, 2, SRCINVERT},   {"not source", true, 3, 2, NOTSRCCOPY},
+      {"past its edge", true, 5, 3, SRCCOPY},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<COLORREF> pictures[2];
+    for (int made = 0; made < 2; ++made) {
+      HDC src = CreateCompatibleDC(nullptr);
+      HBITMAP sb = CreateBitmap(3, 2, 1, 32, nullptr);
+      HGDIOBJ sOld = SelectObject(src, sb);
+      if (c.fillSource) PatBlt(src, -5, -5, 50, 50, WHITENESS);
+      Canvas dst(8, 5, false, Grey(0x40));
+      if (made) {
+        // Reading the pixels makes them.
+        ASSERT_NE(wgBitmapPixels(sb, nullptr, nullptr, nullptr), nullptr);
+        ASSERT_NE(wgBitmapPixels(dst.bitmap, nullptr, nullptr, nullptr), nullptr);
+      }
+      RECT part{1, 1, 7, 3};
+      HBRUSH red = CreateSolidBrush(RGB(200, 0, 0));
+      FillRect(dst.dc, &part, red);
+      DeleteObject(red);
+      StretchBlt(dst.dc, c.w < 0 ? 4 : 1, 1, c.w, c.h, src, 0, 0, c.w < 0 ? -3 : 3, 2, c.rop);
+      for (int y = 0; y < dst.height; ++y)
+        for (int x = 0; x < dst.width; ++x) pictures[made].push_back(dst.At(x, y));
+      SelectObject(src, sOld);
+      DeleteDC(src);
+      DeleteObject(sb);
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+  }
+  // A window store in the window colour copies onto itself, and its pixels
+  // can be taken whole, leaving it black.
+  HWND fake = reinterpret_cast<HWND>(0x2000);
+  ASSERT_TRUE(wgSetWindowSurface(fake, 4, 3));
+  HDC dc = wgGetDC(fake);
+  BitBlt(dc, 1, 1, 3, 2, dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 3, 2), GetSysColor(COLOR_WINDOW));
+  std::vector<std::uint32_t> taken;
+  int w = 0, h = 0;
+  ASSERT_TRUE(wgTakeBitmapPixels(wgGetWindowSurface(fake), &taken, &w, &h));
+  EXPECT_EQ(w * h, 12);
+  ASSERT_EQ(taken.size(), 12u);
+  EXPECT_EQ(taken[11] & 0xFFFFFFu, (GetRValue(GetSysColor(COLOR_WINDOW)) << 16u) |
+                                        (GetGValue(GetSysColor(COLOR_WINDOW)) << 8u) | GetBValue(GetSysColor(COLOR_WINDOW)));
+  EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 0, 0), RGB(0, 0, 0));
+  wgReleaseDC(fake, dc);
+  wgSetWindowSurface(fake, 0, 0);
 }
 
 TEST(WingdiRasterTest, PalettesFindNearestEntriesAndResolvePaletteIndexes) {

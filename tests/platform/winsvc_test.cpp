@@ -4,7 +4,9 @@
 #include "platform/winsvc/winsvc.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wgfont.h"
+#include "platform/winsvc/wsqtmedia.h"
 #include "platform/wintest/wtFixture.h"
 #include "tests/support/tempdir.h"
 
@@ -364,6 +367,49 @@ TEST_F(Services, SoundsAreCheckedAndSilentWhenHeadless) {
   EXPECT_FALSE(PlaySound(oddBits.data(), nullptr, SND_MEMORY));
   EXPECT_FALSE(PlaySound("/no/such/file.wav", nullptr, SND_FILENAME));
   EXPECT_TRUE(PlaySound(nullptr, nullptr, SND_PURGE));
+}
+
+// A sound is played, and the media library loaded for it, only when a
+// sound server's socket is there: a server named in the environment, or
+// the socket in the user's runtime folder.
+TEST_F(Services, ASoundServerIsReachableOnlyThroughItsSocketOrItsName) {
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool set;
+  } saved[] = {{"PULSE_SERVER", "", false}, {"PULSE_RUNTIME_PATH", "", false}, {"XDG_RUNTIME_DIR", "", false}};
+  for (Saved& v : saved) {
+    const char* now = getenv(v.name);
+    v.set = now != nullptr;
+    if (now) v.value = now;
+    unsetenv(v.name);
+  }
+  testsupport::TempDir runtime;
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  EXPECT_FALSE(ws::SoundServerReachable()) << "an empty runtime folder";
+  ASSERT_EQ(mkdir((runtime / "pulse").c_str(), 0700), 0);
+  runtime.Write("pulse/native", "");
+  EXPECT_FALSE(ws::SoundServerReachable()) << "a plain file is no socket";
+  std::remove((runtime / "pulse/native").c_str());
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = runtime / "pulse/native";
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  EXPECT_TRUE(ws::SoundServerReachable());
+  close(fd);
+  std::remove(socketPath.c_str());
+  setenv("PULSE_SERVER", "tcp:localhost:4713", 1);
+  EXPECT_TRUE(ws::SoundServerReachable());
+  for (const Saved& v : saved) {
+    if (v.set)
+      setenv(v.name, v.value.c_str(), 1);
+    else
+      unsetenv(v.name);
+  }
 }
 
 TEST_F(Services, ProgramsStartWithoutAShellAndAddressesOnlyByKnownSchemes) {
