@@ -44,7 +44,8 @@
   X(kNoCachedEntry, 11350, "no cached entry for a form set or definition")                                  \
   X(kGraphMismatch, 11390, "a saved calculation graph does not fit the form's calculation data") \
   X(kNoAlternatives, 998, "the form's definition has no alternative definitions")               \
-  X(kNotPrinted, 10262, "a forms print request that no form-list printer ran")
+  X(kNotPrinted, 10262, "a forms print request that no form-list printer ran")                               \
+  X(kFormulaBeyondBounds, 10263, "a library formula ran or held more than any formula may: the library is faulty")
 
 namespace zcalc {
 ZBS_STATUS_TABLE(ZCALC_STATUS_LIST, "zcalc::");

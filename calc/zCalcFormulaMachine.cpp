@@ -1,6 +1,7 @@
 #include "calc/zCalcFormulaMachine.h"
 
 #include <array>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <span>
@@ -27,7 +28,20 @@ int s_top = -1;
 int s_machines = 0;
 
 zCalcFormulaMachine* s_machine = nullptr;
-std::uint32_t s_instructionLimit = 0;
+std::uint32_t s_instructionLimit = zcalc::kMaxInstructions;
+// The outermost run and the blocks it calls share one account.
+int s_runDepth = 0;
+std::uint32_t s_executed = 0;
+std::uint64_t s_textBytes = 0;
+
+// Counts the text a run made; false once the run made more than it may.
+bool CountText(const zfdValueCell* value) {
+  if (value == nullptr || !value->HasText()) return true;
+  const char* text = nullptr;
+  value->GetTextPointer(&text);
+  if (text != nullptr) s_textBytes += std::strlen(text);
+  return s_textBytes <= zcalc::kMaxTextBytes;
+}
 
 }  // namespace
 
@@ -181,7 +195,9 @@ zCalcFormulaMachineBase::~zCalcFormulaMachineBase() {
 
 int zCalcFormulaMachineBase::GetTop() { return s_top; }
 
-void zCalcFormulaMachineBase::SetInstructionLimit(std::uint32_t limit) { s_instructionLimit = limit; }
+void zCalcFormulaMachineBase::SetInstructionLimit(std::uint32_t limit) {
+  s_instructionLimit = limit != 0 ? limit : zcalc::kMaxInstructions;
+}
 
 const zCalcVMValue* zCalcFormulaMachineBase::GetCell(int index) {
   return index >= 0 && index <= s_top ? s_stack[static_cast<std::size_t>(index)] : nullptr;
@@ -196,10 +212,14 @@ zbsStatus zCalcFormulaMachineBase::ExecuteBuiltin(std::uint8_t, const std::uint8
 
 bool zCalcFormulaMachineBase::IsFatalStatus(zbsStatus status) const {
   return status == zbs::kCapacity || status == zbs::kNoMemory || status == zbs::kNotFound ||
-         status == zcalc::kFatalInstruction;
+         status == zcalc::kFatalInstruction || status == zcalc::kFormulaBeyondBounds;
 }
 
 zbsStatus zCalcFormulaMachineBase::PushValue(zfdValueCell* value, std::uint16_t own, std::uint16_t kind) {
+  if (own != 0 && !CountText(value)) {
+    FreeValue(value);
+    return zcalc::kFormulaBeyondBounds;
+  }
   if (s_top + 1 >= static_cast<int>(zcalc::kStackCells) || s_stack[static_cast<std::size_t>(s_top + 1)] == nullptr) {
     if (own != 0) FreeValue(value);
     return zbs::kCapacity;
@@ -317,6 +337,30 @@ zbsStatus zCalcFormulaMachineBase::RunFormula() {
   if (m_reader == nullptr) return zbs::kBadArgument;
   zbsStatus status = m_reader->Open();
   if (status != 0) return status;
+  struct Account {
+    Account() {
+      if (s_runDepth++ == 0) {
+        s_executed = 0;
+        s_textBytes = 0;
+      }
+    }
+    ~Account() { --s_runDepth; }
+    Account(const Account&) = delete;
+    Account& operator=(const Account&) = delete;
+  } account;
+
+  // A block whose variables are more than any formula has is a library
+  // fault, not memory to take.
+  std::uint64_t slots = m_reader->GetLocalCount();
+  for (std::uint16_t a = 0; a < m_reader->GetArrayCount(); ++a) {
+    std::uint16_t local = 0;
+    std::uint16_t rows = 0;
+    if (m_reader->GetArray(a, &local, &rows)) slots += rows;
+  }
+  if (slots > zcalc::kMaxVariableSlots) {
+    m_reader->Close();
+    return zcalc::kFormulaBeyondBounds;
+  }
 
   // The run's variables live on the program's stack.
   std::optional<Frame> frame;
@@ -337,10 +381,9 @@ zbsStatus zCalcFormulaMachineBase::RunFormula() {
   });
 
   const int entryTop = s_top;
-  std::uint32_t executed = 0;
   while (status == 0) {
-    if (s_instructionLimit != 0 && ++executed > s_instructionLimit) {
-      status = zbs::kCapacity;
+    if (++s_executed > s_instructionLimit) {
+      status = zcalc::kFormulaBeyondBounds;
       break;
     }
     std::uint8_t opcode = 0;

@@ -28,6 +28,12 @@ inline constexpr std::uint16_t kStackCells = 300;
 inline constexpr std::uint8_t kEndOpcode = 57;
 // Function blocks nested deeper than this stop the run (status 2).
 inline constexpr int kMaxCallDepth = 64;
+// What one formula run may do, its function blocks included: no formula of
+// a sound library comes near these; a run that goes beyond one stops with
+// kFormulaBeyondBounds (a library fault).
+inline constexpr std::uint32_t kMaxInstructions = 5'000'000;
+inline constexpr std::uint64_t kMaxTextBytes = 16u << 20;  // texts the run makes, all told
+inline constexpr std::uint32_t kMaxVariableSlots = 1u << 18;  // locals and array rows of one block
 }  // namespace zcalc
 
 // A formula block's bytes with its header read and an instruction cursor.
@@ -149,8 +155,9 @@ class zCalcFormulaMachineBase {
   // Whether the opcode jumps to its operand position (opcodes 1-5; the
   // switches 34 and 35 carry positions too but are no jumps).
   virtual bool IsJumpOpcode(std::uint8_t opcode) const { return opcode >= 1 && opcode <= 5; }
-  // Ends runs after that many instructions with status 2 (0: no limit, as
-  // in the calculation engine; tools that run untrusted blocks set one).
+  // Ends runs after that many instructions with kFormulaBeyondBounds (0:
+  // zcalc::kMaxInstructions, as in the calculation engine; tools that run
+  // untrusted blocks set a lower one).
   static void SetInstructionLimit(std::uint32_t limit);
 
   // The stack: -1 when empty.

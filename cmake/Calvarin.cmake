@@ -97,12 +97,17 @@ function(calvarin_test folder)
   # One CTest entry per program: each program runs its tests in one process,
   # which is far cheaper under the sanitizers than a process per test.
   # Failing tests are named in the program's output (--output-on-failure).
-  add_test(NAME ${folder} COMMAND ${exe} --gtest_brief=1)
+  # The program's home is made before it starts (a folder of the run's
+  # homes, which the run's first test makes anew).
+  set(home ${CALVARIN_TEST_HOME}/${folder})
+  add_test(NAME ${folder} COMMAND sh -c "mkdir -p \"$HOME\" && exec \"$0\" --gtest_brief=1" $<TARGET_FILE:${exe}>)
   # Files go to the run's own temporary directory, which the test
-  # TemporaryFilesRemoved checks after every program has run; the per-user
-  # caches the program keeps go to the build tree, never the user's own.
+  # TemporaryFilesRemoved checks after every program has run; settings,
+  # data and prints to a home of the program's own (HomeUnchanged checks
+  # that the user's stayed as it was); the per-user caches the program keeps
+  # go to the build tree, never the user's own.
   set_tests_properties(${folder} PROPERTIES TIMEOUT 600
-    ENVIRONMENT "TMPDIR=${CALVARIN_TEST_TMPDIR};XDG_RUNTIME_DIR=${CALVARIN_TEST_RUNTIME};XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-cache"
+    ENVIRONMENT "TMPDIR=${CALVARIN_TEST_TMPDIR};XDG_RUNTIME_DIR=${CALVARIN_TEST_RUNTIME};XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-cache;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_STATE_HOME=${home}/.local/state"
     FIXTURES_REQUIRED calvarin_tmpdir)
 endfunction()
 

@@ -1,6 +1,7 @@
 # The temporary directory of a test run (cmake -DDIR=... -DMODE=... -P):
 # MODE fresh makes it anew and empty (and the private runtime directory
-# RUNTIME that Qt would otherwise make in it); MODE empty fails when anything
+# RUNTIME that Qt would otherwise make in it, and the folder HOMES of the
+# programs' homes); MODE empty fails when anything
 # is left in it, naming what, and empties it for the next run.
 if(NOT DIR)
   message(FATAL_ERROR "CheckTempDir: give -DDIR")
@@ -8,6 +9,12 @@ endif()
 if(MODE STREQUAL "fresh")
   file(REMOVE_RECURSE ${DIR})
   file(MAKE_DIRECTORY ${DIR})
+  # The test programs' homes (HOMES): made anew, each program's made by its
+  # first use.
+  if(HOMES)
+    file(REMOVE_RECURSE ${HOMES})
+    file(MAKE_DIRECTORY ${HOMES})
+  endif()
   if(RUNTIME)
     file(MAKE_DIRECTORY ${RUNTIME})
     file(CHMOD ${RUNTIME} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)

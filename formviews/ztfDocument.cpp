@@ -221,6 +221,11 @@ zbsStatus ztfDocument::SaveToStream(zbsStream* stream) {
   return status;
 }
 
+zbsStatus ztfDocument::CheckSavedBytes(const std::vector<std::uint8_t>& bytes) {
+  if (m_return == nullptr) return zbs::kBadArgument;
+  return ztfReadBackSavedReturn(m_return->GetEngine(), bytes);
+}
+
 zafMenu* ztfDocument::Activate(bool on) {
   // a form set that cannot be switched stays as it was; activation has no one to tell
   (void)ActivateFormSet(m_formSet, on);
@@ -475,6 +480,7 @@ zbsStatus ztfDocument::ReportLoadStatus(zbsStatus status, const std::string& nam
     case ztf::kWrongKind: textId = kIdsFormMissing; break;
     case ztf::kBadObjectTag:
     case ztf::kCopiesMadeBlank:
+    case ztf::kValueDropped:
       textId = kIdsClassMissing;
       named = false;
       break;

@@ -116,6 +116,9 @@ class ztfDocument : public zafDocument, public ztrEntityDocument, public zweForm
   // Ends any field edit, waits for pending calculations and writes the
   // return: its text export to a text stream, else the binary return.
   ZBS_NODISCARD zbsStatus SaveToStream(zbsStream* stream) override;
+  // The saved return read back into a return of its own: a save never puts
+  // in place a file the program would refuse to open.
+  ZBS_NODISCARD zbsStatus CheckSavedBytes(const std::vector<std::uint8_t>& bytes) override;
   zafMenu* Activate(bool on) override;
   // The return's modified flag or the document's own.
   bool IsModified() override;

@@ -20,6 +20,16 @@
 enum { kGet = 0, kSendFile = 1, kSendData = 2 };
 enum { kMade = 0, kRunning = 1, kEnded = 2 };
 static const long kDefaultStallSeconds = 60;
+/* Less than this many bytes a second over the stall time ends a request,
+ * as no byte at all does: a server that sends a byte now and then never
+ * lets an exchange end otherwise. */
+static const long kDefaultMinimumRate = 64;
+/* No exchange of the program runs longer than this unless its caller gives
+ * its own limit. */
+static const long kDefaultExchangeSeconds = 900;
+/* The largest reply taken: replies are acknowledgements, messages and
+ * small program files. */
+static const long kDefaultMaxReplyBytes = 64L * 1024 * 1024;
 static const char* const kSystemRoots = "/etc/ssl/certs";
 
 struct ICRequest {
@@ -49,6 +59,10 @@ struct ICRequest {
   long stallMs;   /* no byte moving this long ends the request; 0 never */
   uint64_t lastMove;
   uint64_t moved;
+  uint64_t received; /* bytes of the answer's body written */
+  uint64_t maxReply; /* more than this ends the request; 0 never */
+  int tooLarge;      /* the answer went over maxReply */
+  int framed;        /* the answer's end is marked (a length or chunks) */
   curl_off_t dlTotal, dlNow, ulNow;
 };
 
@@ -154,7 +168,33 @@ char* icMakeReceiveFile(const char* folder, int* descriptor) {
 
 static size_t Receive(char* bytes, size_t size, size_t count, void* user) {
   struct ICRequest* request = user;
+  const uint64_t length = (uint64_t)size * count;
+  /* libcurl checks an announced length against the limit; a body without
+     one is counted here. */
+  if (request->maxReply > 0 && request->received + length > request->maxReply) {
+    request->tooLarge = 1;
+    return 0;
+  }
+  request->received += length;
   return fwrite(bytes, size, count, request->out);
+}
+
+/* Notes whether the answer says where its body ends: a length, or chunks.
+ * A body that ends when the server closes the connection cannot be told
+ * from one cut short. Each answer's headers start anew (a 100 Continue
+ * comes before the real answer). */
+static size_t Header(char* line, size_t size, size_t count, void* user) {
+  struct ICRequest* request = user;
+  const size_t length = size * count;
+  if (length >= 5 && strncmp(line, "HTTP/", 5) == 0) {
+    request->framed = length >= 6 && line[5] >= '2'; /* HTTP/2 and later frame every body */
+  } else if ((length >= 15 && strncasecmp(line, "Content-Length:", 15) == 0)) {
+    request->framed = 1;
+  } else if (length >= 18 && strncasecmp(line, "Transfer-Encoding:", 18) == 0) {
+    for (size_t i = 18; i + 7 <= length; ++i)
+      if (strncasecmp(line + i, "chunked", 7) == 0) request->framed = 1;
+  }
+  return length;
 }
 
 static size_t Send(char* buffer, size_t size, size_t count, void* user) {
@@ -323,11 +363,23 @@ static int Configure(struct ICRequest* request) {
   ok = ok && curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, Progress) == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_XFERINFODATA, request) == CURLE_OK;
+  ok = ok && curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, Header) == CURLE_OK;
+  ok = ok && curl_easy_setopt(easy, CURLOPT_HEADERDATA, request) == CURLE_OK;
+  const long maxReply = icReadNumber("Transfer", "MaxReplyBytes", kDefaultMaxReplyBytes);
+  request->maxReply = maxReply > 0 ? (uint64_t)maxReply : 0;
+  if (maxReply > 0) ok = ok && curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)maxReply) == CURLE_OK;
+  const long rate = icReadNumber("Transfer", "MinimumBytesPerSecond", kDefaultMinimumRate);
+  if (stall > 0 && rate > 0) {
+    ok = ok && curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, rate) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, stall) == CURLE_OK;
+  }
   request->stallMs = stall > 0 ? stall * 1000 : 0;
   request->lastMove = NowMs();
   const long connectLimit = request->connectTimeout >= 0 ? request->connectTimeout : stall;
   if (connectLimit > 0) ok = ok && curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, connectLimit) == CURLE_OK;
-  if (request->timeout > 0) ok = ok && curl_easy_setopt(easy, CURLOPT_TIMEOUT, request->timeout) == CURLE_OK;
+  const long exchange =
+      request->timeout > 0 ? request->timeout : icReadNumber("Transfer", "ExchangeSeconds", kDefaultExchangeSeconds);
+  if (exchange > 0) ok = ok && curl_easy_setopt(easy, CURLOPT_TIMEOUT, exchange) == CURLE_OK;
   if (request->roots != NULL) {
     /* The added roots replace the bundle file; the system's roots stay
        through their folder. A connection made with other roots is not
@@ -366,9 +418,12 @@ static uint16_t MapResult(struct ICRequest* request, CURLcode code) {
     case CURLE_OK: {
       long answer = 0;
       (void)curl_easy_getinfo(request->easy, CURLINFO_RESPONSE_CODE, &answer);
-      if (answer == 200) return IC_OK;
-      return answer >= 500 && answer <= 599 ? IC_SERVER_BUSY : IC_SERVER_REFUSED;
+      if (answer != 200) return answer >= 500 && answer <= 599 ? IC_SERVER_BUSY : IC_SERVER_REFUSED;
+      /* A body the server ended by closing may have been cut anywhere. */
+      return request->framed ? IC_OK : IC_CONNECTION_LOST;
     }
+    case CURLE_FILESIZE_EXCEEDED: /* more than any answer of the service: a connection gone wrong */
+      return IC_CONNECTION_LOST;
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
       return IC_BAD_URL;
@@ -385,6 +440,7 @@ static uint16_t MapResult(struct ICRequest* request, CURLcode code) {
     case CURLE_SSL_ISSUER_ERROR:
       return IC_UNTRUSTED;
     case CURLE_WRITE_ERROR:
+      return request->tooLarge ? IC_CONNECTION_LOST : IC_FILE_ERROR;
     case CURLE_READ_ERROR:
       return IC_FILE_ERROR;
     case CURLE_ABORTED_BY_CALLBACK:

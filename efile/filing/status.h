@@ -22,6 +22,7 @@
   X(kNoAckReply, 11674, "the acknowledgement file gave no reply for the taxpayer")                    \
   X(kNoKeptReplies, 11675, "the return keeps no archived filing replies")                             \
   X(kSummaryMismatch, 11679, "a summary reply for all returns announces no replies, yet more follow") \
+  X(kReplyCutShort, 11680, "a reply file ends before the line that closes its last reply")           \
   X(kUnknownFormSet, 539, "a reply names a form set the form library does not have")                  \
   X(kFilingReset, 25166, "the acknowledgements reset the filing: a return was not received")
 

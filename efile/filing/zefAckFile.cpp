@@ -673,6 +673,12 @@ zbsStatus ReadFileBytes(const char* path, Bytes* data, std::uint32_t* read) {
   if (status != 0) return status;
   if ((status = file.Open(zbsFile::kRead, true)) != 0) return status;
   const std::uint32_t size = file.GetSize();
+  // No acknowledgement file of the service comes near the bound: a larger
+  // one is damage, not a reason to take the memory.
+  if (size > zefAckFileLoader::kMaxBytes) {
+    (void)file.Close();  // opened for reading: nothing to lose
+    return zef::kDamaged;
+  }
   // Only the bytes read are used: the block is not cleared.
   data->reset(static_cast<std::uint8_t*>(zbs::Allocate(size == 0 ? 1 : size)));
   if (*data == nullptr) status = zbs::kNoMemory;
@@ -700,7 +706,7 @@ zefReplyList& zefAckFileLoader::Load(zbsStatus* status) {
   // A file that cannot be opened gives no replies and no status; memory
   // running out or a failed read gives its status.
   if (const zbsStatus read = ReadFileBytes(m_path.c_str(), &m_bytes, &size); read != 0) {
-    *status = read == zbs::kNoMemory || m_bytes != nullptr ? read : zbsStatus{0};
+    *status = read == zbs::kNoMemory || read == zef::kDamaged || m_bytes != nullptr ? read : zbsStatus{0};
     return m_replies;
   }
   zbsStatus converted = 0;

@@ -130,11 +130,14 @@ ZBS_NODISCARD zbsStatus zefWriteAckFile(const zefAckRecords& records, bool label
 
 class zefAckFileLoader {
  public:
+  // The largest file read (the file is read whole).
+  static constexpr std::uint32_t kMaxBytes = 16u * 1024 * 1024;
+
   zefAckFileLoader(zbsStatus* status, const char* path);
   // The replies of the file (kept by the loader, with the file's bytes
   // their texts refer to, until the next Load; copy a reply to keep it
   // longer). A file that cannot be opened gives none and 0; zef::kDamaged
-  // for a damaged record.
+  // for a damaged record or a file larger than kMaxBytes.
   zefReplyList& Load(zbsStatus* status);
 
  private:

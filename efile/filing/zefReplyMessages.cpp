@@ -227,13 +227,23 @@ bool zefTransmissionManager::ClearUnconfirmed() {
   return found;
 }
 
-int zefTransmissionManager::ApplyAcknowledgements(const std::string& replyPath) {
+int zefTransmissionManager::ApplyAcknowledgements(const std::string& replyPath, const std::string& ssn) {
   zefReplyList replies;
   // A file that cannot be read whole tells nothing: no state changes.
   if (LoadAckFileReplies(replyPath.c_str(), &replies) != 0) return zefFiling::kAckNothing;
   int result = zefFiling::kAckNothing;
   bool found = false;
+  const zefEntityStatus* entity = FindEFileStatus(GetReturn());
   for (const std::unique_ptr<zefReply>& reply : replies) {
+    // Only this taxpayer's records about a form set this return filed: the
+    // service answers for whoever shares the account, and a record of
+    // another return neither files nor resets this one.
+    if (reply == nullptr || ssn.empty() || reply->sender.str() != ssn) continue;
+    if (entity == nullptr || std::none_of(entity->GetRecords().begin(), entity->GetRecords().end(),
+                                          [&](const std::unique_ptr<zefStatusEntry>& record) {
+                                            return record->GetKey() == reply->formSetName.str().c_str();
+                                          }))
+      continue;
     for (const zefReplyCode& code : reply->codes) {
       if (code.type >= 1 && code.type <= kTypeReceivedLast) {
         if (SetEFileFormSetState(GetReturn(), reply->formSetName.str(), zefFiling::kStateReceived) == 0) found = true;

@@ -150,6 +150,7 @@ zbsStatus zefReplyReader::ReadReplies(const char* path) {
   m_keptLength = 1;
   m_position = m_end = 0;
   m_ended = false;
+  m_closed = false;
   zbsStatus status = 0;
   m_file = zbs::New<zbsFile>(&status, &status, path);
   if (status == 0) status = m_file->Open(zbsFile::kRead, true);
@@ -159,6 +160,10 @@ zbsStatus zefReplyReader::ReadReplies(const char* path) {
     if (status != 0) break;
     status = ReadHeaderAndDate(reply.get());
     if (status == 0) status = ReadBody(reply.get());
+    // A reply is whole once its separator is read: the file ending before
+    // that (a connection cut, a disk full) leaves a reply that may lack the
+    // very codes that matter, and the file is damaged.
+    if (status == zbs::kEndOfFile && !m_closed) status = zef::kReplyCutShort;
     if (status == 0 || status == zbs::kEndOfFile) {
       if (zbsStatus added = zbs::Try([&] { m_replies.push_back(std::move(reply)); }); added != 0) status = added;
     }
@@ -251,8 +256,10 @@ zbsStatus zefReplyReader::ReadBody(zefReply* reply) {
     if ((status = ReadLine()) != 0) break;
     if (m_line == "---")
       status = ReadNested(reply);
-    else if (Contains(m_line, "----"))
+    else if (Contains(m_line, "----")) {
+      m_closed = true;
       return zbs::kEndOfFile;  // the reply and the file end here
+    }
     else if (Contains(m_line, "--"))
       return 0;
     else

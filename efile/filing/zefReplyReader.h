@@ -8,7 +8,8 @@
 //   reject groups, then nested replies ("---" lines, each followed by a
 //   header, a date line, an empty line and code lines), and last a
 //   separator: a line holding "--" ends the reply, one holding "----" ends
-//   the file. docs/formats.md lists the kinds, keys and reject groups.
+//   the file. docs/formats.md lists the kinds, keys and reject groups. A file
+//   that ends before its "----" line was cut short and reads as damaged.
 //
 // Lines end at CR, LF or CR LF; at most 998 characters of a line are kept.
 // The kind lines of status and unknown replies that carry no DCN are shown
@@ -66,6 +67,8 @@ class zefReplyReader {
   std::uint32_t m_position = 0;
   std::uint32_t m_end = 0;
   bool m_ended = false;
+  // The closing line ("----") was read: the file ended where it should.
+  bool m_closed = false;
   // A line that runs over the end of a piece is gathered here.
   char m_buffer[kLineSize] = {};
   // The current line, in the piece or in m_buffer.

@@ -307,7 +307,12 @@ void VolumeCheckBeforeFiling(bool* proceed, zefTransmissionManager& manager) {
     *proceed = false;
     return;
   }
-  if (manager.ShowServerMessages(reply.GetPath()) != zefFiling::kNoMessages) *proceed = false;
+  const int shown = manager.ShowServerMessages(reply.GetPath());
+  if (shown == zefFiling::kNoMessages) return;
+  *proceed = false;
+  // A reply that cannot be read (cut short, damaged) tells nothing: the
+  // filing stops with its message.
+  if (shown != zefFiling::kMessagesShown) ShowProductText(zefFiling::kIdsFailed);
 }
 
 void Validate(bool* proceed, std::uint16_t* followUp, zefFilingFiles* files, zefTransmissionManager& manager) {
@@ -337,7 +342,11 @@ void Validate(bool* proceed, std::uint16_t* followUp, zefFilingFiles* files, zef
     ShowProductText(zefFiling::kIdsFailed);
     return;
   }
-  if (manager.ShowServerMessages(reply.GetPath()) != zefFiling::kNoMessages) *proceed = false;
+  const int shown = manager.ShowServerMessages(reply.GetPath());
+  if (shown != zefFiling::kNoMessages) {
+    *proceed = false;
+    if (shown != zefFiling::kMessagesShown) ShowProductText(zefFiling::kIdsFailed);
+  }
   if (*proceed) {
     zbsStatus found = 0;
     if (ztrEntityEFPersistentObj* entity = GetEFPersistentObj(&found, manager.GetDocument()))
@@ -427,7 +436,7 @@ int CheckSubmissionTimeout(zefTransmissionManager& manager) {
     if (manager.Transfer(query, url, &reply, false, zefOnlineSession::InternetTransferDone, false,
                          zefFiling::kNoTimeout, true) != zefOnlineSession::kDone)
       continue;
-    const int applied = manager.ApplyAcknowledgements(reply.GetPath());
+    const int applied = manager.ApplyAcknowledgements(reply.GetPath(), ssn);
     if (applied != zefFiling::kAckNothing) {
       zbsStatus status = ArchiveEFileReplies(ret);
       if (status == 0) status = StoreAckFileReplies(ret, reply.c_str(), ssn);
@@ -472,7 +481,7 @@ zbsStatus zefTransmissionManager::CheckStatus() {
   // so that a reject resets the filing and the user can send again.
   const bool filed = pending || HasAcknowledgedReturn();
   int applied = zefFiling::kAckNothing;
-  if (filed) applied = ApplyAcknowledgements(reply.GetPath());
+  if (filed) applied = ApplyAcknowledgements(reply.GetPath(), ssn);
   if (HasPendingReturn(nullptr, nullptr)) ShowUnconfirmed();
   const bool reset = filed && applied == zefFiling::kAckSomeNotReceived;
   status = ArchiveEFileReplies(ret);

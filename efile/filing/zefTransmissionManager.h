@@ -241,8 +241,10 @@ class zefTransmissionManager {
   bool HasAcknowledgedReturn();
   ZBS_NODISCARD zbsStatus ResetAllStatus();
   bool ClearUnconfirmed();
+  // Applies the acknowledgements of the reply file that carry the
+  // taxpayer's SSN and name a form set this return filed:
   // zefFiling::kAckAllReceived, kAckSomeNotReceived, kAckNothing or kAckStop.
-  int ApplyAcknowledgements(const std::string& replyPath);
+  int ApplyAcknowledgements(const std::string& replyPath, const std::string& ssn);
   // Writes the DCN and the acknowledgement date the return keeps for the
   // form set into the fields its definition names (blocks 4181, 4183),
   // making the form when it is missing; nothing without block 4181.

@@ -298,14 +298,71 @@ zbsStatus CopyFileInPieces(const std::string& source, const std::string& target)
   return status;
 }
 
-bool GetInstallListPath(const std::string& iniName, std::string* path) {
+namespace {
+
+std::string g_runningProgram;
+
+std::string RunningProgram() {
+  if (!g_runningProgram.empty()) return g_runningProgram;
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : self.string();
+}
+
+// The folder as written, without "." and ".." parts or a "/" at its end.
+std::string NormalFolder(const std::string& dir) {
+  std::string normal = fs::path(dir).lexically_normal().string();
+  while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+  return normal;
+}
+
+// Whether the path is the folder or lies inside it.
+bool IsInside(const std::string& path, const std::string& folder) {
+  if (path == folder) return true;
+  if (folder == "/") return !path.empty() && path[0] == '/';
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
+}  // namespace
+
+void SetRunningProgram(const std::string& path) { g_runningProgram = path; }
+
+bool GetInstallPlace(const std::string& iniName, InstallPlace* place) {
   std::string name = iniName;
   if (name.find('.') == std::string::npos) name += ".INI";
-  std::string dir = ReadIni(IniPath(name), "UninstallInfo", "InstDir");
+  const std::string dir = ReadIni(IniPath(name), "UninstallInfo", "InstDir");
   if (dir.empty()) return false;
-  if (dir.back() != '/') dir += '/';
-  *path = dir + kInstallListFile;
+  place->recorded = NormalFolder(dir);
+  place->running = place->recorded;
+  const std::string program = RunningProgram();
+  if (!program.empty() && program[0] == '/' && !IsInside(NormalFolder(program), place->recorded)) {
+    // A copy of the installation: the nearest folder above the program that
+    // holds its own list.
+    fs::path at = fs::path(NormalFolder(program)).parent_path();
+    for (int depth = 0; depth < 8 && !at.empty() && at != at.root_path(); ++depth, at = at.parent_path()) {
+      if (IsRegularFile((at / kInstallListFile).string())) {
+        place->running = at.string();
+        break;
+      }
+    }
+  }
+  place->list = (place->running == "/" ? std::string() : place->running) + "/" + kInstallListFile;
   return true;
+}
+
+bool GetInstallListPath(const std::string& iniName, std::string* path) {
+  InstallPlace place;
+  if (!GetInstallPlace(iniName, &place)) return false;
+  *path = place.list;
+  return true;
+}
+
+std::string PlaceDirectory(const std::string& iniName, const std::string& dir) {
+  InstallPlace place;
+  if (!GetInstallPlace(iniName, &place) || place.running == place.recorded) return dir;
+  const std::string normal = NormalFolder(dir);
+  if (!IsInside(normal, place.recorded)) return std::string();
+  return place.running + normal.substr(place.recorded == "/" ? 0 : place.recorded.size());
 }
 
 bool GetUpdateDirectory(std::string* dir) {
@@ -459,7 +516,9 @@ zbsStatus zefParseInstallLine(const std::string& line, zefInstalledComponent* en
     }
     entry->displayName = line.substr(tabs[1] + 1, tabs[2] - tabs[1] - 1);
     entry->updatable = std::atoi(line.substr(tabs[2] + 1, tabs[3] - tabs[2] - 1).c_str()) > 0;
-    entry->options = Lower(line.substr(tabs[3] + 1));
+    // Kept as written: the list is saved again with the version alone
+    // changed, and the updater's file name keeps its case.
+    entry->options = line.substr(tabs[3] + 1);
     return zbs::kOk;
   });
 }
@@ -601,7 +660,8 @@ bool zefUpdateComponent::InstallUpdater() const {
   for (const std::string& dir : dirs)
     if (!zefUpdate::IsDirectory(dir) || zefUpdate::CopyFileInPieces(updateFile, dir + "/" + updaterFile) != 0)
       return false;
-  (void)RemoveFile(updateFile.c_str());  // installed: a payload left behind is offered no more
+  // The payload stays until the install list holds the new version: a
+  // run that ends before that installs it again.
   return true;
 }
 
@@ -635,7 +695,8 @@ zbsStatus ComponentFromEntry(const std::string& iniName, const zefInstalledCompo
   if (!zefUpdate::IsPlainName(entry.name)) return zon::kUpdateFailed;
   component->ini = iniName;
   component->customerVersion = entry.name + ":" + entry.version;
-  for (const std::string& dir : entry.directories) {
+  for (const std::string& listed : entry.directories) {
+    const std::string dir = zefUpdate::PlaceDirectory(iniName, listed);
     if (!zefUpdate::IsDirectory(dir)) return zon::kUpdateFailed;
     component->directories += dir + ";";
   }
@@ -645,6 +706,36 @@ zbsStatus ComponentFromEntry(const std::string& iniName, const zefInstalledCompo
     if (!zefUpdate::IsPlainName(component->updaterFile)) return zon::kUpdateFailed;
   }
   return zbs::kOk;
+}
+
+// The component's folders and updater file as the install list names them:
+// an update goes nowhere else, whatever its catalog section says.
+bool TakePlaceFromEntry(const zefInstalledComponent& entry, zefUpdateComponent* component) {
+  std::string dirs;
+  for (const std::string& listed : entry.directories) {
+    const std::string dir = zefUpdate::PlaceDirectory(component->ini, listed);
+    if (!zefUpdate::IsDirectory(dir)) return false;
+    dirs += dir + ";";
+  }
+  const std::string updater = entry.HasUpdater() ? entry.GetUpdaterFile() : std::string();
+  if (entry.HasUpdater() && !zefUpdate::IsPlainName(updater)) return false;
+  component->directories = std::move(dirs);
+  component->updaterFile = updater;
+  return true;
+}
+
+// A copy a run that ended half-way left beside an updater file goes.
+void RemoveLeftParts(const std::string& iniName, const zefInstalledComponent& entry) {
+  if (!entry.HasUpdater()) return;
+  const std::string updater = entry.GetUpdaterFile();
+  if (!zefUpdate::IsPlainName(updater)) return;
+  for (const std::string& listed : entry.directories) {
+    const std::string dir = zefUpdate::PlaceDirectory(iniName, listed);
+    if (dir.empty()) continue;
+    const std::string part = dir + "/" + updater + ".part";
+    struct stat info {};
+    if (lstat(part.c_str(), &info) == 0 && S_ISREG(info.st_mode)) (void)RemoveFile(part.c_str());
+  }
 }
 
 }  // namespace
@@ -683,11 +774,21 @@ zefUpdateCatalog::zefUpdateCatalog(zbsStatus* status, std::string path, const st
         if (!component.ReadSection(number, file)) break;
         const zefUpdate::Version own = zefUpdate::ParseVersion(component.customerVersion, true);
         const zefUpdate::Version offered = zefUpdate::ParseVersion(component.updateVersion, true);
-        if (list == nullptr || list->FindByName(component.GetName()) == nullptr || own.series != offered.series ||
-            !zefUpdate::IsPlainName(component.GetName()) || !zefUpdate::IsRegularFileIn(component.updateFile, dir)) {
+        const zefInstalledComponent* entry = list != nullptr ? list->FindByName(component.GetName()) : nullptr;
+        if (entry == nullptr || own.series != offered.series || !zefUpdate::IsPlainName(component.GetName()) ||
+            !zefUpdate::IsRegularFileIn(component.updateFile, dir)) {
           changed = true;  // dropped
           continue;
         }
+        const std::string statedDirectories = component.directories;
+        const std::string statedUpdater = component.updaterFile;
+        if (component.ini != iniName) changed = true;
+        component.ini = iniName;  // the product whose list vouched for it
+        if (!TakePlaceFromEntry(*entry, &component)) {
+          changed = true;  // its folders are gone: nothing to install into
+          continue;
+        }
+        if (component.directories != statedDirectories || component.updaterFile != statedUpdater) changed = true;
         component.downloaded = true;
         m_updates.push_back(std::move(component));
       }
@@ -726,7 +827,8 @@ zbsStatus zefUpdateCatalog::MergeDownloadedVersions(const std::string& iniName, 
     const zefInstalledComponent* entry = list->FindByName(stem);
     if (!zefUpdate::IsPlainName(stem) || !zefUpdate::IsRegularFile(payload) || entry == nullptr) continue;
     zefUpdateComponent component;
-    if (ComponentFromEntry(iniName, *entry, &component) != 0) return zon::kUpdateFailed;
+    // A component whose folders are not there (here) has nothing to update.
+    if (ComponentFromEntry(iniName, *entry, &component) != 0) continue;
     if (!zefReadVersionFile(ver.string(), &component)) continue;
     component.updateFile = payload;
     component.update = !component.IsCurrent();
@@ -818,15 +920,31 @@ void zefUpdateCatalog::DropUnneeded() {
 }
 
 zbsStatus zefUpdateCatalog::ApplyUpdates(zefInstalledComponentList* list) {
+  for (const zefUpdateComponent& component : m_updates) {
+    const zefInstalledComponent* entry = list->FindByName(component.GetName());
+    if (entry != nullptr) RemoveLeftParts(component.ini, *entry);
+  }
   for (std::size_t i = 0; i < m_updates.size();) {
     const zefUpdateComponent& component = m_updates[i];
     if (!component.HasUpdaterFile()) {
       ++i;
       continue;
     }
-    if (!component.InstallUpdater() || !list->StoreVersion(component.updateVersion)) return zon::kUpdateFailed;
+    // Installed only where the install list says the component lives.
+    const zefInstalledComponent* entry = list->FindByName(component.GetName());
+    zefUpdateComponent placed;
+    if (entry == nullptr || zbs::Try([&] { placed = component; }) != 0 || !TakePlaceFromEntry(*entry, &placed) ||
+        !placed.HasUpdaterFile())
+      return zon::kUpdateFailed;
+    if (!placed.InstallUpdater()) return zon::kUpdateFailed;
+    // The list says the new version only once the file is in place, and the
+    // payload goes only once the list says so: a run cut off in between
+    // installs it again next time.
+    if (!list->StoreVersion(component.updateVersion) && !entry->IsAtLeast(component.updateVersion))
+      return zon::kUpdateFailed;
     const zbsStatus saved = list->Save();
     if (saved != 0) return saved;
+    (void)RemoveFile(placed.updateFile.c_str());  // installed and listed: a payload left behind is offered no more
     RemoveUpdateAt(i);
   }
   return Save();

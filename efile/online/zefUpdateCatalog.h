@@ -80,9 +80,27 @@ bool PayloadMatches(const std::string& path, const std::string& expected);
 // source, or the file layer's status.
 ZBS_NODISCARD zbsStatus CopyFileInPieces(const std::string& source, const std::string& target);
 
-// The install list of the product INI (".INI" added when the name has no
-// dot): [UninstallInfo] InstDir + "group.ver"; false when InstDir is empty.
+// Where the installation of the product INI (".INI" added when the name
+// has no dot) lies: `recorded` is its [UninstallInfo] InstDir. The program
+// running from inside that folder updates it; one running from a copy of
+// the installation elsewhere updates its own copy, the nearest folder above
+// the program that holds an install list (`running`). False when InstDir
+// is empty.
+struct InstallPlace {
+  std::string recorded;
+  std::string running;
+  std::string list;  // running + "/group.ver"
+};
+bool GetInstallPlace(const std::string& iniName, InstallPlace* place);
+// The install list of the installation GetInstallPlace finds.
 bool GetInstallListPath(const std::string& iniName, std::string* path);
+// A folder an install list names, as it lies in the installation the
+// program runs from: moved from the recorded folder to the running one, and
+// empty (no place to install into) when a copy's list names a folder
+// outside the recorded installation.
+std::string PlaceDirectory(const std::string& iniName, const std::string& dir);
+// The running program's file (empty: the process's own), for the tests.
+void SetRunningProgram(const std::string& path);
 // The update folder: [UninstallInfo] UpdateDir of the program INI, or,
 // when empty, the "updates" folder of the user's data folder, made 0700.
 // False when it is neither an existing directory nor can be made.
@@ -192,7 +210,7 @@ class zefUpdateComponent {
   bool HasUpdaterFile() const { return !updaterFile.empty(); }
   std::vector<std::string> GetDirectories() const;
   // Copies the checked payload into each folder under the updater file's
-  // name, then deletes it: true on success (nothing to do is success).
+  // name: true on success (nothing to do is success). The payload stays.
   bool InstallUpdater() const;
   // The payload is there with the digest its offer gave; one that is not is
   // deleted (it is never installed).
@@ -213,8 +231,10 @@ class zefUpdateCatalog {
   ZBS_NODISCARD zbsStatus LoadInstalled(const std::string& iniNames);
   ZBS_NODISCARD zbsStatus MergeInstalled();
   void DropUnneeded();
-  // Installs the updates that carry their own updater and stores their
-  // versions in the list.
+  // Installs the updates that carry their own updater into the folders,
+  // under the file name, that the list gives their component (never those
+  // of the catalog), stores their versions in the list, and then deletes
+  // their payloads. Copies that a cut-off run left ("NAME.part") go first.
   ZBS_NODISCARD zbsStatus ApplyUpdates(zefInstalledComponentList* list);
   ZBS_NODISCARD zbsStatus FindUpdateByName(const std::string& name, std::size_t* index) const;
   void RemoveUpdateAt(std::size_t index);

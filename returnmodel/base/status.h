@@ -63,6 +63,7 @@
   X(kKindNotAtLevel, 549, "a hub of this level cannot take the event kind")                                \
   X(kNoSharedDataFile, 557, "the shared data file cannot be opened")                                       \
   X(kCopiesMadeBlank, 559, "stored copies after a gap in the copy numbers: the missing copies were made blank")       \
+  X(kValueDropped, 560, "a stored value whose field the library no longer has (or has with fewer rows) was left out") \
   X(kOtherOrderKept, 558, "a kept form of a file in the other byte order cannot be saved in this order")    \
   X(kNotListening, 571, "the listener is not attached for the event kind")                                 \
   X(kBeyondDefinition, 805, "a row letter or field number beyond what the definition holds")               \
@@ -111,6 +112,6 @@ std::string StatusName(zbsStatus status);
 // set stays; copies missing before a stored copy are made blank.
 constexpr bool IsFormSetLoaded(zbsStatus status) {
   return status == zbs::kOk || status == zfd::kFormNotFound || status == kFormSkipped || status == kBadObjectTag ||
-         status == kWrongKind || status == kCopiesMadeBlank;
+         status == kWrongKind || status == kCopiesMadeBlank || status == kValueDropped;
 }
 }  // namespace ztf

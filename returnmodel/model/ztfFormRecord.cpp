@@ -582,6 +582,13 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
   if (libraryChanged) {
     if ((st = names.Read(reader)) != 0 && st != zbs::kEndOfFile) return st;
     if ((st = RemapEntries(names)) != 0) return st;
+    {
+      // What the remap kept is checked as the values of an unchanged
+      // library are: the next save must read back.
+      ztfFormLock lock(this);
+      if ((st = lock.GetStatus()) != 0) return st;
+      if ((st = CheckStoredFields()) != 0) return st;
+    }
     if ((st = RefreshParentField()) != 0) return st;
   } else if ((st = ztfFieldNameTable::Skip(reader)) != 0 && st != zbs::kEndOfFile) {
     return st;

@@ -11,6 +11,7 @@
 #include "returnmodel/base/status.h"
 #include "returnmodel/io/ztfFieldNameTable.h"
 #include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
 
 namespace {
 constexpr std::uint8_t kMonthYearType = 6;
@@ -57,6 +58,14 @@ zbsStatus ztfForm::RemapEntries(const ztfFieldNameTable& names) {
   if (!fresh) st = zbs::kNoMemory;
   if (st == 0) st = fresh->LockAll();
   const zbsId8 porKey("__POR__");
+  // A value that finds no place in the library is left out, and the load
+  // says so: the user reviews the return, and its first save keeps the
+  // file as it was.
+  ztfFormSet* loader = GetConcreteFormSet();
+  auto dropValue = [&](ztfField* entry) {
+    if (entry->HasValue() && loader != nullptr) loader->RecordFirstFailure(ztf::kValueDropped, GetNameKey());
+    entry->GetValue().FreeText();
+  };
   std::uint16_t position = 0;  // over the entries that reach the key lookup
   const std::uint16_t count = m_values->GetCount();
   for (std::uint16_t i = 0; i < count && st == 0; ++i) {
@@ -81,10 +90,27 @@ zbsStatus ztfForm::RemapEntries(const ztfFieldNameTable& names) {
       }
       drop = true;
     }
-    const std::uint16_t field = drop ? 0 : definition->FindFieldIndex(named->key);
-    if (field == 0) drop = true;  // the field left the library: its value goes with it
     if (drop) {
-      entry->GetValue().FreeText();
+      entry->GetValue().FreeText();  // calculated again, or flags of no value
+      continue;
+    }
+    const std::uint16_t field = definition->FindFieldIndex(named->key);
+    // The field left the library, or its table has no such row now (or a
+    // damaged row number): the value cannot be kept where it can be shown
+    // and saved again.
+    bool fits = field != 0;
+    if (fits) {
+      zbsStatus rowStatus = 0;
+      const std::uint16_t rows = GetTableRowsOfField(&rowStatus, field);
+      if (rowStatus != 0) {
+        st = rowStatus;
+        break;
+      }
+      const std::uint16_t row = entry->GetRow();
+      fits = rows == 0 ? row == 0 : row <= rows;
+    }
+    if (!fits) {
+      dropValue(entry);
       continue;
     }
 
@@ -96,7 +122,7 @@ zbsStatus ztfForm::RemapEntries(const ztfFieldNameTable& names) {
     bool reparse = false;
     if (entry->HasValue() && typeStatus == 0 && newType != oldType) {
       if (entry->GetValue().FormatText(text, 1, 0) != 0) {
-        entry->GetValue().FreeText();
+        dropValue(entry);
         continue;
       }
       reparse = true;
@@ -113,7 +139,7 @@ zbsStatus ztfForm::RemapEntries(const ztfFieldNameTable& names) {
       parsed.Init(reparse && newType != oldType ? newType : oldType, 0, entry->GetValue().GetFlags());
       if (parsed.ParseText(parsed.GetType(), text, m_heapIndex) != 0) {
         parsed.FreeText();
-        entry->GetValue().FreeText();
+        dropValue(entry);
         continue;
       }
       parsed.SetFlags(entry->GetValue().GetFlags());

@@ -8,6 +8,8 @@
 #include "foundation/alloc.h"
 #include "returnmodel/io/zccPersistentBase.h"
 #include "returnmodel/model/ztfEngine.h"
+#include "foundation/zbsMemoryStream.h"
+#include "returnmodel/base/status.h"
 #include "returnmodel/model/ztfFormSet.h"
 
 ztfTaxReturnBase::ztfTaxReturnBase(zbsStatus* status, ztfEngine* engine)
@@ -129,4 +131,26 @@ ztfFormSetBase* ztfTaxReturn::CreateFormSet(zbsStatus* status) {
   // A form set whose construction failed (no event hub) is not handed out.
   if (*status != 0) return nullptr;
   return formSet.release();
+}
+
+zbsStatus ztfReadBackSavedReturn(ztfEngine* engine, const std::vector<std::uint8_t>& bytes) {
+  if (engine == nullptr) return zbs::kBadArgument;
+  zbsStatus st = 0;
+  std::unique_ptr<zbsMemoryStream> in =
+      zbs::New<zbsMemoryStream>(&st, &st, zbsStream::kBinary | zbsStream::kInput, bytes.data(), bytes.size());
+  if (in == nullptr || st != 0) return st != 0 ? st : zbs::kNoMemory;
+  std::unique_ptr<ztfTaxReturn> back = zbs::New<ztfTaxReturn>(&st, &st, engine);
+  if (back == nullptr || st != 0) return st != 0 ? st : zbs::kNoMemory;
+  st = back->AttachFile(in.get());
+  if (st == 0) st = back->LoadFromFile();
+  ztfFormSetInfoList infos;
+  if (st == 0) st = back->ReadFormSetInfos(&infos);
+  for (std::uint16_t i = 0; st == 0 && i < infos.GetCount(); ++i) {
+    zbsId8 failed;
+    const zbsStatus loaded = back->LoadFormSet(infos.GetAt(i), &failed, 0, 0);
+    if (!ztf::IsFormSetLoaded(loaded)) st = loaded;
+  }
+  zbsStatus detached = 0;
+  (void)back->DetachFile(&detached);  // attached above, unless the attach failed
+  return st;
 }

@@ -199,3 +199,10 @@ class ztfTaxReturn : public ztfTaxReturnBase {
     return hub != nullptr ? hub->RemoveListener(listener, kind) : zbs::kNoMemory;
   }
 };
+
+// Reads a saved return from its bytes into a return of its own on the
+// engine, every form set of it as the program opens them: 0 when it reads
+// back, else the status that refuses it. A save checks with it what it is
+// about to put in place of the file.
+ZBS_NODISCARD zbsStatus ztfReadBackSavedReturn(ztfEngine* engine, const std::vector<std::uint8_t>& bytes);
+

@@ -209,6 +209,8 @@ bool zafFileIOBase::SaveToFile(zbsStatus* status, zafDocument* document) {
   ztfByteWriter bytes(&written);
   if (written == 0) written = document->SaveToStream(&bytes);
   if (written == 0) written = bytes.GetStatus() == zbs::kEndOfFile ? 0 : bytes.GetStatus();
+  // What was written must open again before it replaces anything.
+  if (written == 0) written = document->CheckSavedBytes(bytes.Bytes());
   if (written == 0) {
     const std::vector<std::uint8_t>& data = bytes.Bytes();
     for (std::size_t done = 0; written == 0 && done < data.size();) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/status.h"
 #include "foundation/zbsPtrArray.h"
@@ -71,6 +72,10 @@ class zafDocument : public afxDocument {
   virtual bool CanClose() { return true; }
   // Writes the document to the stream; this level writes nothing (0).
   ZBS_NODISCARD virtual zbsStatus SaveToStream(zbsStream*) { return 0; }
+  // Whether the bytes a save wrote read back as this document: 0, or the
+  // status that refuses them (the file they were to replace stays). This
+  // level takes them as they are.
+  ZBS_NODISCARD virtual zbsStatus CheckSavedBytes(const std::vector<std::uint8_t>&) { return 0; }
   // The application's current document becomes this one (on) or none; the
   // main window hears that the title changed. Activated, a document answers
   // the frame resources (menu, hosted pane, keys) the main window is to show

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "calc/status.h"
 #include "calc/valuelib.h"
 #include "calc/zCalcBillingClock.h"
 #include "calc/zCalcFormPass.h"
@@ -170,6 +171,43 @@ TEST(FormulaMachineGroups, BadCodeEndsTheRunWithAStatusAndAnEmptyStack) {
   for (int i = 0; i < 320; ++i) deep.Num(i);
   RunToText(deep, &status);
   EXPECT_EQ(status, zbs::kCapacity);
+}
+
+// A damaged or foreign library cannot make one formula run or hold without
+// end: an endless loop, a loop that makes texts, and more
+// variables than any formula has stop the run as a library fault, with the
+// stack empty.
+TEST(FormulaMachineGroups, AFormulaBeyondItsBoundsIsALibraryFault) {
+  struct Case {
+    const char* name;
+    FormulaAsm code;
+  };
+  std::vector<Case> cases;
+  {
+    FormulaAsm code = Expr();
+    const int loop = code.Label();
+    code.Bind(loop).Jump(op::kJump, loop);
+    cases.push_back({"endless loop", code});
+  }
+  {
+    // Texts made and dropped at every turn: what the run made counts.
+    FormulaAsm code({zfd::kTypeText}, {}, {}, 0);
+    const int loop = code.Label();
+    code.Op16(op::kLocalRef, 0).Text(std::string(200, 'x').c_str()).Op(op::kAssign);
+    code.Bind(loop).Op16(op::kLoadLocal, 0).Op16(op::kLoadLocal, 0).Op16(op::kConcat, 2).Op(op::kDiscard);
+    code.Jump(op::kJump, loop);
+    cases.push_back({"texts made at every turn", code});
+  }
+  {
+    FormulaAsm code({10, 10, 10, 10, 10}, {{0, 60000}, {1, 60000}, {2, 60000}, {3, 60000}, {4, 60000}}, {}, 1);
+    code.Num(1).Op(op::kSetResult);
+    cases.push_back({"300,000 variables", code});
+  }
+  for (const Case& c : cases) {
+    zbsStatus status = 0;
+    RunToText(c.code, &status);
+    EXPECT_EQ(status, zcalc::kFormulaBeyondBounds) << c.name;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -31,8 +31,15 @@ class Script {
     std::vector<char*> argp;
     for (std::string& a : argv) argp.push_back(a.data());
     argp.push_back(nullptr);
+    // The given variables replace the inherited ones of the same name.
     std::vector<std::string> vars = env;
-    for (char** e = environ; *e != nullptr; ++e) vars.push_back(*e);
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string inherited = *e;
+      const std::string name = inherited.substr(0, inherited.find('=') + 1);
+      bool given = false;
+      for (const std::string& v : env) given = given || v.compare(0, name.size(), name) == 0;
+      if (!given) vars.push_back(inherited);
+    }
     std::vector<char*> envp;
     for (std::string& v : vars) envp.push_back(v.data());
     envp.push_back(nullptr);

@@ -2,12 +2,18 @@
 // trusts only the run's CA (ca.pem of the state folder): the routes, the
 // record of requests, the log, the size cap, the faults per route and the
 // certificate faults.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "efs_test_util.h"
 #include "tools/efileserver/efsServer.h"
@@ -201,6 +207,39 @@ TEST_F(ServerTest, FaultsPerRoute) {
     EXPECT_EQ(client->Get("/adsv/CVAdSrv.asp")->status, 200);
     m_server.ClearFaults();
     EXPECT_EQ(Client()->Get("/etx.ctl?val")->status, 200);
+  }
+}
+
+// Connections that send nothing do not keep a request waiting: 64 of them
+// open, the next client is answered well within its own time limit (the
+// idle ones hold a worker each only for the idle time).
+TEST_F(ServerTest, IdleConnectionsDoNotHoldUpARequest) {
+  Start();
+  std::vector<int> idle;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(m_server.GetPort());
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int i = 0; i < 64; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    idle.push_back(fd);
+  }
+  auto client = Client();
+  client->set_connection_timeout(10, 0);
+  client->set_read_timeout(10, 0);
+  auto result = client->Get("/etx.ctl?val");
+  ASSERT_TRUE(result) << httplib::to_string(result.error());
+  EXPECT_EQ(result->status, 200);
+  // The idle ones were closed by the server: a read sees their end.
+  for (const int fd : idle) {
+    timeval wait{10, 0};
+    ASSERT_EQ(setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait), 0);
+    char byte = 0;
+    const ssize_t got = recv(fd, &byte, 1, 0);
+    EXPECT_TRUE(got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) << got;
+    close(fd);
   }
 }
 

@@ -2,7 +2,7 @@
 // flag 0x10000, main form MAIN named by block 7000, name fields in block
 // 4100) with a second form EXTRA, and a state form set (ST, flag 0x20000).
 // The second library is the same without EXTRA, as after a library update
-// that dropped a form. The program's texts are the resources.
+// that dropped a form; two more rename MAIN's amount field or move it. The program's texts are the resources.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +20,9 @@
 #include "tests/support/compiled_library.h"
 #include "tests/support/tempdir.h"
 
-inline std::string DocumentLibrary(bool withExtra) {
+// `amount` names MAIN's third field and `inserted` puts a field before it:
+// either changes the library the way an update does.
+inline std::string DocumentLibrary(bool withExtra, const char* amount = "AMT", bool inserted = false) {
   std::string s = "file \"FED/DOC.FL1\"\n";
   s += "  group\n    formset FED\n      number 1\n      message \"Federal return\"\n      flags 0x10000\n    end\n"
        "    block 7000 texts\n      \"MAIN\" \"\" \"\" \"\" \"Federal\"\n    end\n"
@@ -28,8 +30,9 @@ inline std::string DocumentLibrary(bool withExtra) {
   s += "  group\n    formset ST\n      number 2\n      message \"State return\"\n      flags 0x20000\n    end\n"
        "    block 7000 texts\n      \"SMAIN\"\n    end\n  end\n";
   s += "  group\n    form MAIN\n      set FED 1\n      number 1\n      title \"Main form\"\n    end\n"
-       "    block 1900 fields\n      field FIRST type 7\n      field LAST type 7\n      field AMT type 10\n    end\n"
-       "  end\n";
+       "    block 1900 fields\n      field FIRST type 7\n      field LAST type 7\n";
+  if (inserted) s += "      field NEW type 10\n";
+  s += std::string("      field ") + amount + " type 10\n    end\n  end\n";
   if (withExtra) {
     s += "  group\n    form EXTRA\n      set FED 1\n      number 2\n      title \"Extra form\"\n    end\n"
          "    block 1900 fields\n      field X type 10\n    end\n  end\n";
@@ -56,6 +59,8 @@ class DocumentTest : public wtWindowTest {
     ASSERT_EQ(RegisterDefaultTextHeap(), 0);
     ASSERT_EQ(testsupport::CompileLibrary(DocumentLibrary(true), root / "full", "doc"), "");
     ASSERT_EQ(testsupport::CompileLibrary(DocumentLibrary(false), root / "lost", "doc"), "");
+    ASSERT_EQ(testsupport::CompileLibrary(DocumentLibrary(true, "AMOUNT"), root / "renamed", "doc"), "");
+    ASSERT_EQ(testsupport::CompileLibrary(DocumentLibrary(true, "AMT", true), root / "moved", "doc"), "");
     ASSERT_NO_FATAL_FAILURE(OpenEngine("full"));
   }
   void TearDown() override {

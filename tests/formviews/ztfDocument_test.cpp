@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,74 @@ TEST_F(DocumentTest, AFormTheLibraryLostIsToldOnceAndTheReturnOpens) {
   EXPECT_EQ(Value(main, "AMT"), 1234);
 }
 
+std::vector<std::uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A value whose field an updated library no longer has is left out as a
+// lost form is: the user hears it once and the first save keeps the file.
+TEST_F(DocumentTest, AValueTheLibraryLostIsToldAndTheFileKept) {
+  const std::string path = root / "renamed.tax";
+  {
+    auto document = NewDocument();
+    ASSERT_EQ(testsupport::StoreNumber(Make(document->GetFormSet(), "MAIN"), 3, 0, 40000), 0);
+    ASSERT_EQ(Save(document.get(), path), 0);
+  }
+  ASSERT_NO_FATAL_FAILURE(OpenEngine("renamed"));
+  std::vector<std::string> texts;
+  KeepText(responder, &texts);
+  zbsStatus status = 0;
+  auto reopened = Open(path, &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("omitted due to tax form changes"), std::string::npos) << texts[0];
+  EXPECT_TRUE(reopened->KeepsOriginalOnSave());
+  EXPECT_TRUE(reopened->IsModified());
+}
+
+// A stored row the field cannot have (a damaged row number) is checked
+// after a library change as without one: the value is left out and told,
+// and what is saved then opens again. The save's read-back refuses the
+// bytes that kept it.
+TEST_F(DocumentTest, ARowTheFieldCannotHaveIsLeftOutAfterALibraryChange) {
+  const std::string path = root / "row.tax";
+  {
+    auto document = NewDocument();
+    ztfForm* main = Make(document->GetFormSet(), "MAIN");
+    ASSERT_EQ(testsupport::StoreNumber(main, 3, 0, 1234), 0);
+    ASSERT_EQ(main->Lock(), 0);
+    zfdValueCell cell;
+    cell.Init(zfd::kTypeInteger, 77, 0);
+    zbsStatus added = 0;
+    ASSERT_NE(main->GetFieldValueTable()->FindOrAdd(&added, 3, 5, &cell, 0, nullptr, zfd::kDefaultHeap), nullptr);
+    ASSERT_EQ(main->Unlock(), 0);
+    ASSERT_EQ(Save(document.get(), path), 0);
+    // Read back with the library it was saved with, the row is refused.
+    EXPECT_NE(ztfReadBackSavedReturn(engine.get(), FileBytes(path)), 0);
+    EXPECT_NE(document->CheckSavedBytes(FileBytes(path)), 0);
+  }
+  ASSERT_NO_FATAL_FAILURE(OpenEngine("moved"));
+  std::vector<std::string> texts;
+  KeepText(responder, &texts);
+  zbsStatus status = 0;
+  auto reopened = Open(path, &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_TRUE(reopened->KeepsOriginalOnSave());
+  const std::string again = root / "again.tax";
+  ASSERT_EQ(Save(reopened.get(), again), 0);
+  EXPECT_EQ(reopened->CheckSavedBytes(FileBytes(again)), 0);
+  reopened.reset();
+  texts.clear();
+  auto third = Open(again, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_TRUE(texts.empty());
+  ztfForm* main = ztfForm::AsForm(static_cast<ztfFormSet*>(third->GetFormSet())->FindFormByName(zbsId8("MAIN")));
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(Value(main, "AMT"), 1234);
+}
+
 // The load messages: each form-library change is told and cleared, other
 // statuses pass unchanged; the name goes into the text whatever its length.
 TEST_F(DocumentTest, LoadStatusesAreToldAndCleared) {
@@ -156,7 +226,7 @@ TEST_F(DocumentTest, LoadStatusesAreToldAndCleared) {
   };
   const Case cases[] = {{213, 0, "Field W2 not found."}, {501, 0, "Form W2 not found."},
                         {542, 0, "Form W2 not found."},  {523, 0, "confirm accuracy.\n"},
-                        {559, 0, "confirm accuracy.\n"},
+                        {559, 0, "confirm accuracy.\n"}, {560, 0, "confirm accuracy.\n"},
                         {117, 117, nullptr},             {0, 0, nullptr}};
   for (const Case& c : cases) {
     texts.clear();

@@ -183,6 +183,29 @@ struct efsServer::Impl {
     }
     answer(req, body, res);
     t_sent = res.body.size();
+    if ((fault == efsFault::kUnframedReply || fault == efsFault::kTrickle) && req.ssl != nullptr) {
+      const int answerStatus = res.status > 0 ? res.status : 200;  // the library sets 200 only later
+      std::string head = "HTTP/1.1 " + std::to_string(answerStatus) + " OK\r\nContent-Type: " +
+                         res.get_header_value("Content-Type") + "\r\nConnection: close\r\n";
+      if (fault == efsFault::kTrickle) head += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
+      head += "\r\n";
+      if (fault == efsFault::kUnframedReply) head += res.body;
+      // The request's connection, written to by hand (the library hands it
+      // out read-only: its own writer is not used for this answer).
+      SSL* ssl = const_cast<SSL*>(req.ssl);
+      bool sent = SSL_write(ssl, head.data(), static_cast<int>(head.size())) > 0;
+      for (std::size_t i = 0; sent && fault == efsFault::kTrickle && i < res.body.size(); ++i) {
+        {
+          std::unique_lock<std::mutex> lock(mutex);
+          if (released.wait_for(lock, std::chrono::milliseconds(250), [&] { return stopping; })) break;
+        }
+        sent = SSL_write(ssl, res.body.data() + i, 1) > 0;
+      }
+      // The answer went out by hand: the connection ends under it.
+      Close(req);
+      res.body.clear();
+      return;
+    }
     if (fault == efsFault::kCutReply && !res.body.empty()) {
       // The status line and headers go out with the full length; the
       // connection ends before the body.
@@ -345,6 +368,14 @@ zbsStatus efsServer::Start(const efsOptions& options) {
     return zbs::kNotSupported;
   }
   d.server->set_payload_max_length(static_cast<std::size_t>(options.maxRequestBytes));
+  // A connection that sends nothing (no handshake, no request) holds a
+  // worker only for the idle time; enough workers that idle connections do
+  // not keep a request waiting behind them.
+  const time_t idle = options.idleSeconds > 0 ? options.idleSeconds : 1;
+  d.server->set_read_timeout(idle, 0);
+  d.server->set_keep_alive_timeout(idle);
+  const std::size_t workers = options.workers > 0 ? options.workers : 1;
+  d.server->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
   d.server->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
     t_received = 0;
     t_sent = 0;

@@ -69,6 +69,10 @@ enum class efsFault : std::uint8_t {
   kCloseDuringUpload,  // closes the connection once the first part of the
                        // body is read (at once for a request without body)
   kCloseAfterUpload,   // reads the whole body, then closes without an answer
+  kUnframedReply,      // sends the whole reply with neither a length nor
+                       // chunks, and closes: the body ends with the connection
+  kTrickle,            // sends the reply's head, then its body a byte every
+                       // quarter second
 };
 
 // The certificate the server shows; the TLS faults.
@@ -102,6 +106,11 @@ struct efsOptions {
   std::string offersDir;
   // Serves /echo and /sink (uploads of any bytes, for tests and benchmarks).
   bool testRoutes = false;
+  // A connection that sends nothing for this long (before its handshake,
+  // between requests, inside a request) is closed.
+  int idleSeconds = 2;
+  // Connections served at once; more wait for a free worker.
+  std::size_t workers = 128;
   // One line per answered request (see above); null: no log.
   std::function<void(const std::string& line)> log;
   // Seconds since 1970 for the dates of replies and acknowledgements; null:

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "efile/filing/status.h"
@@ -77,6 +78,20 @@ TEST(AckFile, ReadsEachFileOfTheTable) {
     zefReplyList copies;
     EXPECT_EQ(LoadAckFileReplies(path.c_str(), &copies), c.replies);
   }
+}
+
+// A file beyond the bound is damage: it is not read into memory, and no
+// state changes by it.
+TEST(AckFile, AFileBeyondTheBoundIsDamaged) {
+  testsupport::TempDir dir;
+  const std::string path = dir.Write("ack.txt", "[1]" + kCsm);
+  std::filesystem::resize_file(path, zefAckFileLoader::kMaxBytes + 1u);  // sparse: no disk taken
+  zbsStatus status = 0;
+  zefAckFileLoader loader(&status, path.c_str());
+  EXPECT_TRUE(loader.Load(&status).empty());
+  EXPECT_EQ(status, zef::kDamaged);
+  zefReplyList copies;
+  EXPECT_EQ(LoadAckFileReplies(path.c_str(), &copies), zef::kDamaged);
 }
 
 TEST(AckFile, RecordsBecomeRepliesWithTheirTexts) {

@@ -81,7 +81,7 @@ TEST(ReplyReader, ReadsEachFileOfTheTable) {
        "2 FED c1 r0 n0/2 FED c1 r0 n0/2 FED c1 r0 n0"},
       {"three replies ended by --", kHead + kCode + "--\n" + kHead + kCode + "--\n" + kHead + kCode + "--\n",
        zef::kNoReplyHeader, "2 FED c1 r0 n0/2 FED c1 r0 n0/2 FED c1 r0 n0"},
-      {"data ending inside the body keeps the reply", kHead + kCode, 0, "2 FED c1 r0 n0"},
+      {"data ending inside the body is a reply cut short", kHead + kCode, zef::kReplyCutShort, ""},
       {"summary for all announcing two replies",
        "Reply: status-volume; formset=all; replies=2\nDate: d\n\n" + kCode + "--\n" + kHead + kCode + "--\n" + kHead +
            kCode + "----\n",
@@ -115,6 +115,36 @@ TEST(ReplyReader, ReadsEachFileOfTheTable) {
     zefReplyReader reader(&status, dir.Write("reply.txt", c.file).c_str());
     EXPECT_EQ(status, c.status) << zef::StatusName(status);
     EXPECT_EQ(Describe(reader.GetReplies()), c.replies);
+  }
+}
+
+// A reply cut anywhere before its closing line (a connection that ended, a
+// disk that filled) never reads as a whole reply: the code 510 of the first
+// reply, or the second reply, may be what was cut off.
+TEST(ReplyReader, AReplyCutAtAnyByteIsDamaged) {
+  const std::string whole =
+      "Reply: validation-check; formset=FED; codes=2\r\nDate: 12/16/98\r\n\r\n100 Accepted\r\n"
+      "510 The return holds errors\r\n---\r\nReply: version-check; formset=N\r\nDate: d\r\n\r\n7 inner\r\n--\r\n"
+      "Reply: submit-tax; formset=NY\r\nDate: d\r\n\r\n100 Accepted\r\n----\r\n";
+  testsupport::TempDir dir;
+  Messages messages;
+  zbsStatus status = 0;
+  {
+    zefReplyReader reader(&status, dir.Write("reply.txt", whole).c_str());
+    ASSERT_EQ(status, 0) << zef::StatusName(status);
+    ASSERT_EQ(Describe(reader.GetReplies()), "0 FED c2 r0 n1/2 NY c1 r0 n0");
+  }
+  // Only the line end after the closing line may go.
+  const std::size_t closed = whole.size() - 2;
+  for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    zefReplyReader reader(&status, dir.Write("reply.txt", whole.substr(0, cut)).c_str());
+    if (cut >= closed) {
+      EXPECT_EQ(status, 0) << zef::StatusName(status);
+      EXPECT_EQ(Describe(reader.GetReplies()), "0 FED c2 r0 n1/2 NY c1 r0 n0");
+    } else {
+      EXPECT_NE(status, 0) << Describe(reader.GetReplies());
+    }
   }
 }
 

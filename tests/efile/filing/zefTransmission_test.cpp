@@ -317,7 +317,10 @@ TEST_F(Transactions, AcknowledgementResults) {
                                manager.GetScriptUrl(zefFiling::kIdsStatusKey, zefFiling::kIdsStatusScript), &reply,
                                false, zefOnlineSession::InternetTransferDone, false, zefFiling::kNoTimeout, true),
               zefOnlineSession::kDone);
-    EXPECT_EQ(manager.ApplyAcknowledgements(reply.GetPath()), row.result);
+    // The records of another taxpayer sharing the account change nothing.
+    EXPECT_EQ(manager.ApplyAcknowledgements(reply.GetPath(), "987654321"), zefFiling::kAckNothing);
+    EXPECT_EQ(State("FED"), zefFiling::kStateTransmitted);
+    EXPECT_EQ(manager.ApplyAcknowledgements(reply.GetPath(), "123456789"), row.result);
     if (row.nyTransmitted) {
       EXPECT_EQ(State("NY"), zefFiling::kStateNone);
     }
@@ -325,7 +328,8 @@ TEST_F(Transactions, AcknowledgementResults) {
   // A file that is no acknowledgement file changes nothing.
   SetState("FED", zefFiling::kStateTransmitted);
   zefTransmissionManager manager(&document);
-  EXPECT_EQ(manager.ApplyAcknowledgements(home.Write("junk", "not an acknowledgement")), zefFiling::kAckNothing);
+  EXPECT_EQ(manager.ApplyAcknowledgements(home.Write("junk", "not an acknowledgement"), "123456789"),
+            zefFiling::kAckNothing);
   EXPECT_EQ(State("FED"), zefFiling::kStateTransmitted);
 }
 

@@ -89,8 +89,11 @@ TEST(InstallLists, LinesParseIntoEntries) {
   EXPECT_EQ(entry.GetUpdaterFile(), "tax.upd");
   ASSERT_EQ(zefParseInstallLine("fed:3-1\t/x\tFed\t0\tUPDATERfile option:Fed.bin", &entry), 0);
   EXPECT_FALSE(entry.updatable);
-  EXPECT_EQ(entry.GetUpdaterFile(), "fed.bin");  // options are kept in lower case
-  EXPECT_EQ(entry.FormatLine(), "fed:3-1\t/x\tFed\t0\tupdaterfile option:fed.bin");
+  // The key is found in any case; the options are kept as written, so that
+  // the updater lands on the file the installation has, and the list saves
+  // as it was.
+  EXPECT_EQ(entry.GetUpdaterFile(), "Fed.bin");
+  EXPECT_EQ(entry.FormatLine(), "fed:3-1\t/x\tFed\t0\tUPDATERfile option:Fed.bin");
   for (const char* bad : {"fed 3-1\t/x\tFed\t0\t", "fed:3-1\t/x\tFed\t0", "fed:3-1/x Fed 0 x"})
     EXPECT_EQ(zefParseInstallLine(bad, &entry), zon::kUpdateFailed) << bad;
 }
@@ -151,7 +154,9 @@ class CatalogTest : public ::testing::Test {
     fs::create_directories(config / "calvarin");
     config.Write("calvarin/PROD.INI", "[UninstallInfo]\nInstDir=" + inst() + "\n");
     List("tax:1-2\t" + inst() + "\tTax forms\t1\tUpdaterFile:tax.bin\nfed:3-1\t" + inst() + "\tFederal\t1\t\n");
+    zefUpdate::SetRunningProgram(inst() + "/calvarin");
   }
+  void TearDown() override { zefUpdate::SetRunningProgram(""); }
   std::string inst() const { return root / "inst"; }
   std::string upd() const { return root / "upd"; }
   std::string Catalog() const { return upd() + "/Updates.dat"; }
@@ -277,9 +282,99 @@ TEST_F(CatalogTest, UpdatesWithTheirOwnUpdaterInstallAfterTheirDigestIsChecked) 
   EXPECT_EQ(testsupport::TempDir::ReadFile(inst() + "/tax.bin"), "new tax code");
   EXPECT_FALSE(fs::exists(upd() + "/tax.rtp"));
   EXPECT_EQ(testsupport::TempDir::ReadFile(inst() + "/group.ver"),
-            "tax:1-5\t" + inst() + "\tTax forms\t1\tupdaterfile:tax.bin\nfed:3-1\t" + inst() + "\tFederal\t1\t\n");
+            "tax:1-5\t" + inst() + "\tTax forms\t1\tUpdaterFile:tax.bin\nfed:3-1\t" + inst() + "\tFederal\t1\t\n");
   ASSERT_EQ(catalog.GetUpdates().size(), 1u);
   EXPECT_EQ(catalog.GetUpdates()[0].GetName(), "fed");
+}
+
+// The catalog names the folder and file an update goes to, but only the
+// install list decides: a catalog section that names another folder or
+// another file installs into the list's folder under the list's name.
+TEST_F(CatalogTest, AnUpdateInstallsOnlyWhereTheInstallListSays) {
+  Offer("tax", "tax:1-5", "new tax code");
+  fs::create_directories(root / "elsewhere");
+  {
+    zbsStatus status = 0;
+    zefUpdateCatalog first(&status, Catalog(), "PROD");
+    ASSERT_EQ(first.GetUpdates().size(), 1u);
+  }
+  // The saved catalog edited: another folder, another file name.
+  std::string text = testsupport::TempDir::ReadFile(Catalog());
+  fs::permissions(Catalog(), fs::perms::owner_read | fs::perms::owner_write);
+  const std::string stated = "UpdateDirectory=\"" + inst() + ";\"";
+  ASSERT_NE(text.find(stated), std::string::npos) << text;
+  text.replace(text.find(stated), stated.size(), "UpdateDirectory=\"" + (root / "elsewhere") + ";\"");
+  text.replace(text.find("UpdaterFilename=tax.bin"), 23, "UpdaterFilename=calvarin");
+  WriteFile(Catalog(), text);
+  zbsStatus status = 0;
+  zefUpdateCatalog catalog(&status, Catalog(), "PROD");
+  ASSERT_EQ(catalog.GetUpdates().size(), 1u);
+  EXPECT_EQ(catalog.GetUpdates()[0].directories, inst() + ";");
+  EXPECT_EQ(catalog.GetUpdates()[0].updaterFile, "tax.bin");
+  // Even a component changed after loading goes where the list says.
+  catalog.GetUpdates()[0].directories = root / "elsewhere";
+  zefInstalledComponentList list(&status, inst() + "/group.ver");
+  ASSERT_EQ(catalog.ApplyUpdates(&list), 0);
+  EXPECT_EQ(testsupport::TempDir::ReadFile(inst() + "/tax.bin"), "new tax code");
+  EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
+  EXPECT_FALSE(fs::exists(inst() + "/calvarin"));
+}
+
+// What a run cut off during an install leaves is mended by the next: the
+// copy under way (NAME.part) goes, and an updater put in place before the
+// list was saved is installed again and listed, its payload kept until then.
+TEST_F(CatalogTest, ARunCutOffDuringAnInstallIsMendedByTheNext) {
+  Offer("tax", "tax:1-5", "new tax code");
+  WriteFile(inst() + "/tax.bin.part", "half a co");
+  WriteFile(inst() + "/tax.bin", "new tax code");  // in place; the list still says 1-2
+  zbsStatus status = 0;
+  zefUpdateCatalog catalog(&status, Catalog(), "PROD");
+  ASSERT_EQ(catalog.GetUpdates().size(), 1u);
+  zefInstalledComponentList list(&status, inst() + "/group.ver");
+  ASSERT_EQ(list.FindByName("tax")->version, "1-2");
+  ASSERT_EQ(catalog.ApplyUpdates(&list), 0);
+  EXPECT_FALSE(fs::exists(inst() + "/tax.bin.part"));
+  EXPECT_EQ(testsupport::TempDir::ReadFile(inst() + "/tax.bin"), "new tax code");
+  zefInstalledComponentList again(&status, inst() + "/group.ver");
+  EXPECT_EQ(again.FindByName("tax")->version, "1-5");
+  EXPECT_FALSE(fs::exists(upd() + "/tax.rtp"));
+  EXPECT_TRUE(catalog.GetUpdates().empty());
+}
+
+// An installation copied elsewhere updates itself, never the installation
+// it was copied from: its own list (found above the running program) is
+// read and saved with its spelling, and the folders it names are taken in
+// the copy. A folder outside the installation is no place to install into.
+TEST_F(CatalogTest, ACopiedInstallationUpdatesItself) {
+  const std::string copy = root / "copy";
+  fs::create_directories(copy + "/bin");
+  WriteFile(copy + "/group.ver", "tax:1-2\t" + inst() + "\tTax forms\t1\tUpdaterFile:Tax.BIN\nfed:3-1\t" +
+                                     root / "outside" + "\tFederal\t1\tUpdaterFile:fed.bin\n");
+  fs::create_directories(root / "outside");
+  zefUpdate::SetRunningProgram(copy + "/bin/calvarin");
+  std::string listPath;
+  ASSERT_TRUE(zefUpdate::GetInstallListPath("PROD", &listPath));
+  EXPECT_EQ(listPath, copy + "/group.ver");
+  EXPECT_EQ(zefUpdate::PlaceDirectory("PROD", inst() + "/sub"), copy + "/sub");
+  EXPECT_EQ(zefUpdate::PlaceDirectory("PROD", root / "outside"), "");
+
+  Offer("tax", "tax:1-5", "new tax code");
+  Offer("fed", "fed:3-2", "new federal code");
+  zbsStatus status = 0;
+  zefUpdateCatalog catalog(&status, Catalog(), "PROD");
+  ASSERT_EQ(catalog.GetUpdates().size(), 1u);  // fed's folder lies outside: not offered
+  EXPECT_EQ(catalog.GetUpdates()[0].directories, copy + ";");
+  zefInstalledComponentList list(&status, listPath);
+  ASSERT_EQ(catalog.ApplyUpdates(&list), 0);
+  EXPECT_EQ(testsupport::TempDir::ReadFile(copy + "/Tax.BIN"), "new tax code");
+  EXPECT_FALSE(fs::exists(inst() + "/tax.bin"));
+  EXPECT_FALSE(fs::exists(inst() + "/Tax.BIN"));
+  EXPECT_TRUE(fs::is_empty(root / "outside"));
+  EXPECT_EQ(testsupport::TempDir::ReadFile(copy + "/group.ver"),
+            "tax:1-5\t" + inst() + "\tTax forms\t1\tUpdaterFile:Tax.BIN\nfed:3-1\t" + root / "outside" +
+                "\tFederal\t1\tUpdaterFile:fed.bin\n");
+  EXPECT_EQ(testsupport::TempDir::ReadFile(inst() + "/group.ver"),
+            "tax:1-2\t" + inst() + "\tTax forms\t1\tUpdaterFile:tax.bin\nfed:3-1\t" + inst() + "\tFederal\t1\t\n");
 }
 
 TEST_F(CatalogTest, APayloadThatFailsItsDigestIsDeletedAndNotInstalled) {

@@ -210,6 +210,18 @@ TEST_F(TransferTest, FaultsFailCleanly) {
       {"reply cut", [&] { server.SetFault(efsRoute::kEcho, efsFault::kCutReply); }, echo, 11538, true},
       {"close after upload", [&] { server.SetFault(efsRoute::kEcho, efsFault::kCloseAfterUpload); }, echo, 11538,
        true},
+      // A body the server ends by closing could have been cut anywhere.
+      {"reply ended by close", [&] { server.SetFault(efsRoute::kEcho, efsFault::kUnframedReply); }, echo, 11538,
+       true},
+      // A byte now and then is no transfer: the minimum rate ends it.
+      {"a byte at a time", [&] { server.SetFault(efsRoute::kEcho, efsFault::kTrickle); }, echo, 11542, true},
+      // No reply is taken beyond the bound, however it arrives.
+      {"reply too large",
+       [&] {
+         home.Write("config/calvarin/hvtic.ini", "[Transfer]\nStallSeconds=1\nMaxReplyBytes=999\n");
+         server.SetFault(efsRoute::kEcho, efsFault::kNone);
+       },
+       echo, 11538, true},
       {"untrusted CA", [&] { server.SetCertificate(efsCertificate::kOtherCa); }, echo, 0, false},
       {"another host", [&] { server.SetCertificate(efsCertificate::kOtherHost); }, echo, 0, false},
       {"http", [] {}, "http://127.0.0.1:" + std::to_string(server.GetPort()) + "/echo", 11537, false},

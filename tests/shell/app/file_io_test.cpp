@@ -43,7 +43,13 @@ class FileDoc : public zafDocument {
     ++saved;
     return zafDocument::OnSaved(flag, addToRecent);
   }
+  zbsStatus CheckSavedBytes(const std::vector<std::uint8_t>& bytes) override {
+    checked = std::string(bytes.begin(), bytes.end());
+    return refuse;
+  }
   std::string text = "the new return";
+  std::string checked;
+  zbsStatus refuse = 0;
   zbsStatus failWith = 0;
   int saved = 0;
 };
@@ -217,6 +223,31 @@ TEST_F(FileIOTest, SavingOverADamagedOriginalKeepsItBesideOnce) {
   ASSERT_TRUE(files.SaveToFile(&status, &doc));
   EXPECT_FALSE(fs::exists(temp / "new.tax.bak"));
   EXPECT_EQ(texts.size(), 1u);
+}
+
+// What a save wrote is read back before it replaces the file: bytes the
+// document would refuse to open leave the file (and its .bak) as they were,
+// no temporary behind, and the document modified.
+TEST_F(FileIOTest, ASaveThatDoesNotReadBackReplacesNothing) {
+  const std::string path = temp / "return.tax";
+  temp.Write("return.tax", "the return as it was");
+  doc.SetPathName(path.c_str());
+  doc.SetKeepOriginalOnSave(true);
+  doc.SetModified(true);
+  doc.refuse = zbs::kCorrupt;
+  zbsStatus status = 0;
+  EXPECT_FALSE(files.SaveToFile(&status, &doc));
+  EXPECT_EQ(status, zbs::kCorrupt);
+  EXPECT_EQ(doc.checked, "the new return");
+  EXPECT_EQ(temp.Read("return.tax"), "the return as it was");
+  EXPECT_FALSE(fs::exists(temp / "return.tax.bak"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1);
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_TRUE(doc.KeepsOriginalOnSave());
+  doc.refuse = 0;
+  status = 0;
+  ASSERT_TRUE(files.SaveToFile(&status, &doc));
+  EXPECT_EQ(temp.Read("return.tax"), "the new return");
 }
 
 // The temporary file is made new: a file of the same name (another save's,
