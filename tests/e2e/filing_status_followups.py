@@ -9,10 +9,11 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from calvarin_e2e import GrayPage, page_with, pdf_page_texts, pdf_words, run  # noqa: E402
+from calvarin_e2e import Failure, GrayPage, page_with, pdf_page_texts, pdf_words, run, wait_until  # noqa: E402
 
-# The questions of the interview's page, relative to the main frame.
-QUESTIONS = (30, 140, 520, 420)
+# The questions of the interview's page (above the form beside them),
+# relative to the main frame.
+QUESTIONS = (30, 130, 550, 320)
 
 
 def questions(s):
@@ -51,18 +52,33 @@ def scenario(s):
     s.next_page("home-address", "Tab", "Tab", "Tab", "Tab", "Return")
     s.next_page("filing-status", "Tab", "Tab", "Tab", "Tab", "Tab", "Return")
 
-    s.step("single", "Home")
+    s.step("single", "Home", change=False)
     single = questions(s)
-    s.step("separate", "Down", "Down")
-    separate = questions(s)
-    s.check(separate != single, "choosing a separate return showed no further question on the page")
-    s.step("single-again", "Up", "Up")
+    # The page follows the answer once the return has taken it (the form
+    # beside the questions shows it first).
+    s.key("Down", "Down")
+    try:
+        wait_until(lambda: questions(s) != single, 15, "the separate filer's questions")
+    except Failure:
+        pass
+    s.settle()
+    s.screenshot("separate")
+    s.check(questions(s) != single, "choosing a separate return showed no further question on the page")
+    s.key("Up", "Up")
+    try:
+        wait_until(lambda: questions(s) == single, 15, "the page of a single filer again")
+    except Failure:
+        pass
+    s.settle()
+    s.screenshot("single-again")
     s.check(questions(s) == single, "back on Single, the separate filer's questions stayed on the page",
             go_on=True)
 
     # Separate again; Tab reaches "You lived apart...", Space checks it, Tab
     # twice more reaches Next.
-    s.step("separate-again", "Down", "Down")
+    s.key("Down", "Down")
+    wait_until(lambda: questions(s) != single, 15, "the separate filer's questions again")
+    s.settle()
     s.step("lived-apart", "Tab", "space")
     s.next_page("your-spouse", "Tab", "Tab", "Return")
 

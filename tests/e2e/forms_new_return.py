@@ -52,10 +52,14 @@ def scenario(s):
     open_catalogue_entry(s, "w2", W2_LINE)
     # A form of several copies asks which one: a new copy, named by its
     # employer, is the choice when the return has none.
-    s.wait_for_window("Select Wage and Tax Statement")
+    chooser = s.wait_for_window("Select Wage and Tax Statement")
     s.settle()
     s.type("Acme Corp")
-    s.key("Return")
+    s.settle()
+    # Create, at the chooser's lower right, beside Cancel.
+    _, _, width, height = s.geometry(chooser)
+    s.click_at(width - 128, height - 22, wid=chooser)
+    s.rest_pointer()
     s.wait_no_window("Select Wage and Tax Statement")
     s.settle()
     s.screenshot("w2-created")

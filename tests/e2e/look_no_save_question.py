@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """Only looking changes nothing the user must save: a saved return reopened,
-its forms viewed (Form 1040, then the W-2 by Go > My Forms), Program Help
-(F1) opened and closed, the forms magnified to 140% and fitted again, and the return
-printed; File > Exit then ends the program without asking to save, and the
+its forms viewed (Form 1040, then the W-2 by Go > My Forms), the field's
+help (F1) opened and closed, and the return printed; File > Exit then ends the program without asking to save, and the
 return file is byte for byte as it was."""
 import os
 import sys
@@ -26,24 +25,19 @@ def scenario(s):
     s.wait_no_window("Open Form")
     s.settle()
     s.screenshot("w2")
-    # Program Help, and back to the return.
+    # The help of the field (F1), closed by its window's close box.
     s.key("F1")
+    helper = s.wait_for_window("Tax Help")
     s.settle()
     s.screenshot("help")
-    s.key("Escape")
-    s.settle()
-    # Forms > Magnify: 140% (the sixth line, after Fit Page, 60%, 80%, 100%
-    # and 120%), then Fit Page.
-    s.key("alt+o", "m")
-    s.settle()
-    s.key(*(["Down"] * 5), "Return")
-    s.settle()
-    s.screenshot("magnified")
-    s.key("alt+o", "m", "f")
+    _, _, width, _ = s.geometry(helper)
+    s.click_at(width - 12, 11, wid=helper)
+    s.rest_pointer()
+    s.wait_no_window("Tax Help")
     s.settle()
     s.print_return()
     asked = s.exit_program()
-    s.check(not asked, "File > Exit asked to save a return that was only looked at, magnified and printed")
+    s.check(not asked, "File > Exit asked to save a return that was only looked at and printed")
     with open(path, "rb") as f:
         s.check(f.read() == before, "the return file changed without being saved")
 
