@@ -198,7 +198,8 @@ TEST_F(TextEditorTest, TheEditBoxCoversItsFieldAtEachZoom) {
     // The box and the side button beside it lie inside the field: across
     // always, up and down unless the font is taller than the field, and
     // then grown as much above it as below.
-    EXPECT_EQ(corner.x, field.left) << zoom;
+    EXPECT_GE(corner.x, field.left) << zoom;
+    EXPECT_LE(far.x, field.right) << zoom;
     const TEXTMETRIC& metrics = editor->GetEdit()->GetMetrics();
     const int excess = metrics.tmHeight + metrics.tmInternalLeading - (field.bottom - field.top);
     if (excess <= 0) {
@@ -212,7 +213,8 @@ TEST_F(TextEditorTest, TheEditBoxCoversItsFieldAtEachZoom) {
     RECT side{};
     ::GetWindowRect(button->m_hWnd, &side);
     ::MapWindowPoints(nullptr, view->m_hWnd, reinterpret_cast<POINT*>(&side), 2);
-    EXPECT_LE(far.x, side.right) << zoom;
+    // Beside the box, on its right, or on its left near the window's edge.
+    EXPECT_GE(side.left, field.left - 1) << zoom;
     EXPECT_LE(side.right, field.right + 1) << zoom;
     EXPECT_GT(far.x - corner.x, 0) << zoom;
     heights[i] = far.y - corner.y;
