@@ -740,7 +740,10 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
           EnsureVisible(hwnd, *lb, at);
           InvalidateRect(hwnd, nullptr, 0);
         } else {
-          MultiClick(hwnd, *lb, at, move && (GetKeyState(VK_SHIFT) & 0x8000), !move);
+          // Space selects the line under the caret; with Ctrl it toggles
+          // it (a list of toggles toggles either way).
+          MultiClick(hwnd, *lb, at, move && (GetKeyState(VK_SHIFT) & 0x8000),
+                     !move && (GetKeyState(VK_CONTROL) & 0x8000) != 0);
         }
         return 0;
       }

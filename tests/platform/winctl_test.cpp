@@ -496,6 +496,8 @@ TEST_F(Controls, MultipleSelectionListsToggleExtendAndReportTheirSelection) {
   SendMessage(extended, WM_CHAR, 'c', 0);
   EXPECT_EQ(selected(extended), (std::vector<int>{1}));
   EXPECT_EQ(SendMessage(extended, LB_GETCARETINDEX, 0, 0), 1);
+  SendMessage(extended, WM_KEYDOWN, VK_SPACE, 0);  // Space selects the line under the caret, not toggles it
+  EXPECT_EQ(selected(extended), (std::vector<int>{1}));
   int changes = 0;
   for (const std::string& c : log.commands) changes += c == "8:1" ? 1 : 0;  // LBN_SELCHANGE, by the user only
   EXPECT_EQ(changes, 5);
