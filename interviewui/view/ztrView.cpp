@@ -345,7 +345,13 @@ void ztrView::FitHeadingText() {
       right = std::min(right, static_cast<int>(monitor.left - m_headingRect.left) - 8);
   }
   const int inset = IsNarrowScreen() ? 40 : 180;
-  m_headingText.SetRect(RECT{inset, 2, std::max(inset, right), height});
+  const RECT wanted{inset, 2, std::max(inset, right), height};
+  const RECT was = m_headingText.GetRect();
+  if (was.left == wanted.left && was.top == wanted.top && was.right == wanted.right && was.bottom == wanted.bottom)
+    return;
+  m_headingText.SetRect(wanted);
+  // The band is drawn again whole: text drawn beyond the new place goes.
+  m_headingItem.Invalidate();
 }
 
 void ztrView::SuspendRedraw(bool suspend) {
