@@ -301,19 +301,18 @@ zbsStatus zweFieldEdit::FitToField() {
   RECT r;
   zbsStatus status = m_editor ? m_editor->GetFieldRect(&r) : zbs::kNotSupported;
   if (status != 0) return status;
-  const int p = m_lineWidth;
+  // The box lies on the field's own rectangle, its borders inside it: a
+  // box grown past it covered the next field or ran off the form. Only a
+  // font taller than the field (a field drawn smaller than its text) makes
+  // it taller, by halves above and below.
   RECT box = r;
-  box.top -= m_topInset + p;
-  box.bottom += m_bottomInset + 2 * p;
   const int needed = m_metrics.tmHeight + m_metrics.tmInternalLeading;
   const int excess = needed - (r.bottom - r.top);
   if (excess > 0) {
     const int half = (excess + 1) / 2;
     box.top -= half;
-    box.bottom += half;
+    box.bottom += excess - half;
   }
-  box.left = r.left - m_leftInset;
-  box.right = r.right + m_rightInset + m_metrics.tmAveCharWidth;
   MoveWindow(box, true);
   return zbs::kOk;
 }
@@ -469,8 +468,28 @@ void zweTextFieldEditor::ShowSideButton(zweSideButtonKind kind) {
   m_shown = kind;
   zweFieldSideButton* button = GetSideButton(kind);
   if (!button || !button->GetSafeHwnd() || !m_edit) return;
-  button->MoveWindow(ComputeButtonRect(m_edit->GetSafeHwnd()), true);
+  PlaceSideButton(button);
   button->ShowWindow(SW_SHOW);
+}
+
+void zweTextFieldEditor::PlaceSideButton(zweFieldSideButton* button) {
+  HWND edit = m_edit->GetSafeHwnd();
+  HWND parent = edit != nullptr ? ::GetParent(edit) : nullptr;
+  RECT field;
+  if (parent != nullptr && GetFieldRect(&field) == 0) {
+    // The button takes its room from the edit box, inside the field.
+    RECT box;
+    ::GetWindowRect(edit, &box);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&box), 2);
+    const RECT wanted = ComputeButtonRect(edit);
+    if (wanted.right > field.right && wanted.left >= box.left) {
+      box.right = std::max(box.left + 1, static_cast<int>(box.right - (wanted.right - field.right)));
+    } else if (wanted.left < field.left) {
+      box.left = std::min(box.right - 1, static_cast<int>(box.left + (field.left - wanted.left)));
+    }
+    ::MoveWindow(edit, box.left, box.top, box.right - box.left, box.bottom - box.top, 1);
+  }
+  button->MoveWindow(ComputeButtonRect(edit), true);
 }
 
 void zweTextFieldEditor::Show(bool show) {
@@ -504,7 +523,7 @@ zbsStatus zweTextFieldEditor::Relayout(bool isOpen) {
   if (status != 0) return status;
   m_edit->SetMargins(1, 1);
   if (zweFieldSideButton* button = GetSideButton(m_shown))
-    if (button->GetSafeHwnd()) button->MoveWindow(ComputeButtonRect(m_edit->GetSafeHwnd()), true);
+    if (button->GetSafeHwnd()) PlaceSideButton(button);
   m_needsFit = 0;
   return zbs::kOk;
 }

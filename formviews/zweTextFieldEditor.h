@@ -188,6 +188,9 @@ class zweTextFieldEditor : public zweFieldEditor {
 
  private:
   void ShowSideButton(zweSideButtonKind kind);
+  // Moves the button beside the edit box, the box made narrower so that
+  // both lie inside the field.
+  void PlaceSideButton(zweFieldSideButton* button);
 
   ztfValueEntry m_entry;
   std::unique_ptr<zweFieldEdit> m_edit;

@@ -490,6 +490,28 @@ int zinInterviewItemManager::AskAtSavedQuestion(zbsStatus* status, bool refreshC
   return shown;
 }
 
+bool zinInterviewItemManager::SavedQuestionItemsChanged(zbsStatus* status, const zinItem* kept) {
+  zinEntry1408* top = GetTopFrame();
+  if (*status != 0 || top == nullptr || GetWalker() == nullptr || m_screen == nullptr) return false;
+  const std::uint16_t before = GetReadOffset();
+  SkipBytes(top->GetQuestionOffset());
+  std::uint8_t byte = 0;
+  bool changed = false;
+  if (GetWalker()->ReadKind(&byte) && byte == zin::kRecordQuestion) {
+    std::unique_ptr<zfdKindedRecord> record = CreateRecord(byte);
+    if (!record) {
+      *status = zbs::kNoMemory;
+    } else if (!GetWalker()->Next(*record)) {
+      *status = zbs::kCorrupt;
+    } else {
+      BindEvaluator();
+      changed = m_screen->QuestionItemsChanged(status, *record, *this, kept);
+    }
+  }
+  SkipBytes(before);
+  return changed && *status == 0;
+}
+
 namespace {
 // Walks the block from its start to `until`, creating and reading each
 // record; answers the number of records of the kind and the offset of the

@@ -58,6 +58,7 @@ class zfdKindedRecord;
 class zfdNamedEntryRecord;
 class zfdRecordWalker;
 class zinInterviewNode;
+class zinItem;
 class zinInterviewTree;
 class zinNodeLocator;
 class zinScreen;
@@ -99,6 +100,14 @@ class zinQuestionScreen {
   // manager.
   virtual void LoadQuestion(zbsStatus* status, const zfdKindedRecord& record,
                             class zinInterviewItemManager& manager) = 0;
+  // Whether the question record, evaluated now, shows other items than the
+  // screen loaded from it (a show condition turned since); the item `kept`
+  // (the one just answered) going away does not count. A screen that keeps
+  // no such account answers false.
+  virtual bool QuestionItemsChanged(zbsStatus* /*status*/, const zfdKindedRecord& /*record*/,
+                                    class zinInterviewItemManager& /*manager*/, const zinItem* /*kept*/) {
+    return false;
+  }
 };
 
 class zinInterviewItemManager : public zCalcEvalContext {
@@ -146,6 +155,10 @@ class zinInterviewItemManager : public zCalcEvalContext {
   std::uint16_t ResumeAtSavedRecord(zbsStatus* status, std::uint8_t* kind);
   // Shows the top frame's last question again; 1 when it was shown.
   int AskAtSavedQuestion(zbsStatus* status, bool refreshCopyPath, bool setKind);
+  // Whether the top frame's last question would now show other items than
+  // the screen holds (an answer on the page turned a show condition); the
+  // screen is left as it is.
+  bool SavedQuestionItemsChanged(zbsStatus* status, const zinItem* kept);
   std::uint16_t GetCurrentRecordOffset(zbsStatus* status);
   void ClearConfirmation();
   void SetConfirmed(std::uint16_t value) { m_confirmed = value; }

@@ -194,6 +194,10 @@ class zinItemSet : public zbsObject {
   virtual zinQuestionScreen* GetScreen() = 0;
   virtual int IsSkipNext() = 0;
   virtual int BuildScreen(zbsStatus* status, bool flag) = 0;
+  // Whether the screen shown would now show other items (an answer on it
+  // turned a show condition; the item `kept`, the one just answered, going
+  // away does not count); false for a set whose screens have none.
+  virtual bool ScreenItemsChanged(zbsStatus* /*status*/, const zinItem* /*kept*/) { return false; }
   virtual int IsAtAnswer(const zinAnswer& answer) = 0;
   virtual std::unique_ptr<zinAnswer> NewAnswer(zbsStatus* status) = 0;
   virtual void DescribeSet(zbsStatus* status, std::string* text) = 0;
@@ -271,6 +275,9 @@ class zinAnswerItemSet : public zinItemSet {
   zinQuestionScreen* GetScreen() override { return m_manager.GetScreen(); }
   int IsSkipNext() override { return 0; }
   int BuildScreen(zbsStatus* status, bool flag) override;
+  bool ScreenItemsChanged(zbsStatus* status, const zinItem* kept) override {
+    return m_manager.SavedQuestionItemsChanged(status, kept);
+  }
   int IsAtAnswer(const zinAnswer& answer) override;
   std::unique_ptr<zinAnswer> NewAnswer(zbsStatus* status) override;
   void DescribeSet(zbsStatus* status, std::string* text) override;

@@ -131,6 +131,8 @@ void zinScreen::Reset() {
   m_pageSize = 1;
   m_displayOption = 1;
   m_items.clear();
+  m_shown.clear();
+  m_shownItems.clear();
 }
 
 void zinScreen::SetScreenOwner(ztfItemGroup* group) { SetOwner(group); }
@@ -143,6 +145,43 @@ void zinScreen::LoadQuestion(zbsStatus* status, const zfdKindedRecord& record, z
     return;
   }
   Load(status, *question, manager);
+}
+
+bool zinScreen::QuestionItemsChanged(zbsStatus* status, const zfdKindedRecord& record,
+                                     zinInterviewItemManager& manager, const zinItem* kept) {
+  if (*status != 0 || m_shown.empty()) return false;
+  const auto* question = dynamic_cast<const zfdItemDefinitionRecord*>(&record);
+  if (question == nullptr) return false;
+  // Each conditional entry's condition (its bytes) and its answer now.
+  std::vector<std::pair<std::vector<std::uint8_t>, bool>> now;
+  for (std::uint16_t i = 0; i < question->GetEntryCount() && *status == 0; ++i) {
+    std::unique_ptr<zfdItemEntryHead> view = zfdCreateItemEntry(question->GetEntryType(i));
+    if (view == nullptr || !question->BindEntry(*view, i)) return false;
+    if (!view->HasCode()) continue;
+    const zfdCodeTerm condition(view->GetCodeAddress(), view->GetEnd());
+    const bool shown = manager.EvaluateCondition(condition, status);
+    if (*status != 0) return false;
+    const std::uint8_t* bytes = view->GetCodeAddress();
+    if (zbs::Try([&] { now.emplace_back(std::vector<std::uint8_t>(bytes, bytes + condition.GetSize()), shown); }) != 0) {
+      *status = zbs::kNoMemory;
+      return false;
+    }
+  }
+  // Another number of conditions: another record than the one loaded.
+  if (now.size() != m_shown.size()) return true;
+  // The question just answered stays while the page is shown, with the
+  // label above it (which carries its condition): its answer may be what
+  // ends its own condition (a first copy made).
+  const std::vector<std::uint8_t>* keptCondition = nullptr;
+  for (std::size_t k = 0; k < now.size(); ++k) {
+    if (kept != nullptr && m_shownItems[k] == kept) keptCondition = &now[k].first;
+  }
+  for (std::size_t k = 0; k < now.size(); ++k) {
+    if (m_shown[k] == now[k].second) continue;
+    if (!now[k].second && keptCondition != nullptr && now[k].first == *keptCondition) continue;
+    return true;
+  }
+  return false;
 }
 
 void zinScreen::SetOwner(zinScreenOwner* owner) {
@@ -278,7 +317,15 @@ void zinScreen::LoadItem(zbsStatus* status, const zfdItemEntryHead& record, zCal
   if (record.HasCode()) {
     const zfdCodeTerm condition(record.GetCodeAddress(), record.GetEnd());
     const bool shown = context.EvaluateCondition(condition, status);
-    if (*status != 0 || !shown) return;
+    if (*status != 0) return;
+    if (zbs::Try([&] {
+          m_shown.push_back(shown);
+          m_shownItems.push_back(nullptr);
+        }) != 0) {
+      *status = zbs::kNoMemory;
+      return;
+    }
+    if (!shown) return;
   }
   std::unique_ptr<zinItem> item;
   if (record.GetType() == zin::kItemTopicChecks) {
@@ -290,6 +337,7 @@ void zinScreen::LoadItem(zbsStatus* status, const zfdItemEntryHead& record, zCal
     item->Load(status, record, context);
   }
   if (*status != 0 || item == nullptr) return;
+  if (record.HasCode() && !m_shownItems.empty()) m_shownItems.back() = item.get();
   *status = AddItem(std::move(item));
 }
 

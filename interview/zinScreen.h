@@ -97,6 +97,12 @@ class zinScreen : public zbsObject, public zinQuestionScreen {
   void SetScreenOwner(ztfItemGroup* group) override;
   // Load from a question record (kind '4'); another record gives 6.
   void LoadQuestion(zbsStatus* status, const zfdKindedRecord& record, zinInterviewItemManager& manager) override;
+  // Evaluates the show conditions of the record's entries again: true when
+  // one of them answers otherwise than when the screen was loaded.
+  bool QuestionItemsChanged(zbsStatus* status, const zfdKindedRecord& record, zinInterviewItemManager& manager,
+                            const zinItem* kept) override;
+  // Whether an entry of the loaded record carries a show condition.
+  bool HasShowConditions() const { return !m_shown.empty(); }
 
   // Stores the owner and gives it to every item held.
   void SetOwner(zinScreenOwner* owner);
@@ -169,6 +175,11 @@ class zinScreen : public zbsObject, public zinQuestionScreen {
   zbsString m_deleteCaption;
   std::unique_ptr<zfdKindedRecord> m_actionRecord;
   std::vector<std::unique_ptr<zinItem>> m_items;
+  // The answers of the loaded entries' show conditions, in entry order
+  // (entries without one have none here).
+  std::vector<bool> m_shown;
+  // The item each of those entries made (null when it was not shown).
+  std::vector<const zinItem*> m_shownItems;
   std::uint16_t m_next = 0;
   std::uint16_t m_done = 0;
   std::uint16_t m_print = 0;

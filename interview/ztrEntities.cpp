@@ -155,9 +155,10 @@ zbsStatus SetPlace(std::uint16_t ztrEntityPersistentStatus::*number, std::string
   if (entity == nullptr) return status;
   std::string chosen;
   if (zbsStatus s = zbs::Try([&] { chosen = NameOrEntityFormSet(name, entity); }); s != 0) return s;
+  // Where the interview stands is kept with the return when it is saved,
+  // but moving about is no change the user must save.
   entity->*number = value;
   entity->*text = std::move(chosen);
-  entity->SetReturnModified();
   return 0;
 }
 
@@ -326,8 +327,7 @@ zbsStatus SetInterviewModeValue(std::uint16_t value, ztrEntityDocument* document
 zbsStatus SetInterviewModeValue1(std::uint16_t value, ztrEntityDocument* document) {
   zbsStatus status = 0;
   if (ztrEntityPersistentStatus* entity = Status(&status, document)) {
-    entity->mode1 = value;
-    entity->SetReturnModified();
+    entity->mode1 = value;  // a view kept on saving: no change to save (see SetPlace)
   }
   return status;
 }
@@ -335,8 +335,7 @@ zbsStatus SetInterviewModeValue1(std::uint16_t value, ztrEntityDocument* documen
 zbsStatus SetInterviewModeValue2(std::uint16_t value, ztrEntityDocument* document) {
   zbsStatus status = 0;
   if (ztrEntityPersistentStatus* entity = Status(&status, document)) {
-    entity->mode2 = value;
-    entity->SetReturnModified();
+    entity->mode2 = value;  // as above
   }
   return status;
 }

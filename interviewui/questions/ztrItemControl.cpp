@@ -264,6 +264,7 @@ void ztrValueItemControl::FocusArrived(zbsStatus* status, afxWnd* window) {
   if (*status != 0) return;
   ztrQAHandler* handler = GetHandler();
   if (handler == nullptr) return;
+  handler->NoteAnsweredItem(GetItem());
   const ztfField* entry = nullptr;
   if (ztfForm* form = handler->GetCurrentForm(); form != nullptr && IsBound()) {
     std::uint16_t field = 0;

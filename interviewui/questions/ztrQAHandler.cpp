@@ -316,6 +316,7 @@ zbsStatus ztrQAHandler::UpdateFormReference(zinScreen* screen) {
 }
 
 zbsStatus ztrQAHandler::ShowPage() {
+  m_answeredItem = nullptr;
   if (m_group == nullptr) return ztr::kCannotShow;
   ztrView* view = GetView();
   zinScreen* screen = GetQuestionScreen();
@@ -379,6 +380,7 @@ zbsStatus ztrQAHandler::ShowPage() {
   }
   m_editTarget = nullptr;
   if (focus != nullptr) focus->SetFocus();
+  if (ztrItemControl* first = focus != nullptr ? dialog->FindByWindow(focus) : nullptr) m_answeredItem = first->GetItem();
   if (auto* pane = dynamic_cast<ztrFormPane*>(GetFormWindow())) {
     pane->Notify(4);
     if (m_showFormAfterLoad != 0) pane->OnPageShown();
@@ -491,6 +493,9 @@ zbsStatus ztrQAHandler::OnNext(bool* handled) {
   if (ztrHistoryList::IsCounting()) ztrHistoryList::ResetBackCount();
   zbsStatus status = LeavePage();
   if (status != 0) return status;
+  // An answer that brings questions onto this page (or takes some away)
+  // shows them before the interview goes on.
+  if (PageItemsChanged()) return RebuildChangedPage(false);
   bool ended = false;
   status = Advance(&ended);
   if (status != 0) return status;
@@ -684,10 +689,63 @@ void ztrQAHandler::OnActivate(bool active) {
 }
 
 void ztrQAHandler::OnRecalculated(ztfForm* form) {
-  if (m_form == nullptr || form == nullptr || m_dialog == nullptr) return;
+  if (m_dialog == nullptr || m_dialog->IsCleared() || m_leaving != 0) return;
+  // The answers given so far decide which of the page's questions show.
+  if (PageItemsChanged()) {
+    (void)RebuildChangedPage(true);  // a page that cannot be built again keeps what it showed
+    return;
+  }
+  if (m_form == nullptr || form == nullptr) return;
   zbsStatus status = 0;
   // A notice has no one to tell: a page that cannot refresh shows what it had.
   if (m_form->Resolve(&status) == form && status == 0) (void)m_dialog->RefreshAll();
+}
+
+bool ztrQAHandler::PageItemsChanged() {
+  if (m_group == nullptr || m_group->GetState() != zin::kGroupQuestion) return false;
+  zinItemSet* set = m_group->GetCurrentSet();
+  auto* screen = dynamic_cast<zinScreen*>(GetQuestionScreen());
+  if (set == nullptr || screen == nullptr || !screen->HasShowConditions()) return false;
+  zbsStatus status = 0;
+  return set->ScreenItemsChanged(&status, m_answeredItem) && status == 0;
+}
+
+zbsStatus ztrQAHandler::RebuildChangedPage(bool leave) {
+  // The question with the focus, known by its kind and text: the items are
+  // made anew.
+  std::uint16_t focusType = 0;
+  std::string focusText;
+  if (m_dialog != nullptr && !m_dialog->IsCleared()) {
+    const HWND focused = ::GetFocus();
+    ztrItemControl* control = focused != nullptr ? m_dialog->FindByWindow(afxWnd::FromHandle(focused)) : nullptr;
+    zbsString text;
+    if (control != nullptr && control->GetItem() != nullptr && control->GetItem()->GetItemText(text) == 0) {
+      focusType = control->GetItemType();
+      focusText = text.GetText() != nullptr ? text.GetText() : "";
+    }
+  }
+  if (leave) {
+    if (zbsStatus status = LeavePage(); status != 0) return status;
+  }
+  if (m_group == nullptr || m_group->GetCurrentSet() == nullptr) return ztr::kCannotShow;
+  zbsStatus status = 0;
+  (void)m_group->GetCurrentSet()->BuildScreen(&status, true);  // answers in status
+  if (status != 0) return status;
+  if ((status = ShowPage()) != 0) return status;
+  if (focusType == 0 || m_dialog == nullptr) return 0;
+  for (std::uint16_t i = 0; i < m_dialog->GetCount(); ++i) {
+    ztrItemControl* control = m_dialog->GetControl(i);
+    zbsString text;
+    if (control == nullptr || control->GetItemType() != focusType || control->GetItem() == nullptr ||
+        control->GetItem()->GetItemText(text) != 0 || focusText != (text.GetText() != nullptr ? text.GetText() : ""))
+      continue;
+    if (afxWnd* window = control->GetFocusWindow()) {
+      window->SetFocus();
+      (void)m_dialog->NoteCurrentFieldForWindow(window);  // the focus moved whether or not the field is noted
+    }
+    break;
+  }
+  return 0;
 }
 
 int ztrQAHandler::UpdateFormBeside(bool) {

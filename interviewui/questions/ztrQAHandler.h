@@ -36,6 +36,7 @@ class ztfFormReference;
 class ztfForm;
 class ztfItemGroup;
 class zinItemSet;
+class zinItem;
 class zinScreen;
 class ztrDialogPane;
 class ztrScreenColors;
@@ -150,6 +151,13 @@ class ztrQAHandler : public zafNamedTarget {
   // The item group's state after returning to its saved position.
   std::uint32_t ShowStepPage(zbsStatus* status);
   ZBS_NODISCARD zbsStatus RedisplayPage();
+  // Whether an answer given on the page turned a show condition of its
+  // items: the page then shows other questions.
+  bool PageItemsChanged();
+  // The page built again from its screen, its questions shown or hidden
+  // as the answers now say; the focus goes back to the question that had
+  // it. The page must have been left (LeavePage) unless `leave` is set.
+  ZBS_NODISCARD zbsStatus RebuildChangedPage(bool leave);
   void OnActivate(bool active);
   void OnRecalculated(ztfForm* form);
   // The typed answer of the focused edit window inside the view is
@@ -177,6 +185,9 @@ class ztrQAHandler : public zafNamedTarget {
   const std::string& GetHeading() const { return m_heading; }
   int GetColourMode() const { return m_colourMode; }
   bool IsLeaving() const { return m_leaving != 0; }
+  // The item whose control last took the focus on this page: the answer
+  // given there may hide it only once the page is left.
+  void NoteAnsweredItem(const zinItem* item) { m_answeredItem = item; }
   afxWnd* GetNextButton() const { return m_nextButton; }
   afxWnd* GetBackButton() const { return m_backButton; }
 
@@ -229,6 +240,7 @@ class ztrQAHandler : public zafNamedTarget {
   afxWnd* m_editWindow = nullptr;
   std::uint16_t m_page = 0;
   std::uint16_t m_leaving = 0;
+  const zinItem* m_answeredItem = nullptr;
   std::uint16_t m_nextPossible = 0;
   std::uint16_t m_previousPage = 0;
   std::int32_t m_showFormAfterLoad = 1;

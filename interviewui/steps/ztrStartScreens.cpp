@@ -245,6 +245,7 @@ AFX_BEGIN_MESSAGE_MAP(ztrPriorYearReturnsScreenCmd, ztrScreenCmd)
 AFX_ON_COMMAND(ztr::kCmdTransfer, OnTransferSelected)
 AFX_ON_COMMAND(ztr::kCmdTransferOther, OnTransferOther)
 AFX_ON_CONTROL(LBN_DBLCLK, ztr::kListPriorYear, OnDoubleClick)
+AFX_ON_COMMAND(ztrNavItem::kCmdContinue, OnStartWithout)
 AFX_END_MESSAGE_MAP()
 
 ztrPriorYearReturnsScreenCmd::ztrPriorYearReturnsScreenCmd(ztrScreenHost* owner, std::uint16_t screen)
@@ -295,6 +296,11 @@ std::uint16_t ztrPriorYearReturnsScreenCmd::GetNextTarget() {
   const std::int32_t command = GetLastCommand();
   if (command == ztr::kCmdTransfer || command == ztr::kCmdTransferOther) return ztr::kScreenTransferred;
   return ztrScreenCmd::GetNextTarget();
+}
+
+void ztrPriorYearReturnsScreenCmd::OnStartWithout() {
+  ztrMarkStepTopicDone(GetView(), ztr::kTopicStartDone);
+  IssueDefaultCommand();
 }
 
 void ztrPriorYearReturnsScreenCmd::GoBack() {

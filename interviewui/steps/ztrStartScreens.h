@@ -110,7 +110,6 @@ class ztrPriorYearReturnsScreenCmd : public ztrScreenCmd {
   // Searches for last year's returns.
   ztrPriorYearReturnsScreenCmd(ztrScreenHost* owner, std::uint16_t screen);
 
-  bool IsContinueEnabled() override { return false; }
   // The base layout, then one line per return in list 21366 (its file
   // name), the first selected; status 3 without the list.
   ZBS_NODISCARD zbsStatus LoadLayout() override;
@@ -127,6 +126,9 @@ class ztrPriorYearReturnsScreenCmd : public ztrScreenCmd {
   void OnTransferSelected() { (void)Transfer(true); }
   void OnTransferOther() { (void)Transfer(false); }
   void OnDoubleClick();
+  // "Start Without It": the return goes on without last year's data, the
+  // start topic done, as Back does on the screen that asks for a file.
+  void OnStartWithout();
 
  private:
   std::vector<std::string> m_paths;

@@ -325,8 +325,33 @@ void ztrView::DispatchButtonRecord(const zwdLayoutRecord& r) {
 
 void ztrView::SetTopicHeading(const std::string& text) {
   m_heading = text;
+  FitHeadingText();
   m_headingText.GetStyleOrDefault().SetText(text);
   m_headingText.Invalidate();
+}
+
+void ztrView::FitHeadingText() {
+  const int width = m_headingRect.right - m_headingRect.left;
+  const int height = m_headingRect.bottom - m_headingRect.top;
+  if (width <= 0 || height <= 0) return;
+  int right = width;
+  // The refund monitor stands over the band's right end: a long heading
+  // is cut before it rather than running under it.
+  if (m_monitor != nullptr && m_monitor->m_hWnd != nullptr && ::IsWindowVisible(m_monitor->m_hWnd)) {
+    RECT monitor{};
+    ::GetWindowRect(m_monitor->m_hWnd, &monitor);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&monitor), 2);
+    if (monitor.top < m_headingRect.bottom && monitor.bottom > m_headingRect.top && monitor.left > m_headingRect.left)
+      right = std::min(right, static_cast<int>(monitor.left - m_headingRect.left) - 8);
+  }
+  const int inset = IsNarrowScreen() ? 40 : 180;
+  const RECT wanted{inset, 2, std::max(inset, right), height};
+  const RECT was = m_headingText.GetRect();
+  if (was.left == wanted.left && was.top == wanted.top && was.right == wanted.right && was.bottom == wanted.bottom)
+    return;
+  m_headingText.SetRect(wanted);
+  // The band is drawn again whole: text drawn beyond the new place goes.
+  m_headingItem.Invalidate();
 }
 
 void ztrView::SuspendRedraw(bool suspend) {

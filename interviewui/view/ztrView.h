@@ -293,6 +293,8 @@ class ztrView : public zwdLayoutView {
                                        std::uint32_t value2, zinInterviewNode* item);
   bool IsSmallScreen() const;  // 480 pixels high or less
   bool IsNarrowScreen() const;  // 640 pixels wide or less
+  // The heading's text within its band, short of the refund monitor.
+  void FitHeadingText();
   void CreatePane(const zwdLayoutRecord& record);
   void CreateTopicView(const zwdLayoutRecord& record);
   void RecomputeScreenRect(int cx, int cy);

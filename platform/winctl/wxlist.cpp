@@ -740,7 +740,10 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
           EnsureVisible(hwnd, *lb, at);
           InvalidateRect(hwnd, nullptr, 0);
         } else {
-          MultiClick(hwnd, *lb, at, move && (GetKeyState(VK_SHIFT) & 0x8000), !move);
+          // Space selects the line under the caret; with Ctrl it toggles
+          // it (a list of toggles toggles either way).
+          MultiClick(hwnd, *lb, at, move && (GetKeyState(VK_SHIFT) & 0x8000),
+                     !move && (GetKeyState(VK_CONTROL) & 0x8000) != 0);
         }
         return 0;
       }
@@ -751,7 +754,20 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!HasStrings(style) || wParam < 0x20) return 0;
       char key[2] = {static_cast<char>(wParam), 0};
       int found = Find(list, list.cur, reinterpret_cast<LPARAM>(key), true, false);
-      if (found >= 0) Select(hwnd, *lb, found, true);
+      if (found < 0) return 0;
+      if (Multiple(style)) {
+        // As an arrow key: an extended list selects the line found alone, a
+        // list of toggles only moves its caret there.
+        if (style & LBS_MULTIPLESEL) {
+          lb->caret = list.cur = found;
+          EnsureVisible(hwnd, *lb, found);
+          InvalidateRect(hwnd, nullptr, 0);
+        } else {
+          MultiClick(hwnd, *lb, found, false, false);
+        }
+        return 0;
+      }
+      Select(hwnd, *lb, found, true);
       return 0;
     }
     case WM_LBUTTONDOWN: {

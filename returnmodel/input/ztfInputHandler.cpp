@@ -548,9 +548,16 @@ bool ztfMaskedInputHandler::Deviates(const std::string& text) const {
   return false;
 }
 
-bool ztfMaskedInputHandler::MaskingApplies(const std::string& text) const {
-  return !(m_freeText && Deviates(text));
+// The only text a masked field takes besides what its mask allows is the
+// word a date field accepts ("Various", typed as its first letter): any
+// other character the mask does not allow is refused, also in a field whose
+// type accepts free text.
+bool ztfMaskedInputHandler::IsFreeText(const std::string& text) const {
+  return m_freeText != 0 && m_maskKind == ztf::kMaskDate && !text.empty() && (text[0] == 'v' || text[0] == 'V') &&
+         Deviates(text);
 }
+
+bool ztfMaskedInputHandler::MaskingApplies(const std::string& text) const { return !IsFreeText(text); }
 
 ztfMaskedInputHandler::MaskResult ztfMaskedInputHandler::ApplyMask(const std::string& text,
                                                                    std::uint32_t caret,
@@ -641,14 +648,14 @@ zbsStatus ztfMaskedInputHandler::ApplyEdit(const std::string& text, std::uint32_
   std::string result = text.substr(0, start) + inserted + text.substr(end);
   std::uint32_t caret = static_cast<std::uint32_t>(start + inserted.size());
   bool dropped = false;
-  if (m_freeText && Deviates(text)) {
+  if (IsFreeText(text)) {
     if (EditExceedsLimit(static_cast<std::uint32_t>(text.size()), start, end,
                          static_cast<std::uint32_t>(inserted.size()))) {
       return zbs::kOk;
     }
   } else {
     MaskResult masked = ApplyMask(result, caret, quiet);
-    if (!(m_freeText && masked.dropped)) {
+    if (!(masked.dropped && IsFreeText(result))) {
       result = std::move(masked.text);
       caret = masked.caret;
       dropped = masked.dropped;
@@ -752,7 +759,7 @@ zbsStatus ztfMaskedInputHandler::LoadText(const zfdValueCell* cell, zbsString& t
   const zbsStatus status = FormatForEdit(cell, base);
   if (status != zbs::kOk) return status;
   MaskResult masked = ApplyMask(base, static_cast<std::uint32_t>(base.size()), false);
-  if (m_freeText && masked.dropped) return SetString(text, base);
+  if (masked.dropped && IsFreeText(base)) return SetString(text, base);
   *changed = masked.changed ? 1 : 0;
   return SetString(text, masked.text);
 }
@@ -800,17 +807,26 @@ zbsStatus ztfMaskedInputHandler::Validate(const zbsString& text, int* result, zt
   zbsStatus status = ztfFieldInputHandler::Validate(entry, result, cell);
   if (status != zbs::kOk) return status;
   if (*result == ztf::kInputNotAValue) {
-    if (m_freeText && !current.empty() && (current[0] == 'v' || current[0] == 'V')) {
+    if (IsFreeText(current)) {
       *result = ztf::kInputAccepted;
     } else {
       cell->reset();
+      if (m_maskKind == ztf::kMaskSsn) *result = ztf::kInputBadSsn;
+      if (m_maskKind == ztf::kMaskEin) *result = ztf::kInputBadEin;
     }
     return zbs::kOk;
   }
   if (*result != ztf::kInputAccepted || current.empty()) return zbs::kOk;
-  if (m_freeText) {
-    if (Deviates(current)) return zbs::kOk;  // free text is taken as typed
-  } else if (current.size() < m_mask.size()) {
+  if (IsFreeText(current)) return zbs::kOk;  // the field's word is taken as typed
+  if (Deviates(current)) {
+    // Text the mask does not allow (a value kept from elsewhere): refused.
+    cell->reset();
+    *result = m_maskKind == ztf::kMaskSsn   ? ztf::kInputBadSsn
+              : m_maskKind == ztf::kMaskEin ? ztf::kInputBadEin
+                                            : ztf::kInputNotAValue;
+    return zbs::kOk;
+  }
+  if (m_freeText == 0 && current.size() < m_mask.size()) {
     *result = m_maskKind == ztf::kMaskEin ? ztf::kInputBadEin : ztf::kInputIncomplete;
     return zbs::kOk;
   }

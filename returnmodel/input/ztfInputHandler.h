@@ -211,6 +211,8 @@ class ztfMaskedInputHandler : public ztfFieldInputHandler {
 
  private:
   bool IsLiteral(char c) const;
+  // Whether the text is the free word the field accepts beside its mask.
+  bool IsFreeText(const std::string& text) const;
   bool MaskingApplies(const std::string& text) const;
   ZBS_NODISCARD zbsStatus ApplyEdit(const std::string& text, std::uint32_t start, std::uint32_t end,
                                     const std::string& inserted, bool quiet, ztfEditAction& action);

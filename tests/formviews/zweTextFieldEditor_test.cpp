@@ -195,13 +195,28 @@ TEST_F(TextEditorTest, TheEditBoxCoversItsFieldAtEachZoom) {
     POINT corner{box.left, box.top}, far{box.right, box.bottom};
     ::ScreenToClient(view->m_hWnd, &corner);
     ::ScreenToClient(view->m_hWnd, &far);
-    EXPECT_LE(corner.x, field.left);
-    EXPECT_LT(corner.y, field.top);
-    EXPECT_GT(far.x, field.right);
-    EXPECT_GT(far.y, field.bottom);
-    // Grown evenly: as much above the field as below, up to the insets.
-    const int above = field.top - corner.y, below = far.y - field.bottom;
-    EXPECT_LE(std::abs(above - below), editor->GetEdit()->GetBottomBorder() + 2 * zoom / 100 + 1);
+    // The box and the side button beside it lie inside the field: across
+    // always, up and down unless the font is taller than the field, and
+    // then grown as much above it as below.
+    EXPECT_GE(corner.x, field.left) << zoom;
+    EXPECT_LE(far.x, field.right) << zoom;
+    const TEXTMETRIC& metrics = editor->GetEdit()->GetMetrics();
+    const int excess = metrics.tmHeight + metrics.tmInternalLeading - (field.bottom - field.top);
+    if (excess <= 0) {
+      EXPECT_EQ(corner.y, field.top) << zoom;
+      EXPECT_EQ(far.y, field.bottom) << zoom;
+    } else {
+      EXPECT_LE(std::abs((field.top - corner.y) - (far.y - field.bottom)), 1) << zoom;
+    }
+    zweFieldSideButton* button = editor->GetSideButton(editor->GetShownButton());
+    ASSERT_NE(button, nullptr) << "line 7 shows its Q button";
+    RECT side{};
+    ::GetWindowRect(button->m_hWnd, &side);
+    ::MapWindowPoints(nullptr, view->m_hWnd, reinterpret_cast<POINT*>(&side), 2);
+    // Beside the box, on its right, or on its left near the window's edge.
+    EXPECT_GE(side.left, field.left - 1) << zoom;
+    EXPECT_LE(side.right, field.right + 1) << zoom;
+    EXPECT_GT(far.x - corner.x, 0) << zoom;
     heights[i] = far.y - corner.y;
     fonts[i] = editor->GetEdit()->GetMetrics().tmHeight;
     ++i;

@@ -152,6 +152,12 @@ TEST_F(EntitiesTest, FlagsModesScreensAndVisitedTopics) {
   EXPECT_EQ(ret->IsModified(), 1);
   EXPECT_EQ(SetInterviewStatusFlag(1, false), 0);
   EXPECT_FALSE(TestInterviewStatusFlag(33, nullptr));
+  // Whether the return shows the interview or the forms, and where the
+  // interview stands, are kept on saving but are no change to save.
+  ret->ClearModified();
+  EXPECT_EQ(SetInterviewModeValue(1, nullptr), 0);
+  EXPECT_EQ(SetInterviewScreen(10120, "FED", nullptr), 0);
+  EXPECT_EQ(ret->IsModified(), 0);
 
   document.federal = false;
   EXPECT_EQ(SetInterviewModeValue(7, nullptr), 0);

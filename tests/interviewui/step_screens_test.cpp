@@ -479,6 +479,10 @@ TEST_F(StepScreensTest, StartScreensGoToTheTransferredFormsOnlyAfterATransfer) {
     found.SetPendingCommand(command);
     EXPECT_EQ(found.GetNextTarget(), 10114) << command;
   }
+  // Without last year's return the user goes on to getting started.
+  EXPECT_TRUE(found.IsContinueEnabled());
+  found.SetPendingCommand(21070);
+  EXPECT_EQ(found.GetNextTarget(), 10106);
 }
 
 }  // namespace

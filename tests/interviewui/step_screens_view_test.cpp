@@ -123,7 +123,8 @@ TEST_F(StepScreensViewTest, LastYearsReturnsFoundUnderTheHomeFolderAreListedByFi
   ::SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
   EXPECT_STREQ(text, "SMITH.TAX");
   EXPECT_EQ(::SendMessage(list, LB_GETCURSEL, 0, 0), 0);
-  EXPECT_FALSE(Item()->IsContinueEnabled());
+  // "Start Without It" goes on without last year's return.
+  EXPECT_TRUE(Item()->IsContinueEnabled());
 }
 
 // Without a transfer the program can run, last year's return cannot be

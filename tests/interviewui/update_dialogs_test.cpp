@@ -107,7 +107,7 @@ TEST_F(UpdateDialogsTest, TheDialogTextsAndTheTransferStatesReadAsTheUserSeesThe
       "TPRWIN98.INI",
       ("No updates are currently available. For more information on Dod-arudu ridovud, select Online Support "
        "Solutions from the Help menu. Click Cancel to continue."),
-      "An update is available for your product.  To install the update, just press the update button",
+      "An update is available for your product.  To install the update, just press the update button.",
       "Downloading updates ...",
       "Update cancelled",
   };
@@ -134,7 +134,7 @@ TEST_F(UpdateDialogsTest, TheCheckTurnsItsResultIntoTheTextAndTheButtons) {
   // One offered.
   home.Write("offers/fed.ver", "[General]\nVersion=fed:3-4\nDescription=Federal forms\n");
   out = Run();
-  EXPECT_EQ(out.text, "An update is available for your product.  To install the update, just press the update button");
+  EXPECT_EQ(out.text, "An update is available for your product.  To install the update, just press the update button.");
   EXPECT_TRUE(out.update && out.details && out.updateIsDefault);
   EXPECT_TRUE(out.printable);
 

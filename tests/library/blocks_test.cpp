@@ -18,6 +18,7 @@
 #include "foundation/zbsList.h"
 #include "interview/zinFormSetTexts.h"
 #include "interview/zouOutlineBlock.h"
+#include "returnmodel/index/ztfFormOutline.h"
 #include "returnmodel/navigation/ztfFieldDrill.h"
 #include "returnmodel/model/ztfFormFieldEditContext.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -127,6 +128,32 @@ TEST_F(LibraryBlocks, EveryFormHasItsPrintOrderAndAttributes) {
     EXPECT_EQ(info.categories[0], filing);                       // forms for filing
     EXPECT_NE(info.categories[1], 1);                            // all forms and worksheets
   }
+}
+
+// Go > Open a Form offers every form of the library a user may add, each
+// under its own name in the order of the return: forms sharing a blank
+// catalogue text once collapsed into three lines and hid Form 1040 and the
+// W-2 from a new return. Supporting details come from their line only.
+TEST_F(LibraryBlocks, TheFormCatalogueListsEachFormOnceUnderItsName) {
+  ztfFormOutline outline;
+  ASSERT_EQ(outline.Build(Definition()), 0);
+  std::vector<std::string> lines;
+  for (std::uint16_t i = 0; i < outline.GetNodeCount(); ++i) {
+    const ztfIndexTreeEntry* node = outline.GetNode(i);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetItemCount(), 1) << node->GetSecondText().GetText();
+    EXPECT_EQ(node->GetDepth(), 0);
+    lines.emplace_back(node->GetSecondText().GetText());
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Form 1040: U.S. Individual Income Tax Return", "Schedule A: Itemized Deductions",
+                       "Schedule B: Interest and Ordinary Dividends", "Schedule C: Profit or Loss From Business",
+                       "Schedule D: Capital Gains and Losses", "Schedule SE: Self-Employment Tax",
+                       "Form W-2: Wage and Tax Statement", "Form 1099-INT: Interest Income",
+                       "Form 1099-DIV: Dividends and Distributions",
+                       "Form 1099-R: Distributions From Pensions, Annuities, IRAs, etc.",
+                       "Form 8453-OL: Declaration for an On-Line Filing", "Tax Summary",
+                       "Your Answers to the Interview's Questions", "Electronic Filing Worksheet"}));
 }
 
 // What the filing step's last screens read, as they read it: the

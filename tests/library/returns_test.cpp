@@ -67,7 +67,8 @@ TEST_F(DefaultReturnChanges, EditsRecalculateTheLinesThatDependOnThem) {
 }
 
 // Each Schedule SE copy names its person from the return's heading unless a
-// name is entered on it.
+// name is entered on it; the spouse's name printed on line 3 is a separate
+// filer's only.
 TEST_F(DefaultReturnChanges, ScheduleSeNamesItsPerson) {
   ASSERT_NO_FATAL_FAILURE(Enter("F1040.FS=2 F1040.FNAME=Al F1040.LNAME=Lee F1040.SPFNAME=Bo F1040.SPLNAME=Lee "
                                 "F1040.SSN=111223333 F1040.SPSSN=444556666 SCHSE#1.OWNER=2 SCHSE#2.NAME=Other"));
@@ -84,6 +85,13 @@ TEST_F(DefaultReturnChanges, ScheduleSeNamesItsPerson) {
   EXPECT_EQ(text("SCHSE#1.SSN"), "444-55-6666");
   EXPECT_EQ(text("SCHSE#2.NAME"), "Other");
   EXPECT_EQ(text("SCHSE#2.SSN"), "111-22-3333");
+  // Line 3's box asks for the spouse's name on a separate return only.
+  const std::string joint = text("F1040.SPNAME");
+  EXPECT_TRUE(joint.empty() || joint == "(none)") << joint;
+  ASSERT_NO_FATAL_FAILURE(Enter("F1040.FS=3"));
+  ASSERT_EQ(Drain(), 0);
+  EXPECT_EQ(text("F1040.SPNAME"), "Bo Lee");
+  EXPECT_EQ(text("SCHSE#1.NAME"), "Bo Lee");
 }
 
 }  // namespace

@@ -492,9 +492,15 @@ TEST_F(Controls, MultipleSelectionListsToggleExtendAndReportTheirSelection) {
   EXPECT_EQ(SendMessage(extended, LB_SETSEL, TRUE, 9), LB_ERR);
   SendMessage(extended, LB_DELETESTRING, 0, 0);  // selections move with their items
   EXPECT_EQ(SendMessage(extended, LB_GETSELCOUNT, 0, 0), 4);
+  // A typed letter selects the line it finds, alone, as an arrow key does.
+  SendMessage(extended, WM_CHAR, 'c', 0);
+  EXPECT_EQ(selected(extended), (std::vector<int>{1}));
+  EXPECT_EQ(SendMessage(extended, LB_GETCARETINDEX, 0, 0), 1);
+  SendMessage(extended, WM_KEYDOWN, VK_SPACE, 0);  // Space selects the line under the caret, not toggles it
+  EXPECT_EQ(selected(extended), (std::vector<int>{1}));
   int changes = 0;
   for (const std::string& c : log.commands) changes += c == "8:1" ? 1 : 0;  // LBN_SELCHANGE, by the user only
-  EXPECT_EQ(changes, 4);
+  EXPECT_EQ(changes, 5);
 
   HWND multiple = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | LBS_MULTIPLESEL, 0, 0, 100, 200, parent,
                                  reinterpret_cast<HMENU>(UINT_PTR{9}), nullptr);
@@ -508,6 +514,9 @@ TEST_F(Controls, MultipleSelectionListsToggleExtendAndReportTheirSelection) {
   SendMessage(multiple, WM_KEYDOWN, VK_DOWN, 0);   // the caret moves,
   SendMessage(multiple, WM_KEYDOWN, VK_SPACE, 0);  // space toggles under it
   EXPECT_EQ(selected(multiple), (std::vector<int>{1, 2}));
+  SendMessage(multiple, WM_CHAR, 'a', 0);  // a list of toggles only moves its caret
+  EXPECT_EQ(selected(multiple), (std::vector<int>{1, 2}));
+  EXPECT_EQ(SendMessage(multiple, LB_GETCARETINDEX, 0, 0), 0);
   // Single-selection lists keep refusing the multiple-selection messages.
   HWND single = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, parent, nullptr, nullptr);
   SendMessage(single, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("a"));

@@ -152,8 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"SsnInvalidArea", kSsn, "123-45-6789", 'x', "", "", 0, 0, ""},
         EditCase{"SsnArea800Kept", kSsn, "123-45-6789", 'c', "800-12-3456", "800-12-3456", 0, 7, "123-45-6789"},
         EditCase{"SsnBackspaceShort", kSsn, "123-45-6789", 'b', "", "123-45-678", 0, 7, "123-45-6789"},
-        // Identification numbers also take a text that is not a number.
-        EditCase{"SsnFreeText", kSsn, "", 't', "12a", "12a", 0, 0, "12a"},
+        // A character the mask does not allow is refused, also in a type
+        // that takes the date's word: nothing of it reaches the return.
+        EditCase{"SsnLetterRefused", kSsn, "", 't', "12a", "12", 1, 7, ""},
+        EditCase{"SsnLettersOnly", kSsn, "", 't', "abc/def", "", 7, 0, ""},
+        EditCase{"SsnLettersPasted", kSsn, "", 'p', "abc/def", "", 1, 0, ""},
         EditCase{"EinTyped", kEin, "", 't', "123456789", "12-3456789", 0, 0, "12-3456789"},
         EditCase{"EinShort", kEin, "", 't', "12345", "12-345", 0, 8, ""},
         EditCase{"DatePadded", kBorn, "", 't', "4/5/1998", "04/05/1998", 0, 0, "04/05/1998"},

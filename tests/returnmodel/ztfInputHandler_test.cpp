@@ -159,6 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"VariousOverWholeText", 4, 0, 0, "12/3", 0, 4, "V", "Various", 0},
         TypingCase{"VariousRefused", 4, 3, 0, "", -1, -1, "v", "", 1},
         TypingCase{"LetterInDate", 4, 3, 0, "12", -1, -1, "x", "12", 1},
+        // A date that takes "Various" takes no other letter.
+        TypingCase{"LetterInFreeDate", 4, 0, 0, "12", -1, -1, "x", "12", 1},
+        TypingCase{"LetterAfterVarious", 4, 0, 0, "", -1, -1, "1v", "1", 1},
         TypingCase{"LiteralSkipsAhead", 4, 3, 1, "12/31/1998", 0, 0, "/7", "12/71/1998", 0},
         TypingCase{"LiteralNoneAhead", 4, 3, 0, "12/31/1998", 7, 7, "/", "12/31/1998", 1},
         // Identification numbers.
@@ -168,6 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"SsnPlain", 8, 2, 0, "", -1, -1, "123456789", "123456789", 0},
         TypingCase{"SsnDigitInsideFull", 8, 0, 0, "123-45-6789", 2, 2, "0", "123-45-6789", 1},
         TypingCase{"SsnDigitInside", 8, 0, 0, "123-45-678", 2, 2, "9", "129-34-5678", 0},
+        TypingCase{"SsnLetters", 8, 0, 0, "", -1, -1, "abc/def", "", 7},
+        TypingCase{"EinLetters", 9, 0, 0, "12", -1, -1, "x-", "12-", 1},
         TypingCase{"SsnOverwrite", 8, 0, 1, "123-45-6789", 0, 0, "98", "983-45-6789", 0},
         TypingCase{"Ein", 9, 0, 0, "", -1, -1, "123456789", "12-3456789", 0},
         TypingCase{"EinSlash", 9, 1, 0, "", -1, -1, "123456789", "12/3456789", 0},
@@ -222,6 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"EinFromSpaced", 9, 3, "", 0, 0, "12 3456789", "12-3456789", 1},
         PasteCase{"DateWithDashes", 4, 3, "", 0, 0, "12-31-1998", "12/31/1998", 1},
         PasteCase{"DateFreeTextKept", 4, 0, "", 0, 0, "Various", "Various", 0},
+        PasteCase{"SsnLettersPasted", 8, 0, "", 0, 0, "abc/def", "", 1},
+        PasteCase{"DateWordPasted", 4, 0, "", 0, 0, "soon", "", 1},
         PasteCase{"PhonePunctuated", 21, 2, "", 0, 0, "555.123.4567", "(555) 123-4567", 1},
         PasteCase{"TextUpperAndRefused", 7, 4, "", 0, 0, "ab-12", "AB12", 1}),
     [](const ::testing::TestParamInfo<PasteCase>& info) { return info.param.name; });
@@ -387,6 +394,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValidateCase{"SsnShort", 8, 0, "123-45", 7, true},
         ValidateCase{"Ein", 9, 0, "12-3456789", 0, true},
         ValidateCase{"EinShortFreeText", 9, 0, "12-345", 8, true},
+        // Text the mask does not allow, as a value kept from elsewhere.
+        ValidateCase{"SsnLetters", 8, 0, "abc/def", 7, false},
+        ValidateCase{"EinLetters", 9, 0, "12-34x6789", 8, false},
         ValidateCase{"EinShort", 9, 3, "12-345", 8, true},
         ValidateCase{"DateIncomplete", 4, 3, "12/31", 5, true},
         ValidateCase{"Date", 4, 3, "12/31/1998", 0, true},

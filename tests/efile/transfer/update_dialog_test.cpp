@@ -86,7 +86,7 @@ TEST_F(UpdateDialogTest, TextsTipsAndTimeLeft) {
       "TPRWIN98.INI",
       ("No updates are currently available. For more information on Dod-arudu ridovud, select Online Support "
        "Solutions from the Help menu. Click Cancel to continue."),
-      "An update is available for your product.  To install the update, just press the update button",
+      "An update is available for your product.  To install the update, just press the update button.",
       "Downloading updates ...",
       "Update cancelled",
   };
@@ -183,7 +183,7 @@ TEST_F(UpdateDialogTest, TheCheckShowsItsOutcome) {
 
   Offer("tax", "tax:1-5", "payload");
   EXPECT_EQ(Run(&seen), IDCANCEL);
-  EXPECT_EQ(seen.text, "An update is available for your product.  To install the update, just press the update button");
+  EXPECT_EQ(seen.text, "An update is available for your product.  To install the update, just press the update button.");
   EXPECT_TRUE(seen.update && seen.details && seen.updateIsDefault);
 
   // No install list: the problem text, nothing to press.
