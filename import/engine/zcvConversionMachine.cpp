@@ -501,6 +501,27 @@ class Machine : public zCalcFormulaMachineBase {
     return PushExtra(kFieldRefCell, 0, std::move(reference));
   }
 
+  // The form, field and row of this year's return that a field reference
+  // names: the form being written, or the one its path leads to (made when
+  // `make` allows). No form (and status 0) when there is none to write.
+  zbsStatus TargetCell(const Extra& ref, bool make, ztfForm** form, std::uint16_t* field, std::uint16_t* row) {
+    zbsStatus status = 0;
+    *form = m_converter->GetWriteForm();
+    const zfdNameTableEntry* entry = m_converter->GetWriteEntry();
+    if (!ref.path.empty()) {
+      Extra path;
+      path.side = 1;
+      path.path = ref.path;
+      if (!IndicesValid(path)) return zbs::kCorrupt;
+      *form = TargetForm(&status, path, make, &entry);
+      if (status != 0) return status;
+    }
+    if (*form == nullptr) return zbs::kOk;
+    if ((status = TargetField(*form, entry, ref.field, field)) != 0) return status;
+    *row = ref.row;
+    return TargetRow(*form, *field, row);
+  }
+
   // Writes (104-107) or clears (103) the field a reference names.
   zbsStatus Write(std::uint8_t opcode, bool withValue) {
     Popped value;
@@ -508,23 +529,11 @@ class Machine : public zCalcFormulaMachineBase {
     Popped reference;
     if (PopKind(&reference, kFieldRefCell) != 0) return zbs::kCorrupt;
     if (!m_converter->IsEnabled()) return zbs::kOk;
-    const Extra& ref = reference.extra;
-    zbsStatus status = 0;
-    ztfForm* form = m_converter->GetWriteForm();
-    const zfdNameTableEntry* entry = m_converter->GetWriteEntry();
-    if (!ref.path.empty()) {
-      Extra path;
-      path.side = 1;
-      path.path = ref.path;
-      if (!IndicesValid(path)) return zbs::kCorrupt;
-      form = TargetForm(&status, path, withValue, &entry);
-      if (status != 0) return status;
-    }
-    if (form == nullptr) return zbs::kOk;  // nothing to clear, or no such form this year
+    ztfForm* form = nullptr;
     std::uint16_t field = 0;
-    if ((status = TargetField(form, entry, ref.field, &field)) != 0) return status;
-    std::uint16_t row = ref.row;
-    if ((status = TargetRow(form, field, &row)) != 0) return status;
+    std::uint16_t row = 0;
+    zbsStatus status = TargetCell(reference.extra, withValue, &form, &field, &row);
+    if (status != 0 || form == nullptr) return status;  // none: nothing to clear, or no such form this year
     const zfdValueCell* source = withValue ? value.Value() : nullptr;
     zfdValueCell* cell = nullptr;
     if (source != nullptr) {
@@ -554,23 +563,11 @@ class Machine : public zCalcFormulaMachineBase {
     Popped reference;
     if (PopKind(&reference, kFieldRefCell) != 0) return zbs::kCorrupt;
     if (!m_converter->IsEnabled() || value.extra.origin == nullptr || value.Value() == nullptr) return zbs::kOk;
-    const Extra& ref = reference.extra;
-    zbsStatus status = 0;
-    ztfForm* form = m_converter->GetWriteForm();
-    const zfdNameTableEntry* entry = m_converter->GetWriteEntry();
-    if (!ref.path.empty()) {
-      Extra path;
-      path.side = 1;
-      path.path = ref.path;
-      if (!IndicesValid(path)) return zbs::kCorrupt;
-      form = TargetForm(&status, path, true, &entry);
-      if (status != 0) return status;
-    }
-    if (form == nullptr) return zbs::kOk;
+    ztfForm* form = nullptr;
     std::uint16_t field = 0;
-    if ((status = TargetField(form, entry, ref.field, &field)) != 0) return status;
-    std::uint16_t row = ref.row;
-    if ((status = TargetRow(form, field, &row)) != 0) return status;
+    std::uint16_t row = 0;
+    const zbsStatus status = TargetCell(reference.extra, true, &form, &field, &row);
+    if (status != 0 || form == nullptr) return status;
     return zcvCopyDetails(value.extra.origin, value.extra.originField, value.extra.originRow, form, field, row,
                           m_converter->GetState(), true);
   }

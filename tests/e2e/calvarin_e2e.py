@@ -68,6 +68,19 @@ def _die_with_parent():
         pass
 
 
+def _end(proc):
+    """Ends a process the session started, if any: asked first, killed
+    when it does not end within 5 s."""
+    if proc is None:
+        return
+    proc.terminate()
+    try:
+        proc.wait(5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 def _pending_faults():
     text = os.environ.get("CALVARIN_E2E_PENDING", "")
     return {x.strip() for x in text.split(",") if x.strip()}
@@ -332,14 +345,7 @@ class Session:
         raise Failure("no X server could be started: " + " | ".join(errors))
 
     def stop_x(self):
-        if self.xvfb is None:
-            return
-        self.xvfb.terminate()
-        try:
-            self.xvfb.wait(5)
-        except subprocess.TimeoutExpired:
-            self.xvfb.kill()
-            self.xvfb.wait()
+        _end(self.xvfb)
         self.xvfb = None
 
     def start_program(self, *args):
@@ -436,14 +442,7 @@ class Session:
     def stop_server(self):
         """Stops the filing server (the program's requests then find no one
         listening)."""
-        if self.server is None:
-            return
-        self.server.terminate()
-        try:
-            self.server.wait(5)
-        except subprocess.TimeoutExpired:
-            self.server.kill()
-            self.server.wait()
+        _end(self.server)
         self.server = None
 
     # -- checks
