@@ -842,8 +842,13 @@ class Session:
         done = wait_until(lambda: [w for w, t in self.dialogs() if t == "Calvarin"], timeout,
                           "the message that the forms were printed")
         self.settle()
+        return self._printed_pdf(done[0])
+
+    def _printed_pdf(self, message):
+        """Answers No to the message that offers to open the printed PDF,
+        and answers the one PDF file in the print folder once it is whole."""
         self.key("n")
-        wait_until(lambda: done[0] not in dict(self.windows()), 10, "the printed message to close")
+        wait_until(lambda: message not in dict(self.windows()), 10, "the printed message to close")
         pdfs = glob.glob(os.path.join(self.print_dir, "*.pdf"))
         if len(pdfs) != 1:
             raise Failure(f"expected one printed PDF in {self.print_dir}, found {pdfs}")
@@ -880,12 +885,7 @@ class Session:
                           "the message that the topic was printed")
         self.settle()
         self.screenshot("topic-printed")
-        self.key("n")
-        wait_until(lambda: done[0] not in dict(self.windows()), 10, "the printed message to close")
-        pdfs = glob.glob(os.path.join(self.print_dir, "*.pdf"))
-        if len(pdfs) != 1:
-            raise Failure(f"expected one printed PDF in {self.print_dir}, found {pdfs}")
-        return self.wait_for_file(pdfs[0]) and pdfs[0]
+        return self._printed_pdf(done[0])
 
     def window_pixels(self, wid, inset=(0, 0, 0, 0)):
         """The pixels of a window's area on the screen, less an inset
