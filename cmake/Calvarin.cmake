@@ -13,6 +13,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   # mended in GCC 13): the warning says nothing about this program's code.
   target_compile_options(calvarin_options INTERFACE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
 endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CALVARIN_UNITY)
+  # In a batch a source file is an included file, and GCC warns of a class
+  # with a member or base from the file's unnamed namespace as it would in a
+  # header: in a source file that is how private helper classes are made.
+  target_compile_options(calvarin_options INTERFACE -Wno-subobject-linkage)
+endif()
 if(CALVARIN_WERROR)
   target_compile_options(calvarin_options INTERFACE -Werror)
 endif()

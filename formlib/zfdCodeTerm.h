@@ -36,6 +36,7 @@
 #include "foundation/zbsId8.h"
 #include "formlib/zfdBlockItem.h"
 #include "formlib/zfdRecordTable.h"
+#include "formlib/zfdTermVisitor.h"
 
 // How deeply terms may nest inside one another while being measured.
 inline constexpr int kMaxTermDepth = 256;
@@ -218,6 +219,13 @@ class zfdTermKind8Body : public zfdBlockItem {
   std::uint32_t m_nameSize = 0;
   std::uint32_t m_termSize = 0;
   std::uint32_t m_tableSize = 0;
+};
+
+// Binds the kind-8 body of the term it is shown (an item's code term).
+class zfdCodeBodyBinder : public zfdTermVisitor {
+ public:
+  void VisitTerm(const std::uint8_t* address, const std::uint8_t* end) override { body.Bind(address, end); }
+  zfdTermKind8Body body;
 };
 
 // Kind 51: a composite term whose sub-kind selects its shape: 1 a kind-4

@@ -1,10 +1,10 @@
 #include "formlib/zfdEvalRecord.h"
 
+#include "formlib/bounds.h"
+
 namespace {
 
-bool FitsIn(const std::uint8_t* address, const std::uint8_t* end, std::uint64_t size) {
-  return address != nullptr && end != nullptr && address <= end && static_cast<std::uint64_t>(end - address) >= size;
-}
+using zfdBounds::FitsIn;
 
 // Binds the item at `at` and moves `at` past it; false when it does not bind.
 bool Step(zfdBlockItem& item, const std::uint8_t*& at, const std::uint8_t* end) {

@@ -3,13 +3,12 @@
 #include <cstring>
 #include <new>
 
+#include "formlib/bounds.h"
 #include "foundation/alloc.h"
 
 namespace {
 
-bool FitsIn(const std::uint8_t* address, const std::uint8_t* end, std::uint64_t size) {
-  return address != nullptr && end != nullptr && address <= end && static_cast<std::uint64_t>(end - address) >= size;
-}
+using zfdBounds::FitsIn;
 
 // The length of the zero-terminated text at the address when its terminator
 // lies before the end; false otherwise.

@@ -4,14 +4,13 @@
 #include <cstring>
 #include <new>
 
+#include "formlib/bounds.h"
 #include "formlib/status.h"
 #include "foundation/alloc.h"
 
 namespace {
 
-bool FitsIn(const std::uint8_t* address, const std::uint8_t* end, std::uint64_t size) {
-  return address != nullptr && end != nullptr && address <= end && static_cast<std::uint64_t>(end - address) >= size;
-}
+using zfdBounds::FitsIn;
 
 int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 

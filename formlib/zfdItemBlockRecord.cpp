@@ -1,10 +1,10 @@
 #include "formlib/zfdItemBlockRecord.h"
 
+#include "formlib/bounds.h"
+
 namespace {
 
-bool FitsIn(const std::uint8_t* address, const std::uint8_t* end, std::uint64_t size) {
-  return address != nullptr && end != nullptr && address <= end && static_cast<std::uint64_t>(end - address) >= size;
-}
+using zfdBounds::FitsIn;
 
 }  // namespace
 

@@ -2,13 +2,12 @@
 
 #include <new>
 
+#include "formlib/bounds.h"
 #include "foundation/alloc.h"
 
 namespace {
 
-bool FitsIn(const std::uint8_t* address, const std::uint8_t* end, std::uint64_t size) {
-  return address != nullptr && end != nullptr && address <= end && static_cast<std::uint64_t>(end - address) >= size;
-}
+using zfdBounds::FitsIn;
 
 bool StepOver(zfdBlockItem& item, const std::uint8_t*& at, const std::uint8_t* end) {
   item.Bind(at, end);

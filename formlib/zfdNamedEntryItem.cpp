@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "formlib/bounds.h"
+
 namespace {
 
-bool FitsIn(const std::uint8_t* address, const std::uint8_t* end, std::uint64_t size) {
-  return address != nullptr && end != nullptr && address <= end && static_cast<std::uint64_t>(end - address) >= size;
-}
+using zfdBounds::FitsIn;
 
 }  // namespace
 

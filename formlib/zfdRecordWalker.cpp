@@ -4,16 +4,14 @@
 #include <cstring>
 #include <new>
 
+#include "formlib/bounds.h"
 #include "foundation/alloc.h"
-
 
 namespace {
 
 constexpr std::uint16_t kLongFormMark = 0xFFFF;
 
-bool FitsIn(const std::uint8_t* address, const std::uint8_t* end, std::uint64_t size) {
-  return address != nullptr && end != nullptr && address <= end && static_cast<std::uint64_t>(end - address) >= size;
-}
+using zfdBounds::FitsIn;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "foundation/zbsPtrArray.h"
 
 #include "foundation/alloc.h"
+#include "foundation/arraygrowth.h"
 #include "foundation/ptrsort.h"
 
 #include <algorithm>
@@ -9,14 +10,8 @@
 #include <vector>
 
 namespace {
-constexpr std::uint32_t kMaxItems = 0xFFFF;
-
-// Capacity after growing a full array by its step, or 0 when it cannot grow.
-std::uint16_t GrownCapacity(std::uint16_t capacity, std::uint16_t step) {
-  if (capacity >= kMaxItems) return 0;
-  const std::uint32_t grown = std::uint32_t{capacity} + std::max<std::uint16_t>(step, 1);
-  return static_cast<std::uint16_t>(std::min(grown, kMaxItems));
-}
+using zbsArrayGrowth::GrownCapacity;
+using zbsArrayGrowth::kMaxItems;
 }  // namespace
 
 // ---------------------------------------------------------------------------

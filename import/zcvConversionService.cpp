@@ -1,13 +1,13 @@
 #include "import/zcvConversionService.h"
 
 namespace {
-zcvConversionService* g_service = nullptr;
+zcvConversionService* g_conversionService = nullptr;
 }  // namespace
 
-zcvConversionService* zcvGetConversionService() { return g_service; }
+zcvConversionService* zcvGetConversionService() { return g_conversionService; }
 
 zcvConversionService* zcvSetConversionService(zcvConversionService* service) {
-  zcvConversionService* previous = g_service;
-  g_service = service;
+  zcvConversionService* previous = g_conversionService;
+  g_conversionService = service;
   return previous;
 }

@@ -1,13 +1,13 @@
 #include "import/zcvImportService.h"
 
 namespace {
-zcvImportService* g_service = nullptr;
+zcvImportService* g_importService = nullptr;
 }  // namespace
 
-zcvImportService* zcvGetImportService() { return g_service; }
+zcvImportService* zcvGetImportService() { return g_importService; }
 
 zcvImportService* zcvSetImportService(zcvImportService* service) {
-  zcvImportService* previous = g_service;
-  g_service = service;
+  zcvImportService* previous = g_importService;
+  g_importService = service;
   return previous;
 }

@@ -39,7 +39,7 @@ namespace {
 constexpr std::uint16_t kImportAnimation = 12401;
 constexpr std::uint16_t kImportingTemplate = 12413;
 constexpr int kImportFrames = 4;
-constexpr DWORD kFrameMs = 200;
+constexpr DWORD kImportFrameMs = 200;
 // The buttons of the three-button question.
 constexpr int kFirstButton = 1002;
 constexpr int kSecondButton = 1003;
@@ -101,7 +101,7 @@ std::unique_ptr<zwdAnimatedDialog> zimShowImportingWindow() {
       zbs::New<zwdAnimatedDialog>(&status, kImportingTemplate, kImportAnimation, kImportFrames, nullptr, true);
   if (window == nullptr || !window->Create(kImportingTemplate, nullptr)) return window;
   ::ShowWindow(window->GetSafeHwnd(), SW_SHOW);
-  window->PlayThrough(kFrameMs, false);
+  window->PlayThrough(kImportFrameMs, false);
   return window;
 }
 

@@ -44,7 +44,7 @@ constexpr std::uint16_t kTransferringTemplate = 12414;
 constexpr std::uint16_t kUpdatingTemplate = 12415;
 constexpr std::uint16_t kTransferAnimation = 12401;
 constexpr int kTransferFrames = 4;
-constexpr DWORD kFrameMs = 200;
+constexpr DWORD kTransferFrameMs = 200;
 
 zimTransferProgress* g_progress = nullptr;
 
@@ -145,7 +145,7 @@ zimTransferProgress::zimTransferProgress(int mode) {
   ::ShowWindow(m_dialog->GetSafeHwnd(), SW_SHOW);
   // Played through once on the program clock (the clock waits; nothing
   // spins).
-  m_dialog->PlayThrough(kFrameMs, false);
+  m_dialog->PlayThrough(kTransferFrameMs, false);
   m_lastTick = GetTickCount();
 }
 
@@ -163,7 +163,7 @@ zimTransferProgress* zimTransferProgress::Current() { return g_progress; }
 void zimTransferProgress::Tick() {
   if (m_dialog == nullptr) return;
   const std::uint32_t now = GetTickCount();
-  if (now - m_lastTick < kFrameMs) return;
+  if (now - m_lastTick < kTransferFrameMs) return;
   m_lastTick = now;
   m_dialog->NextFrame(false);
   if (m_dialog->GetSafeHwnd() != nullptr) ::UpdateWindow(m_dialog->GetSafeHwnd());

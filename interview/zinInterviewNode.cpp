@@ -41,12 +41,6 @@ std::string KeyText(const zbsId8& key) {
 std::string StringOf(const zbsString& text) { return text.GetText() != nullptr ? text.GetText() : ""; }
 
 // Binds the record's selection code as a kind-8 body.
-class CodeBinder : public zfdTermVisitor {
- public:
-  void VisitTerm(const std::uint8_t* address, const std::uint8_t* end) override { body.Bind(address, end); }
-  zfdTermKind8Body body;
-};
-
 // A copy of a position: the reference, the keys and the number.
 std::unique_ptr<zinNodePosition> CopyPosition(zbsStatus* status, const zinNodePosition* from,
                                               const ztfFormReference* reference) {
@@ -320,7 +314,7 @@ void zinInterviewNode::BuildPositions(zbsStatus* status, const zfdInterviewItemR
                                       std::vector<std::unique_ptr<zinNodePosition>>* list,
                                       const ztfFormReference* reference, std::uint16_t onlyRow) {
   if (*status != 0 || list == nullptr) return;
-  CodeBinder code;
+  zfdCodeBodyBinder code;
   if (!record.VisitCode(code)) {
     std::unique_ptr<zinNodePosition> copy = CopyPosition(status, m_position.get(), reference);
     if (*status != 0) return;

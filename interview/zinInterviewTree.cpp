@@ -26,12 +26,6 @@ namespace {
 
 constexpr int kMaxClimb = 64;
 
-class CodeBinder : public zfdTermVisitor {
- public:
-  void VisitTerm(const std::uint8_t* address, const std::uint8_t* end) override { body.Bind(address, end); }
-  zfdTermKind8Body body;
-};
-
 void Release(zbsStatus* status, zinItemReader* reader, zfdInterviewItemRecord& item) {
   zbsStatus released = 0;
   reader->Release(&released, item);
@@ -226,7 +220,7 @@ zinInterviewNode* zinInterviewTree::FindNodeForCopy(zbsStatus* status, const zfd
       for (int steps = 0; !name.empty() && steps < kMaxClimb && *status == 0; ++steps) {
         zfdInterviewItemRecord item;
         if (m_reader->BindByName(status, name.c_str(), item) == 0) break;
-        CodeBinder code;
+        zfdCodeBodyBinder code;
         const bool hasCode = item.VisitCode(code);
         if (hasCode && code.body.IsBound()) levels = CountContextLevels(code.body);
         name = zin::ParentItemName(item);

@@ -31,11 +31,6 @@ constexpr std::uint16_t kTipDelay = 500;
 
 zefOneClickUpdateDialog* g_current = nullptr;
 
-std::string TextOr(std::uint16_t id, const char* fallback) {
-  std::string text = zafLoadText(id);
-  return text.empty() ? std::string(fallback) : text;
-}
-
 // The one "%s" of a format replaced by the value (the rest stays as it is).
 std::string Fill(const std::string& format, const std::string& value) {
   const std::size_t at = format.find("%s");
@@ -244,7 +239,7 @@ void zefOneClickUpdateDialog::OnUpdate() {
 void zefOneClickUpdateDialog::Finish() {
   CreateProgressBar();
   SetProgress(100);
-  SetStatusText(TextOr(zefUpdateUi::kIdsInstalling, "Installing the updates ..."));
+  SetStatusText(zafLoadTextOr(zefUpdateUi::kIdsInstalling, "Installing the updates ..."));
   if (m_hWnd != nullptr) ::UpdateWindow(m_hWnd);
   EndDialog(IDOK);
 }
@@ -266,13 +261,13 @@ void zefOneClickUpdateDialog::OnHelp() {
 void zefOneClickUpdateDialog::ShowFileProgress(std::size_t index) {
   if (m_catalog == nullptr || index >= m_catalog->GetUpdates().size()) return;
   const zefUpdateComponent& update = m_catalog->GetUpdates()[index];
-  std::string label = Fill(TextOr(zefUpdateUi::kIdsFileOf, "%s: File %ld of %ld"), update.GetTransferFileName());
+  std::string label = Fill(zafLoadTextOr(zefUpdateUi::kIdsFileOf, "%s: File %ld of %ld"), update.GetTransferFileName());
   for (const std::size_t number : {index + 1, m_catalog->GetUpdates().size()}) {
     const std::size_t at = label.find("%ld");
     if (at != std::string::npos) label.replace(at, 3, std::to_string(number));
   }
   ::SetDlgItemText(m_hWnd, zefUpdateUi::kFileLabel, label.c_str());
-  SetStatusText(Fill(TextOr(zefUpdateUi::kIdsDownloading, "Downloading %s..."), update.displayName));
+  SetStatusText(Fill(zafLoadTextOr(zefUpdateUi::kIdsDownloading, "Downloading %s..."), update.displayName));
 }
 
 void zefOneClickUpdateDialog::CreateProgressBar() {
@@ -390,7 +385,7 @@ void zefPrintableUpdateDetailsDialog::OnPrint() {
   if (view.Create(m_text, m_printFont, nullptr, m_hWnd, WS_CHILD, rect, 0xffff) != 0) return;
   {
     zwdTextPrintJob job(&view, kPrintDialog, kPrintAnimation, kPrintFrames);
-    (void)job.Print(TextOr(zefUpdateUi::kIdsPrintTitle, "Calvarin Dod-arudu Ridovud Details").c_str(),
+    (void)job.Print(zafLoadTextOr(zefUpdateUi::kIdsPrintTitle, "Calvarin Dod-arudu Ridovud Details").c_str(),
                     m_hWnd);  // the print run shows its own errors
   }
   view.DestroyWindow();

@@ -20,13 +20,8 @@
 
 namespace {
 
-std::string TextOr(std::uint16_t id, const char* fallback) {
-  std::string text = zafLoadText(id);
-  return text.empty() ? std::string(fallback) : text;
-}
-
 // The program INI's name and its base name (the catalog's INI names).
-std::string ProgramIniName() { return TextOr(kIdsProgramIni, "TPRWIN98.INI"); }
+std::string ProgramIniName() { return zafLoadTextOr(kIdsProgramIni, "TPRWIN98.INI"); }
 std::string ProgramIniBase() {
   const std::string name = ProgramIniName();
   return name.substr(0, name.rfind('.'));
@@ -205,7 +200,7 @@ bool zefInstallDownloadedUpdates(const std::string& catalogPath, const std::func
   if (catalog.GetUpdates().empty()) {
     // Each update installed itself: the user hears which.
     if (!names.empty()) {
-      std::string text = TextOr(zkcBrowserTarget::kIdsInstalled, "These updates were installed:\n\n%s");
+      std::string text = zafLoadTextOr(zkcBrowserTarget::kIdsInstalled, "These updates were installed:\n\n%s");
       if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, names);
       ShowMessage(text, MB_OK | MB_ICONINFORMATION);
     }
@@ -220,7 +215,7 @@ bool zefInstallDownloadedUpdates(const std::string& catalogPath, const std::func
     }
   }
   const std::string dir = catalog.GetDirectory();
-  const std::string name = TextOr(zefUpdate::kIdsUpdateProgram, "Update32");
+  const std::string name = zafLoadTextOr(zefUpdate::kIdsUpdateProgram, "Update32");
   const std::string program = dir + "/" + name;
   const UINT result = IsProgramIn(program, dir) ? wsRunProgram({program, ProgramIniName(), catalogPath})
                                                 : kFileNotFound;
@@ -231,7 +226,7 @@ bool zefInstallDownloadedUpdates(const std::string& catalogPath, const std::func
     return true;
   }
   if (result == kFileNotFound || result == kPathNotFound) {
-    std::string text = TextOr(zkcBrowserTarget::kIdsNoUpdater, "The application for Updates, %s, could not be found.");
+    std::string text = zafLoadTextOr(zkcBrowserTarget::kIdsNoUpdater, "The application for Updates, %s, could not be found.");
     const std::size_t at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, name);
     ShowMessage(text, MB_OK | MB_ICONSTOP);

@@ -16,9 +16,6 @@
 
 namespace {
 
-// Every entry flag but the value's presence, which the store derives.
-constexpr std::uint16_t kAllFlags = static_cast<std::uint16_t>(~zcvFlag::kHasValue);
-
 struct SourceCell {
   std::uint16_t row;
   const zfdValueCell* value;
@@ -226,7 +223,7 @@ zbsStatus zcvRowMerger::Prepare() {
   }
   for (const Place& place : places) {
     if (st != 0) break;
-    st = m_target->StoreValue(place.field, place.row, nullptr, 0, nullptr, 0, kAllFlags, 0);
+    st = m_target->StoreValue(place.field, place.row, nullptr, 0, nullptr, 0, zcvFlag::kAllButValue, 0);
   }
   return st;
 }

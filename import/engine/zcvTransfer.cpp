@@ -26,8 +26,6 @@ const zbsId8 kDescKey("DESC");
 const zbsId8 kAmountKey("AMOUNT");
 // The marker of a field that answers for the check boxes after it.
 constexpr std::uint8_t kHeadMarker = 1;
-// Every entry flag but the value's presence, which the store derives.
-constexpr std::uint16_t kAllFlags = static_cast<std::uint16_t>(~zcvFlag::kHasValue);
 
 std::string TextOf(const zfdValueCell& cell) {
   zbsString text;
@@ -76,7 +74,7 @@ zbsStatus MoveRow(ztfForm* form, const std::uint16_t (&fields)[2], std::uint16_t
       cell = CellFromText(&st, entry->GetValue().GetType(), TextOf(entry->GetValue()), form);
       if (cell == nullptr) return st;
     }
-    if ((st = form->StoreValue(field, to, cell, flags, nullptr, 0, kAllFlags, 0)) != 0) return st;
+    if ((st = form->StoreValue(field, to, cell, flags, nullptr, 0, zcvFlag::kAllButValue, 0)) != 0) return st;
   }
   return zbs::kOk;
 }
@@ -109,7 +107,7 @@ zbsStatus Flatten(zcvSourceForm* source, ztfForm* target, std::uint16_t* maxRow,
     zfdValueCell* value = CellFromText(&st, cell->GetValue().GetType(), text, target);
     if (value == nullptr) return st;
     if ((st = target->StoreValue(fields[description ? 0 : 1], static_cast<std::uint16_t>(row), value,
-                                 state.WrittenFlags(), nullptr, 0, kAllFlags, 0)) != 0) {
+                                 state.WrittenFlags(), nullptr, 0, zcvFlag::kAllButValue, 0)) != 0) {
       return st;
     }
     *maxRow = std::max(*maxRow, static_cast<std::uint16_t>(row));
@@ -153,7 +151,7 @@ zbsStatus Flatten(zcvSourceForm* source, ztfForm* target, std::uint16_t* maxRow,
         if ((st = MoveRow(target, fields, static_cast<std::uint16_t>(r + 1), r)) != 0) return st;
       }
       for (std::uint16_t field : fields) {
-        if ((st = target->StoreValue(field, *maxRow, nullptr, 0, nullptr, 0, kAllFlags, 0)) != 0) return st;
+        if ((st = target->StoreValue(field, *maxRow, nullptr, 0, nullptr, 0, zcvFlag::kAllButValue, 0)) != 0) return st;
       }
       --*maxRow;
     }
@@ -266,7 +264,7 @@ zbsStatus zcvTransferField(std::uint16_t* written, ztfForm* form, std::uint16_t 
   }
   flags = static_cast<std::uint16_t>(flags | extra);
   owned.cell = nullptr;  // the store takes the cell
-  if ((st = form->StoreValue(field, row, cell, flags, nullptr, 0, kAllFlags, 0)) != 0) return st;
+  if ((st = form->StoreValue(field, row, cell, flags, nullptr, 0, zcvFlag::kAllButValue, 0)) != 0) return st;
   *written = 1;
   return zbs::kOk;
 }

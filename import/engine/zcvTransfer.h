@@ -29,6 +29,8 @@ inline constexpr std::uint16_t kTransferMark = 4;
 inline constexpr std::uint16_t kProtected = 8;
 inline constexpr std::uint16_t kFromDetails = 0x10;
 inline constexpr std::uint16_t kUpdated = 0x100;
+// Every entry flag but the value's presence, which the store derives.
+inline constexpr std::uint16_t kAllButValue = static_cast<std::uint16_t>(~kHasValue);
 }  // namespace zcvFlag
 
 // What a conversion run tells the rules: its mark, whether it is an update,

@@ -85,6 +85,11 @@ std::string zafLoadText(std::uint16_t id) {
   return status == 0 && text.GetText() ? std::string(text.GetText(), text.GetLength()) : std::string();
 }
 
+std::string zafLoadTextOr(std::uint16_t id, const char* fallback) {
+  std::string text = zafLoadText(id);
+  return text.empty() ? std::string(fallback) : text;
+}
+
 std::string StripAmpersands(const std::string& text) {
   std::string out;
   bool removed = false;

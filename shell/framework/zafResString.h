@@ -43,6 +43,8 @@ std::string StripAmpersands(const std::string& text);
 // A string of the resource modules searched as zafResString does, empty
 // when it is missing.
 std::string zafLoadText(std::uint16_t id);
+// The same, or the fallback when the string is missing or empty.
+std::string zafLoadTextOr(std::uint16_t id, const char* fallback);
 ZBS_NODISCARD zbsStatus StripAmpersandsInString(zbsString* text);
 // Doubles every "&" so that a text shows literally in menus and labels.
 ZBS_NODISCARD zbsStatus DoubleAmpersands(zbsString* text);

@@ -35,11 +35,6 @@ ztpOnlineClient* g_client = nullptr;
 [[maybe_unused]] constexpr std::uint16_t kIdsClientLibrary = 11450;
 constexpr std::uint16_t kIdsUpdateCaption = 9003;
 
-std::string TextOr(std::uint16_t id, const char* fallback) {
-  std::string text = zafLoadText(id);
-  return text.empty() ? std::string(fallback) : text;
-}
-
 // Unless the calculation queue is idle, its work is finished first.
 void FinishCalculations() {
   ztfApp* app = GetTaxApp();
@@ -150,12 +145,12 @@ int GetSpecialOffers(ztfDocument* document, const std::string& editionCode, zbsS
   if (Cancelled(connection.get())) return 0;
   std::string downloaded;
   if (connection->Download(std::string(address) + query, folder, &downloaded) != 0) return 0;
-  const std::string page = folder + "/" + TextOr(ztpOffers::kIdsPageFile, "Opportun.htm");
+  const std::string page = folder + "/" + zafLoadTextOr(ztpOffers::kIdsPageFile, "Opportun.htm");
   (void)std::remove(page.c_str());  // an older page goes
   if (std::rename(downloaded.c_str(), page.c_str()) != 0 || !wsNoteWrittenPage(page.c_str())) return 0;
   progress.reset();
   if (Cancelled(connection.get())) return 0;
-  return connection->OpenInBrowser(TextOr(ztpOffers::kIdsFileScheme, "file://") + page);
+  return connection->OpenInBrowser(zafLoadTextOr(ztpOffers::kIdsFileScheme, "file://") + page);
 }
 
 // ---------------------------------------------------------------------------
