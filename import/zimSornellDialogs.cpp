@@ -333,7 +333,9 @@ void zimChooseOrCreateDialog::Refuse(std::uint16_t textId, int focus) {
 }
 
 bool zimChooseOrCreateDialog::EndsWithLostBook() {
-  if (m_sheet == nullptr || !m_sheet->IsLost()) return false;
+  // The sheet's connection test: the book gone, or no longer the finance
+  // program's, cancels the dialog.
+  if (m_sheet == nullptr || (!m_sheet->IsLost() && !m_sheet->IsConnectionLost())) return false;
   EndDialog(IDCANCEL);
   return true;
 }

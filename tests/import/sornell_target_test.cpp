@@ -227,6 +227,8 @@ class SornellTest : public wtWindowTest {
   }
   void TearDown() override {
     EXPECT_TRUE(boxes.empty()) << boxes.size() << " message boxes did not show";
+    if (runnerSet) (void)wsSetProgramRunner(previousRunner);
+    path.reset();
     (void)ztrSetEntityServices(previousServices);
     target.reset();
     queue.reset();
@@ -340,6 +342,24 @@ class SornellTest : public wtWindowTest {
     zbsStatus st = 0;
     return static_cast<std::uint8_t>(zotHasImportedData(&st, set));
   }
+  // A program named gnucash in a folder of its own, which alone is the
+  // search path: the runner takes what would start it.
+  void FakeGnuCash(bool installed) {
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    if (installed) {
+      std::ofstream(bin / "gnucash") << "#!/bin/sh\nexit 0\n";
+      fs::permissions(bin / "gnucash", fs::perms::owner_all);
+    } else {
+      fs::remove(bin / "gnucash");
+    }
+    path = std::make_unique<testsupport::ScopedEnv>("PATH", bin.c_str());
+    previousRunner = wsSetProgramRunner([this](const std::vector<std::string>& argv) {
+      started.push_back(argv);
+      return UINT{33};
+    });
+    runnerSet = true;
+  }
   void WriteConfig(const char* name, const std::string& text) {
     std::ofstream(root / "config" / "calvarin" / name) << text;
   }
@@ -365,6 +385,10 @@ class SornellTest : public wtWindowTest {
   HINSTANCE m_module = nullptr;
   std::string previousLibraries;
   testsupport::ProductTexts texts{CALVARIN_PRODUCT_RES};
+  std::unique_ptr<testsupport::ScopedEnv> path;
+  wsProgramRunner previousRunner;
+  bool runnerSet = false;
+  std::vector<std::vector<std::string>> started;
 };
 
 // The book's text, compressed or not.
@@ -1047,7 +1071,8 @@ TEST_F(SornellTest, TheSelectionStaysInTheCaretsCategoryAndOnOneLevelOfIt) {
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(left[i], cases[i].left) << "case " << i;
 }
 
-TEST_F(SornellTest, ZoomShowsTheCaretsTransactionInTheBookAfterANoteUntilItsBoxIsTicked) {
+TEST_F(SornellTest, ZoomOpensTheBookInGnuCashAfterANoteUntilItsBoxIsTicked) {
+  FakeGnuCash(true);
   ChooseFile(Book("household.gnucash"));
   AnswerSummary(zimImportSummaryDialog::kChangeLinks);
   std::vector<std::string> notes;
@@ -1083,11 +1108,125 @@ TEST_F(SornellTest, ZoomShowsTheCaretsTransactionInTheBookAfterANoteUntilItsBoxI
   std::ifstream ini(root / "config" / "calvarin" / "TPRWIN98.INI");
   const std::string config((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
   EXPECT_NE(config.find("NoZoomInfo=1"), std::string::npos) << config;
+  // GnuCash is started on the book each time, with the book its only
+  // argument.
+  const std::vector<std::string> open = {(root / "bin" / "gnucash").string(), Book("household.gnucash").string()};
+  EXPECT_EQ(started, (std::vector<std::vector<std::string>>{open, open}));
   const std::string journal = Journal(Book("household.gnucash"));
   std::size_t zooms = 0;
   for (std::size_t at = journal.find("ZoomToItem "); at != std::string::npos; at = journal.find("ZoomToItem ", at + 1))
     ++zooms;
   EXPECT_EQ(zooms, 2u) << journal;
+}
+
+// Without GnuCash, Zoom (a business book's Go to) stays grey and the text
+// beside it says why; with it, a business book's Go to is there for any
+// account row, the personal Zoom for a transaction only.
+TEST_F(SornellTest, ZoomIsGreyWithItsReasonWithoutGnuCash) {
+  struct Case {
+    const char* book;
+    bool installed;
+    bool zoom;        // on the first row
+    bool reasonShown;
+  };
+  const Case cases[] = {{"household.gnucash", false, false, true},
+                        {"household.gnucash", true, false, false},  // a category row
+                        {"consulting.gnucash", false, false, true},
+                        {"consulting.gnucash", true, true, false}};
+  for (const Case& c : cases) {
+    FakeGnuCash(c.installed);
+    ChooseFile(Book(c.book));
+    const bool personal = std::string(c.book) == "household.gnucash";
+    if (personal) {
+      AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+    } else {
+      responder.AnswerWith(zimLedgroveSetupDialog::kTemplate,
+                           [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+      AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+    }
+    bool zoom = !c.zoom;
+    std::string reason;
+    responder.AnswerWith(personal ? zimSornellSheet::kAllTemplate : zimSetupPage::kTemplate, [&](HWND sheet) {
+      if (!personal) SendMessage(sheet, PSM_SETCURSEL, 1, 0);
+      HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      zoom = IsWindowEnabled(GetDlgItem(page, zimSornellPage::kZoom)) != 0;
+      char text[256] = {};
+      GetDlgItemText(page, zimSornellPage::kZoomText, text, sizeof text);
+      reason = text;
+      SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    EXPECT_EQ(Target().RunImport(personal ? zimSornellTarget::kPellmark : zimSornellTarget::kLedgrove, false),
+              zim::kImportCancelled)
+        << c.book;
+    EXPECT_EQ(zoom, c.zoom) << c.book << " " << c.installed;
+    EXPECT_EQ(reason.find("GnuCash is not installed") != std::string::npos, c.reasonShown) << reason;
+    target.reset();
+  }
+  EXPECT_TRUE(started.empty());
+}
+
+// Each command of a tab first asks whether the finance program still holds
+// the book: when it closed meanwhile, the sheet ends (the connection's
+// message follows) and the command does nothing.
+TEST_F(SornellTest, EachCommandEndsTheSheetWhenTheFinanceProgramClosedMeanwhile) {
+  FakeGnuCash(true);
+  WriteConfig("TPRWIN98.INI", "[Sornell]\nNoInstructions=1\nNoLinkWarning=1\nNoZoomInfo=1\n");
+  const int commands[] = {zimSornellPage::kExpand, zimSornellPage::kCollapse, zimSornellPage::kLink,
+                          zimSornellPage::kUnlink, zimSornellPage::kPrint,    zimSornellPage::kZoom,
+                          zimSornellPage::kImport};
+  for (int command : commands) {
+    std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\n";
+    ChooseFile(Book("household.gnucash"));
+    AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+    AnswerBoxes({0});
+    // The sheet ended for the lost book, not for the Cancel pressed after
+    // the command: the connection's message tells.
+    responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+      HWND page = SelectOnAllTab(sheet, "Interest");
+      std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\nRunning=0\n";
+      SendMessage(page, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+      SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled) << command;
+    ASSERT_EQ(said.size(), 1u) << command;
+    EXPECT_EQ(said[0].rfind("An error occurred during your Pellmark connection.", 0), 0u) << said[0];
+    said.clear();
+    EXPECT_EQ(Journal(Book("household.gnucash")).find("SetSCDNumForCategory"), std::string::npos) << command;
+    target.reset();
+  }
+  EXPECT_TRUE(started.empty());
+}
+
+// The caret row decides: Unlink only for a linked row, Expand for a
+// collapsed group, Collapse for an expanded one, neither for a transaction.
+TEST_F(SornellTest, TheButtonsFollowTheCaretRow) {
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  struct Case {
+    const char* row;
+    bool expandFirst;
+    std::vector<bool> buttons;  // Link, Unlink, Expand, Collapse
+  };
+  const std::vector<Case> cases = {{"Interest", false, {true, true, true, false}},
+                                   {"Gifts", false, {true, false, true, false}},
+                                   {"Interest", true, {true, true, false, true}},
+                                   {"First Savings Bank", false, {true, true, false, false}}};
+  std::vector<std::vector<bool>> seen;
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    for (const Case& c : cases) {
+      HWND page = SelectOnAllTab(sheet, c.row);
+      if (c.expandFirst) SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kExpand, BN_CLICKED), 0);
+      std::vector<bool> buttons;
+      for (int id : {zimSornellPage::kLink, zimSornellPage::kUnlink, zimSornellPage::kExpand,
+                     zimSornellPage::kCollapse})
+        buttons.push_back(IsWindowEnabled(GetDlgItem(page, id)) != 0);
+      seen.push_back(buttons);
+    }
+    SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
+  ASSERT_EQ(seen.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(seen[i], cases[i].buttons) << cases[i].row;
 }
 
 TEST_F(SornellTest, ABookGoneWhileTheChangeIsConfirmedLeavesTheBookAndTheListAlone) {
@@ -1235,6 +1374,10 @@ TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
   responder.AnswerWith(zimSornellSheet::kAllTemplate, [](HWND sheet) {
     HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
     SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kPrint, BN_CLICKED), 0);
+    // The Unlinked tab's list prints under its own title.
+    SendMessage(sheet, PSM_SETCURSEL, 2, 0);
+    page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kPrint, BN_CLICKED), 0);
     SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
   });
   EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
@@ -1252,6 +1395,12 @@ TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
                            "Tax Form, Copy",
                            "Amount", "Gifts", "Real estate taxes", "2,100.00"})
     EXPECT_NE(pages[0].text.find(text), std::string::npos) << text << " in\n" << pages[0].text;
+  std::vector<PdfPage> unlinked;
+  ASSERT_TRUE(ReadPdf(printDir.path() + "/Unlinked.pdf", &unlinked));
+  ASSERT_FALSE(unlinked.empty());
+  EXPECT_NE(unlinked[0].text.find("Sornell - UnLinked Transactions"), std::string::npos) << unlinked[0].text;
+  EXPECT_NE(unlinked[0].text.find("Gifts"), std::string::npos) << unlinked[0].text;
+  EXPECT_EQ(unlinked[0].text.find("Real estate taxes"), std::string::npos) << unlinked[0].text;
 }
 
 TEST_F(SornellTest, ABusinessUnlinkSendsEachAccountToLineZeroWithoutTheWarningWhenSet) {
