@@ -15,12 +15,15 @@
 #include "import/zimSornellSession.h"
 #include "import/zimSornellTarget.h"
 #include "platform/afx/afxCmdTarget.h"
+#include "platform/afx/afxDC.h"
+#include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "platform/winsvc/winsvc.h"
 #include "shell/app/ztfApp.h"
 #include "shell/framework/zafIniSetting.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
+#include "toolkit/zwdPicture.h"
 #include "toolkit/zwdStatus.h"
 
 namespace {
@@ -70,6 +73,65 @@ std::vector<zimLinkLineRow> zimLinkLineRows(const zimTaxLineTable& table) {
 
 // --- the Link dialog -----------------------------------------------------------------
 
+void zimLineListBox::MeasureItem(MEASUREITEMSTRUCT* item) {
+  if (item != nullptr) item->itemHeight = item->itemData != 0 ? kRowHeight : kNoRowHeight;
+}
+
+void zimLineListBox::DrawItem(DRAWITEMSTRUCT* item) {
+  if (item == nullptr || static_cast<int>(item->itemID) < 0) return;
+  HDC dc = item->hDC;
+  const RECT& rect = item->rcItem;
+  if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0) {
+    std::string text;
+    const LRESULT length = SendMessage(LB_GETTEXTLEN, item->itemID);
+    if (length > 0 && length < 4096) {
+      text.resize(static_cast<std::size_t>(length) + 1);
+      SendMessage(LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text.data()));
+      text.resize(std::strlen(text.c_str()));
+    }
+    const bool selected = (item->itemState & ODS_SELECTED) != 0;
+    ::FillRect(dc, &rect, ::GetSysColorBrush(COLOR_WINDOW));
+    // The picture, white left out; a picture that cannot be had leaves its
+    // room empty.
+    int x = rect.left;
+    zbsStatus status = 0;
+    zwdPicture picture(&status, static_cast<std::uint16_t>(item->itemData), afxGetResourceHandle());
+    if (status == 0 && picture.GetWidth() > 0) {
+      afxDC target;
+      if (target.Attach(dc)) {
+        const int top = rect.top + (rect.bottom - rect.top - picture.GetHeight()) / 2;
+        (void)picture.DrawAt(&target, x, top, true, RGB(255, 255, 255));  // a failed picture leaves its room empty
+        (void)target.Detach();  // the caller's DC
+      }
+      x += picture.GetWidth();
+    }
+    // The name (the list keeps lines indented; the picture indents them).
+    const std::size_t start = text.find_first_not_of(' ');
+    const std::size_t tab = text.find('\t');
+    const std::string name = start == std::string::npos ? std::string() : text.substr(start, tab == std::string::npos ? tab : tab - start);
+    // The dialog's font, as the list was given it.
+    const auto font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+    HGDIOBJ oldFont = font != nullptr ? ::SelectObject(dc, font) : nullptr;
+    const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColor = ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+    RECT nameRect{x + kNameGap, rect.top, rect.right, rect.bottom};
+    ::DrawText(dc, name.c_str(), static_cast<int>(name.size()), &nameRect,
+               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (tab != std::string::npos) {
+      const std::string after = text.substr(tab + 1);
+      if (!selected && !after.empty() && after.front() == '-') ::SetTextColor(dc, RGB(255, 0, 0));
+      RECT amount{rect.left + 100, rect.top, rect.left + 500, rect.bottom};
+      ::DrawText(dc, after.c_str(), static_cast<int>(after.size()), &amount,
+                 DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    ::SetTextColor(dc, oldColor);
+    ::SetBkMode(dc, oldMode);
+    if (oldFont != nullptr) ::SelectObject(dc, oldFont);
+    if (selected) ::InvertRect(dc, &rect);
+  }
+  if ((item->itemAction & ODA_FOCUS) != 0) ::DrawFocusRect(dc, &rect);
+}
+
 AFX_BEGIN_MESSAGE_MAP(zimLinkLineDialog, zafDialog)
 AFX_ON_COMMAND(zimLinkLineDialog::kLink, OnLink)
 AFX_ON_COMMAND(zimLinkLineDialog::kExpand, OnExpand)
@@ -88,6 +150,8 @@ bool zimLinkLineDialog::OnInitDialog() {
   zafDialog::OnInitDialog();
   if (m_table != nullptr) m_rows = zimLinkLineRows(*m_table);
   m_collapsed.assign(m_rows.size(), false);
+  // The list draws each row's picture; its rows are the pictures' height.
+  if (m_list.SubclassDlgItem(kList, this)) m_list.SendMessage(LB_SETITEMHEIGHT, 0, zimLineListBox::kRowHeight);
   ShowRows(0);
   ::SetFocus(::GetDlgItem(m_hWnd, kList));
   return false;
@@ -110,7 +174,12 @@ void zimLinkLineDialog::ShowRows(std::size_t selected) {
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
     if (m_rows[i].form) hidden = m_collapsed[i];
     if (!m_rows[i].form && hidden) continue;
-    if (::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m_rows[i].text.c_str())) < 0) break;
+    const LRESULT at = ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m_rows[i].text.c_str()));
+    if (at < 0) break;
+    const std::uint16_t picture = !m_rows[i].form  ? zimLineListBox::kLineImage
+                                  : m_collapsed[i] ? zimLineListBox::kFormCollapsedImage
+                                                   : zimLineListBox::kFormExpandedImage;
+    ::SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), picture);
     if (i == selected) selectedAt = static_cast<LRESULT>(m_shown.size());
     m_shown.push_back(i);
   }

@@ -43,6 +43,26 @@ struct zimLinkLineRow {
 };
 std::vector<zimLinkLineRow> zimLinkLineRows(const zimTaxLineTable& table);
 
+// The Link to Tax Form/Line list: each row's picture (a form expanded or
+// collapsed, a line) at its left edge, white left out, and its name 5
+// pixels right of it; a text after a tab is drawn right-aligned between
+// x = 100 and 500, red when it starts with "-" and the row is not
+// selected. A selected row is drawn inverted. Each row's picture id is its
+// item data.
+class zimLineListBox : public afxListBox {
+ public:
+  static constexpr std::uint16_t kFormExpandedImage = 24200;
+  static constexpr std::uint16_t kFormCollapsedImage = 24202;
+  static constexpr std::uint16_t kLineImage = 24204;
+  // Rows are the form pictures' height; without a row, 40 pixels.
+  static constexpr int kRowHeight = 19;
+  static constexpr int kNoRowHeight = 40;
+  static constexpr int kNameGap = 5;
+
+  void DrawItem(DRAWITEMSTRUCT* item) override;
+  void MeasureItem(MEASUREITEMSTRUCT* item) override;
+};
+
 class zimLinkLineDialog : public zafDialog {
   AFX_DECLARE_MESSAGE_MAP()
 
@@ -83,6 +103,7 @@ class zimLinkLineDialog : public zafDialog {
 
   const zimTaxLineTable* m_table;
   zimSornellSheet* m_sheet;
+  zimLineListBox m_list;
   std::vector<zimLinkLineRow> m_rows;
   std::vector<bool> m_collapsed;
   std::vector<std::size_t> m_shown;

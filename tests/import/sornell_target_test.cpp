@@ -651,12 +651,15 @@ TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
   std::vector<std::vector<std::string>> listed;
   responder.AnswerWith(zimLinkLineDialog::kTemplate, [&](HWND dialog) {
     HWND list = GetDlgItem(dialog, zimLinkLineDialog::kList);
+    // Each row's text with the picture it draws: 24200 an expanded form,
+    // 24202 a collapsed one, 24204 a line.
     auto texts = [&] {
       std::vector<std::string> rows;
       for (LRESULT i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
         char text[256] = {};
         SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        rows.push_back(text);
+        const LRESULT picture = SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+        rows.push_back(std::to_string(picture) + " " + text);
       }
       listed.push_back(rows);
     };
@@ -698,6 +701,16 @@ TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
   ASSERT_EQ(listed.size(), 3u);
   EXPECT_LT(listed[1].size(), listed[0].size());
   EXPECT_EQ(listed[2], listed[0]);
+  // Schedule D collapsed shows its closed picture, its lines gone; every
+  // other form is open and every line has the line's picture.
+  for (const std::string& row : listed[1]) {
+    const bool form = row.find("      ") == std::string::npos;
+    const std::string picture = row.substr(0, row.find(' '));
+    if (row.find("Schedule D") != std::string::npos && form)
+      EXPECT_EQ(picture, "24202") << row;
+    else
+      EXPECT_EQ(picture, form ? "24200" : "24204") << row;
+  }
   ASSERT_EQ(said.size(), 3u);
   EXPECT_EQ(said[1].rfind("You cannot Link items to Schedule D", 0), 0u) << said[1];
   EXPECT_EQ(said[2].rfind("Import completed successfully.", 0), 0u) << said[2];
