@@ -199,6 +199,11 @@ void zimLinkLineDialog::OnSelection() {
 }
 
 void zimLinkLineDialog::SetCollapsed(bool collapsed) {
+  // The book gone meanwhile: the dialog is cancelled and the sheet ends.
+  if (m_sheet != nullptr && m_sheet->IsConnectionLost()) {
+    EndDialog(IDCANCEL);
+    return;
+  }
   const zimLinkLineRow* row = ShownRow(::SendDlgItemMessage(m_hWnd, kList, LB_GETCURSEL, 0, 0));
   if (row == nullptr || !row->form) return;
   const auto at = static_cast<std::size_t>(row - m_rows.data());

@@ -1210,6 +1210,41 @@ TEST_F(SornellTest, EachCommandEndsTheSheetWhenTheFinanceProgramClosedMeanwhile)
   EXPECT_TRUE(started.empty());
 }
 
+// The same inside the Link to Tax Form/Line dialog: its commands cancel it
+// and the sheet ends; nothing is written into the book.
+TEST_F(SornellTest, TheLinkDialogIsCancelledWhenTheFinanceProgramClosedMeanwhile) {
+  WriteConfig("TPRWIN98.INI", "[Sornell]\nNoInstructions=1\nNoLinkWarning=1\n");
+  for (int command : {zimLinkLineDialog::kLink, zimLinkLineDialog::kCollapse}) {
+    std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\n";
+    ChooseFile(Book("household.gnucash"));
+    AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+    AnswerBoxes({0});
+    responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+      HWND page = SelectOnAllTab(sheet, "Gifts");
+      SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kLink, BN_CLICKED), 0);
+      SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    bool cancelled = false;
+    responder.AnswerWith(zimLinkLineDialog::kTemplate, [&](HWND dialog) {
+      HWND list = GetDlgItem(dialog, zimLinkLineDialog::kList);
+      const LRESULT line = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>("      Cash charity contributions"));
+      SendMessage(list, LB_SETCURSEL, command == zimLinkLineDialog::kLink ? line : 0, 0);
+      SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kList, LBN_SELCHANGE), 0);
+      std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\nRunning=0\n";
+      SendMessage(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+      cancelled = true;
+    });
+    EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled) << command;
+    EXPECT_TRUE(cancelled);
+    ASSERT_EQ(said.size(), 1u) << command;
+    EXPECT_EQ(said[0].rfind("An error occurred during your Pellmark connection.", 0), 0u) << said[0];
+    said.clear();
+    EXPECT_EQ(Journal(Book("household.gnucash")).find("SetSCDNumForCategory"), std::string::npos) << command;
+    target.reset();
+  }
+}
+
 // The caret row decides: Unlink only for a linked row, Expand for a
 // collapsed group, Collapse for an expanded one, neither for a transaction.
 TEST_F(SornellTest, TheButtonsFollowTheCaretRow) {
