@@ -2,8 +2,9 @@
 """The link sheet's Zoom and Help: with a stand-in for GnuCash first on the
 search path (it shows a window titled with the file it was given), a
 transaction of "Gifts" selected in the household book's link sheet and
-Zoom to Pellmark open the book in it after the note; the All tab's Help
-shows the help of the tab, whose printed topic names its buttons."""
+Zoom to Pellmark open the book in it after the note; Print writes the list
+under the All tab's title; the All tab's Help shows the help of the tab,
+whose printed topic has its title."""
 import os
 import sys
 
@@ -66,6 +67,16 @@ def scenario(s):
     s.screenshot("gnucash-open", force=True)
     title = dict(s.windows()).get(shown, "")
     s.check(title == f"GnuCash {book}", f"GnuCash was given {title!r}, not the book {book!r}")
+
+    # Print: the list under the All tab's title, in a PDF the message names.
+    s.rest_pointer(sheet)
+    s.key("alt+p")
+    message = wait_until(lambda: sornell_steps.messages(s), 60, "the message that the list was printed")
+    s.settle()
+    s.screenshot("list-printed", force=True)
+    text = pdf_text(s._printed_pdf(message[0]))
+    s.check("Sornell - All Transactions" in text and "Red Cross" in text and "Gifts" in text,
+            f"the printed list lacks its title or rows: {text[:400]!r}")
 
     # The All tab's Help.
     s.rest_pointer(sheet)
