@@ -545,9 +545,13 @@ void zimSornellPage::OnZoom() {
   }
   // The note ran a modal loop: the sheet may have ended meanwhile.
   if (!StillShown()) return;
-  // GnuCash is given the book as its one argument, with no shell between.
+  // GnuCash is given the book as its one argument, with no shell between,
+  // and as a full path, so that no book name reads as one of its options.
+  std::error_code error;
+  const std::string book = std::filesystem::absolute(m_sheet->GetFileName(), error).string();
+  if (error || book.empty() || book.front() != '/') return;
   BeginWaitCursor();
-  const UINT started = wsRunProgram({gnucash, m_sheet->GetFileName()});
+  const UINT started = wsRunProgram({gnucash, book});
   EndWaitCursor();
   if (started <= 31) {
     (void)Tell(kIdsGnuCashNotStarted, MB_OK | MB_ICONEXCLAMATION);
