@@ -640,14 +640,18 @@ afxFrameWnd* zmvLibraryViewer::CreateFrame(int kind) {
 bool zmvLibraryViewer::CreateAsChild(afxWnd* parent, const char* title, DWORD style, const RECT& rect, UINT id,
                                      const char* className) {
   if (!zwdView::CreateAsChild(parent, title, style | WS_CLIPCHILDREN, rect, id, className)) return false;
-  // The buttons along the top.
+  // The buttons along the top, each with its tip.
   const UINT buttons[] = {zmvId::kBack, zmvId::kSearch, zmvId::kContents, zmvId::kPrint};
+  const std::uint16_t tips[] = {zmvId::kBackTip, zmvId::kSearchTip, zmvId::kContentsTip, zmvId::kPrintTip};
   for (int i = 0; i < 4; ++i) {
     const std::string text =
         zafLoadText(buttons[i] == zmvId::kContents ? zmvId::kContentsText : static_cast<std::uint16_t>(buttons[i]));
     m_buttons[i] = ::CreateWindowEx(0, "BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
                                     kMargin + i * (kButtonWidth + kMargin), 4, kButtonWidth, kButtonHeight, m_hWnd,
                                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(buttons[i])), nullptr);
+    if (m_buttons[i] != nullptr)
+      (void)AddFlyoverTool(m_buttons[i], tips[i], nullptr, kZwdAnyTool, 0, nullptr, kCloseTipDelay, nullptr,
+                           nullptr);  // without a flyover owner the button goes without its tip
   }
   // The close button in the top right corner, with its tip; a button that
   // cannot be made is left out (the frame closes the window as well).

@@ -77,6 +77,11 @@ inline constexpr std::uint16_t kTabTaxHelp = 25916;
 inline constexpr std::uint16_t kFaqCaption = 11255;
 inline constexpr std::uint16_t kNoHelpText = 25984;
 // The buttons' texts are the strings of their command ids.
+// The tips of the buttons along the top.
+inline constexpr std::uint16_t kSearchTip = 25980;
+inline constexpr std::uint16_t kBackTip = 25981;
+inline constexpr std::uint16_t kContentsTip = 25982;
+inline constexpr std::uint16_t kPrintTip = 25983;
 // The close button in the window's top right corner: its picture (four
 // states, cut by the title views' button table), text and tip.
 inline constexpr UINT kCloseButton = 25911;

@@ -50,6 +50,9 @@
 #include "tests/support/golden.h"
 #include "toolkit/zwdAnimatedDialog.h"
 #include "toolkit/zwdListBox.h"
+#include "shell/framework/zafResString.h"
+#include "toolkit/zwdFrame.h"
+#include "toolkit/zwdFlyover.h"
 #include "tests/support/pdfread.h"
 #include "tests/support/tempdir.h"
 
@@ -995,6 +998,33 @@ TEST_F(HelpWindowTest, ATopicPopupShowsOverTheTitle) {
 // The close button sits in the window's top right corner, keeps its
 // distance from the right edge when the window is sized, and closes the
 // window.
+// Each button along the top and the close button has its tip.
+TEST_F(HelpWindowTest, TheButtonsHaveTheirTips) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  auto* frame = dynamic_cast<zwdFrame*>(afxWnd::FromHandlePermanent(::GetParent(viewer->m_hWnd)));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->GetFlyover(), nullptr);
+  const struct {
+    UINT button;
+    const char* tip;
+  } tips[] = {{zmvId::kBack, "Go back to the place you saw before"},
+              {zmvId::kSearch, "Search for a word or a topic"},
+              {zmvId::kContents, "Show the contents"},
+              {zmvId::kPrint, "Print the topic shown"},
+              {zmvId::kCloseButton, "Click this to close the help window."}};
+  for (const auto& t : tips) {
+    HWND button = ::GetDlgItem(viewer->m_hWnd, static_cast<int>(t.button));
+    ASSERT_NE(button, nullptr) << t.button;
+    std::string text;
+    for (const auto& tool : frame->GetFlyover()->GetTools())
+      if (tool->window == button) text = tool->hasText ? tool->text : zafLoadText(tool->textId);
+    EXPECT_EQ(text, t.tip) << t.button;
+  }
+}
+
 TEST_F(HelpWindowTest, TheCloseButtonClosesTheWindow) {
   ASSERT_NO_FATAL_FAILURE(Activate("L7"));
   ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
