@@ -7,6 +7,7 @@
 #include "formviews/ztfDocument.h"
 #include "foundation/alloc.h"
 #include "platform/afx/afxDC.h"
+#include "platform/afx/afxFrame.h"
 #include "platform/afx/afxWinApp.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -69,6 +70,13 @@ void zweView::OnSize(UINT type, int cx, int cy) {
 LRESULT zweView::OnFormRemoved(WPARAM, LPARAM lParam) {
   if (!m_form || reinterpret_cast<ztfFormBase*>(lParam) != m_form) return 0;
   m_form = nullptr;
+  // A form window goes with its form: the frame it is the view of closes
+  // rather than stand empty. A view inside another window (the form pane)
+  // goes alone.
+  if (auto* frame = dynamic_cast<afxMDIChildWnd*>(afxWnd::FromHandlePermanent(::GetParent(m_hWnd)))) {
+    frame->MDIDestroy();
+    return 1;
+  }
   DestroyWindow();
   return 1;
 }

@@ -704,10 +704,19 @@ void zimSornellPage::OnPrint() {
   report.formSet = m_sheet->GetFormSetName();
   report.returnFile = m_sheet->GetReturnFile();
   report.columns = m_header.GetTitles();
-  // The rows as the list shows them, each level indented.
+  // The rows as the list draws them, at its columns, scaled on the printer
+  // by the list's font against the printer's.
   for (int i = 0; i < RowCount(); ++i)
-    if (const zimTreeRow* row = RowAt(i); row != nullptr)
-      report.rows.push_back(std::string(static_cast<std::size_t>(row->level) * 4, ' ') + row->text);
+    if (const zimTreeRow* row = RowAt(i); row != nullptr) report.rows.push_back(*row);
+  report.positions = m_list.GetColumns().GetPositions();
+  report.allList = m_listId == zimTreeListBox::kAllListId;
+  if (HDC screen = ::GetDC(m_list.GetSafeHwnd())) {
+    HGDIOBJ old = ::SelectObject(screen, reinterpret_cast<HGDIOBJ>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0)));
+    TEXTMETRIC metrics;
+    if (::GetTextMetrics(screen, &metrics)) report.screenAspectX = static_cast<int>(metrics.tmDigitizedAspectX);
+    if (old != nullptr) ::SelectObject(screen, old);
+    ::ReleaseDC(m_list.GetSafeHwnd(), screen);
+  }
   zimReportPrintSession session(std::move(report));
   const zbsStatus status = session.Print(caption, m_hWnd);
   if (status != 0 && status != zbs::kCancelled) ::MessageBeep(MB_ICONEXCLAMATION);  // not printed

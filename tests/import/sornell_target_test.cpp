@@ -289,14 +289,17 @@ class SornellTest : public wtWindowTest {
     responder.AnswerWith(zimImportSummaryDialog::kTemplate, [this, button](HWND dialog) {
       summaryRows = static_cast<int>(SendDlgItemMessage(dialog, zimImportSummaryDialog::kList, LB_GETCOUNT, 0, 0));
       summaryTexts.clear();
+      summaryLevels.clear();
+      summaryImages.clear();
       for (int i = 0; i < summaryRows; ++i) {
-        char text[512] = {};
-        if (SendDlgItemMessage(dialog, zimImportSummaryDialog::kList, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) <
-            static_cast<LRESULT>(sizeof text))
-          SendDlgItemMessage(dialog, zimImportSummaryDialog::kList, LB_GETTEXT, static_cast<WPARAM>(i),
-                             reinterpret_cast<LPARAM>(text));
-        summaryTexts.push_back(text);
+        const zimTreeRow* row = testsupport::TreeRowAt(GetDlgItem(dialog, zimImportSummaryDialog::kList), i);
+        summaryTexts.push_back(row != nullptr ? row->text : std::string());
+        summaryLevels.push_back(row != nullptr ? row->level : -1);
+        summaryImages.push_back(row != nullptr ? row->imageId : 0);
       }
+      char header[64] = {};
+      GetClassName(GetDlgItem(dialog, zimColumnHeader::kId), header, sizeof header);
+      summaryHeader = header;
       changeLinksEnabled = IsWindowEnabled(GetDlgItem(dialog, zimImportSummaryDialog::kChangeLinks)) != 0;
       SendMessage(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
     });
@@ -381,6 +384,9 @@ class SornellTest : public wtWindowTest {
   std::vector<std::string> said;
   int summaryRows = -1;
   std::vector<std::string> summaryTexts;
+  std::vector<int> summaryLevels;
+  std::vector<std::uint16_t> summaryImages;
+  std::string summaryHeader;
   bool changeLinksEnabled = false;
   HINSTANCE m_module = nullptr;
   std::string previousLibraries;
@@ -550,9 +556,21 @@ TEST_F(SornellTest, TheHouseholdBookImportsThroughTheSummaryAndIsRemovedAgain) {
   for (const std::string& row : summaryTexts) {
     EXPECT_EQ(row.find("No category"), std::string::npos) << row;
     EXPECT_EQ(row.find("Schedule D: Schedule D"), std::string::npos) << row;
-    if (row.rfind("Sales of securities\tSchedule D\t", 0) == 0) sales = true;
+    if (row.rfind("Sales of securities\t", 0) == 0 && row.find("\tSchedule D") != std::string::npos) sales = true;
   }
   EXPECT_TRUE(sales);
+  // The summary is the tree list, fully expanded: categories at level 0
+  // with the summary's pictures, their items below them.
+  ASSERT_EQ(summaryLevels.size(), summaryTexts.size());
+  EXPECT_EQ(summaryLevels.front(), 0);
+  EXPECT_NE(std::find(summaryLevels.begin(), summaryLevels.end(), 1), summaryLevels.end());
+  for (std::size_t i = 0; i < summaryLevels.size(); ++i)
+    if (summaryLevels[i] == 0) {
+      EXPECT_GE(summaryImages[i], kZimSummaryCategoryImage) << summaryTexts[i];
+      EXPECT_LE(summaryImages[i], kZimSummaryCategoryImage + 3) << summaryTexts[i];
+      EXPECT_TRUE(i + 1 == summaryLevels.size() || summaryLevels[i + 1] == 1) << "expanded: " << summaryTexts[i];
+    }
+  EXPECT_FALSE(summaryHeader.empty()) << "the column titles stand above the list";
   EXPECT_EQ(RecordedKind(), zimSornellTarget::kSourcePellmark);
   EXPECT_TRUE(Target().IsPellmarkImported());
   zbsStatus st = 0;
@@ -1449,6 +1467,32 @@ TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
   EXPECT_NE(unlinked[0].text.find("Sornell - UnLinked Transactions"), std::string::npos) << unlinked[0].text;
   EXPECT_NE(unlinked[0].text.find("Gifts"), std::string::npos) << unlinked[0].text;
   EXPECT_EQ(unlinked[0].text.find("Real estate taxes"), std::string::npos) << unlinked[0].text;
+  // The rows are drawn as the list draws them: every amount ends at the
+  // same x, right of the "Amount" title, and the item counts likewise right
+  // of "Items"; the names come before both.
+  const PdfWord* amountTitle = nullptr;
+  const PdfWord* itemsTitle = nullptr;
+  std::vector<const PdfWord*> amounts;
+  for (const PdfWord& word : pages[0].words) {
+    if (word.text == "Amount") amountTitle = &word;
+    if (word.text == "Items") itemsTitle = &word;
+    if (std::regex_match(word.text, std::regex(R"(-?[\d,]+\.\d\d)"))) amounts.push_back(&word);
+  }
+  ASSERT_NE(amountTitle, nullptr);
+  ASSERT_NE(itemsTitle, nullptr);
+  ASSERT_GE(amounts.size(), 3u);
+  for (const PdfWord* amount : amounts) {
+    EXPECT_NEAR(amount->right, amounts.front()->right, 1.0) << amount->text;
+    EXPECT_GT(amount->left, amountTitle->left - 1.0) << amount->text;
+    EXPECT_LT(amount->right, itemsTitle->left + 1.0) << amount->text;
+  }
+}
+
+TEST(SornellReport, ColumnsGrowByThePrintersAspectOverTheScreens) {
+  struct Case {
+    int printer, screen, scale;
+  } cases[] = {{96, 96, 2}, {600, 96, 7}, {300, 96, 4}, {72, 96, 1}, {0, 96, 1}, {600, 0, 1}};
+  for (const Case& c : cases) EXPECT_EQ(zimReportScale(c.printer, c.screen), c.scale) << c.printer << "/" << c.screen;
 }
 
 TEST_F(SornellTest, ABusinessUnlinkSendsEachAccountToLineZeroWithoutTheWarningWhenSet) {
@@ -1636,7 +1680,9 @@ TEST_F(SornellTest, TheBusinessBookImportsWithTheSetupDatesIntoScheduleC) {
   EXPECT_EQ(setups, 1);
   ASSERT_EQ(said.size(), 2u);
   EXPECT_EQ(said[0].rfind("Dates must be entered as mm/dd/yyyy.", 0), 0u) << said[0];
-  EXPECT_EQ(summaryRows, 3);
+  // Each account's row, fully expanded to the transactions under it.
+  EXPECT_EQ(summaryRows, 6) << ::testing::PrintToString(summaryTexts);
+  EXPECT_EQ(summaryLevels, (std::vector<int>{0, 1, 0, 1, 0, 1}));
   EXPECT_EQ(Text("SCHC", 1, "L1"), "24,000");
   EXPECT_EQ(Text("SCHC", 1, "L8"), "800");
   zbsStatus st = 0;
