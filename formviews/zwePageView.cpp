@@ -229,7 +229,7 @@ void zwePageView::SetMarginsOn(bool on, bool redraw) {
   bool changed = false;
   if (m_fitOnResize) (void)ApplyZoom(&changed, dc);  // a failure keeps the magnification
   UpdateScrollBars(dc);
-  if (redraw) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+  if (redraw) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_FRAME);
 }
 
 void zwePageView::SetMarginRect(const RECT& rect, bool redraw) {
@@ -246,13 +246,14 @@ void zwePageView::SetMarginRect(const RECT& rect, bool redraw) {
   bool changed = false;
   if (m_fitOnResize) (void)ApplyZoom(&changed, dc);  // a failure keeps the magnification
   UpdateScrollBars(dc);
-  if (redraw) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+  if (redraw) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_FRAME);
 }
 
 void zwePageView::SetFitOnResize(bool on, bool redraw) {
   const bool changed = (m_fitOnResize != 0) != on;
   m_fitOnResize = on ? 1 : 0;
-  if (changed && redraw && m_hWnd) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+  if (changed && redraw && m_hWnd)
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_FRAME);
 }
 
 void zwePageView::SetZoom(std::uint16_t percent, bool redraw) {
@@ -263,7 +264,7 @@ void zwePageView::SetZoom(std::uint16_t percent, bool redraw) {
   bool changed = false;
   if (ApplyZoom(&changed) != 0 || !changed) return;
   UpdateScrollBars();
-  if (redraw) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+  if (redraw) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_FRAME);
 }
 
 void zwePageView::SetFitZoom(bool redraw) {
@@ -274,7 +275,7 @@ void zwePageView::SetFitZoom(bool redraw) {
   bool changed = false;
   if (ApplyZoom(&changed) != 0 || !changed) return;
   UpdateScrollBars();
-  if (redraw) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+  if (redraw) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_FRAME);
 }
 
 void zwePageView::OnFirstSize(UINT type, int cx, int cy) {
