@@ -24,6 +24,7 @@
 #include "interviewui/navigation/ztrFilingReturn.h"
 #include "interviewui/questions/ztrEditWnd.h"
 #include "interviewui/resources/status.h"
+#include "interviewui/resources/ztrFilingServices.h"
 #include "interviewui/view/ztrDialogPane.h"
 #include "interviewui/view/ztrScreenHost.h"
 #include "interviewui/view/ztrView.h"
@@ -40,6 +41,7 @@
 #include "toolkit/zafResourceCache.h"
 #include "toolkit/zwdBitmap.h"
 #include "toolkit/zwdFont.h"
+#include "toolkit/zwdListBox.h"
 
 namespace {
 
@@ -587,6 +589,27 @@ zbsStatus zcmEFiledListStep::LoadLayout() {
   return FillList();
 }
 
+zcmEFiledListStep::~zcmEFiledListStep() {
+  // The list goes with its object; the window list forgets it first.
+  if (m_list != nullptr) std::erase(m_windows, m_list->m_hWnd);
+}
+
+bool zcmEFiledListStep::AddListBox(const zwdLayoutRecord& record) {
+  if (record.id != zcm::kFiledList) return ztrStepCmd::AddListBox(record);
+  HWND pane = GetPane();
+  if (pane == nullptr) return false;
+  zbsStatus status = 0;
+  auto list = zbs::New<zwdNumberedListBox>(&status, 0, false, nullptr, true);
+  if (list == nullptr || status != 0) return false;
+  const DWORD style = (record.style | WS_CHILD | WS_VSCROLL | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS) &
+                      ~static_cast<DWORD>(LBS_SORT);
+  if (!list->CreateEx(record.exStyle, "LISTBOX", "", style, record.Rect(), pane, record.id)) return false;
+  if (ztrView* view = GetView()) list->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(view->GetChildFont()), 0);
+  if (zbs::Try([&] { m_windows.push_back(list->m_hWnd); }) != zbs::kOk) return false;
+  m_list = std::move(list);
+  return true;
+}
+
 zbsStatus zcmEFiledListStep::FillList() {
   HWND list = FindControl(zcm::kFiledList);
   if (list == nullptr) return ztr::kNoPart;
@@ -615,7 +638,10 @@ zbsStatus zcmEFiledListStep::FillList() {
         }
         const std::int32_t state = FilingState(document, set.name);
         if (state >= 1 && state <= 3) {
-          filed.push_back(title + ProductText(zcm::kIdsFiled));
+          // Filed by the latest filing, or by an earlier one.
+          ztrFilingServices* services = ztrGetFilingServices();
+          const bool latest = services == nullptr || services->WasInLatestFiling(document, set.name);
+          filed.push_back(title + ProductText(latest ? zcm::kIdsFiled : zcm::kIdsFiledEarlier));
         } else if (state == 0) {
           ztfFormSetQuery query(definition);
           zbsStatus checked = 0;

@@ -24,6 +24,7 @@ class ztfDocument;
 class ztfFormSetQuery;
 class ztrFieldEditWnd;
 class zwdBitmap;
+class zwdNumberedListBox;
 
 namespace zcm {
 // Commands of the filing screens.
@@ -82,6 +83,7 @@ inline constexpr std::uint16_t kFirstNumberBitmap = 301;
 inline constexpr const char* kMailLead = "Next you need to complete and mail Form 8453-OL.";
 inline constexpr std::uint16_t kIdsFederalLabel = 461;
 inline constexpr std::uint16_t kIdsFiled = 529;
+inline constexpr std::uint16_t kIdsFiledEarlier = 530;
 inline constexpr std::uint16_t kIdsReady = 531;
 inline constexpr std::uint16_t kIdsNotReady = 532;
 // The state screen's topic in the step outline.
@@ -252,10 +254,18 @@ class zcmEFileDoneStep : public ztrStepCmd {
 class zcmEFiledListStep : public ztrStepCmd {
  public:
   using ztrStepCmd::ztrStepCmd;
+  ~zcmEFiledListStep() override;
   ZBS_NODISCARD zbsStatus LoadLayout() override;
-  // Fills list 21415: the filed returns, the separator when both groups
-  // have returns, then those not filed.
+  // List 21415 is a numbered list: each return a numbered row.
+  bool AddListBox(const zwdLayoutRecord& record) override;
+  // Fills list 21415: the filed returns (by the latest filing, or an
+  // earlier one), the separator when both groups have returns, then those
+  // not filed.
   ZBS_NODISCARD zbsStatus FillList();
+  zwdNumberedListBox* GetList() const { return m_list.get(); }
+
+ private:
+  std::unique_ptr<zwdNumberedListBox> m_list;
 };
 
 // 10540: leave the program.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -245,6 +246,15 @@ class FilingServices : public ztrFilingServices {
   bool IsBusinessReturn(ztfDocument* document) override {
     auto* product = dynamic_cast<ztpDocument*>(document);
     return product != nullptr && product->IsBusinessReturn();
+  }
+  bool WasInLatestFiling(ztfDocument* document, const std::string& name) override {
+    ztfTaxReturnBase* ret = document != nullptr ? document->GetReturn() : nullptr;
+    if (ret == nullptr) return true;
+    const auto* sent =
+        dynamic_cast<const zefEntityConversionList*>(ret->FindPersistentObject(zefEntityConversionList::kClassId));
+    if (sent == nullptr || sent->GetNames().empty()) return true;
+    const auto& names = sent->GetNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
   }
 };
 FilingServices g_filingServices;

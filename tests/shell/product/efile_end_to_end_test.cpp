@@ -81,6 +81,13 @@ class EFileEndToEnd : public producttest::StartupTest {
     WriteIni("[Cache]\nBuild=Yes\n[OnLine]\nTrustedRoot=" + (root / "server" / "ca.der").string() + "\nEFURL=" + base +
              "/prod98/cgi/\nVOLUME CHECK=" + base + "/etx.ctl\n");
     std::ofstream(root / "config" / "calvarin" / "hvtic.ini") << "[Transfer]\nStallSeconds=2\n";
+    // The new return lacks its filing status: the review before filing
+    // asks, and these filings go on ("File Anyway", the second button).
+    answerBox = [](HWND box, const std::string& text) {
+      if (text != zefProductText(zcmEFileSendStep::kIdsReviewFirst)) return false;
+      SendMessage(box, WM_COMMAND, MAKEWPARAM(kMessageBoxFirstButton + 1, BN_CLICKED), 0);
+      return true;
+    };
   }
   void TearDown() override {
     StartupTest::TearDown();
