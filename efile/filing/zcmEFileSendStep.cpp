@@ -385,6 +385,7 @@ bool zcmEFileSendStep::RunFilingReview(zefFilingDocument& document, const std::v
   if (errors == 0) return true;
   zafMessageBox box(zefProductText(kIdsReviewFirst), ZMB_CUSTOM2 | MB_ICONEXCLAMATION, kNoStringId, nullptr,
                     kNoStringId, 0, 0, kIdsReviewErrors, kIdsFileAnyway);
+  box.SetCaption(zefProductText(kIdsReviewCaption));
   const int answer = box.DoModal();
   if (answer == IDCUSTOM1 + 1) return true;
   // Review Errors goes to the Review step; a closed box files nothing.

@@ -58,6 +58,7 @@ class zcmEFileSendStep : public ztrStepCmd {
   // module), its buttons (the program's), and the Review step's screen it
   // may lead to.
   static constexpr std::uint16_t kIdsReviewFirst = 589;
+  static constexpr std::uint16_t kIdsReviewCaption = 590;
   static constexpr std::uint16_t kIdsReviewErrors = 1300;
   static constexpr std::uint16_t kIdsFileAnyway = 1301;
   static constexpr std::uint16_t kReviewScreen = 10401;

@@ -113,6 +113,13 @@ bool IsStateFiledAndInstalled(ztfDocument* document) {
   return library != nullptr && library->FindForm(state.c_str()) != nullptr;
 }
 
+bool ShowScreenOfReturn(ztrNavItem* item, std::uint16_t screen, const std::string& name) {
+  ztrView* view = item != nullptr ? item->GetView() : nullptr;
+  if (view == nullptr || name.empty()) return false;
+  view->PostGotoPrompt(screen, name);
+  return true;
+}
+
 int ReadFollowUpAnswer(zbsStatus* status, ztfDocument* document) {
   ztfFormSetBase* formSet = StatusFormSet(document);
   if (formSet == nullptr) {
@@ -553,7 +560,30 @@ void zcmEFileFieldStep::OnRecordDone() {
   SetPendingCommand(zcm::kCmdRecordDone);
 }
 
+void zcmEFileFieldStep::IssueDefaultCommand() {
+  // The state return's record screen belongs to the state return: it opens
+  // as the current return there.
+  if (GetNextTarget() == zcm::kStateRecordScreen &&
+      zcm::ShowScreenOfReturn(this, zcm::kStateRecordScreen, GetEFileStatusText(ztrPrintStepDocument())))
+    return;
+  ztrStepCmd::IssueDefaultCommand();
+}
+
 // ---------------------------------------------------------------------------
+void zcmEFileTextStep::IssueDefaultCommand() {
+  ztfDocument* document = ztrPrintStepDocument();
+  const std::uint16_t next = GetNextTarget();
+  // The state return's record opens in the state return; the end of the
+  // filing step in the federal return, when the state return shows.
+  if (next == zcm::kStateRecordScreen &&
+      zcm::ShowScreenOfReturn(this, next, GetEFileStatusText(document)))
+    return;
+  if (next == zcm::kDoneScreen && document != nullptr && !document->IsFederalReturn() &&
+      zcm::ShowScreenOfReturn(this, next, document->GetMainFormSetName()))
+    return;
+  ztrStepCmd::IssueDefaultCommand();
+}
+
 std::uint16_t zcmEFileTextStep::GetNextTarget() {
   if (m_completed != 0 && m_lastCommand == zcm::kCmdFilingStatus) return 10525;
   const std::uint16_t id = GetScreenId();
@@ -562,9 +592,32 @@ std::uint16_t zcmEFileTextStep::GetNextTarget() {
 }
 
 zwdText* zcmEFileTextStep::AddTextItem(int font, int palette, const zwdLayoutRecord& record, zwdText* existing) {
-  if (record.id != zcm::kAmountText) return ztrStepCmd::AddTextItem(font, palette, record, existing);
+  const std::uint16_t id = record.id;
+  if (id != zcm::kAmountText && id != zcm::kHeadingText && id != zcm::kClosingText)
+    return ztrStepCmd::AddTextItem(font, palette, record, existing);
+  // Without the return's filing form set and its definition no record shows.
+  ztfFormSetBase* formSet = StatusFormSet(ztrPrintStepDocument());
+  zfdFormDefSet* definition = ztfFormSet::DefinitionOf(formSet);
+  if (formSet == nullptr || definition == nullptr) return nullptr;
   zwdLayoutRecord filled = record;
-  if (StatusFormSet(ztrPrintStepDocument()) == nullptr || !FillAmountRecord(&filled)) return nullptr;
+  const std::uint16_t screen = GetScreenId();
+  if (id == zcm::kAmountText) {
+    if (!FillAmountRecord(&filled)) return nullptr;
+  } else if (id == zcm::kHeadingText) {
+    // The balance-due heading (text 5 of block 4155), on the screens that
+    // tell how to pay.
+    if (screen == 10534 || screen == 10536) {
+      zbsString heading;
+      ztfFormSetQuery query(definition);
+      if (query.GetText(zcm::kBalanceDueHeading, heading) != 0) return nullptr;
+      filled.text = heading.GetText();
+    }
+  } else {
+    // The closing lines of block 4251: one a line, run together on 10535.
+    zbsString closing;
+    if (zinBlockTextComposer(formSet).ComposeText4251(closing, screen != 10535) != 0) return nullptr;
+    filled.text = closing.GetText();
+  }
   return ztrStepCmd::AddTextItem(font, palette, filled, existing);
 }
 
@@ -659,8 +712,12 @@ zbsStatus zcmEFiledListStep::FillList() {
     filed.clear();
     open.clear();
   }
-  auto add = [list](const std::string& text) {
-    const LRESULT at = ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  zwdNumberedListBox* numbered = m_list != nullptr && m_list->m_hWnd == list ? m_list.get() : nullptr;
+  auto add = [list, numbered](const std::string& text) {
+    // The numbered list numbers its rows from the first one's kind.
+    const LRESULT at = numbered != nullptr
+                           ? numbered->AddItem(text.c_str(), 0)
+                           : ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     return at != LB_ERR && at != LB_ERRSPACE;
   };
   bool added = true;

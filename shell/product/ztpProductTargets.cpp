@@ -9,6 +9,7 @@
 #include "interviewui/view/znvFormErrorsView.h"
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "platform/afx/afxCmdTarget.h"
+#include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "shell/app/ztfApp.h"
@@ -128,8 +129,12 @@ void ztpErrorSummary::OnProductErrorSummary() {
     OnErrorSummary();
     return;
   }
-  // A window that cannot be made stays away; no rejects, no window.
-  if (zefHasRejects(ReturnOf(GetDocument()))) (void)OpenRejects();
+  // The rejects are corrected on the forms: the list opens over them, the
+  // interview making way. A window that cannot be made stays away; no
+  // rejects, no window.
+  if (!zefHasRejects(ReturnOf(GetDocument())) || OpenRejects() != 0) return;
+  if (afxWnd* main = afxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr)
+    PostMessage(main->GetSafeHwnd(), WM_COMMAND, ztr::kCmdLeaveInterview, 0);
 }
 
 void ztpErrorSummary::OnUpdateProductErrorSummary(afxCmdUI* ui) {

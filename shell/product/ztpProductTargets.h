@@ -81,8 +81,9 @@ class ztpRejectSummary : public znvErrorSummary {
 };
 
 // "znvErrorSummary": 11300. While the interview shows, it lists the rejects
-// of a return the tax authority rejected (greyed when there are none);
-// otherwise the errors the forms' checks found.
+// of a return the tax authority rejected (greyed when there are none) and
+// leaves the interview for the forms; otherwise the errors the forms'
+// checks found.
 class ztpErrorSummary : public znvErrorSummary {
   AFX_DECLARE_MESSAGE_MAP()
 

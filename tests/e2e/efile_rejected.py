@@ -33,11 +33,6 @@ def scenario(s):
     wait_until(lambda: question[0] not in dict(s.windows()), 10, "the question to close")
     s.settle()
     s.screenshot("rejects-on-page")
-    # Review > Error List (Ctrl+E), greyed in the interview for a return
-    # without rejects, lists the rejects.
-    s.key("ctrl+e")
-    s.settle()
-    s.screenshot("error-list", force=True)
     # Print: the status report, with the rejects.
     before = os.path.join(s.print_dir, "Electronic Filing Status.pdf")
     s.key("alt+p")

@@ -360,6 +360,19 @@ TEST_F(EFileEndToEnd, TheFederalReturnIsFiledAndAccepted) {
         << status->GetMessagePane()->GetTextHeight() << " in " << client.bottom;
   }
 
+  // The accepted return shows Continue, also when the status screen opens
+  // again.
+  EXPECT_TRUE(status->HasRepliesPresent());
+  EXPECT_TRUE(::IsWindowVisible(status->FindControl(zcmEFileStatusStep::kCmdFinish)));
+  ASSERT_EQ(GetCmdBaseTarget()->GoToScreen(10539, nullptr), 0);
+  Run();
+  ASSERT_EQ(Shown(), 10539);
+  Command(zcmEFile::kCheckStatus);
+  ASSERT_EQ(Shown(), 10525);
+  status = Item<zcmEFileStatusStep>();
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->HasRepliesPresent());
+  EXPECT_TRUE(::IsWindowVisible(status->FindControl(zcmEFileStatusStep::kCmdFinish)));
   // Continue leads to the federal filing record, whose DCN and date boxes
   // edit Form 8453-OL's fields; the accepted filing wrote the number the
   // filing center gave and the date of the acceptance there.
@@ -573,6 +586,9 @@ TEST_F(EFileEndToEnd, ARejectedReturnShowsItsErrorsAndLeadsBackToTheSendScreen) 
   for (const std::string& error : errors)
     EXPECT_NE(status->GetShownText().find(error), std::string::npos) << status->GetShownText();
   EXPECT_EQ(status->GetShownText().find(zefProductText(zcmEFileStatusStep::kIdsNothingFiled)), std::string::npos);
+  // Nothing was acknowledged: Continue stays away.
+  EXPECT_FALSE(status->HasRepliesPresent());
+  EXPECT_FALSE(::IsWindowVisible(status->FindControl(zcmEFileStatusStep::kCmdFinish)));
   EXPECT_EQ(TmpListing(), "");
 }
 

@@ -155,10 +155,12 @@ TEST_F(StartupTest, ARejectedReturnsErrorListGoesToTheRejectedField) {
   ASSERT_NE(form, nullptr);
   zbsStatus status = 0;
   EXPECT_EQ(rejects->GetEntries()[0].field, form->FindFieldNumber(zbsId8("SSN"), &status));
-  // Choosing the reject leaves the interview for the form at its field.
+  // The interview made way for the forms; choosing the reject shows the
+  // form at its field.
+  EXPECT_FALSE(ztpIsInterviewShowing(document));
+  EXPECT_NE(rejects->GetWindow(), nullptr);
   ASSERT_EQ(rejects->GoToEntry(0), 0);
   Pump();
-  EXPECT_FALSE(ztpIsInterviewShowing(document));
   std::uint16_t field = 0;
   std::uint16_t row = 0;
   ASSERT_EQ(form->GetCurrentField(&field, &row), 0);
