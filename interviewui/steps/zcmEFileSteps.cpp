@@ -1,5 +1,7 @@
 #include "interviewui/steps/zcmEFileSteps.h"
 
+#include <strings.h>
+
 #include <memory>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "foundation/zbsList.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/alloc.h"
+#include "efile/online/zefOnlineSession.h"
 #include "formviews/ztfDocument.h"
 #include "foundation/userdirs.h"
 #include "interview/status.h"
@@ -28,6 +31,7 @@
 #include "interviewui/view/ztrDialogPane.h"
 #include "interviewui/view/ztrScreenHost.h"
 #include "interviewui/view/ztrView.h"
+#include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "printing/jobs/zflFormsPrintJob.h"
 #include "shell/app/ztfIdleCalc.h"
@@ -768,7 +772,19 @@ std::uint16_t zcmEFileStateOrderStep::GetNextTarget() {
   return 10523;
 }
 
-void zcmEFileStateOrderStep::OnOrderState() { ztrStateOrderScreenCmd::OpenOrderPage(); }
+void zcmEFileStateOrderStep::OnOrderState() {
+  // The order page opens through the Internet client's own opener (the
+  // browser the user chose in Internet Connection Setup), like the other
+  // pages of the program's online services.
+  afxWinApp* app = afxGetApp();
+  if (app != nullptr) app->BeginWaitCursor();
+  const std::string address = ztrStateOrderScreenCmd::GetOrderAddress();
+  if (strncasecmp(address.c_str(), "http://", 7) == 0 || strncasecmp(address.c_str(), "https://", 8) == 0) {
+    zefOnlineSession session(1, 0, false);
+    (void)session.OpenUrl(address);  // a page that cannot open was told to the user
+  }
+  if (app != nullptr) app->EndWaitCursor();
+}
 
 void zcmEFileStateOrderStep::OnFederalOnly() {
   SetItemsState(1, ztrScreenDescriptor::kNoScreen, nullptr);
