@@ -10,11 +10,13 @@
 
 #include "calc/zCalcQueue.h"
 #include "calc/zCalcScriptContext.h"
+#include "efile/online/zkcBrowserTarget.h"
 #include "foundation/alloc.h"
 #include "shell/app/ztfEngineCallbacks.h"
 #include "shell/app/ztpBusyWindow.h"
 #include "shell/app/zafCalculator.h"
 #include "shell/app/ztpEntryTable.h"
+#include "shell/app/ztpVersionDetails.h"
 #include "shell/framework/zafPalette.h"
 #include "toolkit/zwdFlyover.h"
 #include "toolkit/zwdPaletteHandlers.h"
@@ -741,6 +743,8 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   (void)ztrSetInterviewMaker(&g_interviewMaker);
   (void)zcmSetEFileServices(&g_efileServices);
   (void)ztrSetFilingServices(&g_filingServices);
+  // Version Details lists the installed update components.
+  (void)ztpSetInstalledComponentLister(&zefListInstalledComponents);
   (void)zweSetReviewReportPrinter(&g_reviewPrinter);
   (void)ztfSetFormWindowMaker(&zweGetFormWindowMaker());
   // The targets a return's form set brings to its document: allocation.
@@ -775,6 +779,8 @@ void ztpRemoveHooks(ztpApp& app) {
   // Only the application's own services go; others a caller installed stay.
   ztrEntityServices* previous = ztrSetEntityServices(nullptr);
   if (previous != &g_entityServices) (void)ztrSetEntityServices(previous);
+  const ztpInstalledComponentLister lister = ztpSetInstalledComponentLister(nullptr);
+  if (lister != &zefListInstalledComponents) (void)ztpSetInstalledComponentLister(lister);
   ztrInterviewMaker* maker = ztrSetInterviewMaker(nullptr);
   if (maker != &g_interviewMaker) (void)ztrSetInterviewMaker(maker);
   zcmEFileServices* efile = zcmSetEFileServices(nullptr);
