@@ -35,13 +35,14 @@ def scenario(s):
     s.settle()
     s.screenshot("review-menu")
     s.key("e")
-    s.settle()
+    # The forms take the interview's place: the screen stays still a while.
+    s.settle(quiet=1.5)
     s.screenshot("rejects-listed")
     # The first reject (its row below the list's header): Form 1040 shows
-    # with its social security number selected; the corrected number typed
-    # there replaces it.
+    # with its social security number selected and the caret there; the
+    # corrected number typed replaces it.
     s.click_at(390, 169, wid=s.main_window())
-    s.settle()
+    s.settle(quiet=1.0)
     s.screenshot("at-the-field")
     s.type("987654321")
     s.key("Tab")
