@@ -1,7 +1,8 @@
-// The TXF import: reading generated files of 10,000 and 200,000 records (the
-// latter about 20 MB; records a second should not fall with the size)
-// through the TXF reader against a plain pass over its lines (the reader
-// may take at most 3 times as long), and importing 2,000 and 4,000 records
+// The TXF import: reading generated files of 1,000 to 200,000 records (the
+// latter about 20 MB; records a second should not fall with the size: the
+// import holds one group of records at a time) through the TXF reader
+// against a plain pass over its lines (the reader may take at most 3 times
+// as long), and importing 2,000 and 4,000 records
 // over 20 reference numbers into the default return (at most 20 times the
 // reading of them; 4,000 at most 2.2 times 2,000). Each import is taken out
 // again, untimed, before the next.
@@ -42,14 +43,18 @@ std::span<const std::uint8_t> Span(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Reads the text into groups of records; false when it does not read.
+// Reads the text's groups of records as the import does, one at a time;
+// false when it does not read.
 bool ReadGroups(const std::string& text, std::size_t* groups) {
   zcvTxfImport import(nullptr, "");
   zbsStatus status = 0;
   zcvTxfReader reader(&status, Span(text));
-  std::vector<zcvTxfImport::Group> read;
-  if (status == 0) status = import.ReadGroups(reader, &read);
-  *groups = read.size();
+  *groups = 0;
+  if (status == 0)
+    status = import.ForEachGroup(reader, [groups](const zcvTxfImport::Group& group) {
+      *groups += group.records.size();
+      return zbsStatus{0};
+    });
   return status == 0;
 }
 
@@ -90,11 +95,11 @@ void BM_TxfReadSmall(benchmark::State& state) {
     if (!ReadGroups(text, &groups)) state.SkipWithError("the file did not read");
     benchmark::DoNotOptimize(groups);
   }
-  // Records a second: the same at 10,000 as at 200,000 (BM_TxfReadRecords)
-  // when reading grows with the file.
+  // Records a second: the same at 1,000 as at 50,000 and at 200,000
+  // (BM_TxfReadRecords) when reading grows with the file.
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_TxfReadSmall)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TxfReadSmall)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_TxfImport(benchmark::State& state) {
   benchreturn::DefaultReturn& ret = *benchreturn::TheDefaultReturn();

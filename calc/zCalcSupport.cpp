@@ -212,6 +212,7 @@ std::uint16_t zCalcDiagnosticCode(zbsStatus status) {
     case zbs::kBadDate: return 30;
     case zfd::kValueTooLarge: return 1;
     case ztf::kLongerThanField: return 29;
+    case zfd::kBadNumberText: return 16;  // "is not a valid entry"
     case ztf::kBelowMinimum:
     case ztf::kAboveMaximum: return 31;
     case ztf::kEstimateOverride: return 32;

@@ -246,6 +246,16 @@ zafDocumentFiles* ztfDocument::GetFileIO() { return FindFileIO(); }
 
 zbsStatus ztfDocument::OnOpened(bool changeDirectory, bool addToRecent) {
   zbsStatus status = zafDocument::OnOpened(changeDirectory, addToRecent);
+  if (status == 0 && addToRecent && !GetPathName().empty()) {
+    // Start-up opens the return worked on last, the first of the recent
+    // files: one opened (from that list too) as much as one saved. Naming
+    // only the one saved last reopened it at the next start and put it back
+    // at the top of the list, over the one opened after it.
+    zafIniSetting last("", "DOCUMENT", "DataSave");
+    // A setting that cannot be written only makes start-up open the file
+    // it named before.
+    if (last.SetText(GetPathName().c_str()) == 0) (void)last.Write();
+  }
   if (status != 0 || m_source != nullptr || GetPathName().empty() || m_return == nullptr) return status;
   zbsStatus opened = 0;
   std::unique_ptr<zbsInFileStream> source =

@@ -16,6 +16,12 @@
 #include "platform/winctl/winctl.h"
 #include "printing/device/zflPrintSession.h"
 #include "returnmodel/text/ztfObjectList.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/text/ztfFieldValueItem.h"
+#include "shell/app/ztfApp.h"
+#include "toolkit/zwdShared.h"
+#include "platform/winres/wrimages.h"
 #include "returnmodel/text/ztfItemResolver.h"
 #include "shell/framework/status.h"
 #include "shell/framework/zafResString.h"
@@ -102,6 +108,34 @@ void zweReviewChoicesDialog::OnOK() {
 
 // ---- the text pane
 
+AFX_BEGIN_MESSAGE_MAP(zweReviewTextPane, zwdTextView)
+AFX_ON_MESSAGE(WM_SETCURSOR, OnSetCursor)
+AFX_ON_WM_SIZE()
+AFX_ON_WM_LBUTTONDOWN()
+AFX_END_MESSAGE_MAP()
+
+// The text stands the margin off the pane's edges: drawn there, and a point
+// of the pane is that much further from the text's corner.
+void zweReviewTextPane::PaintText(HDC dc, const RECT& clip) {
+  PaintBackground(dc, clip);
+  zwdTextContext* layout = GetLayout();
+  if (layout == nullptr) return;
+  POINT old{};
+  ::OffsetViewportOrgEx(dc, kMargin, kMargin, &old);
+  ::SetBkMode(dc, TRANSPARENT);
+  layout->DrawRuns(dc, std::max<LONG>(0, clip.top - kMargin), clip.bottom - kMargin,
+                   std::max<LONG>(0, clip.left - kMargin), clip.right - kMargin, m_linkColour);
+  ::SetViewportOrgEx(dc, old.x, old.y, nullptr);
+}
+
+ztfTextLink* zweReviewTextPane::LinkAt(POINT client) const {
+  return HitTestLink(POINT{client.x - kMargin, client.y - kMargin});
+}
+
+void zweReviewTextPane::OnLButtonDown(UINT, POINT point) {
+  if (ztfTextLink* link = LinkAt(point)) OpenLink(link);
+}
+
 bool zweReviewTextPane::Create(afxWnd* parent, const RECT& rect, UINT id) {
   return CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, parent != nullptr ? parent->GetSafeHwnd() : nullptr,
                   id);
@@ -109,30 +143,69 @@ bool zweReviewTextPane::Create(afxWnd* parent, const RECT& rect, UINT id) {
 
 void zweReviewTextPane::SetText(const std::string& text) {
   m_text = text;
-  if (GetSafeHwnd() != nullptr) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  zbsStatus status = 0;
+  auto list = zbs::New<ztfObjectList>(&status);
+  zbsString plain;
+  if (list != nullptr) status = plain.SetText(text.c_str());
+  if (list != nullptr && status == 0) list->AppendText(&status, plain, false, false, false);
+  if (list == nullptr || status != 0 || zwdTextView::SetText(std::move(list)) != 0) ClearText();
+  FitText();
 }
 
 void zweReviewTextPane::SetText(const ztfObjectList& text) {
   zbsString composed;
-  SetText(text.ComposeText(composed) == 0 ? std::string(composed.GetText()) : std::string());
+  m_text = text.ComposeText(composed) == 0 ? std::string(composed.GetText()) : std::string();
+  std::unique_ptr<ztfObjectList> copy = text.Clone();
+  // A text that cannot be copied or laid out shows plain.
+  if (copy == nullptr || zwdTextView::SetText(std::move(copy)) != 0) {
+    SetText(std::string(m_text));
+    return;
+  }
+  FitText();
 }
 
-LRESULT zweReviewTextPane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_ERASEBKGND) return 1;
-  if (message != WM_PAINT) return afxWnd::WindowProc(message, wParam, lParam);
-  afxPaintDC dc(m_hWnd);
+void zweReviewTextPane::OnSize(UINT, int cx, int) {
+  (void)SetLayoutWidth(std::max(0, cx - 2 * kMargin));  // a layout that cannot be redone keeps the old one
+}
+
+void zweReviewTextPane::FitText() {
   RECT client{};
-  ::GetClientRect(m_hWnd, &client);
-  HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
-  ::FillRect(dc, &client, white);
-  ::DeleteObject(white);
-  RECT text{client.left + 8, client.top + 8, client.right - 8, client.bottom - 8};
-  HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, RGB(0, 0, 0));
-  ::DrawText(dc, m_text.c_str(), static_cast<int>(m_text.size()), &text, DT_LEFT | DT_TOP | DT_WORDBREAK);
-  ::SelectObject(dc, old);
-  return 0;
+  if (GetSafeHwnd() != nullptr && ::GetClientRect(m_hWnd, &client))
+    (void)SetLayoutWidth(std::max<int>(0, client.right - 2 * kMargin));  // as above
+  if (GetSafeHwnd() != nullptr) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+LRESULT zweReviewTextPane::OnSetCursor(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(lParam) != HTCLIENT || reinterpret_cast<HWND>(wParam) != m_hWnd || GetLayout() == nullptr)
+    return Default();
+  POINT point{};
+  ::GetCursorPos(&point);
+  ::ScreenToClient(m_hWnd, &point);
+  HCURSOR hand = LinkAt(point) != nullptr ? GetSharedCursor() : nullptr;
+  ::SetCursor(hand != nullptr ? hand : LoadCursor(nullptr, IDC_ARROW));
+  return TRUE;
+}
+
+void zweReviewTextPane::OpenLink(ztfTextLink* link) {
+  if (link == nullptr) return;
+  if (link->GetTypeId() == ztfLineLink::kClassId) {
+    const ztfTableLine* line = static_cast<ztfLineLink*>(link)->GetLine();
+    if (line != nullptr) GoToFieldReference(line->GetReference().GetText());
+  } else if (link->GetTypeId() == ztfTextTargetLink::kClassId) {
+    const std::string topic = static_cast<ztfTextTargetLink*>(link)->GetTarget().GetText();
+    if (ztfApp* app = GetTaxApp(); app != nullptr && !topic.empty())
+      (void)app->ShowHelpTopic(topic.c_str());  // without help nothing shows
+  }
+}
+
+void zweReviewTextPane::GoToFieldReference(const std::string& reference) {
+  if (m_document == nullptr || m_document->GetFormSet() == nullptr || reference.empty()) return;
+  zbsStatus status = 0;
+  ztfFieldReference field(&status, m_document->GetFormSet(), reference.c_str());
+  ztfForm* form = status == 0 ? field.Resolve(&status) : nullptr;
+  if (form == nullptr) return;
+  const std::uint16_t number = field.GetFieldNumber(&status);
+  if (status == 0) (void)m_document->ShowForm(form, number, field.GetRow());  // a form that cannot show says so
 }
 
 // ---- the final review window
@@ -200,6 +273,7 @@ bool zweFinalReviewView::OnLayoutRecord(const zwdLayoutRecord& r) {
     afxWnd* host = nullptr;
     afxWnd* pane = m_command->GetFactories().makeTextPane(this, r.Rect(), &host);
     m_pane = dynamic_cast<zweReviewTextPane*>(pane);
+    if (m_pane != nullptr) m_pane->SetDocument(m_document);
     m_host = host;
     return m_pane != nullptr;
   }

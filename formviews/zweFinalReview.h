@@ -4,8 +4,8 @@
 // a time under a banner for its kind, steps through the items, goes to the
 // field an item is about and starts over.
 //
-// The item's text shows in a stand-in text pane: plain, unstyled text
-// without links, until the help library's text views exist.
+// The item's text shows in a formatted-text pane with its styles and
+// links: a line of a form that it names opens the form at that line.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "shell/framework/zafDialog.h"
 #include "toolkit/zwdEmbossedLabel.h"
 #include "toolkit/zwdLayout.h"
+#include "toolkit/zwdTextView.h"
 
 class afxCmdUI;
 class ztfDocument;
@@ -77,21 +78,43 @@ class zweReviewChoicesDialog : public zafDialog {
   zweFinalReviewWalker* m_walker;
 };
 
-// The stand-in text pane: the item's text, plain, wrapped to the pane.
-class zweReviewTextPane : public afxWnd {
+// The text pane: the item's text laid out with its styles and links. A
+// line of a form (its reference "FORM.KEY[row]") opens that form with the
+// line's field current; a topic link opens its help topic. The pointer
+// over a link is the hand.
+class zweReviewTextPane : public zwdTextView {
+  AFX_DECLARE_MESSAGE_MAP()
+
  public:
+  zweReviewTextPane() : zwdTextView(0xFFFFFF, 0x02FF0000) {}
   bool Create(afxWnd* parent, const RECT& rect, UINT id);
+  void SetDocument(ztfDocument* document) { m_document = document; }
+  // A plain text.
   void SetText(const std::string& text);
-  // The composed text of the list (empty when it cannot be composed).
+  // A copy of the list; its composed text is kept for GetText.
   void SetText(const ztfObjectList& text);
   const std::string& GetText() const { return m_text; }
   void PostNcDestroy() override { delete this; }
+  // The text's distance from the pane's edges (pixels).
+  static constexpr int kMargin = 7;
+
+  void OpenLink(ztfTextLink* link) override;
+  void PaintText(HDC dc, const RECT& clip) override;
+  // The link at a point of the pane, or null.
+  ztfTextLink* LinkAt(POINT client) const;
+  // The form and line a reference names, shown; nothing when the return
+  // has no such form or line.
+  void GoToFieldReference(const std::string& reference);
 
  protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
+  void OnSize(UINT kind, int cx, int cy);
+  void OnLButtonDown(UINT flags, POINT point);
 
  private:
+  void FitText();
   std::string m_text;
+  ztfDocument* m_document = nullptr;
 };
 
 class zweFinalReviewView : public zwdLayoutView, public zrvReviewWindow {

@@ -536,7 +536,10 @@ void zweFormView::SetZoom(std::uint16_t percent, bool redraw) {
   if (m_editor) (void)m_editor->RelayoutEditors();  // an editor that cannot move stays
   if (!m_hWnd) return;
   ::SendMessage(m_hWnd, WM_SETREDRAW, 1, 0);
-  if (redraw) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+  // The frame too: a scroll bar shown or hidden while drawing was off has
+  // not been drawn, and its strip still shows the page as it was.
+  if (redraw)
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void zweFormView::SetFitZoom(bool redraw) {
@@ -546,7 +549,10 @@ void zweFormView::SetFitZoom(bool redraw) {
   if (m_editor) (void)m_editor->RelayoutEditors();  // an editor that cannot move stays
   if (!m_hWnd) return;
   ::SendMessage(m_hWnd, WM_SETREDRAW, 1, 0);
-  if (redraw) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+  // The frame too: a scroll bar shown or hidden while drawing was off has
+  // not been drawn, and its strip still shows the page as it was.
+  if (redraw)
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 zbsStatus zweFormView::Draw(const RECT& rect, HDC dc, bool valuesOnly) {

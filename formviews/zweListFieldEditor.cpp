@@ -73,10 +73,20 @@ zbsStatus zweFieldList::FitToField() {
   ::ReleaseDC(m_hWnd, dc);
   const int h = static_cast<int>(tm.tmHeight + tm.tmExternalLeading);
   m_itemHeight = h;
-  const int cxBorder = Border(SM_CXBORDER), cyBorder = Border(SM_CYBORDER);
-  RECT box{r.left - cxBorder - 2, r.top - cyBorder - 2,
-           r.right + static_cast<int>(tm.tmAveCharWidth) + Border(SM_CXVSCROLL) + cxBorder + 2,
-           r.top + h + cyBorder + 2};
+  // The box lies inside the field: as wide as the field (a box grown to the
+  // right covered the field's own labels, such as "Single" beside the
+  // filing-status boxes) and as tall as the choice's line, at the field's
+  // top. Only a line taller than the field makes it taller, by halves above
+  // and below; the list that drops down takes the room it needs.
+  const int cyBorder = Border(SM_CYBORDER);
+  const int needed = h + 2 * cyBorder + 4;
+  RECT box{r.left, r.top, r.right, r.top + needed};
+  const int excess = needed - (r.bottom - r.top);
+  if (excess > 0) {
+    const int half = (excess + 1) / 2;
+    box.top = r.top - half;
+    box.bottom = r.bottom + (excess - half);
+  }
   SendMessage(CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), h);
   SendMessage(CB_SETITEMHEIGHT, 0, h);
   m_container->MoveWindow(box, true);

@@ -7,6 +7,7 @@
 #include "formviews/ztfDocument.h"
 #include "foundation/alloc.h"
 #include "platform/afx/afxDC.h"
+#include "platform/afx/afxFrame.h"
 #include "platform/afx/afxWinApp.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -69,6 +70,13 @@ void zweView::OnSize(UINT type, int cx, int cy) {
 LRESULT zweView::OnFormRemoved(WPARAM, LPARAM lParam) {
   if (!m_form || reinterpret_cast<ztfFormBase*>(lParam) != m_form) return 0;
   m_form = nullptr;
+  // A form window goes with its form: the frame it is the view of closes
+  // rather than stand empty. A view inside another window (the form pane)
+  // goes alone.
+  if (auto* frame = dynamic_cast<afxMDIChildWnd*>(afxWnd::FromHandlePermanent(::GetParent(m_hWnd)))) {
+    frame->MDIDestroy();
+    return 1;
+  }
   DestroyWindow();
   return 1;
 }
@@ -221,7 +229,7 @@ void zwePageView::SetMarginsOn(bool on, bool redraw) {
   bool changed = false;
   if (m_fitOnResize) (void)ApplyZoom(&changed, dc);  // a failure keeps the magnification
   UpdateScrollBars(dc);
-  if (redraw) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+  if (redraw) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_FRAME);
 }
 
 void zwePageView::SetMarginRect(const RECT& rect, bool redraw) {
@@ -238,13 +246,14 @@ void zwePageView::SetMarginRect(const RECT& rect, bool redraw) {
   bool changed = false;
   if (m_fitOnResize) (void)ApplyZoom(&changed, dc);  // a failure keeps the magnification
   UpdateScrollBars(dc);
-  if (redraw) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+  if (redraw) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_FRAME);
 }
 
 void zwePageView::SetFitOnResize(bool on, bool redraw) {
   const bool changed = (m_fitOnResize != 0) != on;
   m_fitOnResize = on ? 1 : 0;
-  if (changed && redraw && m_hWnd) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+  if (changed && redraw && m_hWnd)
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_FRAME);
 }
 
 void zwePageView::SetZoom(std::uint16_t percent, bool redraw) {
@@ -255,7 +264,7 @@ void zwePageView::SetZoom(std::uint16_t percent, bool redraw) {
   bool changed = false;
   if (ApplyZoom(&changed) != 0 || !changed) return;
   UpdateScrollBars();
-  if (redraw) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+  if (redraw) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_FRAME);
 }
 
 void zwePageView::SetFitZoom(bool redraw) {
@@ -266,7 +275,7 @@ void zwePageView::SetFitZoom(bool redraw) {
   bool changed = false;
   if (ApplyZoom(&changed) != 0 || !changed) return;
   UpdateScrollBars();
-  if (redraw) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+  if (redraw) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_FRAME);
 }
 
 void zwePageView::OnFirstSize(UINT type, int cx, int cy) {

@@ -1,5 +1,7 @@
 #include "help/zhpTitleTable.h"
 
+#include "help/zmvMediaPathDialog.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <strings.h>
@@ -128,17 +130,23 @@ std::string zhpBuildTitlePath(std::uint16_t id) {
 }
 
 zbsStatus zhpLocateTitle(std::uint16_t id, HWND parent, bool prompt, std::string* path) {
-  const std::string found = zhpBuildTitlePath(id);
+  std::string found = zhpBuildTitlePath(id);
   std::error_code error;
-  if (!found.empty() && std::filesystem::is_regular_file(found, error)) {
-    *path = found;
-    return 0;
+  // A title under the media folder that is not there: the user may say
+  // where the media are (the installed folder asks to reinstall instead),
+  // and the title is looked for there, until it is found or the user gives
+  // up. A title the INI places elsewhere is only looked for.
+  for (;;) {
+    if (!found.empty() && std::filesystem::is_regular_file(found, error)) {
+      *path = found;
+      return 0;
+    }
+    const std::string media = zmvCurrentMediaPath();
+    const bool underMedia = !found.empty() && !media.empty() && found.compare(0, media.size(), media) == 0;
+    if (!prompt || !underMedia) return zmv::kNoTitleFile;
+    std::string relative = found.substr(media.size());
+    while (!relative.empty() && relative.front() == '/') relative.erase(0, 1);
+    if (!zmvAskForMedia(parent, relative)) return zmv::kNoTitleFile;
+    found = zhpBuildTitlePath(id);
   }
-  // The media-path dialog for removable media is not built: every missing
-  // title asks the user to reinstall the help library.
-  if (prompt) {
-    zafMessageBox box(zafLoadText(zhpTitle::kReinstall), MB_OK | MB_ICONEXCLAMATION);
-    (void)box.DoModal(parent != nullptr ? afxWnd::FromHandle(parent) : nullptr);  // OK is its only answer
-  }
-  return zmv::kNoTitleFile;
 }

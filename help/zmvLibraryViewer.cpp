@@ -30,6 +30,8 @@
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/text/ztfObjectList.h"
+#include "returnmodel/text/ztfTextLinkItem.h"
+#include "returnmodel/index/ztfKeywordIndex.h"
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
@@ -37,6 +39,10 @@
 #include "toolkit/zwdAnimatedDialog.h"
 #include "toolkit/zwdBitmapButton.h"
 #include "toolkit/zwdFlyover.h"
+#include "toolkit/zwdShared.h"
+#include "platform/winres/wrimages.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/text/ztfFieldValueItem.h"
 
 namespace {
 
@@ -121,6 +127,8 @@ AFX_BEGIN_MESSAGE_MAP(zhpScreenView, zwdTextView)
 AFX_ON_WM_SIZE()
 AFX_ON_WM_VSCROLL()
 AFX_ON_WM_KEYDOWN()
+AFX_ON_WM_RBUTTONDOWN()
+AFX_ON_MESSAGE(WM_SETCURSOR, OnSetCursor)
 AFX_END_MESSAGE_MAP()
 
 zbsStatus zhpScreenView::SetContent(std::unique_ptr<ztfObjectList> list) {
@@ -191,6 +199,95 @@ int zhpScreenView::LineCount() const {
 
 std::string zhpScreenView::GetTitle() const {
   return "Screen_#" + m_screenName + "; Lines: " + std::to_string(LineCount());
+}
+
+SIZE zhpScreenView::CellExtent(int columns, int rows) const {
+  zwdTextContext* layout = GetLayout();
+  HFONT font = layout != nullptr ? layout->GetFont(zwdTextContext::kNormal) : nullptr;
+  if (font == nullptr) return SIZE{0, 0};
+  int average = 0;
+  if (HDC dc = ::GetDC(nullptr)) {
+    HGDIOBJ old = ::SelectObject(dc, font);
+    TEXTMETRIC metrics{};
+    if (::GetTextMetrics(dc, &metrics)) average = metrics.tmAveCharWidth;
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+  }
+  return SIZE{average * columns, GetLineHeight() * rows};
+}
+
+LRESULT zhpScreenView::OnSetCursor(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(lParam) != HTCLIENT || reinterpret_cast<HWND>(wParam) != m_hWnd || GetLayout() == nullptr)
+    return Default();
+  POINT point{};
+  ::GetCursorPos(&point);
+  ::ScreenToClient(m_hWnd, &point);
+  HCURSOR hand = HitTestLink(point) != nullptr ? GetSharedCursor() : nullptr;
+  ::SetCursor(hand != nullptr ? hand : LoadCursor(nullptr, IDC_ARROW));
+  return TRUE;
+}
+
+void zhpScreenView::OnRButtonDown(UINT flags, POINT) {
+  if ((flags & MK_SHIFT) == 0) return;
+  zafMessageBox box(GetTitle(), MB_OK);
+  box.SetCaption("Easter Egg #7");
+  (void)box.DoModal(this);  // OK is its only answer
+}
+
+void zhpScreenView::OpenLink(ztfTextLink* link) {
+  if (link == nullptr) return;
+  switch (link->GetTypeId()) {
+    case ztfLineLink::kClassId: {
+      const ztfTableLine* line = static_cast<ztfLineLink*>(link)->GetLine();
+      if (line != nullptr) GoToFieldReference(line->GetReference().GetText());
+      break;
+    }
+    case ztfTextTargetLink::kClassId:
+      OpenTopicLink(static_cast<ztfTextTargetLink*>(link)->GetTarget().GetText());
+      break;
+    case ztfNumberLink::kClassId:
+      if (m_selection != nullptr) {
+        m_selection->SetValue(static_cast<ztfNumberLink*>(link)->GetNumber());
+        OpenSelectionLink();
+      }
+      break;
+    case ztfNameLink::kClassId: {
+      // The Tax Help of the form and field the link names, on a form the
+      // return has.
+      auto* named = static_cast<ztfNameLink*>(link);
+      zhpMenu* target = zhpFindTarget();
+      auto* document = target != nullptr ? target->GetDocument() : nullptr;
+      ztfForm* form = document != nullptr ? ztfFormSet::FindNamedForm(document->GetFormSet(), named->GetFirstName())
+                                          : nullptr;
+      if (form != nullptr)
+        (void)zhpShowHelp(target, zhpKind::kTaxHelp, nullptr, form, named->GetSecondName());  // shows what it can
+      break;
+    }
+    default: break;
+  }
+}
+
+void zhpScreenView::OpenTopicLink(const std::string& name) {
+  (void)zhpOpenHelpTopic(name.c_str(), 0, nullptr);  // a topic not found leaves the text shown
+}
+
+void zhpScreenView::GoToFieldReference(const std::string& reference) {
+  if (!m_formLinks || reference.empty()) return;
+  zhpMenu* target = zhpFindTarget();
+  auto* document = target != nullptr ? target->GetDocument() : nullptr;
+  if (document == nullptr || document->GetFormSet() == nullptr) return;
+  zbsStatus status = 0;
+  ztfFieldReference field(&status, document->GetFormSet(), reference.c_str());
+  ztfForm* form = status == 0 ? field.Resolve(&status) : nullptr;
+  if (form == nullptr) return;
+  const std::uint16_t number = field.GetFieldNumber(&status);
+  if (status == 0) (void)document->ShowForm(form, number, field.GetRow());  // a form that cannot show says so
+}
+
+void zhpScreenView::OpenSelectionLink() {
+  if (m_selection == nullptr) return;
+  std::unique_ptr<zmvLinkAction> action = m_selection->GetLinkAction();
+  if (action != nullptr) (void)zhpShowFaqEntry(action.get(), nullptr);  // the window shows a copy; none: nothing
 }
 
 void zhpScreenView::RaiseHelp() {
@@ -362,23 +459,55 @@ zbsStatus zmvHelpTextPane::Load() {
   return status;
 }
 
+namespace {
+
+// Appends a line of text, plain or as a link to the named topic, after the
+// indent.
+void AppendTopicLine(zbsStatus* status, ztfObjectList* list, const std::string& text, const std::string& name,
+                     const char* indent = "") {
+  if (*status != 0) return;
+  if (*indent != '\0') {
+    zbsString blanks;
+    *status = blanks.SetText(indent);
+    if (*status == 0) list->AppendText(status, blanks, false, false, false);
+    if (*status != 0) return;
+  }
+  if (name.empty()) {
+    zbsString plain;
+    *status = plain.SetText((text + "\n").c_str());
+    if (*status == 0) list->AppendText(status, plain, true, false, false);
+    return;
+  }
+  std::unique_ptr<ztfTextLinkItem> link = zbs::New<ztfTextLinkItem>(status);
+  if (link == nullptr) return;
+  *status = link->SetText(text.c_str(), static_cast<std::uint32_t>(text.size()));
+  if (*status == 0) *status = link->SetLinkText(name.c_str(), static_cast<std::uint32_t>(name.size()));
+  link->SetLineBreak(true);
+  if (*status == 0) list->Add(status, std::move(link));
+}
+
+}  // namespace
+
 std::unique_ptr<ztfObjectList> zhpCreateTopicList(zbsStatus* status, ztfDataObjectStore* store) {
   auto list = zbs::New<ztfObjectList>(status);
   if (list == nullptr) return nullptr;
-  ztfEntryIndex index;
+  ztfKeywordIndex index;
   if (store != nullptr) {
-    store->LoadEntryIndex(status, &index);
+    *status = zhpLoadTopicIndex(store, &index);
     list->SetFormSet(store->GetFormSet());
   }
   if (*status != 0) return nullptr;
-  std::string text = zafLoadText(zmvId::kNoHelpText) + "\n";
-  for (const ztfEntryIndex::Entry& entry : index.GetEntries()) {
-    text += "\n" + entry.name + "\n";
-    for (const std::string& sub : entry.subEntries) text += "    " + sub + "\n";
+  // The heading, then each entry of the help's index: a link to its topic
+  // when it has one, its topics indented under it.
+  AppendTopicLine(status, list.get(), zafLoadText(zmvId::kNoHelpText) + "\n", {});
+  for (std::uint16_t i = 0; *status == 0 && i < index.GetCount(); ++i) {
+    const ztfKeywordTopic* topic = index.GetTopic(i);
+    AppendTopicLine(status, list.get(), topic->GetKeyword().GetText(), topic->GetText().GetText());
+    for (std::uint16_t k = 0; *status == 0 && k < topic->GetSubCount(); ++k) {
+      const ztfKeywordEntry* sub = topic->GetSub(k);
+      AppendTopicLine(status, list.get(), sub->GetKeyword().GetText(), sub->GetText().GetText(), "    ");
+    }
   }
-  zbsString composed;
-  *status = composed.SetText(text.c_str());
-  if (*status == 0) list->AppendText(status, composed, true, false, false);
   return *status == 0 ? std::move(list) : nullptr;
 }
 
@@ -511,14 +640,18 @@ afxFrameWnd* zmvLibraryViewer::CreateFrame(int kind) {
 bool zmvLibraryViewer::CreateAsChild(afxWnd* parent, const char* title, DWORD style, const RECT& rect, UINT id,
                                      const char* className) {
   if (!zwdView::CreateAsChild(parent, title, style | WS_CLIPCHILDREN, rect, id, className)) return false;
-  // The buttons along the top.
+  // The buttons along the top, each with its tip.
   const UINT buttons[] = {zmvId::kBack, zmvId::kSearch, zmvId::kContents, zmvId::kPrint};
+  const std::uint16_t tips[] = {zmvId::kBackTip, zmvId::kSearchTip, zmvId::kContentsTip, zmvId::kPrintTip};
   for (int i = 0; i < 4; ++i) {
     const std::string text =
         zafLoadText(buttons[i] == zmvId::kContents ? zmvId::kContentsText : static_cast<std::uint16_t>(buttons[i]));
     m_buttons[i] = ::CreateWindowEx(0, "BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
                                     kMargin + i * (kButtonWidth + kMargin), 4, kButtonWidth, kButtonHeight, m_hWnd,
                                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(buttons[i])), nullptr);
+    if (m_buttons[i] != nullptr)
+      (void)AddFlyoverTool(m_buttons[i], tips[i], nullptr, kZwdAnyTool, 0, nullptr, kCloseTipDelay, nullptr,
+                           nullptr);  // without a flyover owner the button goes without its tip
   }
   // The close button in the top right corner, with its tip; a button that
   // cannot be made is left out (the frame closes the window as well).

@@ -77,6 +77,11 @@ inline constexpr std::uint16_t kTabTaxHelp = 25916;
 inline constexpr std::uint16_t kFaqCaption = 11255;
 inline constexpr std::uint16_t kNoHelpText = 25984;
 // The buttons' texts are the strings of their command ids.
+// The tips of the buttons along the top.
+inline constexpr std::uint16_t kSearchTip = 25980;
+inline constexpr std::uint16_t kBackTip = 25981;
+inline constexpr std::uint16_t kContentsTip = 25982;
+inline constexpr std::uint16_t kPrintTip = 25983;
 // The close button in the window's top right corner: its picture (four
 // states, cut by the title views' button table), text and tip.
 inline constexpr UINT kCloseButton = 25911;
@@ -90,11 +95,27 @@ inline constexpr std::uint16_t kWaitAnimation = 25802;
 inline constexpr int kWaitFrames = 6;
 }  // namespace zmvId
 
-// The help text window: a formatted-text view that scrolls vertically.
+// What a value link of a help text (class 1268) fills in: its owner sets
+// one on the view; the value it was given may yield a link action, shown
+// as a FAQ entry.
+class zhpSelection {
+ public:
+  virtual ~zhpSelection() = default;
+  virtual void SetValue(std::uint16_t value) = 0;
+  // The link action of the value given last; null when there is none.
+  virtual std::unique_ptr<zmvLinkAction> GetLinkAction() = 0;
+};
+
+// The help text window: a formatted-text view that scrolls vertically and
+// follows the links of its text: a line of a form (with form links on) goes
+// to the line's field, a topic link opens the topic, a value link fills the
+// selection and shows its FAQ entry, a form help link shows the Tax Help of
+// the form and field it names. The pointer over a link is the hand.
 class zhpScreenView : public zwdTextView {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
+  explicit zhpScreenView(bool formLinks = false) : m_formLinks(formLinks) {}
   // Shows the list (taken over) from its top.
   ZBS_NODISCARD zbsStatus SetContent(std::unique_ptr<ztfObjectList> list);
   // The vertical position in pixels, and scrolling there (kept inside the
@@ -108,19 +129,43 @@ class zhpScreenView : public zwdTextView {
   // "Scr-2" until one is given.
   std::string GetTitle() const;
   void SetScreenName(const std::string& name) { m_screenName = name; }
+  // The size of so many columns (the average character width of the
+  // text's font) and rows (its line height); (0, 0) before any text was
+  // laid out.
+  SIZE CellExtent(int columns, int rows) const;
   // A click that hits no link tells the parent window (message 2330, 0, 0).
   void RaiseHelp() override;
   static constexpr UINT kClickMessage = 2330;
+
+  void OpenLink(ztfTextLink* link) override;
+  // The topic of a topic link: opened in the help window as the kind shown.
+  virtual void OpenTopicLink(const std::string& name);
+  // A line of a form, by its reference ("FORM.KEY[row]"): the form shows
+  // with the line's field current. Only with form links on; nothing when
+  // the reference names no form of the return.
+  virtual void GoToFieldReference(const std::string& reference);
+  // The selection's link action as a FAQ entry.
+  virtual void OpenSelectionLink();
+  void SetFormLinks(bool on) { m_formLinks = on; }
+  bool HasFormLinks() const { return m_formLinks; }
+  // Takes the selection over (null: none).
+  void SetSelectionObject(std::unique_ptr<zhpSelection> selection) { m_selection = std::move(selection); }
 
  protected:
   void OnSize(UINT kind, int cx, int cy);
   void OnVScroll(UINT code, UINT pos, HWND bar);
   // Page Up, Page Down, Home, End, Up and Down scroll the text.
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  // The hand over a link of the text, else the arrow.
+  LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
+  // With Shift: a message box that names the view (GetTitle).
+  void OnRButtonDown(UINT flags, POINT point);
   void UpdateScrollBar();
 
  private:
   std::string m_screenName = "Scr-2";
+  bool m_formLinks;
+  std::unique_ptr<zhpSelection> m_selection;
 };
 
 // The pane of the viewer that shows one help text: for a form and field

@@ -46,6 +46,7 @@ zmvVideoWindow::~zmvVideoWindow() {
 }
 
 void zmvVideoWindow::SetMediaPath(const std::string& path) { MediaPathOverride() = path; }
+std::string zmvVideoWindow::GetMediaPathOverride() { return MediaPathOverride(); }
 
 void zmvVideoWindow::SetResources(HINSTANCE module) { g_resources = module; }
 

@@ -75,6 +75,8 @@ class zmvVideoWindow : public afxWnd {
   // The media path clips are found under (tests; default: the program's).
   static void SetMediaPath(const std::string& path);
   static std::string GetMediaPath();
+  // The path SetMediaPath gave (empty: none).
+  static std::string GetMediaPathOverride();
 
   const zmvClipSpec* GetSpec() const { return m_spec.get(); }
   const std::string& GetClipPath() const { return m_clipPath; }

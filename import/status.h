@@ -16,6 +16,7 @@
   X(kEmptyFileName, 25414, "no data file was named for the finance import")                  \
   X(kOtherFileOpen, 25417, "the finance program holds another data file open")               \
   X(kConnectionLost, 25418, "the finance program closed or changed files during the import") \
+  X(kSheetPageNotAdded, 25603, "a tab of the link sheet could not be made or added") \
   X(kFormMismatch, 25419, "the business book's tax form is not the return's")              \
   X(kReportLines, 10250, "the printer gives a report line no height or a page no room for rows")
 

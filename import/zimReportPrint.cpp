@@ -1,5 +1,6 @@
 #include "import/zimReportPrint.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <utility>
@@ -16,7 +17,6 @@ namespace {
 constexpr int kHeadingLines = 7;
 constexpr int kPageLines = 3;
 constexpr int kLeft = 100;
-constexpr int kBorderLeft = 84;
 constexpr int kFontDivisor = 9;
 constexpr LONG kThinWeight = 100;
 
@@ -65,6 +65,11 @@ zbsStatus zimReportPageCount(std::size_t rows, int linesPerPage, std::uint32_t* 
   return 0;
 }
 
+int zimReportScale(int printerAspectX, int screenAspectX) {
+  if (printerAspectX <= 0 || screenAspectX <= 0) return 1;
+  return printerAspectX / screenAspectX + 1;
+}
+
 zimReportPrintSession::zimReportPrintSession(Report report)
     : zflPrintSession(kPrintStatusTemplate, kPrintStatusAnimation, kPrintStatusFrames), m_report(std::move(report)) {}
 
@@ -79,6 +84,7 @@ zbsStatus zimReportPrintSession::BeginPrinting(HDC dc, zflPrintInfo* info) {
   if (made != nullptr) ::DeleteObject(made);
   // A line below one unit prints nothing.
   if (m_lineHeight < 1) return zim::kReportLines;
+  ScaleColumns(dc);
   m_linesPerPage = ::GetDeviceCaps(dc, VERTRES) / m_lineHeight - 1;
   const zbsStatus status = zimReportPageCount(m_report.rows.size(), m_linesPerPage, &m_pages);
   if (status != 0) return status;
@@ -89,24 +95,44 @@ zbsStatus zimReportPrintSession::BeginPrinting(HDC dc, zflPrintInfo* info) {
 
 bool zimReportPrintSession::PrepareNextPage(HDC, zflPrintInfo* info) { return info->currentPage <= m_pages; }
 
-void zimReportPrintSession::Line(HDC dc, int y, const std::string& text) const {
-  // The tree list's five columns (name, amount, items, form, line): the
-  // first at the left margin, the others at fixed parts of the page's width.
+void zimReportPrintSession::ScaleColumns(HDC dc) {
+  HFONT made = ReportFont(dc);
+  HGDIOBJ old = made != nullptr ? ::SelectObject(dc, made) : nullptr;
+  TEXTMETRIC metrics;
+  const int aspect = ::GetTextMetrics(dc, &metrics) ? static_cast<int>(metrics.tmDigitizedAspectX) : 0;
+  if (old != nullptr) ::SelectObject(dc, old);
+  if (made != nullptr) ::DeleteObject(made);
+  m_scale = zimReportScale(aspect, m_report.screenAspectX);
+  for (std::size_t i = 0; i < m_positions.size(); ++i) m_positions[i] = m_report.positions[i] * m_scale;
+}
+
+int zimReportPrintSession::ColumnX(std::size_t column) const {
+  // The name at the margin; amount, items, form and line at the list's
+  // positions 0-3, as its rows draw them from the row's left edge.
+  return column == 0 ? kLeft : kLeft + m_positions[std::min(column - 1, m_positions.size() - 1)];
+}
+
+void zimReportPrintSession::PrintColumnHeads(HDC dc, int y) const {
+  const int s = m_scale;
   const int width = ::GetDeviceCaps(dc, HORZRES);
-  const int stops[] = {kLeft, width * 40 / 100, width * 53 / 100, width * 60 / 100, width * 82 / 100};
-  std::size_t from = 0;
-  for (int column = 0; column < 5 && from <= text.size(); ++column) {
-    const std::size_t tab = text.find('\t', from);
-    DrawText(dc, stops[column], y, text.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
-    if (tab == std::string::npos) break;
-    from = tab + 1;
+  const int top = y - 2 * s - 1;
+  const int bottom = y + m_lineHeight;
+  for (std::size_t column = 0; column < m_report.columns.size() && column < 5; ++column) {
+    const int x = ColumnX(column);
+    Rule(dc, x - 4 * s, top, x - 4 * s, bottom);
+    DrawText(dc, x, y, m_report.columns[column]);
   }
+  const int left = kLeft - 4 * s;
+  const int right = width - s;
+  Rule(dc, left, top, right, top);
+  (void)::LineTo(dc, right, bottom);  // continues the frame from its corner
+  (void)::LineTo(dc, left, bottom);
 }
 
 zbsStatus zimReportPrintSession::PrintPage(HDC dc, zflPrintInfo* info) {
   const std::uint32_t page = info->currentPage;
   HFONT made = ReportFont(dc);
-  HPEN pen = ::CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
+  HPEN pen = ::CreatePen(PS_SOLID, 2 * m_scale, RGB(0, 0, 0));
   HGDIOBJ oldFont = made != nullptr ? ::SelectObject(dc, made) : nullptr;
   HGDIOBJ oldPen = pen != nullptr ? ::SelectObject(dc, pen) : nullptr;
   const int width = ::GetDeviceCaps(dc, HORZRES);
@@ -136,21 +162,27 @@ zbsStatus zimReportPrintSession::PrintPage(HDC dc, zflPrintInfo* info) {
     }
     line = kHeadingLines + 1;
   }
-  // The column titles in a frame.
-  const int top = line * m_lineHeight;
-  std::string titles;
-  for (std::size_t i = 0; i < m_report.columns.size(); ++i) titles += (i == 0 ? "" : "\t") + m_report.columns[i];
-  Line(dc, top, titles);
-  Rule(dc, kBorderLeft, top - 1, width - 1, top - 1);
-  Rule(dc, kBorderLeft, top + m_lineHeight, width - 1, top + m_lineHeight);
+  // The column titles in their frame, then the rows as the list draws
+  // them, each between the page's left and right borders.
+  const int s = m_scale;
+  PrintColumnHeads(dc, line * m_lineHeight);
   line += 2;
+  const int borderLeft = std::max(0, (25 - s) * 4);
+  zimTreeRowLook look;
+  look.positions = m_positions;
+  look.scale = s;
+  look.allList = m_report.allList;
+  look.font = made;
   for (; line < m_linesPerPage && row < m_report.rows.size(); ++line, ++row) {
     const int y = line * m_lineHeight;
-    Line(dc, y, m_report.rows[row]);
-    Rule(dc, kBorderLeft, y, kBorderLeft, y + m_lineHeight);
-    Rule(dc, width - 1, y, width - 1, y + m_lineHeight);
+    zimDrawTreeRow(dc, RECT{kLeft, y, width - 2 * s, y + m_lineHeight}, m_report.rows[row], look);
+    // The row drawing takes its own pen: the borders are drawn in the
+    // report's.
+    if (pen != nullptr) ::SelectObject(dc, pen);
+    Rule(dc, borderLeft, y, borderLeft, y + m_lineHeight);
+    Rule(dc, width - s, y, width - s, y + m_lineHeight);
   }
-  Rule(dc, kBorderLeft, line * m_lineHeight, width, line * m_lineHeight);
+  Rule(dc, borderLeft, line * m_lineHeight, width, line * m_lineHeight);
   if (oldPen != nullptr) ::SelectObject(dc, oldPen);
   if (oldFont != nullptr) ::SelectObject(dc, oldFont);
   if (pen != nullptr) ::DeleteObject(pen);

@@ -1,22 +1,32 @@
 // zimReportPrintSession: the link sheet's list printed as the import report
 // on the application's printer: "Page n of m" on each page, on the first
-// the report's heading (report name, date and time, the data file, the
-// return's form set and file), then the column titles and the rows, each
-// between a left and a right border, in Times New Roman of a ninth of an
-// inch. The rows are the list's texts, their columns separated by tabs.
+// the report's heading (report name, date and time, the finance program's
+// version, the data file, the return's form set and file), then the column
+// titles in a frame of column lines and the rows, each between a left and
+// a right border, in Times New Roman of a ninth of an inch. The rows are
+// drawn as the list draws them (tree marks, amounts and counts aligned
+// right, negative amounts red) at the list's column positions scaled from
+// the screen to the printer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "foundation/status.h"
+#include "import/zimTreeList.h"
 #include "printing/device/zflPrintSession.h"
 
 // The rows a page of the report holds after its page number and, on the
 // first page, the heading's 7 lines; zim::kReportLines for 3 lines a page
 // or fewer (no room for a row).
 ZBS_NODISCARD zbsStatus zimReportPageCount(std::size_t rows, int linesPerPage, std::uint32_t* pages);
+
+// The factor the list's column positions grow by on the printer: the
+// printer font's digitized aspect over the screen font's, plus one (1 for
+// an aspect of 0 or less on either side).
+int zimReportScale(int printerAspectX, int screenAspectX);
 
 class zimReportPrintSession : public zflPrintSession {
  public:
@@ -38,11 +48,20 @@ class zimReportPrintSession : public zflPrintSession {
     std::string formSet;
     std::string returnFile;
     std::vector<std::string> columns;
-    std::vector<std::string> rows;
+    // The list's rows as it draws them, its column positions on the screen
+    // and its screen font's digitized aspect; whether it is the All list.
+    std::vector<zimTreeRow> rows;
+    std::array<int, zimTreeColumns::kPositions> positions{};
+    int screenAspectX = 96;
+    bool allList = false;
   };
   explicit zimReportPrintSession(Report report);
 
   std::uint32_t GetPageCount() const { return m_pages; }
+  // The scale and the column positions on the printer (after the print
+  // began).
+  int GetScale() const { return m_scale; }
+  const std::array<int, zimTreeColumns::kPositions>& GetPositions() const { return m_positions; }
   // The PDF file the report went to ("" when printed elsewhere).
   const std::string& GetPrintedFile() const { return m_printedFile; }
 
@@ -53,9 +72,18 @@ class zimReportPrintSession : public zflPrintSession {
   void EndPrinting(HDC dc, zflPrintInfo* info) override;
 
  private:
-  void Line(HDC dc, int y, const std::string& text) const;
+  // Multiplies the list's column positions by the scale of the printer's
+  // font against the screen's.
+  void ScaleColumns(HDC dc);
+  // The column titles at y in their frame; the next line's borders.
+  void PrintColumnHeads(HDC dc, int y) const;
+  // The x of each column: the first at the left margin, the others at the
+  // scaled positions.
+  int ColumnX(std::size_t column) const;
 
   Report m_report;
+  int m_scale = 1;
+  std::array<int, zimTreeColumns::kPositions> m_positions{};
   int m_lineHeight = 0;
   int m_linesPerPage = 0;
   std::uint32_t m_pages = 0;

@@ -23,8 +23,6 @@ namespace {
 // The date format of the setup dates: month, day and year, delimited.
 constexpr std::uint8_t kMonthDayYear = 173;
 constexpr int kMaxDateText = 10;
-// The column stops of the summary's rows, in dialog units.
-constexpr int kTabStops[] = {170, 300};
 
 std::string DocumentsFolder() {
   const char* home = std::getenv("HOME");
@@ -210,53 +208,112 @@ zimImportSummaryDialog::zimImportSummaryDialog(zimSornellSession* session, const
                                                std::int32_t productKind, afxWnd* parent)
     : zafDialog(kTemplate, parent), m_session(session), m_fileName(fileName), m_productKind(productKind) {}
 
+zimImportSummaryDialog::~zimImportSummaryDialog() {
+  if (m_font != nullptr) ::DeleteObject(m_font);
+}
+
 bool zimImportSummaryDialog::OnInitDialog() {
+  // The list's font: 8-point MS Sans Serif, thin.
+  LOGFONT face{};
+  face.lfHeight = -8 * 96 / 72;
+  face.lfWeight = 100;  // thin
+  std::snprintf(face.lfFaceName, sizeof face.lfFaceName, "%s", "MS Sans Serif");
+  m_font = ::CreateFontIndirect(&face);
   zafDialog::OnInitDialog();
   const std::string name = std::filesystem::path(m_fileName).filename().string();
   ::SetDlgItemText(m_hWnd, kFileName, zimDoubleAmpersands(name).c_str());
-  Fill();
+  m_list.SetOwnerFont(m_font);
+  m_list.SetControlId(kListControlId);
+  if (m_list.SubclassDlgItem(kList, this)) {
+    m_list.SendMessage(LB_SETITEMHEIGHT, 0, zimTreeListBox::kMarkHeight);
+    // The titles as the link sheet's pages show them, on the list's top
+    // edge in place of control 1028.
+    const bool personal = m_productKind != zimSornellTarget::kLedgrove;
+    m_header.SetOwnerFont(m_font);
+    m_header.SetTitles({zafLoadText(personal ? zimSornellPage::kIdsPellmarkColumn : zimSornellPage::kIdsLedgroveColumn),
+                        zafLoadText(zimSornellPage::kIdsAmountColumn),
+                        zafLoadText(personal ? zimSornellPage::kIdsItemsColumn : zimSornellPage::kIdsAccountsColumn),
+                        zafLoadText(zimSornellPage::kIdsFormColumn), zafLoadText(zimSornellPage::kIdsLineColumn)});
+    RECT list{};
+    RECT place{};
+    ::GetWindowRect(m_list.GetSafeHwnd(), &list);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&list), 2);
+    if (HWND old = ::GetDlgItem(m_hWnd, zimColumnHeader::kId); old != nullptr) {
+      ::GetWindowRect(old, &place);
+      ::DestroyWindow(old);
+    }
+    const int height = place.bottom > place.top ? place.bottom - place.top : zimTreeListBox::kMarkHeight;
+    if (!m_header.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE,
+                           RECT{list.left - 1, list.top - height, list.right + 1, list.top}, m_hWnd,
+                           zimColumnHeader::kId))
+      ::MessageBeep(MB_ICONEXCLAMATION);  // the list shows without its titles
+    Fill();
+    m_header.SetPositions(m_list.GetColumns().GetPositions());
+  }
   if (GetRowCount() == 0) ::PostMessage(m_hWnd, kEmptyMessage, 2, 0);
   return true;
 }
 
 int zimImportSummaryDialog::GetRowCount() const {
-  return static_cast<int>(::SendDlgItemMessage(m_hWnd, kList, LB_GETCOUNT, 0, 0));
+  return std::max(0, static_cast<int>(::SendDlgItemMessage(m_hWnd, kList, LB_GETCOUNT, 0, 0)));
+}
+
+zimComposedRow zimImportSummaryDialog::Compose(const zimTreeNode& node) const {
+  std::string name;
+  if (node.item.kind == zimImportItem::kCategoryGroup) {
+    // Sales come from securities, which are no category.
+    name = zafLoadText(node.item.line == zimImportItem::kCapitalGainLine ? kIdsSecuritiesSold : kIdsNoCategory);
+    if (node.item.line != zimImportItem::kCapitalGainLine)
+      for (const zimImportCategory& category : m_session->GetCategories())
+        if (category.number == node.item.category) name = category.name;
+  }
+  return zimComposeRow(node, name, true, m_session->GetTaxLines());
+}
+
+void zimImportSummaryDialog::ExpandAll(std::uint32_t kind) {
+  // Only linked data shows, composed with the summary's pictures.
+  const auto linked = [](const zimTreeNode& node) { return node.item.linked; };
+  const auto compose = [this](const zimTreeNode& node) { return Compose(node); };
+  for (int index = GetRowCount() - 1; index >= 0; --index) {
+    const zimTreeRow* row = m_list.GetRow(index);
+    if (row == nullptr || row->node == nullptr || row->node->item.kind != kind) continue;
+    m_list.SendMessage(LB_SETCURSEL, static_cast<WPARAM>(index));
+    if (m_list.ExpandRow(index, linked, compose) < 0) return;  // the list took no more rows
+  }
 }
 
 void zimImportSummaryDialog::Fill() {
-  HWND list = ::GetDlgItem(m_hWnd, kList);
-  if (list == nullptr || m_session == nullptr) return;
-  ::SendMessage(list, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(kTabStops));
-  const std::string noCategory = zafLoadText(kIdsNoCategory);
-  auto categoryName = [this, &noCategory](std::uint16_t number) {
-    for (const zimImportCategory& category : m_session->GetCategories())
-      if (category.number == number) return category.name;
-    return noCategory;
-  };
-  auto add = [list](const std::string& row) {
-    (void)::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
-  };
-  const std::string sales = zafLoadText(kIdsSecuritiesSold);
+  if (m_session == nullptr) return;
+  // The titles are measured into the columns as a row would be.
+  std::string titles;
+  for (const std::string& title : m_header.GetTitles()) titles += (titles.empty() ? "" : "\t") + title;
+  if (m_list.AddRow(titles, kZimCategoryImage, 0, nullptr) == 0) m_list.SendMessage(LB_DELETESTRING, 0);
+  m_list.SendMessage(WM_SETREDRAW, 0);
+  std::vector<const zimTreeNode*> shown;
   for (const zimTreeNode* top : m_session->GetTree().GetTopLevel()) {
-    if (top == nullptr || !top->item.linked) continue;
-    // A line named as its form ("Schedule D") is named once.
-    const std::string line = top->item.formText.empty() || top->item.formText == top->item.lineText
-                                 ? (top->item.lineText.empty() ? top->item.formText : top->item.lineText)
-                                 : top->item.formText + ": " + top->item.lineText;
-    // Sales come from securities, which are no category.
-    const std::string category =
-        top->item.line == zimImportItem::kCapitalGainLine ? sales : categoryName(top->item.category);
-    add(category + "\t" + line + "\t" + zimFormatAmount(top->item.amount));
-    if (m_productKind == zimSornellTarget::kLedgrove) continue;  // an account's total only
-    m_session->GetTree().Walk([&](const zimTreeNode& node) {
-      if (node.item.kind != zimImportItem::kLeaf) return;
-      const zimTreeNode* owner = node.parent;
-      while (owner != nullptr && owner->parent != nullptr) owner = owner->parent;
-      if (owner != top) return;
-      const std::string date = node.item.date != 0 ? node.item.GetDateText() + "  " : std::string();
-      add("      " + date + node.item.name + "\t\t" + zimFormatAmount(node.item.amount));
-    });
+    if (top == nullptr) continue;
+    // A business account with accounts under it shows while one of them
+    // is linked.
+    const zimTreeNode::Children* children = top->GetChildren();
+    const bool linked =
+        m_productKind == zimSornellTarget::kLedgrove && children != nullptr && !children->empty()
+            ? std::any_of(children->begin(), children->end(),
+                          [](const zimTreeNode* child) { return child != nullptr && child->item.linked; })
+            : top->item.linked;
+    if (linked) shown.push_back(top);
   }
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const zimComposedRow row = Compose(*shown[i]);
+    const bool last = i + 1 == shown.size();
+    if (m_list.AddRow(row.text, static_cast<std::uint16_t>(row.imageBase + (last ? 1 : 0)), 0, shown[i]) < 0) break;
+  }
+  // The whole tree of linked data opens: categories, then their classes.
+  ExpandAll(zimImportItem::kCategoryGroup);
+  ExpandAll(zimImportItem::kClassGroup);
+  m_list.SendMessage(LB_SETCURSEL, static_cast<WPARAM>(-1));
+  ::SetFocus(m_list.GetSafeHwnd());
+  m_list.SendMessage(WM_SETREDRAW, 1);
+  ::InvalidateRect(m_list.GetSafeHwnd(), nullptr, TRUE);
 }
 
 void zimImportSummaryDialog::OnImport() { EndDialog(IDOK); }
@@ -333,7 +390,9 @@ void zimChooseOrCreateDialog::Refuse(std::uint16_t textId, int focus) {
 }
 
 bool zimChooseOrCreateDialog::EndsWithLostBook() {
-  if (m_sheet == nullptr || !m_sheet->IsLost()) return false;
+  // The sheet's connection test: the book gone, or no longer the finance
+  // program's, cancels the dialog.
+  if (m_sheet == nullptr || (!m_sheet->IsLost() && !m_sheet->IsConnectionLost())) return false;
   EndDialog(IDCANCEL);
   return true;
 }

@@ -14,6 +14,7 @@
 #include "foundation/zbsDate.h"
 #include "import/engine/zimImportRecord.h"
 #include "import/zcvImportService.h"
+#include "import/zimTreeList.h"
 #include "shell/framework/zafDialog.h"
 
 class zimSornellSession;
@@ -142,15 +143,23 @@ class zimImportSummaryDialog : public zafDialog {
   static constexpr std::uint16_t kIdsPellmarkEmpty = 24440;
   static constexpr std::uint16_t kIdsLedgroveEmpty = 24446;
 
+  // The list's id as the tree list knows it: not the All list, so that a
+  // business program's top-level rows show their names only.
+  static constexpr int kListControlId = 1001;
+
   zimImportSummaryDialog(zimSornellSession* session, const std::string& fileName, std::int32_t productKind,
                          afxWnd* parent = nullptr);
+  ~zimImportSummaryDialog() override;
   bool OnInitDialog() override;
-  // The rows of the linked data: category, then its items indented, each
-  // "name\tline\tamount".
+  // The rows of the linked data, fully expanded: each linked category (a
+  // business account with linked accounts under it), its linked classes and
+  // their items, as the tree list composes them.
   int GetRowCount() const;
 
  private:
   void Fill();
+  zimComposedRow Compose(const zimTreeNode& node) const;
+  void ExpandAll(std::uint32_t kind);
   void OnImport();
   void OnCancelButton();
   void OnChangeLinks();
@@ -160,6 +169,9 @@ class zimImportSummaryDialog : public zafDialog {
   zimSornellSession* m_session;
   std::string m_fileName;
   std::int32_t m_productKind;
+  HFONT m_font = nullptr;
+  zimTreeListBox m_list{nullptr};
+  zimColumnHeader m_header{nullptr};
 };
 
 // The Recategorize and Reclassify dialogs of the link sheet: a row of the

@@ -85,7 +85,9 @@ zbsStatus zimSornellSession::OpenDataFile(const std::string& name) {
 }
 
 void zimSornellSession::CloseDataFile() {
-  if (m_bridge == nullptr || !m_bridge->VerifyApplicationSession()) return;
+  // Closed also when the session no longer holds (the finance program
+  // closed, or the book went): the bridge forgets the book either way.
+  if (m_bridge == nullptr) return;
   m_bridge->CloseApplicationSession();
   if (m_bridge->VerifyApplicationSession()) m_bridge->CloseApplicationSession();
 }

@@ -15,11 +15,16 @@
 #include "import/zimSornellSession.h"
 #include "import/zimSornellTarget.h"
 #include "platform/afx/afxCmdTarget.h"
+#include "platform/afx/afxDC.h"
+#include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "platform/winsvc/winsvc.h"
+#include "shell/app/ztfApp.h"
 #include "shell/framework/zafIniSetting.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
+#include "toolkit/zwdPicture.h"
+#include "toolkit/zwdStatus.h"
 
 namespace {
 
@@ -30,6 +35,25 @@ constexpr std::uint16_t kShortTermSale = 321;
 constexpr std::uint16_t kLongTermSale = 323;
 // Category numbers below this are transfers between accounts.
 constexpr std::uint16_t kFirstCategory = 4096;
+
+// While the book is read again: "Updating information from financial
+// application" with a bar that follows the steps of the rebuild.
+class UpdateStatus {
+ public:
+  static constexpr std::uint16_t kIdsText = 24410;
+  static constexpr std::uint16_t kIdsCaption = 24411;
+  UpdateStatus() : m_window(kIdsText, ZSW_TEXT | ZSW_PROGRESS, kIdsCaption) {
+    m_window.SetProgressRange(100, ::GetSysColor(COLOR_BTNFACE), ::GetSysColor(COLOR_HIGHLIGHT));
+  }
+  void Step(int position) { m_window.SetProgress(position); }
+
+ private:
+  zwdStatusWindow m_window;
+};
+
+void ShowHelp(const char* topic) {
+  if (ztfApp* app = GetTaxApp()) (void)app->ShowHelpTopic(topic);  // 0: no topic shown, nothing to do
+}
 }  // namespace
 
 std::vector<zimLinkLineRow> zimLinkLineRows(const zimTaxLineTable& table) {
@@ -49,21 +73,85 @@ std::vector<zimLinkLineRow> zimLinkLineRows(const zimTaxLineTable& table) {
 
 // --- the Link dialog -----------------------------------------------------------------
 
+void zimLineListBox::MeasureItem(MEASUREITEMSTRUCT* item) {
+  if (item != nullptr) item->itemHeight = item->itemData != 0 ? kRowHeight : kNoRowHeight;
+}
+
+void zimLineListBox::DrawItem(DRAWITEMSTRUCT* item) {
+  if (item == nullptr || static_cast<int>(item->itemID) < 0) return;
+  HDC dc = item->hDC;
+  const RECT& rect = item->rcItem;
+  if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0) {
+    std::string text;
+    const LRESULT length = SendMessage(LB_GETTEXTLEN, item->itemID);
+    if (length > 0 && length < 4096) {
+      text.resize(static_cast<std::size_t>(length) + 1);
+      SendMessage(LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text.data()));
+      text.resize(std::strlen(text.c_str()));
+    }
+    const bool selected = (item->itemState & ODS_SELECTED) != 0;
+    ::FillRect(dc, &rect, ::GetSysColorBrush(COLOR_WINDOW));
+    // The picture, white left out; a picture that cannot be had leaves its
+    // room empty.
+    int x = rect.left;
+    zbsStatus status = 0;
+    zwdPicture picture(&status, static_cast<std::uint16_t>(item->itemData), afxGetResourceHandle());
+    if (status == 0 && picture.GetWidth() > 0) {
+      afxDC target;
+      if (target.Attach(dc)) {
+        const int top = rect.top + (rect.bottom - rect.top - picture.GetHeight()) / 2;
+        (void)picture.DrawAt(&target, x, top, true, RGB(255, 255, 255));  // a failed picture leaves its room empty
+        (void)target.Detach();  // the caller's DC
+      }
+      x += picture.GetWidth();
+    }
+    // The name (the list keeps lines indented; the picture indents them).
+    const std::size_t start = text.find_first_not_of(' ');
+    const std::size_t tab = text.find('\t');
+    const std::string name = start == std::string::npos ? std::string() : text.substr(start, tab == std::string::npos ? tab : tab - start);
+    // The dialog's font, as the list was given it.
+    const auto font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+    HGDIOBJ oldFont = font != nullptr ? ::SelectObject(dc, font) : nullptr;
+    const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColor = ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+    RECT nameRect{x + kNameGap, rect.top, rect.right, rect.bottom};
+    ::DrawText(dc, name.c_str(), static_cast<int>(name.size()), &nameRect,
+               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (tab != std::string::npos) {
+      const std::string after = text.substr(tab + 1);
+      if (!selected && !after.empty() && after.front() == '-') ::SetTextColor(dc, RGB(255, 0, 0));
+      RECT amount{rect.left + 100, rect.top, rect.left + 500, rect.bottom};
+      ::DrawText(dc, after.c_str(), static_cast<int>(after.size()), &amount,
+                 DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    ::SetTextColor(dc, oldColor);
+    ::SetBkMode(dc, oldMode);
+    if (oldFont != nullptr) ::SelectObject(dc, oldFont);
+    if (selected) ::InvertRect(dc, &rect);
+  }
+  if ((item->itemAction & ODA_FOCUS) != 0) ::DrawFocusRect(dc, &rect);
+}
+
 AFX_BEGIN_MESSAGE_MAP(zimLinkLineDialog, zafDialog)
 AFX_ON_COMMAND(zimLinkLineDialog::kLink, OnLink)
 AFX_ON_COMMAND(zimLinkLineDialog::kExpand, OnExpand)
 AFX_ON_COMMAND(zimLinkLineDialog::kCollapse, OnCollapse)
+AFX_ON_COMMAND(zimLinkLineDialog::kHelp, OnHelp)
 AFX_ON_CONTROL(LBN_SELCHANGE, zimLinkLineDialog::kList, OnSelection)
 AFX_ON_CONTROL(LBN_DBLCLK, zimLinkLineDialog::kList, OnDoubleClick)
 AFX_END_MESSAGE_MAP()
 
-zimLinkLineDialog::zimLinkLineDialog(const zimTaxLineTable* table, afxWnd* parent)
-    : zafDialog(kTemplate, parent), m_table(table) {}
+zimLinkLineDialog::zimLinkLineDialog(const zimTaxLineTable* table, afxWnd* parent, zimSornellSheet* sheet)
+    : zafDialog(kTemplate, parent), m_table(table), m_sheet(sheet) {}
+
+void zimLinkLineDialog::OnHelp() { ShowHelp(m_sheet == nullptr || m_sheet->IsPersonal() ? kPellmarkHelp : kLedgroveHelp); }
 
 bool zimLinkLineDialog::OnInitDialog() {
   zafDialog::OnInitDialog();
   if (m_table != nullptr) m_rows = zimLinkLineRows(*m_table);
   m_collapsed.assign(m_rows.size(), false);
+  // The list draws each row's picture; its rows are the pictures' height.
+  if (m_list.SubclassDlgItem(kList, this)) m_list.SendMessage(LB_SETITEMHEIGHT, 0, zimLineListBox::kRowHeight);
   ShowRows(0);
   ::SetFocus(::GetDlgItem(m_hWnd, kList));
   return false;
@@ -86,7 +174,12 @@ void zimLinkLineDialog::ShowRows(std::size_t selected) {
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
     if (m_rows[i].form) hidden = m_collapsed[i];
     if (!m_rows[i].form && hidden) continue;
-    if (::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m_rows[i].text.c_str())) < 0) break;
+    const LRESULT at = ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m_rows[i].text.c_str()));
+    if (at < 0) break;
+    const std::uint16_t picture = !m_rows[i].form  ? zimLineListBox::kLineImage
+                                  : m_collapsed[i] ? zimLineListBox::kFormCollapsedImage
+                                                   : zimLineListBox::kFormExpandedImage;
+    ::SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), picture);
     if (i == selected) selectedAt = static_cast<LRESULT>(m_shown.size());
     m_shown.push_back(i);
   }
@@ -106,6 +199,11 @@ void zimLinkLineDialog::OnSelection() {
 }
 
 void zimLinkLineDialog::SetCollapsed(bool collapsed) {
+  // The book gone meanwhile: the dialog is cancelled and the sheet ends.
+  if (m_sheet != nullptr && m_sheet->IsConnectionLost()) {
+    EndDialog(IDCANCEL);
+    return;
+  }
   const zimLinkLineRow* row = ShownRow(::SendDlgItemMessage(m_hWnd, kList, LB_GETCURSEL, 0, 0));
   if (row == nullptr || !row->form) return;
   const auto at = static_cast<std::size_t>(row - m_rows.data());
@@ -124,6 +222,11 @@ void zimLinkLineDialog::OnDoubleClick() {
 }
 
 void zimLinkLineDialog::OnLink() {
+  // The book gone meanwhile: the dialog is cancelled and the sheet ends.
+  if (m_sheet != nullptr && m_sheet->IsConnectionLost()) {
+    EndDialog(IDCANCEL);
+    return;
+  }
   const zimLinkLineRow* row = ShownRow(::SendDlgItemMessage(m_hWnd, kList, LB_GETCURSEL, 0, 0));
   if (row == nullptr || row->form) return;
   const std::uint16_t code = row->code;
@@ -148,6 +251,7 @@ AFX_ON_CONTROL_RANGE(LBN_DBLCLK, 1000, 1002, OnDoubleClick)
 AFX_ON_COMMAND(zimSornellPage::kLink, OnLink)
 AFX_ON_COMMAND(zimSornellPage::kUnlink, OnUnlink)
 AFX_ON_CONTROL_RANGE(LBN_SELCHANGE, 1000, 1002, OnListSelection)
+AFX_ON_COMMAND_RANGE(1081, 1083, OnHelp)
 AFX_END_MESSAGE_MAP()
 
 zimSornellPage::zimSornellPage(zimSornellSheet* sheet, UINT templateId, UINT captionId, Shows shows, int listId)
@@ -185,6 +289,7 @@ bool zimSornellPage::OnInitDialog() {
                          RECT{list.left - 1, list.top - height, list.right + 1, list.top}, m_hWnd, zimColumnHeader::kId))
     ::MessageBeep(MB_ICONEXCLAMATION);  // the list shows without its titles
   BuildList();
+  if (m_shows == Shows::kAll) ::SetFocus(m_list.GetSafeHwnd());
   return true;
 }
 
@@ -214,6 +319,9 @@ void zimSornellPage::SetSourceTexts() {
     HWND control = ::GetDlgItem(m_hWnd, text.control);
     if (id != 0 && control != nullptr) ::SetWindowText(control, zafLoadText(id).c_str());
   }
+  // Without GnuCash the book cannot be opened: the explanation beside the
+  // grey button says why.
+  if (zimSornellSheet::FindGnuCash().empty()) ::SetDlgItemText(m_hWnd, kZoomText, zafLoadText(kIdsNoGnuCash).c_str());
 }
 
 bool zimSornellPage::OnSetActive() {
@@ -379,16 +487,34 @@ void zimSornellPage::ReduceSelection() {
   }
 }
 
-void zimSornellPage::OnSelectionChange() {
-  const bool rows = RowCount() > 0;
-  // Categories link whole; transactions of a category move to another one.
-  const bool some = !SelectedCategories().empty() || HasSelectedTransaction();
-  ::EnableWindow(::GetDlgItem(m_hWnd, kLink), some);
-  ::EnableWindow(::GetDlgItem(m_hWnd, kUnlink), some);
-  ::EnableWindow(::GetDlgItem(m_hWnd, kPrint), rows);
-  ::EnableWindow(::GetDlgItem(m_hWnd, kZoom), m_sheet->IsPersonal() && CaretLeaf() != nullptr);
-  ::EnableWindow(::GetDlgItem(m_hWnd, kExpand), !SelectedGroups(false).empty());
-  ::EnableWindow(::GetDlgItem(m_hWnd, kCollapse), !SelectedGroups(true).empty());
+void zimSornellPage::OnSelectionChange() { UpdateButtons(); }
+
+void zimSornellPage::UpdateButtons() {
+  const int caret = RowCount() > 0 ? static_cast<int>(m_list.SendMessage(LB_GETCARETINDEX)) : -1;
+  const zimTreeRow* row = caret >= 0 && caret < RowCount() ? RowAt(caret) : nullptr;
+  const bool rows = row != nullptr;
+  auto enable = [this](int id, bool on) { ::EnableWindow(::GetDlgItem(m_hWnd, id), on ? TRUE : FALSE); };
+  const bool personal = m_sheet->IsPersonal();
+  // A business account with accounts under it is linked through them.
+  const zimTreeNode::Children* children = row != nullptr && row->node != nullptr ? row->node->GetChildren() : nullptr;
+  const bool parentAccount = !personal && children != nullptr && !children->empty();
+  const bool linked = row != nullptr && row->node != nullptr && row->node->item.linked;
+  enable(kLink, rows && !parentAccount);
+  enable(kUnlink, rows && !parentAccount && linked);
+  enable(kPrint, rows);
+  const bool group = rows && row->state != zimTreeRow::kLeaf;
+  enable(kExpand, group && !row->IsExpanded());
+  enable(kCollapse, group && row->IsExpanded());
+  const bool canOpen = !zimSornellSheet::FindGnuCash().empty();
+  enable(kZoom, canOpen && rows && (!personal || CaretLeaf() != nullptr));
+}
+
+bool zimSornellPage::Connected() { return m_sheet->CheckConnection(); }
+
+void zimSornellPage::OnHelp(UINT id) {
+  for (std::size_t i = 0; i < std::size(kHelpButtons); ++i)
+    if (kHelpButtons[i] == static_cast<int>(id))
+      return ShowHelp(m_sheet->IsPersonal() ? kPellmarkHelp[i] : kLedgroveHelp[i]);
 }
 
 const zimTreeNode* zimSornellPage::CaretLeaf() const {
@@ -399,13 +525,19 @@ const zimTreeNode* zimSornellPage::CaretLeaf() const {
 
 void zimSornellPage::OnZoom() {
   zimSornellSession* session = m_sheet->GetSession();
-  if (!m_sheet->IsPersonal() || session == nullptr || session->GetBridge() == nullptr) return;
+  if (session == nullptr || !Connected()) return;
+  const std::string gnucash = zimSornellSheet::FindGnuCash();
+  if (gnucash.empty()) {
+    UpdateButtons();  // GnuCash went since the buttons were set
+    return;
+  }
   const std::string section = zafLoadText(kIdsSection);
   const std::string key = zafLoadText(kIdsNoZoomInfoKey);
   zafIniSetting setting("", section.c_str(), key.c_str());
   if (setting.GetLength() == 0 || std::string(setting.GetText()) != "1") {
     std::uint16_t dontShow = 0;
-    (void)Tell(kIdsZoomInfo, MB_OK | MB_ICONINFORMATION, &dontShow);  // a note: OK is its only answer
+    (void)Tell(m_sheet->IsPersonal() ? kIdsZoomInfo : kIdsLedgroveZoomInfo, MB_OK | MB_ICONINFORMATION,
+               &dontShow);  // a note: OK is its only answer
     if ((dontShow & 1) != 0) {
       setting.SetNumber(1);
       (void)setting.Write();  // only the note shows again next time
@@ -413,7 +545,20 @@ void zimSornellPage::OnZoom() {
   }
   // The note ran a modal loop: the sheet may have ended meanwhile.
   if (!StillShown()) return;
-  if (const zimTreeNode* leaf = CaretLeaf(); leaf != nullptr)
+  // GnuCash is given the book as its one argument, with no shell between,
+  // and as a full path, so that no book name reads as one of its options.
+  std::error_code error;
+  const std::string book = std::filesystem::absolute(m_sheet->GetFileName(), error).string();
+  if (error || book.empty() || book.front() != '/') return;
+  BeginWaitCursor();
+  const UINT started = wsRunProgram({gnucash, book});
+  EndWaitCursor();
+  if (started <= 31) {
+    (void)Tell(kIdsGnuCashNotStarted, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  const zimTreeNode* leaf = m_sheet->IsPersonal() ? CaretLeaf() : nullptr;
+  if (leaf != nullptr && session->GetBridge() != nullptr)
     session->GetBridge()->ZoomToItem(leaf->item.itemNumber, leaf->item.secondNumber, leaf->item.reference);
 }
 
@@ -428,6 +573,7 @@ void zimSornellPage::Collapse(int index) {
 }
 
 void zimSornellPage::OnExpand() {
+  if (!Connected()) return;
   // From the last row up, so that the rows above keep their places.
   const std::vector<int> groups = SelectedGroups(false);
   for (auto at = groups.rbegin(); at != groups.rend(); ++at) Expand(*at);
@@ -435,6 +581,7 @@ void zimSornellPage::OnExpand() {
 }
 
 void zimSornellPage::OnCollapse() {
+  if (!Connected()) return;
   const std::vector<int> groups = SelectedGroups(true);
   for (auto at = groups.rbegin(); at != groups.rend(); ++at) Collapse(*at);
   ::SetFocus(m_list.GetSafeHwnd());
@@ -442,6 +589,7 @@ void zimSornellPage::OnCollapse() {
 }
 
 void zimSornellPage::OnDoubleClick(UINT) {
+  if (!Connected()) return;
   const int caret = static_cast<int>(m_list.SendMessage(LB_GETCARETINDEX));
   const zimTreeRow* row = caret >= 0 && caret < RowCount() ? RowAt(caret) : nullptr;
   if (row == nullptr || row->state == zimTreeRow::kLeaf) return;
@@ -531,13 +679,17 @@ std::uint16_t zimSornellPage::RefusalText(const zimImportItem& item, bool person
   return 0;
 }
 
-void zimSornellPage::OnImport() { m_sheet->PressButton(PSBTN_OK); }
+void zimSornellPage::OnImport() {
+  if (Connected()) m_sheet->PressButton(PSBTN_OK);
+}
 
 void zimSornellPage::OnPrint() {
+  if (!Connected()) return;
   zimReportPrintSession::Report report;
   char caption[128] = {};
   ::GetWindowText(m_hWnd, caption, sizeof caption);
-  report.title = zafLoadText(zimSornellSheet::kIdsCaption) + " - " + caption;
+  const auto shows = static_cast<std::size_t>(m_shows);
+  report.title = zafLoadText(m_sheet->IsPersonal() ? kPellmarkTitles[shows] : kLedgroveTitles[shows]);
   report.personal = m_sheet->IsPersonal();
   report.dataFile = m_sheet->GetFileName();
   if (report.personal) {
@@ -552,10 +704,19 @@ void zimSornellPage::OnPrint() {
   report.formSet = m_sheet->GetFormSetName();
   report.returnFile = m_sheet->GetReturnFile();
   report.columns = m_header.GetTitles();
-  // The rows as the list shows them, each level indented.
+  // The rows as the list draws them, at its columns, scaled on the printer
+  // by the list's font against the printer's.
   for (int i = 0; i < RowCount(); ++i)
-    if (const zimTreeRow* row = RowAt(i); row != nullptr)
-      report.rows.push_back(std::string(static_cast<std::size_t>(row->level) * 4, ' ') + row->text);
+    if (const zimTreeRow* row = RowAt(i); row != nullptr) report.rows.push_back(*row);
+  report.positions = m_list.GetColumns().GetPositions();
+  report.allList = m_listId == zimTreeListBox::kAllListId;
+  if (HDC screen = ::GetDC(m_list.GetSafeHwnd())) {
+    HGDIOBJ old = ::SelectObject(screen, reinterpret_cast<HGDIOBJ>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0)));
+    TEXTMETRIC metrics;
+    if (::GetTextMetrics(screen, &metrics)) report.screenAspectX = static_cast<int>(metrics.tmDigitizedAspectX);
+    if (old != nullptr) ::SelectObject(screen, old);
+    ::ReleaseDC(m_list.GetSafeHwnd(), screen);
+  }
   zimReportPrintSession session(std::move(report));
   const zbsStatus status = session.Print(caption, m_hWnd);
   if (status != 0 && status != zbs::kCancelled) ::MessageBeep(MB_ICONEXCLAMATION);  // not printed
@@ -624,7 +785,8 @@ void zimSornellPage::OnUnlink() { Change(false); }
 
 void zimSornellPage::Change(bool link) {
   zimSornellSession* session = m_sheet->GetSession();
-  if (session == nullptr || (SelectedCategories().empty() && !HasSelectedTransaction())) return;
+  if (session == nullptr || !Connected()) return;
+  if ( (SelectedCategories().empty() && !HasSelectedTransaction())) return;
   // What the change needs of the selection is taken now, before any box:
   // the book may be read again (and the list rebuilt) while one shows.
   const std::vector<const zimTreeNode*> nodes = CollectSelectedItems();
@@ -648,14 +810,21 @@ void zimSornellPage::Change(bool link) {
   }
   std::uint16_t line = 0;
   if (link) {
-    zimLinkLineDialog dialog(session->GetTaxLines(), this);
-    if (m_sheet->RunChild(dialog) != IDOK || !StillShown()) return;
+    zimLinkLineDialog dialog(session->GetTaxLines(), this, m_sheet);
+    const INT_PTR answer = m_sheet->RunChild(dialog);
+    // A dialog cancelled for a lost book ends the sheet.
+    if (answer != IDOK && StillShown()) (void)m_sheet->CheckConnection();
+    if (answer != IDOK || !StillShown()) return;
     line = dialog.GetChosenLine();
   }
   // The business program links its accounts one by one.
   if (!m_sheet->IsPersonal()) return Relink(categories, line);
   zimSornellLinks links(m_sheet, this, [this] { return StillShown(); });
-  if (!(link ? links.Link(category, count, items, line) : links.Unlink(category, count, items)) || !StillShown()) return;
+  if (!(link ? links.Link(category, count, items, line) : links.Unlink(category, count, items)) || !StillShown()) {
+    // A dialog cancelled for a lost book ends the sheet.
+    if (StillShown()) (void)m_sheet->CheckConnection();
+    return;
+  }
   Reread();
 }
 
@@ -673,8 +842,13 @@ void zimSornellPage::Relink(const std::vector<std::uint16_t>& categories, std::u
 void zimSornellPage::Reread() {
   // The view is taken before the read: the rows show the old tree's nodes.
   const View view = SaveView();
+  UpdateStatus status;
+  ClearList();
+  status.Step(10);
   (void)m_sheet->GetSession()->Refresh();  // a book that cannot be read again shows an empty list
+  status.Step(60);
   Rebuild(view);
+  status.Step(100);
 }
 
 // --- the Setup tab -------------------------------------------------------------------
@@ -682,6 +856,7 @@ void zimSornellPage::Reread() {
 AFX_BEGIN_MESSAGE_MAP(zimSetupPage, zwdSheetPage)
 AFX_ON_COMMAND(zimSetupPage::kImport, OnImport)
 AFX_ON_COMMAND(zimSetupPage::kChangeFile, OnChangeFile)
+AFX_ON_COMMAND(zimSetupPage::kHelp, OnHelp)
 AFX_END_MESSAGE_MAP()
 
 zimSetupPage::zimSetupPage(zimSornellSheet* sheet) : zwdSheetPage(sheet, kTemplate, 0), m_sheet(sheet) {}
@@ -720,7 +895,11 @@ bool zimSetupPage::OnKillActive() {
   return true;
 }
 
-void zimSetupPage::OnImport() { m_sheet->EndDialog(IDOK); }
+void zimSetupPage::OnImport() {
+  if (m_sheet->CheckConnection()) m_sheet->EndDialog(IDOK);
+}
+
+void zimSetupPage::OnHelp() { ShowHelp(kHelpTopic); }
 
 void zimSetupPage::OnChangeFile() {
   zimSornellSession* session = m_sheet->GetSession();
@@ -761,14 +940,39 @@ void zimSornellSheet::RefreshFromBook() {
   if (m_session == nullptr) return;
   auto* page = dynamic_cast<zimSornellPage*>(GetActivePage());
   const zimSornellPage::View view = page != nullptr ? page->SaveView() : zimSornellPage::View{};
-  m_session->End();
-  if (m_session->OpenTaxSession() != 0 || m_session->OpenDataFile(m_fileName) != 0 || !m_session->Refresh()) {
+  bool read = false;
+  {
+    UpdateStatus status;
     if (page != nullptr) page->ClearList();
-    EndLost();
-    return;
+    status.Step(10);
+    m_session->End();
+    read = m_session->OpenTaxSession() == 0 && m_session->OpenDataFile(m_fileName) == 0 && m_session->Refresh();
+    status.Step(60);
+    if (read && page != nullptr) page->Rebuild(view);
+    status.Step(100);
   }
-  if (page != nullptr) page->Rebuild(view);
+  if (!read) EndLost();
 }
+
+bool zimSornellSheet::IsConnectionLost() const {
+  zimBridgeDll* bridge = m_session != nullptr ? m_session->GetBridge() : nullptr;
+  if (bridge == nullptr || !bridge->VerifyApplicationSession()) return true;
+  std::string current;
+  if (m_session->GetCurrentFileName(&current) != 0) return true;  // a name that cannot be read differs
+  return current.size() != m_fileName.size() ||
+         !std::equal(current.begin(), current.end(), m_fileName.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+bool zimSornellSheet::CheckConnection() {
+  if (m_lost) return false;
+  if (!IsConnectionLost()) return true;
+  EndLost();
+  return false;
+}
+
+std::string zimSornellSheet::FindGnuCash() { return wsFindProgramOnPath("gnucash"); }
 
 void zimSornellSheet::EndLost() {
   m_lost = true;
@@ -842,14 +1046,14 @@ zbsStatus zimSornellSheet::Run() {
   if (!IsPersonal()) {
     zbsStatus status = 0;
     std::unique_ptr<zimSetupPage> setup = zbs::New<zimSetupPage>(&status, this);
-    if (setup == nullptr || !AddOwnedPage(setup.get())) return status != 0 ? status : zbsStatus{zbs::kNoMemory};
+    if (setup == nullptr || !AddOwnedPage(setup.get())) return zim::kSheetPageNotAdded;
     (void)setup.release();  // the sheet owns it now
   }
   for (const Page& page : pages) {
     zbsStatus status = 0;
     std::unique_ptr<zimSornellPage> made =
         zbs::New<zimSornellPage>(&status, this, page.templateId, page.captionId, page.shows, page.listId);
-    if (made == nullptr || !AddOwnedPage(made.get())) return status != 0 ? status : zbsStatus{zbs::kNoMemory};
+    if (made == nullptr || !AddOwnedPage(made.get())) return zim::kSheetPageNotAdded;
     (void)made.release();  // the sheet owns it now
   }
   const INT_PTR result = DoModal();

@@ -10,9 +10,10 @@
 // program links whole categories: a selection of some of a category's
 // transactions moves them to another category first, and a line of a form
 // of several copies asks for a class (zimSornellLinks); every box and
-// dialog of a change runs through the sheet. Zoom asks the personal
-// program to show the caret's transaction; the business program's window
-// is never found here, so its Zoom stays grey.
+// dialog of a change runs through the sheet. Zoom (a business book's Go
+// to) opens the book in GnuCash where GnuCash is installed, and is grey
+// with the reason beside it where it is not. Each command first checks
+// that the book is still there and still the finance program's.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,26 @@ struct zimLinkLineRow {
 };
 std::vector<zimLinkLineRow> zimLinkLineRows(const zimTaxLineTable& table);
 
+// The Link to Tax Form/Line list: each row's picture (a form expanded or
+// collapsed, a line) at its left edge, white left out, and its name 5
+// pixels right of it; a text after a tab is drawn right-aligned between
+// x = 100 and 500, red when it starts with "-" and the row is not
+// selected. A selected row is drawn inverted. Each row's picture id is its
+// item data.
+class zimLineListBox : public afxListBox {
+ public:
+  static constexpr std::uint16_t kFormExpandedImage = 24200;
+  static constexpr std::uint16_t kFormCollapsedImage = 24202;
+  static constexpr std::uint16_t kLineImage = 24204;
+  // Rows are the form pictures' height; without a row, 40 pixels.
+  static constexpr int kRowHeight = 19;
+  static constexpr int kNoRowHeight = 40;
+  static constexpr int kNameGap = 5;
+
+  void DrawItem(DRAWITEMSTRUCT* item) override;
+  void MeasureItem(MEASUREITEMSTRUCT* item) override;
+};
+
 class zimLinkLineDialog : public zafDialog {
   AFX_DECLARE_MESSAGE_MAP()
 
@@ -54,7 +75,14 @@ class zimLinkLineDialog : public zafDialog {
   static constexpr int kCollapse = 1006;
   static constexpr std::uint16_t kIdsScheduleD = 24371;
 
-  explicit zimLinkLineDialog(const zimTaxLineTable* table, afxWnd* parent = nullptr);
+  static constexpr int kHelp = 1009;
+  static constexpr const char* kPellmarkHelp = "Scr8655";
+  static constexpr const char* kLedgroveHelp = "Scr8668";
+
+  // The sheet (may be null) is asked for the connection before a link and
+  // tells which program's help screen Help shows.
+  explicit zimLinkLineDialog(const zimTaxLineTable* table, afxWnd* parent = nullptr,
+                             zimSornellSheet* sheet = nullptr);
   bool OnInitDialog() override;
   std::uint16_t GetChosenLine() const { return m_chosen; }
 
@@ -71,8 +99,11 @@ class zimLinkLineDialog : public zafDialog {
   void OnCollapse();
   void OnDoubleClick();
   void SetCollapsed(bool collapsed);
+  void OnHelp();
 
   const zimTaxLineTable* m_table;
+  zimSornellSheet* m_sheet;
+  zimLineListBox m_list;
   std::vector<zimLinkLineRow> m_rows;
   std::vector<bool> m_collapsed;
   std::vector<std::size_t> m_shown;
@@ -96,7 +127,20 @@ class zimSornellPage : public zwdSheetPage {
   static constexpr int kFileText = 1012;
   static constexpr int kPrint = 1008;
   static constexpr int kZoom = 1004;
+  // The explanation beside Zoom, which tells why Zoom is grey.
+  static constexpr int kZoomText = 1034;
+  // Each list page's Help button, by the list it shows (All, Linked,
+  // Unlinked), and its help screens for each program.
+  static constexpr int kHelpButtons[] = {1081, 1082, 1083};
+  static constexpr const char* kPellmarkHelp[] = {"Scr8653", "Scr8654", "Scr8650"};
+  static constexpr const char* kLedgroveHelp[] = {"Scr8673", "Scr8671", "Scr8672"};
+  // The printed list's title by the list shown: personal, business.
+  static constexpr std::uint16_t kPellmarkTitles[] = {24315, 24316, 24317};
+  static constexpr std::uint16_t kLedgroveTitles[] = {24319, 24320, 24321};
   static constexpr std::uint16_t kIdsZoomInfo = 24373;
+  static constexpr std::uint16_t kIdsLedgroveZoomInfo = 24407;
+  static constexpr std::uint16_t kIdsNoGnuCash = 24458;
+  static constexpr std::uint16_t kIdsGnuCashNotStarted = 24459;
   static constexpr std::uint16_t kIdsNoZoomInfoKey = 24374;
   // The column titles above the list (the business program's name and
   // count columns have titles of their own).
@@ -162,9 +206,20 @@ class zimSornellPage : public zwdSheetPage {
   void OnCollapse();
   void OnDoubleClick(UINT id);
   void OnPrint();
-  // Zoom: the personal program shows the caret's transaction (after the
-  // note on coming back, until its Don't show box is ticked).
+  void OnHelp(UINT id);
+  // Zoom: GnuCash opens the book (after the note on coming back, until its
+  // Don't show box is ticked); the personal program is also asked to show
+  // the caret's transaction.
   void OnZoom();
+  // The buttons as the caret row allows: Link for any row (not for a
+  // business account with accounts under it), Unlink for a linked one,
+  // Expand for a collapsed group, Collapse for an expanded one, Zoom for a
+  // transaction of the personal program or any business row, and only
+  // where GnuCash can open the book.
+  void UpdateButtons();
+  // Whether the book is still the finance program's; when not, the sheet
+  // ends and the command does nothing.
+  bool Connected();
   // The transaction of the caret row, or null.
   const zimTreeNode* CaretLeaf() const;
   void OnLink();
@@ -244,9 +299,12 @@ class zimSetupPage : public zwdSheetPage {
   bool OnInitDialog() override;
   // Only that the dates parse is checked; the tab changes in any case.
   bool OnKillActive() override;
+  static constexpr int kHelp = 1085;
+  static constexpr const char* kHelpTopic = "Scr8674";
 
  private:
   void ShowFile();
+  void OnHelp();
   void OnImport();
   void OnChangeFile();
 
@@ -270,7 +328,9 @@ class zimSornellSheet : public zwdButtonSheet {
   zimSornellSheet(zimSornellSession* session, const std::string& fileName);
   // 0 closed with Import, zim::kImportCancelled with Cancel,
   // zim::kConnectionLost when the book could not be read again after a
-  // return to the program, zbs::kNoMemory when a page cannot be made.
+  // return to the program or a command found it gone,
+  // zim::kSheetPageNotAdded when a page cannot be made or added (the sheet
+  // is not shown).
   ZBS_NODISCARD zbsStatus Run();
   zimSornellSession* GetSession() const { return m_session; }
   // The return's side of the printed report's heading.
@@ -289,6 +349,15 @@ class zimSornellSheet : public zwdButtonSheet {
   // Whether the book could not be read again: the sheet is ending, and a
   // handler back from a box or dialog leaves the list alone.
   bool IsLost() const { return m_lost; }
+  // Whether the finance program no longer holds the sheet's book: it
+  // closed, the book is gone, or another book is its current one.
+  bool IsConnectionLost() const;
+  // The connection test a command starts with: false (and the sheet
+  // ending, a page's box or dialog first) when it is lost.
+  bool CheckConnection();
+  // The GnuCash program that opens the book, or empty when it is not
+  // installed.
+  static std::string FindGnuCash();
   // The system menu's Close is grey while the sheet shows (its pages call
   // it as they start); Alt+F4 and Escape still cancel the sheet.
   void GreyClose();

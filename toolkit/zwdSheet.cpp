@@ -286,6 +286,16 @@ bool zwdSheetPage::PreTranslateMessage(MSG* msg) {
   if (msg != nullptr && ((msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) ||
                          (msg->message == WM_SYSKEYDOWN && msg->wParam == VK_F4 && (msg->lParam & kAltDown) != 0)))
     return false;
+  // Enter in a page's box or list presses the sheet's default button
+  // (Finish, Next, the chooser's Create), which only the sheet knows: the
+  // page's own dialog has none and would swallow the key. A push button
+  // with the focus, and a control that takes Enter itself, keep it.
+  if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+    HWND focus = ::GetFocus();
+    const LRESULT code =
+        focus != nullptr ? ::SendMessage(focus, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) : 0;
+    if ((code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_WANTMESSAGE)) == 0) return false;
+  }
   return afxPropertyPage::PreTranslateMessage(msg);
 }
 

@@ -21,8 +21,11 @@
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfFormSetQuery.h"
 #include "returnmodel/model/ztfTaxReturn.h"
+#include "shell/app/ztfApp.h"
 #include "shell/app/ztfIdleCalc.h"
+#include "shell/app/ztpEntryTable.h"
 #include "shell/framework/zafMessageBox.h"
 
 namespace {
@@ -45,6 +48,23 @@ bool MayBeFiled(zbsStatus* status, zefFiledReturnCheck& check, zefFilingDocument
   ztfFormSetBase* formSet = document.FindFormSet(&loaded, name);
   if (formSet == nullptr) return false;
   return check.Run(status, formSet) == 0 && *status == 0;
+}
+
+// The definition's check: it names the filing box (library block 4180),
+// so that its return can be filed electronically.
+bool PassesCheck(zfdFormDefSet* definition) {
+  if (definition == nullptr) return false;
+  ztfFormSetQuery query(definition);
+  zbsStatus status = 0;
+  return query.HasKeyPair4180(&status) != 0 && status == 0;
+}
+
+// The errors the forms' checks found in the form set (the application's
+// entry table); none without an application.
+std::uint16_t CountEntryErrors(ztfFormSetBase* formSet) {
+  ztfApp* app = GetTaxApp();
+  ztpEntryTable* table = app != nullptr ? app->GetEntryTable() : nullptr;
+  return table != nullptr && formSet != nullptr ? table->CountWithin(formSet) : 0;
 }
 
 void Show(const std::string& text, std::uint16_t caption = kNoStringId) {
@@ -89,6 +109,8 @@ zbsStatus zcmEFileSendStep::ListChoices(zefFilingDocument& document, std::vector
   zbsStatus status = 0;
   const bool federalFileable = MayBeFiled(&status, check, document, federal);
   if (status != 0) return status;
+  // The federal return alone only when its definition's check passes too.
+  const bool federalAlone = federalFileable && PassesCheck(library->FindForm(federal.c_str()));
   std::vector<Choice> joined;
   std::vector<Choice> alone;
   auto describe = [&](std::uint32_t kind, const std::string& state) {
@@ -103,6 +125,7 @@ zbsStatus zcmEFileSendStep::ListChoices(zefFilingDocument& document, std::vector
     for (std::uint16_t i = 0; i < library->GetFormSetCount(); ++i) {
       zfdFormDefSet* definition = library->GetFormSet(i);
       if (definition == nullptr || !definition->HasFlag(zefFiledReturnCheck::kStateFlag)) continue;
+      if (!PassesCheck(definition)) continue;
       const std::string name = definition->GetName();
       zbsStatus checked = 0;
       if (ret->FindFormSet(name.c_str()) != nullptr && !MayBeFiled(&checked, check, document, name)) continue;
@@ -117,7 +140,7 @@ zbsStatus zcmEFileSendStep::ListChoices(zefFilingDocument& document, std::vector
       alone.push_back(describe(ztrFilingStepRecord::kSecondOnly, name));
     }
     out->insert(out->end(), joined.begin(), joined.end());
-    if (federalFileable) out->push_back(describe(ztrFilingStepRecord::kFirstOnly, std::string()));
+    if (federalAlone) out->push_back(describe(ztrFilingStepRecord::kFirstOnly, std::string()));
     out->insert(out->end(), alone.begin(), alone.end());
   });
   return status;
@@ -127,6 +150,10 @@ zbsStatus zcmEFileSendStep::FillChoices() {
   HWND list = FindControl(kList);
   ztfDocument* tax = ztrPrintStepDocument();
   if (list == nullptr || tax == nullptr) return ztr::kNoDocument;
+  // Pending calculations finish first: the checks read the returns' values.
+  zbsStatus waited = 0;
+  CalcBusyWait(&waited, kBusyWaitThreshold, kIdsCompletingCalculations, kBusyWaitMinimumMs);
+  if (waited != 0) return waited;
   zefTaxDocumentFiling document(tax);
   if (zbsStatus status = ListChoices(document, &m_choices); status != 0) return status;
   // The choice the return keeps.
@@ -276,6 +303,15 @@ std::uint16_t zcmEFileSendStep::FileReturn(zefFilingDocument& document, bool* fi
     progress.SetTitle(zefProductText(kIdsTitleCheck));
     progress.SetStatusLine(document.GetPathName());
   }
+  // The review before filing: the bar follows it.
+  {
+    std::vector<std::string> names;
+    if (state == zefFiling::kFederalOnly || state == zefFiling::kFederalAndState) names.push_back(federal);
+    if (state == zefFiling::kStateOnly || state == zefFiling::kFederalAndState) names.push_back(stateName);
+    std::uint16_t reviewed = 0;
+    if (!RunFilingReview(document, names, shown ? &zcmEFileProgress : nullptr, &CountEntryErrors, &reviewed))
+      return reviewed;
+  }
   // The names this filing sends.
   zbsStatus status = 0;
   zefEntityConversionList* sent = GetOrCreateConversionList(&status, ret);
@@ -328,4 +364,31 @@ std::uint16_t zcmEFileSendStep::FileReturn(zefFilingDocument& document, bool* fi
   }
   filing.document = nullptr;
   return followUp;
+}
+
+bool zcmEFileSendStep::RunFilingReview(zefFilingDocument& document, const std::vector<std::string>& names,
+                                       void (*progress)(std::uint32_t, std::uint32_t),
+                                       std::uint16_t (*countErrors)(ztfFormSetBase*), std::uint16_t* followUp) {
+  *followUp = 0;
+  // Calculations still pending finish: the checks' errors are those of
+  // the returns' final values.
+  zbsStatus waited = 0;
+  CalcBusyWait(&waited, kBusyWaitThreshold, kIdsCompletingCalculations, kBusyWaitMinimumMs);
+  const auto range = static_cast<std::uint32_t>(names.size());
+  std::uint32_t errors = 0;
+  for (std::uint32_t i = 0; i < range; ++i) {
+    zbsStatus found = 0;
+    if (ztfFormSetBase* formSet = document.FindFormSet(&found, names[i]); formSet != nullptr && found == 0)
+      errors += countErrors != nullptr ? countErrors(formSet) : 0;
+    if (progress != nullptr) progress(i + 1, range);
+  }
+  if (errors == 0) return true;
+  zafMessageBox box(zefProductText(kIdsReviewFirst), ZMB_CUSTOM2 | MB_ICONEXCLAMATION, kNoStringId, nullptr,
+                    kNoStringId, 0, 0, kIdsReviewErrors, kIdsFileAnyway);
+  box.SetCaption(zefProductText(kIdsReviewCaption));
+  const int answer = box.DoModal();
+  if (answer == IDCUSTOM1 + 1) return true;
+  // Review Errors goes to the Review step; a closed box files nothing.
+  if (answer == IDCUSTOM1) *followUp = kReviewScreen;
+  return false;
 }

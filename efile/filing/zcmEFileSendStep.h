@@ -15,6 +15,7 @@
 #include "interviewui/steps/ztrStepCmd.h"
 
 class zefFilingDocument;
+class ztfFormSetBase;
 
 class zcmEFileSendStep : public ztrStepCmd {
   AFX_DECLARE_MESSAGE_MAP()
@@ -53,6 +54,14 @@ class zcmEFileSendStep : public ztrStepCmd {
   // The program's button texts of the pending question.
   static constexpr std::uint16_t kIdsCancel = 305;
   static constexpr std::uint16_t kIdsCheckStatus = 306;
+  // The question when the returns to file still have errors (product
+  // module), its buttons (the program's), and the Review step's screen it
+  // may lead to.
+  static constexpr std::uint16_t kIdsReviewFirst = 589;
+  static constexpr std::uint16_t kIdsReviewCaption = 590;
+  static constexpr std::uint16_t kIdsReviewErrors = 1300;
+  static constexpr std::uint16_t kIdsFileAnyway = 1301;
+  static constexpr std::uint16_t kReviewScreen = 10401;
   // The program's button texts of the "File Federal Only" question.
   static constexpr std::uint16_t kIdsNo = 1298;
   static constexpr std::uint16_t kIdsYesFederalOnly = 1299;
@@ -96,6 +105,16 @@ class zcmEFileSendStep : public ztrStepCmd {
   // Whether the federal return alone may go: asks the question when the
   // library has a state return filed only with the federal return.
   static bool ConfirmFederalOnly(zefFilingDocument& document);
+
+  // The review before the named returns are filed: pending calculations
+  // finish, the progress callback (position, range) follows the returns,
+  // and the errors their forms' checks found are counted. True to file;
+  // with errors the user chooses: "File Anyway" files, "Review Errors"
+  // stops with the Review step's screen in *followUp, a closed question
+  // stops with none.
+  static bool RunFilingReview(zefFilingDocument& document, const std::vector<std::string>& names,
+                              void (*progress)(std::uint32_t, std::uint32_t),
+                              std::uint16_t (*countErrors)(ztfFormSetBase*), std::uint16_t* followUp);
 
   // The filing command over a document: 0 when it stopped or filed, or the
   // screen to show after it (the status screen); *filed when the server

@@ -10,16 +10,21 @@
 #include "efile/filing/zefTransmissionManager.h"
 #include "efile/online/zefOnlineSession.h"
 #include "formlib/zfdFormLibrary.h"
+#include "formlib/zfdTableBlock.h"
 #include "formviews/ztfDocument.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/navigation/ztrFilingReturn.h"
 #include "interviewui/resources/ztrPaneText.h"
+#include "interviewui/steps/zcmEFileSteps.h"
 #include "interviewui/view/ztrDialogPane.h"
 #include "interviewui/view/ztrTextPane.h"
 #include "interviewui/view/ztrView.h"
 #include "platform/winctl/winctl.h"
 #include "printing/device/zflPrintSession.h"
 #include "printing/jobs/zcmEFileCmd.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfFormSetQuery.h"
 #include "returnmodel/model/ztfTaxReturn.h"
 #include "returnmodel/text/ztfObjectList.h"
 #include "shell/app/zefProgressDialog.h"
@@ -29,7 +34,6 @@
 #include "toolkit/zwdLine.h"
 
 namespace {
-
 
 bool AskYesNo(const std::string& text) {
   zafMessageBox box(text, MB_YESNO | MB_ICONQUESTION);
@@ -96,7 +100,56 @@ AFX_ON_COMMAND(zcmEFileStatusStep::kTabKept, OnKept)
 AFX_ON_COMMAND(zcmEFileStatusStep::kCmdPrint, OnPrint)
 AFX_END_MESSAGE_MAP()
 
-zcmEFileStatusStep::zcmEFileStatusStep(ztrScreenHost* owner, std::uint16_t screen) : ztrStepCmd(owner, screen) {}
+zcmEFileStatusStep::zcmEFileStatusStep(ztrScreenHost* owner, std::uint16_t screen) : ztrStepCmd(owner, screen) {
+  MarkAcknowledgedReturns();
+}
+
+void zcmEFileStatusStep::MarkAcknowledgedReturns() {
+  ztfDocument* document = ztrPrintStepDocument();
+  ztfTaxReturn* ret = document != nullptr ? document->GetTaxReturn() : nullptr;
+  zfdFormLibrary* library = ret != nullptr ? ret->GetFormLibrary() : nullptr;
+  if (library == nullptr) return;
+  const std::string federal = document->GetMainFormSetName();
+  ztfFormSetBase* current = document->GetFormSet();
+  zfdFormDefSet* currentDefinition = ztfFormSet::DefinitionOf(current);
+  for (std::uint16_t i = 0; i < library->GetFormSetCount(); ++i) {
+    zfdFormDefSet* definition = library->GetFormSet(i);
+    if (definition == nullptr) continue;
+    const std::string name = definition->GetName();
+    zbsStatus status = 0;
+    const std::uint32_t state = FindEFileReply(&status, ret, name);
+    if (status != 0 || state < 1 || state > 3) continue;
+    m_repliesPresent = true;
+    if (currentDefinition == nullptr) continue;
+    // The acknowledged return's box on the current return: the federal
+    // return's filing box (block 4180), a state return's (block 4182).
+    zbsId8 formKey;
+    zbsId8 fieldKey;
+    if (name == federal) {
+      ztfFormSetQuery query(currentDefinition);
+      if (query.GetKeys4180(&status, &formKey, &fieldKey) == 0 || status != 0) continue;
+    } else {
+      zfdTextBlock block(currentDefinition, ztrFiling::kSecondFilingBoxBlock);
+      if (block.Open() != 0) continue;
+      formKey = block.GetId(0);
+      fieldKey = block.GetId(1);
+      (void)block.Close();  // the keys are read
+    }
+    if (formKey.IsBlank() || ztrStepCmd::HasFieldEntry(current, formKey, fieldKey)) continue;
+    ztrFiling::SetFilingCheckField(&status, current, formKey, fieldKey, true);  // a box not marked is only a mark
+  }
+}
+
+bool zcmEFileStatusStep::OpenStateRecord() {
+  ztfDocument* document = ztrPrintStepDocument();
+  if (document == nullptr || GetNextTarget() != zcm::kStateRecordScreen) return false;
+  return zcm::ShowScreenOfReturn(this, zcm::kStateRecordScreen, GetEFileStatusText(document));
+}
+
+void zcmEFileStatusStep::IssueDefaultCommand() {
+  if (OpenStateRecord()) return;
+  ztrStepCmd::IssueDefaultCommand();
+}
 
 zcmEFileStatusStep::~zcmEFileStatusStep() {
   if (m_border != nullptr)
@@ -111,6 +164,8 @@ std::uint16_t zcmEFileStatusStep::GetNextTarget() {
       zbsStatus status = 0;
       const std::int32_t state = services->FindEFileReply(&status, document->GetTaxReturn(), document->GetMainFormSetName());
       if (status == 0 && state != 0) return 10527;
+      // Only the state return was filed: its record comes next.
+      if (zcm::IsStateFiledAndInstalled(document)) return zcm::kStateRecordScreen;
     }
   }
   return ztrStepCmd::GetNextTarget();
@@ -165,7 +220,13 @@ zwdText* zcmEFileStatusStep::AddTextItem(int font, int palette, const zwdLayoutR
   return text;
 }
 
+void zcmEFileStatusStep::ShowFinish() {
+  if (HWND finish = FindControl(kCmdFinish)) ::ShowWindow(finish, m_repliesPresent ? SW_SHOW : SW_HIDE);
+}
+
 void zcmEFileStatusStep::OnShown() {
+  // Continue only once the filing center has acknowledged a return.
+  ShowFinish();
   ShowSentOn();
   ShowTab(kTabReplies);
   if (zcmEFileCmd* commands = FilingCommands(); commands != nullptr && commands->GetStatusShownFlag() != 0) {
@@ -427,6 +488,11 @@ void zcmEFileStatusStep::OnCheckStatus() {
     return;
   }
   ShowSentOn();
+  if (!m_repliesPresent) {
+    zefTransmissionManager manager(&filing);
+    m_repliesPresent = manager.HasAcknowledgedReturn();
+    ShowFinish();
+  }
   ztfTaxReturn* ret = document->GetTaxReturn();
   zefReplyList notices;
   if (ret == nullptr || GetEFileCsmReplies(ret, &notices) != 0 || notices.empty()) {
@@ -444,4 +510,6 @@ void zcmEFileStatusStep::OnCheckStatus() {
 void zcmEFileStatusStep::OnFinish() {
   SetItemsState(1, ztrScreenDescriptor::kNoScreen, nullptr);
   SetPendingCommand(kCmdFinish);
+  // The state return's record belongs to the state return: it opens there.
+  if (GetNextTarget() == zcm::kStateRecordScreen) (void)OpenStateRecord();
 }

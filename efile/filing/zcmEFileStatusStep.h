@@ -74,6 +74,10 @@ class zcmEFileStatusStep : public ztrStepCmd {
   // After a filing: the filing record's screen (10527).
   std::uint16_t GetNextTarget() override;
   void OnShown() override;
+  // Continue toward the state return's record opens the state return there.
+  void IssueDefaultCommand() override;
+  // Whether the filing center has acknowledged a return: Continue shows.
+  bool HasRepliesPresent() const { return m_repliesPresent; }
   // The message area and the sent-on value are kept for the tabs; the
   // notices tab is kept aside while the return has no notices.
   zwdText* AddTextItem(int font, int palette, const zwdLayoutRecord& record, zwdText* existing) override;
@@ -122,6 +126,13 @@ class zcmEFileStatusStep : public ztrStepCmd {
   // Posts the command to this screen.
   void PostToScreen(std::uint16_t command);
   void ShowSentOn();
+  void ShowFinish();
+  // Marks, on the current return, the filing box of each return the
+  // filing center acknowledged (the federal return's by block 4180, a
+  // state return's by block 4182) that holds no entry yet.
+  void MarkAcknowledgedReturns();
+  // Opens the state return at its record screen when that comes next.
+  bool OpenStateRecord();
 
   zwdLayoutRecord m_noticesTab{};
   bool m_noticesShown = true;
@@ -129,4 +140,5 @@ class zcmEFileStatusStep : public ztrStepCmd {
   std::unique_ptr<zwdBorder> m_border;  // in the screen's draw list, not owned by it
   zwdText* m_sentOn = nullptr;
   std::string m_shown;
+  bool m_repliesPresent = false;
 };

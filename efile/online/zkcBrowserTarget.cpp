@@ -235,3 +235,20 @@ bool zefInstallDownloadedUpdates(const std::string& catalogPath, const std::func
   }
   return false;
 }
+
+std::vector<std::string> zefListInstalledComponents() {
+  std::vector<std::string> lines;
+  std::string listPath;
+  if (!zefUpdate::GetInstallListPath(ProgramIniName(), &listPath)) return lines;
+  zbsStatus status = 0;
+  zefInstalledComponentList list(&status, listPath);
+  if (status != 0) return lines;
+  (void)zbs::Try([&] {  // a line that cannot be made ends the list
+    for (const zefInstalledComponent& entry : list.GetEntries()) {
+      std::string line = entry.name + "=" + entry.version;
+      if (!entry.displayName.empty()) line += " (" + entry.displayName + ")";
+      lines.push_back(std::move(line));
+    }
+  });
+  return lines;
+}

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/framework/zafDialog.h"
 #include "shell/framework/zafNamedTarget.h"
@@ -107,3 +108,8 @@ class zkcBrowserTarget : public zafNamedTarget {
   std::int32_t m_setupFlag;
   std::uint32_t m_productCode;
 };
+
+// The installed update components of the running installation's install
+// list, one line each: the component's name, "=", its version, and its
+// display name in brackets when it has one; none without a list.
+std::vector<std::string> zefListInstalledComponents();

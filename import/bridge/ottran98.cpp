@@ -13,7 +13,8 @@
 // the user unlinked in the program (its categories lose their tax code),
 // and last year's links remapped to this year's lines (MergeAndUpdate).
 // Each is refused while GnuCash holds the book open. The zoom answers the
-// failure value: the book is not shown in GnuCash from here.
+// failure value: the program opens the book in GnuCash itself, which
+// cannot be told which transaction to show.
 #include "import/bridge/ottran98.h"
 
 #include <sys/stat.h>
@@ -612,7 +613,14 @@ int32_t ApplicationIsStillRunning(void) {
 }
 
 int32_t VerifyTaxSession(void) { return The().taxSession ? 1 : 0; }
-int32_t VerifyApplicationSession(void) { return The().appSession ? 1 : 0; }
+int32_t VerifyApplicationSession(void) {
+  const State& s = The();
+  if (!s.appSession) return 0;
+  // The finance program closed ([Finance] Running=0), or its book went.
+  struct stat info {};
+  if (IniGet("Finance", "Running") == "0" || s.path.empty() || stat(s.path.c_str(), &info) != 0) return 0;
+  return 1;
+}
 
 int32_t GetTransactionCount(void) { return static_cast<int32_t>(The().transactions.size()); }
 int32_t GetCategoryCount(void) { return static_cast<int32_t>(The().categories.size()); }

@@ -232,7 +232,7 @@ class Machine : public zCalcFormulaMachineBase {
     if (!Pop(out) || out->cell.kind != kind) return zbs::kCorrupt;
     return zbs::kOk;
   }
-  zbsStatus PopRow(std::uint8_t flag, std::uint16_t* row, bool* label) {
+  zbsStatus PopRow(std::uint8_t flag, std::uint16_t* row, bool* label, std::string* labelText = nullptr) {
     *row = 0;
     *label = false;
     if (flag == 0) return zbs::kOk;
@@ -240,6 +240,10 @@ class Machine : public zCalcFormulaMachineBase {
     if (!Pop(&p)) return zbs::kCorrupt;
     const std::int32_t n = NumberOf(p);
     *label = p.cell.kind == 2;
+    if (*label && labelText != nullptr && p.Value() != nullptr) {
+      zbsString text;
+      if (p.Value()->Format(text, 3) == 0) labelText->assign(text.GetText());
+    }
     *row = n < 0 || n > 0xFFFF ? 0 : static_cast<std::uint16_t>(n);
     return zbs::kOk;
   }
@@ -480,7 +484,8 @@ class Machine : public zCalcFormulaMachineBase {
   zbsStatus Reference(bool onPath, std::uint16_t position, std::uint8_t rowFlag) {
     std::uint16_t row = 0;
     bool label = false;
-    zbsStatus status = PopRow(rowFlag, &row, &label);
+    std::string labelText;
+    zbsStatus status = PopRow(rowFlag, &row, &label, &labelText);
     if (status != 0) return status;
     Extra reference;
     reference.side = 1;
@@ -490,10 +495,14 @@ class Machine : public zCalcFormulaMachineBase {
       if (path.extra.side == 0) return zbs::kCorrupt;
       reference.path = std::move(path.extra.path);
     } else if (label && m_converter->GetWriteEntry() != nullptr) {
-      // A row label of the write form's table: rows numbered from a digit.
+      // A row label of the write form's table: rows numbered from a digit
+      // or lettered from the table's byte.
       for (const zfdNameTableEntry::Table& table : m_converter->GetWriteEntry()->tables) {
-        if (position >= table.first && position <= table.last && table.rowLabel >= '1' && table.rowLabel <= '9')
+        if (position < table.first || position > table.last) continue;
+        if (table.rowLabel >= '1' && table.rowLabel <= '9')
           row = static_cast<std::uint16_t>(row + 1 - (table.rowLabel - '0'));
+        else if (!labelText.empty())
+          row = zcvRowOfLabel(table.rowLabel, labelText);
       }
     }
     reference.field = position;

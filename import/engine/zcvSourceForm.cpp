@@ -185,6 +185,38 @@ const zfdNameTableEntry::Table* zcvSourceForm::TableOf(std::uint16_t field) cons
   return nullptr;
 }
 
+std::uint16_t zcvRowOfLabel(std::uint8_t base, std::string_view label) {
+  if (label.empty()) return 0;
+  if (base >= '1' && base <= '9') {
+    std::uint32_t value = 0;
+    for (char c : label) {
+      if (c < '0' || c > '9') return 0;
+      value = value * 10 + static_cast<std::uint32_t>(c - '0');
+      if (value > 0xFFFF) return 0;
+    }
+    return value >= static_cast<std::uint32_t>(base - '0') ? static_cast<std::uint16_t>(value - (base - '0') + 1) : 0;
+  }
+  const auto first = static_cast<std::uint8_t>(label.front());
+  return first >= base ? static_cast<std::uint16_t>(first - base + 1) : 0;
+}
+
+std::string zcvLabelOfRow(std::uint8_t base, std::uint16_t row) {
+  if (row == 0) return std::string();
+  if (base >= '1' && base <= '9') return std::to_string(row + (base - '0') - 1);
+  const std::uint32_t letter = base + static_cast<std::uint32_t>(row) - 1;
+  return letter > 'z' ? std::string("5") : std::string(1, static_cast<char>(letter));
+}
+
+std::uint16_t zcvSourceForm::RowOfLabel(std::uint16_t field, std::string_view label) const {
+  const zfdNameTableEntry::Table* table = TableOf(field);
+  return zcvRowOfLabel(table != nullptr ? table->rowLabel : std::uint8_t{'1'}, label);
+}
+
+std::string zcvSourceForm::LabelOfRow(std::uint16_t field, std::uint16_t row) const {
+  const zfdNameTableEntry::Table* table = TableOf(field);
+  return zcvLabelOfRow(table != nullptr ? table->rowLabel : std::uint8_t{'1'}, row);
+}
+
 std::uint16_t zcvSourceForm::GetRowCount(std::uint16_t field) {
   const zfdNameTableEntry::Table* table = TableOf(field);
   return table != nullptr ? m_cells.GetHighestRow(table->first, table->last) : 0;

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formlib/zfdTextHeap.h"
@@ -46,6 +47,15 @@ inline constexpr std::uint16_t kHasValue = 1;
 inline constexpr std::uint16_t kTransfer = 2;     // to be transferred
 inline constexpr std::uint16_t kHasDetails = 0x10;
 }  // namespace zcvCellFlag
+
+// Row labels of a table whose name entry gives the row-label byte `base`:
+// a digit '1'-'9' numbers the rows from that digit, any other byte letters
+// them from it ('a' labels row 1 "a", row 2 "b"). The row a label names (0
+// for none: an empty label, one before the base, a letter label of a digit
+// base); the label of a row (the number for a digit base, else the letter
+// base + row - 1, "5" past "z"; "" for row 0).
+std::uint16_t zcvRowOfLabel(std::uint8_t base, std::string_view label);
+std::string zcvLabelOfRow(std::uint8_t base, std::uint16_t row);
 
 class zcvSourceForm : public ztfAbstractForm {
  public:
@@ -89,6 +99,10 @@ class zcvSourceForm : public ztfAbstractForm {
   std::uint16_t FieldOfKey(const zbsId8& key) const;
   // Row labels and counts of a table field (by position); 0 outside a table.
   std::uint16_t GetRowCount(std::uint16_t field);
+  // The row a label names in the table of the field, and a row's label
+  // there (outside a table: the label as a number, the row's number).
+  std::uint16_t RowOfLabel(std::uint16_t field, std::string_view label) const;
+  std::string LabelOfRow(std::uint16_t field, std::uint16_t row) const;
   std::uint16_t GetFirstFreeRow(std::uint16_t field);
   std::uint16_t GetUsedRowCount(std::uint16_t field);
 

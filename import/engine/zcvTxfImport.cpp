@@ -51,9 +51,12 @@ zbsStatus zcvTxfImport::Merge(Group* group, zimImportRecord* read, bool summary,
   return status;
 }
 
-zbsStatus zcvTxfImport::ReadGroups(zcvTxfReader& reader, std::vector<Group>* groups) {
+zbsStatus zcvTxfImport::ForEachGroup(zcvTxfReader& reader, const GroupVisitor& visit) {
   if (zbsStatus s = CreateImportRecordPool(); s != 0) return s;
   const bool copySummaryKey = reader.GetSource().copySummaryKey;
+  // The group being read; its records' room serves the next group.
+  Group group;
+  bool holding = false;
   zbsStatus status = 0;
   while (status == 0) {
     zimImportRecordPtr record = AllocImportRecord(&status);
@@ -73,11 +76,28 @@ zbsStatus zcvTxfImport::ReadGroups(zcvTxfReader& reader, std::vector<Group>* gro
         status = read;
       continue;
     }
-    if (groups->empty() || groups->back().number != number)
-      status = zbs::Try([&] { groups->push_back(Group{number, {}, 0}); });
-    if (status == 0) status = Merge(&groups->back(), record.get(), summary, copySummaryKey);
+    if (holding && group.number != number) {
+      status = visit(group);
+      holding = false;
+    }
+    if (status != 0) break;
+    if (!holding) {
+      group.number = number;
+      group.records.clear();
+      group.counted = 0;
+      holding = true;
+    }
+    status = Merge(&group, record.get(), summary, copySummaryKey);
   }
+  if (status == 0 && holding) status = visit(group);
   DestroyImportRecordPool();
+  return status;
+}
+
+zbsStatus zcvTxfImport::ReadGroups(zcvTxfReader& reader, std::vector<Group>* groups) {
+  zbsStatus status = ForEachGroup(reader, [groups](const Group& group) {
+    return zbs::Try([&] { groups->push_back(group); });
+  });
   if (status != 0) {
     groups->clear();
     GetErrors().clear();
@@ -86,23 +106,19 @@ zbsStatus zcvTxfImport::ReadGroups(zcvTxfReader& reader, std::vector<Group>* gro
 }
 
 zbsStatus zcvTxfImport::Run(zcvTxfReader& reader) {
-  std::vector<Group> groups;
-  if (zbsStatus s = ReadGroups(reader, &groups); s != 0) return s;
   if (zbsStatus s = OpenItems(); s != 0) return s;
-  zbsStatus status = 0;
-  for (const Group& group : groups) {
+  const zbsStatus status = ForEachGroup(reader, [this](const Group& group) {
     const std::size_t problems = GetProblems().size();
-    status = ApplyItem(group.number, group.records, 1, *this);
-    if (status != 0) break;
+    zbsStatus applied = ApplyItem(group.number, group.records, 1, *this);
     // The pass's problems with the group (a number without import item, a
     // record of the wrong size) are listed with the group's first record.
-    for (std::size_t i = problems; i < GetProblems().size() && status == 0; ++i) {
+    for (std::size_t i = problems; i < GetProblems().size() && applied == 0; ++i) {
       const ztfImportSourceRecord& shown = group.records.front();
-      status = zimAddImportError(&GetErrors(), group.number, shown.name, shown.values,
-                                 zimProblemStatus(GetFormSet(), group.number, GetProblems()[i].status));
+      applied = zimAddImportError(&GetErrors(), group.number, shown.name, shown.values,
+                                  zimProblemStatus(GetFormSet(), group.number, GetProblems()[i].status));
     }
-    if (status != 0) break;
-  }
+    return applied;
+  });
   const zbsStatus closed = CloseItems();
   return status != 0 ? status : closed;
 }

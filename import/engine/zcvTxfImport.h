@@ -4,13 +4,14 @@
 // that is not a TXF file (zbs::kCorrupt, zie::kTxfNoRecords,
 // zie::kTxfNoHeader) or cannot be read leaves the return as it was. The
 // records are grouped by their reference number, summary records folded
-// into the detail records before them, and each group goes through the
-// import pass (kind 1: fields marked 0x20, "Imported Value") into the fields
+// into the detail records before them, and each group, as soon as it is
+// whole, goes through the import pass (kind 1: fields marked 0x20, "Imported Value") into the fields
 // the form set's import items (block 4410) name for that number. What
 // cannot be placed is kept as an import error.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,6 +40,13 @@ class zcvTxfImport : public zimLinkApplier {
     // Detail records since the last summary.
     std::size_t counted = 0;
   };
+  // Reads the records one group at a time and hands each group to the
+  // visitor once it is whole (kept errors go to the error list as their
+  // records are read): only one group is held at a time, so reading takes
+  // as long again for a file twice the size. The first failure of the
+  // reader or the visitor ends the reading and is answered.
+  using GroupVisitor = std::function<zbsStatus(const Group&)>;
+  ZBS_NODISCARD zbsStatus ForEachGroup(zcvTxfReader& reader, const GroupVisitor& visit);
   // Reads every record into groups (kept errors go to the error list);
   // the reader's failure is answered and nothing is kept.
   ZBS_NODISCARD zbsStatus ReadGroups(zcvTxfReader& reader, std::vector<Group>* groups);

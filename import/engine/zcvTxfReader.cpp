@@ -97,6 +97,14 @@ bool IsTxfAmount(std::string_view text, bool* decimalComma) {
   return text.empty();
 }
 
+// Whether a byte from there on is neither printable nor white space nor
+// one of the signs a TXF file may hold.
+bool HasBadByte(std::span<const std::uint8_t> data, std::size_t from) {
+  std::uint8_t seen = 0;
+  for (std::size_t i = from; i < data.size(); ++i) seen |= kByteKinds[data[i]];
+  return (seen & kBadByte) != 0;
+}
+
 bool IsBlankRest(std::span<const std::uint8_t> data, std::size_t from) {
   for (std::size_t i = from; i < data.size(); ++i)
     if (data[i] != ' ' && data[i] != '\t' && data[i] != '\r' && data[i] != '\n') return false;
@@ -207,6 +215,10 @@ void zcvTxfReader::ReadHeader(zbsStatus* status) {
     *status = zie::kTxfNoRecords;
   } else if (!named) {
     *status = zie::kTxfNoHeader;
+  } else if (HasBadByte(m_reader.Data(), m_reader.Pos())) {
+    // A bad byte anywhere makes the file not a TXF file before a record
+    // is read, so that the records can go into the return as they are read.
+    *status = zbs::kCorrupt;
   }
 }
 

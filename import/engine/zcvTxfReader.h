@@ -42,8 +42,8 @@ class zcvTxfReader {
   static constexpr std::size_t kMaxDigits = 5;
 
   // Reads the file and its header: zbs::kFileNotFound for a missing file,
-  // zbs::kCorrupt for one over kMaxFileSize or with a bad byte in its
-  // header, zie::kTxfNoRecords, zie::kTxfNoHeader.
+  // zbs::kCorrupt for one over kMaxFileSize or with a bad byte anywhere,
+  // zie::kTxfNoRecords, zie::kTxfNoHeader.
   zcvTxfReader(zbsStatus* status, const std::string& path);
   // The same over bytes the caller keeps while the reader lives.
   zcvTxfReader(zbsStatus* status, std::span<const std::uint8_t> bytes);

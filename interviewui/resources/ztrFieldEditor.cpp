@@ -4,10 +4,12 @@
 #include "formviews/zweEditControl.h"
 #include "formviews/zweFieldItemize.h"
 #include "foundation/alloc.h"
+#include "formviews/ztfDocument.h"
+#include "formviews/zweEditorHost.h"
 #include "interview/ztrEntities.h"
+#include "interviewui/resources/ztrImportLinks.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfValueEntry.h"
-#include "shell/framework/status.h"
 
 // ---- ztrDLTHandler ------------------------------------------------------------------
 
@@ -42,17 +44,44 @@ std::uint16_t ztrFieldEditControl::CanEdit() {
   return ConfirmChangeAfterEFile(&status) == 1 && status == 0 ? 1 : 0;
 }
 
-// Unlinking goes through the import library's removal pass, which the
-// interview reaches through the imported-data services; until they are
-// wired here nothing is unlinked.
-zbsStatus ztrFieldEditControl::Unlink() { return zaf::kNotBuilt; }
+ztfForm* ztrFieldEditControl::EditedForm(ztfDocument** document, std::uint16_t* field, std::uint16_t* row) const {
+  *document = nullptr;
+  *field = *row = 0;
+  zweFieldEditorHost* formEditor = m_editor != nullptr ? m_editor->GetFormEditor() : nullptr;
+  zweEditorHost* view = formEditor != nullptr ? formEditor->GetView() : nullptr;
+  if (view == nullptr) return nullptr;
+  *document = dynamic_cast<ztfDocument*>(view->GetHostDocument());
+  m_editor->GetPosition(field, row);
+  zbsStatus status = 0;
+  ztfForm* form = formEditor->GetLocator().GetForm(&status);
+  return status == 0 ? form : nullptr;
+}
 
-void ztrFieldEditControl::ShowImportMessage(std::uint16_t, std::uint32_t) { ::MessageBeep(MB_ICONEXCLAMATION); }
+zbsStatus ztrFieldEditControl::Unlink() {
+  ztfDocument* document = nullptr;
+  std::uint16_t field = 0, row = 0;
+  ztfForm* form = EditedForm(&document, &field, &row);
+  if (form == nullptr || document == nullptr || field == 0) return zbs::kNotSupported;
+  if (zbsStatus s = ztrUnlinkImportedField(document, form, field, row); s != 0) return s;
+  // Every window showing the form draws the field unlinked; the field is
+  // opened again on its value, and the next key edits it.
+  ztrBroadcastFormChanged(form);
+  return m_editor->OpenOnField(m_editor->GetTable(), field, row);
+}
 
-// The imported-data question belongs to the imported-data services; until
-// they are wired here the change is refused with a beep and the field stays
-// linked.
-void ztrFieldEditControl::WarnImported() { ShowImportMessage(0, 0); }
+void ztrFieldEditControl::ShowImportMessage(std::uint16_t textId, std::uint32_t flags) {
+  if (ztrShowImportMessage(textId, flags) != IDYES || textId != ztr::kIdsEditLinkedData) return;
+  if (Unlink() != 0) ::MessageBeep(MB_ICONEXCLAMATION);  // the field stays linked and unchanged
+}
+
+void ztrFieldEditControl::WarnImported() {
+  ztfDocument* document = nullptr;
+  std::uint16_t field = 0, row = 0;
+  if (ztrIsScheduleD(EditedForm(&document, &field, &row)))
+    ShowImportMessage(ztr::kIdsScheduleDLinked, ztr::kStyleScheduleD);
+  else
+    ShowImportMessage(ztr::kIdsEditLinkedData, ztr::kStyleEditLinked);
+}
 
 LRESULT ztrFieldEditControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

@@ -19,6 +19,8 @@
 #include "formviews/zweTextFieldEditor.h"
 
 class zweEditorHost;
+class ztfDocument;
+class ztfForm;
 
 // The form windows' table handler under a message map of the interview's
 // own, which adds no entries: every message and command goes to the base.
@@ -35,7 +37,7 @@ class ztrFieldEditControl : public zweFieldEdit {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
-  explicit ztrFieldEditControl(zweTextFieldEditor* editor) : zweFieldEdit(editor) {}
+  explicit ztrFieldEditControl(zweTextFieldEditor* editor) : zweFieldEdit(editor), m_editor(editor) {}
   ~ztrFieldEditControl() override;
 
   // Whether the character may be typed at all: Backspace and the printable
@@ -46,13 +48,18 @@ class ztrFieldEditControl : public zweFieldEdit {
   // warning is shown and the answer is 0, even when the user unlinked) and
   // the return's filing state allows the change (ConfirmChangeAfterEFile).
   virtual std::uint16_t CanEdit();
-  // Unlinks the field's imported data and reopens the field.
+  // Unlinks the field's imported data (the import services' removal pass
+  // over the items linked to the field), tells the windows showing the form
+  // and opens the field again: zbs::kNotSupported without the form, its
+  // document or the field's position, ztr::kUnlinkFailed when nothing
+  // linked was unlinked, else the status of opening the field again.
   ZBS_NODISCARD virtual zbsStatus Unlink();
   virtual int QueryReserved() { return 0; }
-  // Shows the imported-data message and, on Yes to the editing question,
-  // unlinks.
+  // Shows the imported-data message (ztr's text and style) and, on Yes to
+  // the editing question (20500), unlinks.
   virtual void ShowImportMessage(std::uint16_t textId, std::uint32_t flags);
-  // The warning before a field holding imported data is changed.
+  // The warning before a field holding imported data is changed: on
+  // Schedule D 20501 (OK) only, elsewhere 20500 (Yes/No, No the default).
   virtual void WarnImported();
   virtual void Reserved() {}
 
@@ -64,6 +71,13 @@ class ztrFieldEditControl : public zweFieldEdit {
  protected:
   void OnUpdateCut(afxCmdUI* ui);
   void OnUpdatePasteImported(afxCmdUI* ui);
+
+ private:
+  // The edited field's form and document (null when the editor has none)
+  // and its number and row.
+  ztfForm* EditedForm(ztfDocument** document, std::uint16_t* field, std::uint16_t* row) const;
+
+  zweTextFieldEditor* m_editor;
 };
 
 // The interview's text field editor: the form windows' editor typing

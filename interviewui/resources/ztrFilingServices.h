@@ -45,6 +45,9 @@ class ztrFilingServices {
   virtual ztrNavItem* CreateStepCommand(zbsStatus* status, ztrFilingStepHost* host, std::uint16_t screen) = 0;
   // Whether the document's current form set is a business return.
   virtual bool IsBusinessReturn(ztfDocument* document) = 0;
+  // Whether the name is among those the return's latest filing sent (its
+  // conversion list); a return that keeps no list answers true.
+  virtual bool WasInLatestFiling(ztfDocument*, const std::string&) { return true; }
 };
 
 // Installs the services (not owned; null removes them); answers the

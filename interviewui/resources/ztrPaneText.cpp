@@ -129,8 +129,13 @@ void ztrPlainPaneTextContext::CreateFonts(zbsStatus* status, HDC dc) {
   DeleteFonts();
   LOGFONT description = m_styles->GetLogFont(ztrPaneTextStyles::kPlain);
   description.lfHeight = GetFontHeight();
-  for (int kind = 0; kind < kFontKinds; ++kind)
+  // Every run in the plain face, but only links underlined: the pane's base
+  // font may be an underlined one (the FAQ area's), and prose beside a
+  // question underlined throughout read as one long link.
+  for (int kind = 0; kind < kFontKinds; ++kind) {
+    description.lfUnderline = kind == kUnderlined ? 1 : 0;
     if (!MakeFont(static_cast<FontKind>(kind), description)) *status = zwd::kFontNotMade;
+  }
 }
 
 void ztrPlainPaneTextContext::MeasureRun(const ztfTextRun& run, std::int32_t* width, std::int32_t* ascent,

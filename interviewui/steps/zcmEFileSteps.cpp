@@ -1,5 +1,7 @@
 #include "interviewui/steps/zcmEFileSteps.h"
 
+#include <strings.h>
+
 #include <memory>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "foundation/zbsList.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/alloc.h"
+#include "efile/online/zefOnlineSession.h"
 #include "formviews/ztfDocument.h"
 #include "foundation/userdirs.h"
 #include "interview/status.h"
@@ -24,9 +27,11 @@
 #include "interviewui/navigation/ztrFilingReturn.h"
 #include "interviewui/questions/ztrEditWnd.h"
 #include "interviewui/resources/status.h"
+#include "interviewui/resources/ztrFilingServices.h"
 #include "interviewui/view/ztrDialogPane.h"
 #include "interviewui/view/ztrScreenHost.h"
 #include "interviewui/view/ztrView.h"
+#include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "printing/jobs/zflFormsPrintJob.h"
 #include "shell/app/ztfIdleCalc.h"
@@ -40,6 +45,7 @@
 #include "toolkit/zafResourceCache.h"
 #include "toolkit/zwdBitmap.h"
 #include "toolkit/zwdFont.h"
+#include "toolkit/zwdListBox.h"
 
 namespace {
 
@@ -109,6 +115,13 @@ bool IsStateFiledAndInstalled(ztfDocument* document) {
   if (state.empty() || FilingState(document, state) == 0) return false;
   zfdFormLibrary* library = LibraryOf(document);
   return library != nullptr && library->FindForm(state.c_str()) != nullptr;
+}
+
+bool ShowScreenOfReturn(ztrNavItem* item, std::uint16_t screen, const std::string& name) {
+  ztrView* view = item != nullptr ? item->GetView() : nullptr;
+  if (view == nullptr || name.empty()) return false;
+  view->PostGotoPrompt(screen, name);
+  return true;
 }
 
 int ReadFollowUpAnswer(zbsStatus* status, ztfDocument* document) {
@@ -551,7 +564,30 @@ void zcmEFileFieldStep::OnRecordDone() {
   SetPendingCommand(zcm::kCmdRecordDone);
 }
 
+void zcmEFileFieldStep::IssueDefaultCommand() {
+  // The state return's record screen belongs to the state return: it opens
+  // as the current return there.
+  if (GetNextTarget() == zcm::kStateRecordScreen &&
+      zcm::ShowScreenOfReturn(this, zcm::kStateRecordScreen, GetEFileStatusText(ztrPrintStepDocument())))
+    return;
+  ztrStepCmd::IssueDefaultCommand();
+}
+
 // ---------------------------------------------------------------------------
+void zcmEFileTextStep::IssueDefaultCommand() {
+  ztfDocument* document = ztrPrintStepDocument();
+  const std::uint16_t next = GetNextTarget();
+  // The state return's record opens in the state return; the end of the
+  // filing step in the federal return, when the state return shows.
+  if (next == zcm::kStateRecordScreen &&
+      zcm::ShowScreenOfReturn(this, next, GetEFileStatusText(document)))
+    return;
+  if (next == zcm::kDoneScreen && document != nullptr && !document->IsFederalReturn() &&
+      zcm::ShowScreenOfReturn(this, next, document->GetMainFormSetName()))
+    return;
+  ztrStepCmd::IssueDefaultCommand();
+}
+
 std::uint16_t zcmEFileTextStep::GetNextTarget() {
   if (m_completed != 0 && m_lastCommand == zcm::kCmdFilingStatus) return 10525;
   const std::uint16_t id = GetScreenId();
@@ -560,9 +596,32 @@ std::uint16_t zcmEFileTextStep::GetNextTarget() {
 }
 
 zwdText* zcmEFileTextStep::AddTextItem(int font, int palette, const zwdLayoutRecord& record, zwdText* existing) {
-  if (record.id != zcm::kAmountText) return ztrStepCmd::AddTextItem(font, palette, record, existing);
+  const std::uint16_t id = record.id;
+  if (id != zcm::kAmountText && id != zcm::kHeadingText && id != zcm::kClosingText)
+    return ztrStepCmd::AddTextItem(font, palette, record, existing);
+  // Without the return's filing form set and its definition no record shows.
+  ztfFormSetBase* formSet = StatusFormSet(ztrPrintStepDocument());
+  zfdFormDefSet* definition = ztfFormSet::DefinitionOf(formSet);
+  if (formSet == nullptr || definition == nullptr) return nullptr;
   zwdLayoutRecord filled = record;
-  if (StatusFormSet(ztrPrintStepDocument()) == nullptr || !FillAmountRecord(&filled)) return nullptr;
+  const std::uint16_t screen = GetScreenId();
+  if (id == zcm::kAmountText) {
+    if (!FillAmountRecord(&filled)) return nullptr;
+  } else if (id == zcm::kHeadingText) {
+    // The balance-due heading (text 5 of block 4155), on the screens that
+    // tell how to pay.
+    if (screen == 10534 || screen == 10536) {
+      zbsString heading;
+      ztfFormSetQuery query(definition);
+      if (query.GetText(zcm::kBalanceDueHeading, heading) != 0) return nullptr;
+      filled.text = heading.GetText();
+    }
+  } else {
+    // The closing lines of block 4251: one a line, run together on 10535.
+    zbsString closing;
+    if (zinBlockTextComposer(formSet).ComposeText4251(closing, screen != 10535) != 0) return nullptr;
+    filled.text = closing.GetText();
+  }
   return ztrStepCmd::AddTextItem(font, palette, filled, existing);
 }
 
@@ -585,6 +644,27 @@ void zcmEFileDoneStep::OnDone() {
 zbsStatus zcmEFiledListStep::LoadLayout() {
   if (zbsStatus status = ztrStepCmd::LoadLayout(); status != 0) return status;
   return FillList();
+}
+
+zcmEFiledListStep::~zcmEFiledListStep() {
+  // The list goes with its object; the window list forgets it first.
+  if (m_list != nullptr) std::erase(m_windows, m_list->m_hWnd);
+}
+
+bool zcmEFiledListStep::AddListBox(const zwdLayoutRecord& record) {
+  if (record.id != zcm::kFiledList) return ztrStepCmd::AddListBox(record);
+  HWND pane = GetPane();
+  if (pane == nullptr) return false;
+  zbsStatus status = 0;
+  auto list = zbs::New<zwdNumberedListBox>(&status, 0, false, nullptr, true);
+  if (list == nullptr || status != 0) return false;
+  const DWORD style = (record.style | WS_CHILD | WS_VSCROLL | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS) &
+                      ~static_cast<DWORD>(LBS_SORT);
+  if (!list->CreateEx(record.exStyle, "LISTBOX", "", style, record.Rect(), pane, record.id)) return false;
+  if (ztrView* view = GetView()) list->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(view->GetChildFont()), 0);
+  if (zbs::Try([&] { m_windows.push_back(list->m_hWnd); }) != zbs::kOk) return false;
+  m_list = std::move(list);
+  return true;
 }
 
 zbsStatus zcmEFiledListStep::FillList() {
@@ -615,7 +695,10 @@ zbsStatus zcmEFiledListStep::FillList() {
         }
         const std::int32_t state = FilingState(document, set.name);
         if (state >= 1 && state <= 3) {
-          filed.push_back(title + ProductText(zcm::kIdsFiled));
+          // Filed by the latest filing, or by an earlier one.
+          ztrFilingServices* services = ztrGetFilingServices();
+          const bool latest = services == nullptr || services->WasInLatestFiling(document, set.name);
+          filed.push_back(title + ProductText(latest ? zcm::kIdsFiled : zcm::kIdsFiledEarlier));
         } else if (state == 0) {
           ztfFormSetQuery query(definition);
           zbsStatus checked = 0;
@@ -633,8 +716,12 @@ zbsStatus zcmEFiledListStep::FillList() {
     filed.clear();
     open.clear();
   }
-  auto add = [list](const std::string& text) {
-    const LRESULT at = ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  zwdNumberedListBox* numbered = m_list != nullptr && m_list->m_hWnd == list ? m_list.get() : nullptr;
+  auto add = [list, numbered](const std::string& text) {
+    // The numbered list numbers its rows from the first one's kind.
+    const LRESULT at = numbered != nullptr
+                           ? numbered->AddItem(text.c_str(), 0)
+                           : ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     return at != LB_ERR && at != LB_ERRSPACE;
   };
   bool added = true;
@@ -685,7 +772,19 @@ std::uint16_t zcmEFileStateOrderStep::GetNextTarget() {
   return 10523;
 }
 
-void zcmEFileStateOrderStep::OnOrderState() { ztrStateOrderScreenCmd::OpenOrderPage(); }
+void zcmEFileStateOrderStep::OnOrderState() {
+  // The order page opens through the Internet client's own opener (the
+  // browser the user chose in Internet Connection Setup), like the other
+  // pages of the program's online services.
+  afxWinApp* app = afxGetApp();
+  if (app != nullptr) app->BeginWaitCursor();
+  const std::string address = ztrStateOrderScreenCmd::GetOrderAddress();
+  if (strncasecmp(address.c_str(), "http://", 7) == 0 || strncasecmp(address.c_str(), "https://", 8) == 0) {
+    zefOnlineSession session(1, 0, false);
+    (void)session.OpenUrl(address);  // a page that cannot open was told to the user
+  }
+  if (app != nullptr) app->EndWaitCursor();
+}
 
 void zcmEFileStateOrderStep::OnFederalOnly() {
   SetItemsState(1, ztrScreenDescriptor::kNoScreen, nullptr);

@@ -24,6 +24,7 @@ class ztfDocument;
 class ztfFormSetQuery;
 class ztrFieldEditWnd;
 class zwdBitmap;
+class zwdNumberedListBox;
 
 namespace zcm {
 // Commands of the filing screens.
@@ -53,6 +54,12 @@ inline constexpr std::uint16_t kStateNote = 21407;
 inline constexpr std::uint16_t kDcnEntry = 21396;
 inline constexpr std::uint16_t kAckDateEntry = 21416;
 inline constexpr std::uint16_t kAmountText = 21401;
+inline constexpr std::uint16_t kHeadingText = 21402;
+inline constexpr std::uint16_t kClosingText = 21403;
+// The balance-due heading among the texts of library block 4155.
+inline constexpr std::uint16_t kBalanceDueHeading = 5;
+// The end of the filing step.
+inline constexpr std::uint16_t kDoneScreen = 10537;
 inline constexpr std::uint16_t kDeadlineText = 21440;
 inline constexpr std::uint16_t kFiledList = 21415;
 // The framework's exit command, posted to the main window.
@@ -82,6 +89,7 @@ inline constexpr std::uint16_t kFirstNumberBitmap = 301;
 inline constexpr const char* kMailLead = "Next you need to complete and mail Form 8453-OL.";
 inline constexpr std::uint16_t kIdsFederalLabel = 461;
 inline constexpr std::uint16_t kIdsFiled = 529;
+inline constexpr std::uint16_t kIdsFiledEarlier = 530;
 inline constexpr std::uint16_t kIdsReady = 531;
 inline constexpr std::uint16_t kIdsNotReady = 532;
 // The state screen's topic in the step outline.
@@ -90,6 +98,10 @@ inline constexpr std::uint16_t kIdsStateTopic = 582;
 // Whether the state return chosen for filing (the e-file entity's status
 // text) was filed and its definition is in the return's form library.
 bool IsStateFiledAndInstalled(ztfDocument* document);
+// Shows the screen in the named return, which becomes the current return
+// (through the interview view's pending navigation); false without a view
+// or a name.
+bool ShowScreenOfReturn(ztrNavItem* item, std::uint16_t screen, const std::string& name);
 // The follow-up answer the return records (0-3); a failure in *status.
 int ReadFollowUpAnswer(zbsStatus* status, ztfDocument* document);
 // The follow-up rule on a screen: the screen that follows the answer, or 0
@@ -208,6 +220,9 @@ class zcmEFileFieldStep : public ztrStepCmd {
   void OnShown() override;
   // The state note is empty while no state return was filed.
   zwdText* AddTextItem(int font, int palette, const zwdLayoutRecord& record, zwdText* existing) override;
+  // Continue toward the state return's record screen opens the state
+  // return there.
+  void IssueDefaultCommand() override;
   // The DCN and acknowledgement-date boxes edit the fields the return's
   // definition names for them (key pairs 4181 and 4183), on copy 0 of
   // their form, which is added when the return lacks it. A box the
@@ -233,6 +248,12 @@ class zcmEFileTextStep : public ztrStepCmd {
  public:
   using ztrStepCmd::ztrStepCmd;
   std::uint16_t GetNextTarget() override;
+  // Continue opens the state return at its record screen, or the federal
+  // return at the end of the step while the state return shows.
+  void IssueDefaultCommand() override;
+  // The amount (21401), the balance-due heading (21402, on 10534 and
+  // 10536) and the closing lines (21403) come from the return and its
+  // definition.
   zwdText* AddTextItem(int font, int palette, const zwdLayoutRecord& record, zwdText* existing) override;
 };
 
@@ -252,10 +273,18 @@ class zcmEFileDoneStep : public ztrStepCmd {
 class zcmEFiledListStep : public ztrStepCmd {
  public:
   using ztrStepCmd::ztrStepCmd;
+  ~zcmEFiledListStep() override;
   ZBS_NODISCARD zbsStatus LoadLayout() override;
-  // Fills list 21415: the filed returns, the separator when both groups
-  // have returns, then those not filed.
+  // List 21415 is a numbered list: each return a numbered row.
+  bool AddListBox(const zwdLayoutRecord& record) override;
+  // Fills list 21415: the filed returns (by the latest filing, or an
+  // earlier one), the separator when both groups have returns, then those
+  // not filed.
   ZBS_NODISCARD zbsStatus FillList();
+  zwdNumberedListBox* GetList() const { return m_list.get(); }
+
+ private:
+  std::unique_ptr<zwdNumberedListBox> m_list;
 };
 
 // 10540: leave the program.

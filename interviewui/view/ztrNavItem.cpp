@@ -15,7 +15,10 @@
 #include "interviewui/view/ztrView.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
+#include "shell/framework/zafIniSetting.h"
 #include "shell/framework/zafResString.h"
+#include "interviewui/resources/ztrHelpServices.h"
+#include "platform/winsvc/winsvc.h"
 #include "shell/app/ztfApp.h"
 #include "toolkit/zwdShared.h"
 
@@ -54,6 +57,9 @@ AFX_ON_UPDATE_COMMAND_UI(ztrNavItem::kCmdBack, OnUpdateBack)
 AFX_END_MESSAGE_MAP()
 
 AFX_BEGIN_MESSAGE_MAP(ztrScreenCmd, ztrNavItem)
+AFX_ON_COMMAND(ztrScreenCmd::kCmdWebSite, OnWebSite)
+AFX_ON_COMMAND(ztrScreenCmd::kCmdPrintHelp, OnPrintHelp)
+AFX_ON_COMMAND(ztrScreenCmd::kCmdNewTaxLaws, OnNewTaxLaws)
 AFX_END_MESSAGE_MAP()
 
 ztrNavItem::ztrNavItem(ztrScreenHost* owner, std::uint16_t screen) : m_screen(screen), m_owner(owner) {
@@ -71,6 +77,38 @@ ztrNavItem::~ztrNavItem() {
 ztrScreenCmd::~ztrScreenCmd() {
   ztrView* view = GetView();
   if (view != nullptr && view->m_hWnd != nullptr) (void)view->KillTimer(m_screen);
+}
+
+// Only web addresses are opened, and only by the system's browser.
+void ztrScreenCmd::OnWebSite() {
+  afxWinApp* app = afxGetApp();
+  if (app != nullptr) app->BeginWaitCursor();
+  zafIniSetting address("", "OnLine", "Calvarin", kIdsSiteAddress);
+  const char* url = address.GetText();
+  if (url != nullptr && (strncasecmp(url, "http://", 7) == 0 || strncasecmp(url, "https://", 8) == 0))
+    (void)wsOpenUrl(url);  // a desktop without a browser opens nothing
+  if (app != nullptr) app->EndWaitCursor();
+}
+
+void ztrScreenCmd::OnPrintHelp() {
+  if (ztfApp* app = GetTaxApp()) (void)app->ShowHelpTopic(kPrintHelpTopic);  // without help nothing shows
+}
+
+const char* ztrScreenCmd::NewLawsTopic(std::uint16_t mapped) {
+  if (mapped == kQnaTitle) return "NEWLAWS1040";
+  if (mapped == kQnaTitle + 2) return "NEWLAWSBMM";
+  if (mapped == kQnaTitle + 4) return "NEWLAWSBCOR";
+  return "";
+}
+
+void ztrScreenCmd::OnNewTaxLaws() {
+  ztrHelpServices* help = ztrHelpServices::Get();
+  if (help == nullptr || !help->HasHelpMenu()) return;
+  const std::uint16_t mapped = help->MapTitleId(kQnaTitle);
+  if (mapped == 0) return;
+  ztrView* view = GetView();
+  if (help->OpenTitle(mapped, view != nullptr ? view->m_hWnd : nullptr, 1) == 0) return;
+  (void)help->OpenHelpTopic(NewLawsTopic(mapped), mapped, 0);  // a topic not found leaves the book's contents
 }
 
 ztrView* ztrNavItem::GetView() const { return m_owner != nullptr ? m_owner->GetView() : nullptr; }

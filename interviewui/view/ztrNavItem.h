@@ -126,11 +126,33 @@ class ztrNavItem : public afxCmdTarget {
   std::int32_t m_lastCommand = -1;
 };
 
+// Every screen answers three commands of its own (a screen's class may
+// answer them differently first): the product's web site, the help topic
+// about filing and printing, and the new tax laws in the Tax Q&A book.
 class ztrScreenCmd : public ztrNavItem {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
+  static constexpr std::uint16_t kCmdWebSite = 21150;
+  static constexpr std::uint16_t kCmdPrintHelp = 21367;
+  static constexpr std::uint16_t kCmdNewTaxLaws = 21368;
+  // The help topic of 21367.
+  static constexpr const char* kPrintHelpTopic = "Scr4236";
+  // The product's site: [OnLine] Calvarin of the program INI, else text
+  // 20674.
+  static constexpr std::uint16_t kIdsSiteAddress = 20674;
+  // The Tax Q&A book and its new-tax-laws topic by the variant of the book
+  // in use (the book itself, the one two further, four further); empty for
+  // another.
+  static constexpr std::uint16_t kQnaTitle = 25757;
+  static const char* NewLawsTopic(std::uint16_t mapped);
+
   using ztrNavItem::ztrNavItem;
   // Kills the view's timer of the screen id.
   ~ztrScreenCmd() override;
+
+ protected:
+  void OnWebSite();
+  void OnPrintHelp();
+  void OnNewTaxLaws();
 };

@@ -237,7 +237,14 @@ bool ztrView::OnLayoutRecord(const zwdLayoutRecord& r) {
     m_headingText.GetStyleOrDefault().SetFont(font);
     const int inset = IsNarrowScreen() ? 40 : 180;
     m_headingText.SetRect(RECT{inset, 2, rect.right - rect.left, rect.bottom - rect.top});
-    m_headingText.GetStyleOrDefault().SetColors(RGB(255, 255, 255), RGB(22, 51, 127));
+    // The screen colours' ramps: the light ramp 9 for the letters, the
+    // first shade of ramp 8 behind them (the band is dark). Without a
+    // palette the ramps are not filled (white is never index 0).
+    if (m_colors != nullptr && m_colors->GetRamp(9)[0] != 0)
+      m_headingText.GetStyleOrDefault().SetColors(0x01000000u | m_colors->GetRamp(9)[0],
+                                                  0x01000000u | m_colors->GetRamp(8)[0]);
+    else
+      m_headingText.GetStyleOrDefault().SetColors(RGB(255, 255, 255), RGB(22, 51, 127));
     m_headingText.GetStyleOrDefault().SetBackMode(TRANSPARENT);
     m_headingText.GetStyleOrDefault().SetFormat(DT_SINGLELINE | DT_VCENTER);
     (void)m_subArea.AddChild(&m_headingItem, false);  // AddChild refuses only a null item

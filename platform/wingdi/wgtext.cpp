@@ -297,6 +297,11 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
   const wgFontFace* face = wgi::Face(wgi::Dc(dc));
   if (!face || !metrics) return 0;
   *metrics = face->Metrics();
+  // The font is digitized for the device's resolution, as on a printer.
+  const int x = GetDeviceCaps(dc, LOGPIXELSX);
+  const int y = GetDeviceCaps(dc, LOGPIXELSY);
+  if (x > 0) metrics->tmDigitizedAspectX = x;
+  if (y > 0) metrics->tmDigitizedAspectY = y;
   return 1;
 }
 

@@ -214,6 +214,9 @@ std::size_t wsLastSoundBytes();
 UINT WinExec(const char* commandLine, UINT show);
 // The same with the arguments given one by one.
 UINT wsRunProgram(const std::vector<std::string>& argv);
+// The full path of the program of that name (no "/" in it) in the first
+// folder of $PATH that holds it as an executable file, or empty.
+std::string wsFindProgramOnPath(const char* name);
 // Opens an http, https or mailto address in the user's program for it (the
 // desktop's, while shown); other schemes (javascript:, ...) are refused, and
 // so is a file: address unless it names a page that the program noted as

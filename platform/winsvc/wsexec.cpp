@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -125,6 +126,25 @@ UINT wsRunProgram(const std::vector<std::string>& argv) {
   if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, raw.data(), environ) != 0) return ERROR_BAD_FORMAT;
   Children().push_back(pid);
   return 33;
+}
+
+std::string wsFindProgramOnPath(const char* name) {
+  if (name == nullptr || name[0] == 0 || std::strchr(name, '/') != nullptr) return {};
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "";
+  for (std::size_t begin = 0; begin <= folders.size();) {
+    std::size_t end = folders.find(':', begin);
+    if (end == std::string::npos) end = folders.size();
+    const std::string folder = folders.substr(begin, end - begin);
+    begin = end + 1;
+    // Only absolute folders: an empty or relative entry would look in the
+    // working folder.
+    if (folder.empty() || folder.front() != '/') continue;
+    const std::string program = folder + "/" + name;
+    struct stat st;
+    if (stat(program.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(program.c_str(), X_OK) == 0) return program;
+  }
+  return {};
 }
 
 UINT WinExec(const char* commandLine, UINT /*show*/) {

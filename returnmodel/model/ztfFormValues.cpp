@@ -1,6 +1,7 @@
 // The value store of a form: every change of a field's value or flags goes
 // through StoreValueCore, which merges the flags, writes the entry, keeps
 // check-box groups consistent and posts the change events.
+#include <cctype>
 #include <new>
 
 #include "formlib/zfdBlockItem.h"
@@ -26,6 +27,38 @@ ztfErrorCounter* ErrorCounter() {
   return engine != nullptr ? engine->GetErrorCounter() : nullptr;
 }
 const zbsId8 kTitleFieldKey("TTL");
+
+// The digits of a social security or employer number.
+constexpr int kIdNumberDigits = 9;
+
+// A social security or employer number (value types 8, 9) kept as a text
+// that does not fit its mask, as a file or an import may bring (typing
+// cannot make one): a character other than digits, "-" and blanks, or
+// another count of digits than the number has, is a number text out of its
+// syntax.
+void CheckIdNumber(zbsStatus* status, const ztfField& entry) {
+  if (*status != 0) return;
+  const zfdValueCell& value = entry.GetValue();
+  const std::uint8_t type = value.GetType();
+  if (type != zfd::kTypeSsn && type != zfd::kTypeEin) return;
+  zbsString text;
+  if (value.LoadText(text) != 0 || text.GetText() == nullptr) return;
+  int digits = 0;
+  bool blank = true;
+  for (const char* p = text.GetText(); *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (std::isdigit(c) != 0) {
+      ++digits;
+      blank = false;
+    } else if (c == '-') {
+      blank = false;
+    } else if (c != ' ') {
+      *status = zfd::kBadNumberText;
+      return;
+    }
+  }
+  if (!blank && digits != kIdNumberDigits) *status = zfd::kBadNumberText;
+}
 
 bool IsGroupType(std::uint8_t type) {
   return type == zfd::kTypeSmallInt || type == zfd::kTypeSmallInt2 || type == zfd::kTypeCheck;
@@ -388,6 +421,7 @@ zbsStatus ztfForm::CheckEntry(std::uint16_t* code, ztfField* entry) {
   zbsStatus found = 0;
   entry->CheckLimits(&found, this);
   entry->CheckDateText(&found);
+  CheckIdNumber(&found, *entry);
   entry->CheckAllowedValues(&found, this);
   *code = found;
   const zfdFormDef* definition = GetDefinition();

@@ -134,13 +134,27 @@ bool ztpVersionText(const std::string& path, std::string* text) {
   return true;
 }
 
+namespace {
+ztpInstalledComponentLister g_componentLister = nullptr;
+}  // namespace
+
+ztpInstalledComponentLister ztpSetInstalledComponentLister(ztpInstalledComponentLister lister) {
+  const ztpInstalledComponentLister previous = g_componentLister;
+  g_componentLister = lister;
+  return previous;
+}
+
 zbsStatus ztpCollectVersionDetails(const zbsEnvironment& environment, const std::string& programDir,
                                    std::string* title, std::vector<std::string>* lines) {
   *title = StringOf(kIdsProgramName, "") + "\n" + kBuildStamps[0] + ", " + kBuildStamps[1] + ", " +
            kBuildStamps[2] + "\n";
   std::string version;
   if (ztpVersionText(programDir + "/" + StringOf(kIdsInternetLibrary, "fzr32.dll"), &version)) *title += version;
-  // Installed update components come with the update catalog; none yet.
+  lines->clear();
+  // The installed update components first.
+  if (g_componentLister != nullptr) {
+    for (std::string& line : g_componentLister()) lines->push_back(std::move(line));
+  }
   ztpArgumentList arguments;
   const zbsStatus status = arguments.Split(environment, programDir, lines);
   lines->push_back(std::string(kModuleIdentifier) + "=" + kModuleNumber);

@@ -43,6 +43,13 @@ class ztpArgumentList {
 // numbers; false for a file without it.
 bool ztpVersionText(const std::string& path, std::string* text);
 
+// The installed update components as the details list them, one line
+// each; the online services (a level above) install the lister at
+// start-up. Without one the details list none.
+using ztpInstalledComponentLister = std::vector<std::string> (*)();
+// Installs the lister (null removes it); answers the previous one.
+ztpInstalledComponentLister ztpSetInstalledComponentLister(ztpInstalledComponentLister lister);
+
 // The title and lines the details show; the caller's status when the
 // argument files cannot be collected.
 ZBS_NODISCARD zbsStatus ztpCollectVersionDetails(const zbsEnvironment& environment, const std::string& programDir,

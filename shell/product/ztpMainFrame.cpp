@@ -10,6 +10,7 @@
 #include "formlib/zfdFieldInfo.h"
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
+#include "help/zhpMenu.h"
 #include "foundation/alloc.h"
 #include "platform/afx/afxBars.h"
 #include "platform/afx/afxWinApp.h"
@@ -398,9 +399,21 @@ LRESULT ztpMainFrame::OnFormsLayout(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT ztpMainFrame::OnPaletteChanged(WPARAM wParam, LPARAM lParam) {
+  // Another window's change: the palette is realised for this window
+  // (the base) and the window drawn again in it; this window's own: the
+  // whole main window is drawn again.
   LRESULT result = zafMDIFrameWnd::OnPaletteChanged(wParam, lParam);
-  if (reinterpret_cast<HWND>(wParam) == m_hWnd)
-    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  // The help window of the current return, when it is open, too.
+  ztfApp* app = GetTaxApp();
+  zafDocument* document = app != nullptr ? app->GetActiveTaxDocument() : nullptr;
+  zafTargetList* targets = document != nullptr ? document->GetTargets() : nullptr;
+  HWND help = zhpGetHelpWindow();
+  if (targets != nullptr && targets->FindTarget(zhpMenu::kName) != nullptr && help != nullptr) {
+    HWND frame = ::GetParent(help);
+    ::RedrawWindow(frame != nullptr && frame != m_hWnd ? frame : help, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
   return result;
 }
 

@@ -1,5 +1,7 @@
 #include "shell/product/ztpProductTargets.h"
 
+#include "efile/filing/status.h"
+#include "efile/filing/zefRejectPlaces.h"
 #include "formviews/ztfDocument.h"
 #include "foundation/alloc.h"
 #include "import/zimTransfer.h"
@@ -7,6 +9,7 @@
 #include "interviewui/view/znvFormErrorsView.h"
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "platform/afx/afxCmdTarget.h"
+#include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "shell/app/ztfApp.h"
@@ -54,9 +57,12 @@ AFX_ON_COMMAND(kZweCmdErrorSummary, OnProductErrorSummary)
 AFX_ON_UPDATE_COMMAND_UI(kZweCmdErrorSummary, OnUpdateProductErrorSummary)
 AFX_END_MESSAGE_MAP()
 
-zweErrorSummaryView* ztpErrorSummary::CreateSummaryWindow() {
+namespace {
+
+zweErrorSummaryView* MakeFormErrorsWindow(znvErrorSummary* summary) {
   zbsStatus status = 0;
-  auto* view = zbs::New<znvFormErrorsView>(nullptr, &status, GetWindowSlot(), GetDocument(), this).release();
+  auto* view =
+      zbs::New<znvFormErrorsView>(nullptr, &status, summary->GetWindowSlot(), summary->GetDocument(), summary).release();
   if (view != nullptr && status != 0) {
     delete view;
     return nullptr;
@@ -64,13 +70,76 @@ zweErrorSummaryView* ztpErrorSummary::CreateSummaryWindow() {
   return view;
 }
 
+ztfTaxReturnBase* ReturnOf(ztfDocument* document) { return document != nullptr ? document->GetReturn() : nullptr; }
+
+}  // namespace
+
+ztpRejectSummary::ztpRejectSummary(ztfDocument* document, zbsEntryTable* table) : znvErrorSummary(document, table) {}
+
+zweErrorSummaryView* ztpRejectSummary::CreateSummaryWindow() { return MakeFormErrorsWindow(this); }
+
+zbsStatus ztpRejectSummary::Fill() {
+  zbsEntryTable* table = GetTable();
+  if (table == nullptr) return zbs::kBadArgument;
+  std::vector<zefRejectPlace> places;
+  zbsStatus status = zefListRejects(ReturnOf(GetDocument()), &places);
+  if (status == zef::kNoFilingStatus) status = 0;
+  if (status != 0) return status;
+  // The table holds only the rejects: each fill starts it afresh.
+  while (!table->GetAllRecords().empty()) {
+    const zweErrorRecord& record = *table->GetAllRecords().front();
+    const std::size_t before = table->GetAllRecords().size();
+    table->RemoveForField(record.form, record.field, record.row);
+    if (table->GetAllRecords().size() == before) break;
+  }
+  for (const zefRejectPlace& place : places) {
+    status = table->AddEntry(kRejectCode, place.form, place.field, place.row, 0, place.text);
+    if (status != 0) return status;
+  }
+  return Refresh();
+}
+
+ztpErrorSummary::ztpErrorSummary(ztfDocument* document, zbsEntryTable* table) : znvErrorSummary(document, table) {}
+
+ztpErrorSummary::~ztpErrorSummary() {
+  // The rejects' window goes before the table its list reads.
+  m_rejects.reset();
+}
+
+zweErrorSummaryView* ztpErrorSummary::CreateSummaryWindow() { return MakeFormErrorsWindow(this); }
+
+zbsStatus ztpErrorSummary::OpenRejects() {
+  zbsStatus status = 0;
+  if (m_rejectTable == nullptr) {
+    m_rejectTable = zbs::New<zbsEntryTable>(&status);
+    if (status != 0) return status;
+    m_rejectTable->SetTextMode(true);
+  }
+  if (m_rejects == nullptr) {
+    m_rejects = zbs::New<ztpRejectSummary>(&status, GetDocument(), m_rejectTable.get());
+    if (status != 0) return status;
+  }
+  status = m_rejects->Fill();
+  if (status != 0) return status;
+  return m_rejects->OpenErrorSummary();
+}
+
 void ztpErrorSummary::OnProductErrorSummary() {
-  if (!ztpIsInterviewShowing(GetDocument())) OnErrorSummary();
+  if (!ztpIsInterviewShowing(GetDocument())) {
+    OnErrorSummary();
+    return;
+  }
+  // The rejects are corrected on the forms: the list opens over them, the
+  // interview making way. A window that cannot be made stays away; no
+  // rejects, no window.
+  if (!zefHasRejects(ReturnOf(GetDocument())) || OpenRejects() != 0) return;
+  if (afxWnd* main = afxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr)
+    PostMessage(main->GetSafeHwnd(), WM_COMMAND, ztr::kCmdLeaveInterview, 0);
 }
 
 void ztpErrorSummary::OnUpdateProductErrorSummary(afxCmdUI* ui) {
   if (ztpIsInterviewShowing(GetDocument())) {
-    ui->Enable(false);
+    ui->Enable(zefHasRejects(ReturnOf(GetDocument())));
     return;
   }
   OnUpdateErrorSummary(ui);

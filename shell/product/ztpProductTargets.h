@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "formviews/zfmFormCommands.h"
 #include "formviews/ztfDocumentTargets.h"
@@ -65,18 +66,43 @@ class ztpSmartWorksheets : public zfmSmartWorksheets {
   void OnUpdateProductToggle(afxCmdUI* ui);
 };
 
-// "znvErrorSummary": 11300 only while the interview does not show.
+// The list of the tax authority's rejects of a filed return, in the
+// "Form Errors" window over a table of their own: Go To shows the field a
+// reject names (leaving the interview when it shows).
+class ztpRejectSummary : public znvErrorSummary {
+ public:
+  // The table is emptied and filled by Fill.
+  // The code of a reject's entry (no calculation item has it).
+  static constexpr std::uint16_t kRejectCode = 0xFFF0;
+  ztpRejectSummary(ztfDocument* document, zbsEntryTable* table);
+  zweErrorSummaryView* CreateSummaryWindow() override;
+  // The rejects that stand now, a window's list shown again.
+  ZBS_NODISCARD zbsStatus Fill();
+};
+
+// "znvErrorSummary": 11300. While the interview shows, it lists the rejects
+// of a return the tax authority rejected (greyed when there are none) and
+// leaves the interview for the forms; otherwise the errors the forms'
+// checks found.
 class ztpErrorSummary : public znvErrorSummary {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
-  using znvErrorSummary::znvErrorSummary;
+  ztpErrorSummary(ztfDocument* document, zbsEntryTable* table);
+  ~ztpErrorSummary() override;
   // The product's "Form Errors" window (layout 21003).
   zweErrorSummaryView* CreateSummaryWindow() override;
+  // Opens (or raises) the list of rejects, filled anew.
+  ZBS_NODISCARD zbsStatus OpenRejects();
+  ztpRejectSummary* GetRejects() const { return m_rejects.get(); }
 
  protected:
   void OnProductErrorSummary();
   void OnUpdateProductErrorSummary(afxCmdUI* ui);
+
+ private:
+  std::unique_ptr<zbsEntryTable> m_rejectTable;
+  std::unique_ptr<ztpRejectSummary> m_rejects;
 };
 
 // Template 24209: the text of the string id given, Yes (6), No (7) and Help

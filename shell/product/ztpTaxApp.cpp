@@ -3,17 +3,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "calc/zCalcQueue.h"
 #include "calc/zCalcScriptContext.h"
+#include "efile/online/zkcBrowserTarget.h"
 #include "foundation/alloc.h"
 #include "shell/app/ztfEngineCallbacks.h"
 #include "shell/app/ztpBusyWindow.h"
 #include "shell/app/zafCalculator.h"
 #include "shell/app/ztpEntryTable.h"
+#include "shell/app/ztpVersionDetails.h"
 #include "shell/framework/zafPalette.h"
 #include "toolkit/zwdFlyover.h"
 #include "toolkit/zwdPaletteHandlers.h"
@@ -245,6 +248,15 @@ class FilingServices : public ztrFilingServices {
   bool IsBusinessReturn(ztfDocument* document) override {
     auto* product = dynamic_cast<ztpDocument*>(document);
     return product != nullptr && product->IsBusinessReturn();
+  }
+  bool WasInLatestFiling(ztfDocument* document, const std::string& name) override {
+    ztfTaxReturnBase* ret = document != nullptr ? document->GetReturn() : nullptr;
+    if (ret == nullptr) return true;
+    const auto* sent =
+        dynamic_cast<const zefEntityConversionList*>(ret->FindPersistentObject(zefEntityConversionList::kClassId));
+    if (sent == nullptr || sent->GetNames().empty()) return true;
+    const auto& names = sent->GetNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
   }
 };
 FilingServices g_filingServices;
@@ -731,6 +743,8 @@ zbsStatus ztpInstallHooks(ztpApp& app) {
   (void)ztrSetInterviewMaker(&g_interviewMaker);
   (void)zcmSetEFileServices(&g_efileServices);
   (void)ztrSetFilingServices(&g_filingServices);
+  // Version Details lists the installed update components.
+  (void)ztpSetInstalledComponentLister(&zefListInstalledComponents);
   (void)zweSetReviewReportPrinter(&g_reviewPrinter);
   (void)ztfSetFormWindowMaker(&zweGetFormWindowMaker());
   // The targets a return's form set brings to its document: allocation.
@@ -765,6 +779,8 @@ void ztpRemoveHooks(ztpApp& app) {
   // Only the application's own services go; others a caller installed stay.
   ztrEntityServices* previous = ztrSetEntityServices(nullptr);
   if (previous != &g_entityServices) (void)ztrSetEntityServices(previous);
+  const ztpInstalledComponentLister lister = ztpSetInstalledComponentLister(nullptr);
+  if (lister != &zefListInstalledComponents) (void)ztpSetInstalledComponentLister(lister);
   ztrInterviewMaker* maker = ztrSetInterviewMaker(nullptr);
   if (maker != &g_interviewMaker) (void)ztrSetInterviewMaker(maker);
   zcmEFileServices* efile = zcmSetEFileServices(nullptr);

@@ -7,7 +7,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from calvarin_e2e import pdf_text, run, wait_until  # noqa: E402
-from efile_steps import PROGRESS, open_filing_from_menu, open_status_from_menu  # noqa: E402
+from efile_steps import PROGRESS, confirm_send, open_filing_from_menu, open_status_from_menu  # noqa: E402
 
 
 def scenario(s):
@@ -17,11 +17,7 @@ def scenario(s):
     s.start_program(path)
     s.wait_main_title("unsent.tax - Calvarin")
     open_filing_from_menu(s)
-    s.key("alt+s")
-    confirm = wait_until(lambda: [w for w, t in s.dialogs() if t == "Calvarin"], 15, "the confirmation to send")
-    s.settle()
-    s.key("Return")
-    wait_until(lambda: confirm[0] not in dict(s.windows()), 10, "the confirmation to close")
+    confirm_send(s)
     message = wait_until(lambda: [w for w, t in s.dialogs() if t == "Calvarin"], 90,
                          "the message that the filing center cannot be reached")
     s.settle()

@@ -5,6 +5,8 @@ from calvarin_e2e import Failure, wait_until
 # The filing progress window, and the status check's.
 PROGRESS = "Electronic Filing"
 CHECKING = "Connecting through the Internet"
+# The question before a return with errors is filed.
+REVIEW = "Errors in Your Return"
 
 
 def open_filing_from_menu(s):
@@ -16,17 +18,31 @@ def open_filing_from_menu(s):
     s.next_page("send-page", "alt+f")
 
 
-def file_from_send_page(s, watch_progress=False):
-    """Send (Alt+S) with the list's one choice, the federal return alone:
-    OK to the confirmation, the progress window while the return is saved
-    and sent, then the page of the returns filed. With watch_progress the
-    progress window must show (the server holds each exchange)."""
+def confirm_send(s):
+    """Send (Alt+S): File Anyway (Alt+F) when the review before filing
+    finds errors in the return, then OK to the confirmation."""
     s.key("alt+s")
-    confirm = wait_until(lambda: [w for w, t in s.dialogs() if t == "Calvarin"], 15, "the confirmation to send")
+    confirm = wait_until(lambda: [w for w, t in s.dialogs() if t in ("Calvarin", REVIEW)], 15,
+                         "the confirmation to send")
+    if dict(s.dialogs()).get(confirm[0]) == REVIEW:
+        s.settle()
+        s.screenshot("review-first")
+        s.key("alt+f")
+        wait_until(lambda: confirm[0] not in dict(s.windows()), 10, "the review question to close")
+        confirm = wait_until(lambda: [w for w, t in s.dialogs() if t == "Calvarin"], 15, "the confirmation to send")
     s.settle()
     s.screenshot("confirm-send")
     s.key("Return")
     wait_until(lambda: confirm[0] not in dict(s.windows()), 10, "the confirmation to close")
+
+
+def file_from_send_page(s, watch_progress=False):
+    """Send (Alt+S) with the list's one choice, the federal return alone:
+    File Anyway when the review before filing finds errors, OK to the
+    confirmation, the progress window while the return is saved
+    and sent, then the page of the returns filed. With watch_progress the
+    progress window must show (the server holds each exchange)."""
+    confirm_send(s)
     if watch_progress:
         s.check(wait_until(lambda: s.find_window(PROGRESS), 15, "the filing progress window") is not None,
                 "no progress window while the return was sent")

@@ -2,6 +2,8 @@
 // and its select-or-create page) and the supporting details dialog, over
 // Form 1040 and its W-2 statements of the default form library.
 #include <gtest/gtest.h>
+
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -261,6 +263,36 @@ TEST_F(CopiesTest, NewCopyPageOffersTheCopiesAndCreatesANamedCopy) {
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->GetDefinition(), first->GetDefinition());
   EXPECT_EQ(made->GetCopyNumber(), 3);
+}
+
+// Enter pressed in the new copy's name box presses Create, as the sheet's
+// default button (the key goes through the sheet's modal loop as typed).
+TEST_F(CopiesTest, EnterInTheNameBoxCreatesTheNamedCopy) {
+  ztfForm* first = MakeW2(1, nullptr);
+  std::string finish;
+  responder.AnswerWith(kZweCopyPageMulti, [&](HWND sheetWindow) {
+    auto* sheet = dynamic_cast<zweCopySheet*>(afxWnd::FromHandlePermanent(sheetWindow));
+    ASSERT_NE(sheet, nullptr);
+    HWND page = sheet->GetActivePage()->m_hWnd;
+    HWND name = GetDlgItem(page, zweCopyPageIds::kName);
+    ASSERT_NE(name, nullptr);
+    SetFocus(name);
+    for (const char c : std::string("Crane")) {
+      wcInjectKeyStroke(static_cast<UINT>(std::toupper(static_cast<unsigned char>(c))),
+                        std::isupper(static_cast<unsigned char>(c)) != 0);
+    }
+    wcInjectKeyStroke(VK_RETURN);
+    finish = ItemText(sheetWindow, wxSheetFinishId);
+  });
+  ASSERT_TRUE(Run(first, kZweCmdNewCopy, false));
+  EXPECT_EQ(finish, "Create");
+  ASSERT_EQ(chooserDocument->shown.size(), 1u) << "Enter left the chooser open or closed it without a copy";
+  ztfForm* made = ztfForm::AsForm(chooserDocument->shown[0]);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetCopyNumber(), 2);
+  zbsString copyName;
+  made->GetCopyName(copyName);
+  EXPECT_STREQ(copyName.GetText(), "Crane");
 }
 
 // Drilling from line 7 of Form 1040 to its W-2s asks which W-2 when there

@@ -12,6 +12,8 @@
 #include "calc/zCalcScriptContext.h"
 #include "formviews/zrvChoice.h"
 #include "formviews/zweFinalReview.h"
+#include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfForm.h"
 #include "formviews/zweFormSelectDialog.h"
 #include "formviews/zweReviewList.h"
 #include "formviews/zfmMagnify.h"
@@ -261,6 +263,47 @@ TEST_F(DocumentTargetsTest, TheFinalReviewWindowWalksToTheEndAndBack) {
   ::SendMessage(window->m_hWnd, ids::kMsgReturnActivation, 0, 0);
   Pump();
   EXPECT_EQ(command->GetWindow(), nullptr);
+}
+
+// The item's text is laid out with its links; a line of a form that it
+// names (by reference) shows that form at the line, and a reference to no
+// form of the return shows nothing.
+TEST_F(DocumentTargetsTest, TheFinalReviewTextGoesToTheLineItNames) {
+  auto* command = Add(new zrvCmd(document));
+  ASSERT_EQ(command->RunReview(), 0);
+  Pump();
+  auto* window = dynamic_cast<zweFinalReviewView*>(command->GetWindow());
+  ASSERT_NE(window, nullptr);
+  zweReviewTextPane* pane = window->GetPane();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_NE(pane->GetLayout(), nullptr) << "the text is laid out";
+  EXPECT_GT(pane->GetTextHeight(), 0);
+  ztfFormBase* form = nullptr;
+  std::uint16_t field = 0;
+  std::uint16_t row = 0;
+  ASSERT_EQ(window->GetWalker()->GetCurrentLocation(&form, &field, &row), 0);
+  ASSERT_NE(form, nullptr);
+  zbsStatus st = 0;
+  ztfFormReference path(&st, form);
+  ASSERT_EQ(st, 0);
+  zbsId8 key;
+  static_cast<ztfForm*>(form)->GetFieldKey(field, &key);
+  char keyText[zbsId8::kSize + 1] = {};
+  key.GetText(keyText);
+  std::string name = keyText;
+  name.erase(name.find_last_not_of(' ') + 1);
+  const struct {
+    std::string reference;
+    std::size_t shown;
+  } cases[] = {{std::string(path.GetText()) + "." + name, 1}, {"NOSUCH.L7", 0}, {"", 0}};
+  for (const auto& c : cases) {
+    document->shownForms.clear();
+    pane->GoToFieldReference(c.reference);
+    EXPECT_EQ(document->shownForms.size(), c.shown) << c.reference;
+    if (c.shown != 0) {
+      EXPECT_EQ(document->shownForms.front(), form) << c.reference;
+    }
+  }
 }
 
 // Print puts the item on screen on paper under the window's title, with

@@ -21,6 +21,7 @@
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfTaxReturn.h"
 #include "shell/framework/zafApp.h"
+#include "shell/framework/zafIniSetting.h"
 #include "shell/framework/zafMessageBox.h"
 #include "tests/formviews/document_fixture.h"
 #include "tests/support/memstream.h"
@@ -118,6 +119,34 @@ TEST_F(DocumentTest, AReturnReopensOnTheFormSetActiveWhenItWasSaved) {
   auto first = Open(root / "none.tax", &status);
   ASSERT_EQ(status, 0);
   EXPECT_STREQ(first->GetFormSet()->GetName(), "FED");
+}
+
+// A return opened, from the recent files as from the Open dialog, becomes
+// the first of the recent files and the one the next start opens: naming
+// only the return saved last reopened that one at the next start and put it
+// back over the one opened after it.
+TEST_F(DocumentTest, AReturnOpenedIsFirstOfTheRecentFilesAndTheOneTheNextStartOpens) {
+  zafApp app;
+  app.LoadStdProfileSettings(4);
+  const std::string first = (root / "first.tax").string(), second = (root / "second.tax").string();
+  {
+    auto document = NewDocument();
+    ASSERT_NE(Make(document->GetFormSet(), "MAIN"), nullptr);
+    ASSERT_EQ(Save(document.get(), first), 0);
+    ASSERT_EQ(Save(document.get(), second), 0);
+  }
+  for (const std::string& path : {second, first, second}) {
+    zbsStatus status = 0;
+    auto opened = Open(path, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(opened->OnOpened(false, true), 0);
+    zafIniSetting last("", "DOCUMENT", "DataSave");
+    EXPECT_EQ(std::string(last.GetText()), path);
+    ASSERT_FALSE(app.GetRecentFiles().empty());
+    EXPECT_EQ(app.GetRecentFiles().front(), path);
+  }
+  ASSERT_GE(app.GetRecentFiles().size(), 2u);
+  EXPECT_EQ(app.GetRecentFiles()[1], first) << "each return is listed once";
 }
 
 // A return saved with a form the installed library no longer has tells the

@@ -6,6 +6,8 @@
 // keyboard and the mouse.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -157,6 +159,34 @@ TEST_F(FieldEditorTest, TypedCharactersSelectByPrefixWithinASecond) {
   EXPECT_EQ(Text(kAnswer), "");
   Activate(view, kAmount, kZweTextEditor);
   EXPECT_EQ(Text(kAnswer), "Y");
+}
+
+// A choice's box lies inside its field at every zoom: as wide as the field
+// (grown to the right it covered the labels beside it, as "Single" beside
+// the filing-status boxes) and taller only by what its line needs, evenly.
+TEST_F(FieldEditorTest, AChoiceBoxLiesInsideItsField) {
+  zweFormView* view = Open(form);
+  for (const std::uint16_t zoom : {60, 100, 200}) {
+    view->SetZoom(zoom, true);
+    Pump();
+    for (const std::uint16_t field : {kState, kAnswer, kFar}) {
+      zweListFieldEditor* editor = ActivateList(view, field);
+      ASSERT_NE(editor, nullptr) << field;
+      RECT box{}, place{};
+      ASSERT_EQ(editor->GetFieldRect(&place), 0);
+      ::GetWindowRect(editor->GetWindow()->GetSafeHwnd(), &box);
+      ::MapWindowPoints(nullptr, view->m_hWnd, reinterpret_cast<POINT*>(&box), 2);
+      EXPECT_EQ(box.left, place.left) << "field " << field << " at " << zoom << "%";
+      EXPECT_EQ(box.right, place.right) << "field " << field << " at " << zoom << "%";
+      const int above = place.top - box.top, below = box.bottom - place.bottom;
+      if (above > 0 || below > 0) {
+        EXPECT_LE(std::abs(above - below), 1) << "field " << field << " at " << zoom << "%: grown unevenly";
+      } else {
+        EXPECT_EQ(box.top, place.top) << "field " << field << " at " << zoom << "%";
+        EXPECT_LE(box.bottom, place.bottom) << "field " << field << " at " << zoom << "%";
+      }
+    }
+  }
 }
 
 TEST_F(FieldEditorTest, DropDownShortensToWholeItemsNearTheScreenBottom) {

@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "formviews/zafFormPane.h"
+#include "formviews/zweDLTHandler.h"
+#include "formviews/zweFormEditor.h"
 #include "platform/wincore/wcwheel.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "tests/support/formview_fixture.h"
@@ -113,6 +115,84 @@ TEST_F(PageViewTest, ScrollBarsFollowThePageAndKeepTheirProportionalPlace) {
   std::int32_t ox = 0, oy = 0;
   view->GetRenderer()->GetOrigin(nullptr, &ox, &oy);
   EXPECT_EQ(oy, at - 5) << "the origin follows the bar, less the top margin";
+}
+
+// A form window magnified past its width shows its horizontal scroll bar at
+// once: the window's picture is taken again where the bar now lies (the
+// zoom turns drawing off while it lays the page out, so the bar's strip
+// still showed the page at its old size).
+TEST_F(PageViewTest, AMagnificationThatBringsAScrollBarRedrawsItsStrip) {
+  zweFormView* view = Open(form, RECT{0, 0, 500, 400});
+  const HWND window = view->m_hWnd;
+  ASSERT_FALSE(::GetWindowLongPtr(window, GWL_STYLE) & WS_HSCROLL);
+  const HWND top = ::GetAncestor(window, GA_ROOT);
+  for (const std::uint16_t zoom : {140, 100}) {
+    RECT before{};
+    ::GetClientRect(window, &before);
+    wcClearPictureChange(top);
+    view->SetZoom(zoom, true);
+    Pump();
+    EXPECT_EQ((::GetWindowLongPtr(window, GWL_STYLE) & WS_HSCROLL) != 0, zoom == 140) << zoom;
+    // The strip below the client area of the two sizes, in the top-level
+    // window's coordinates.
+    RECT frame{}, topRect{};
+    ::GetWindowRect(window, &frame);
+    ::GetWindowRect(top, &topRect);
+    POINT corner{0, 0};
+    ::ClientToScreen(window, &corner);
+    RECT after{};
+    ::GetClientRect(window, &after);
+    const LONG stripTop = corner.y + std::min(before.bottom, after.bottom);
+    const RECT strip{frame.left - topRect.left, stripTop - topRect.top, frame.right - topRect.left,
+                     frame.bottom - topRect.top};
+    RECT changed{};
+    ASSERT_TRUE(wcGetPictureChange(top, &changed)) << zoom;
+    EXPECT_TRUE(changed.left <= strip.left && changed.top <= strip.top && changed.right >= strip.right &&
+                changed.bottom >= strip.bottom)
+        << "at " << zoom << "% the picture was taken again over " << changed.left << "," << changed.top << "-"
+        << changed.right << "," << changed.bottom << ", not the bar's strip " << strip.left << "," << strip.top
+        << "-" << strip.right << "," << strip.bottom;
+  }
+}
+
+// The dependents' table of Form 1040 has more rows than it shows: the scroll
+// bar beside it lies on blank page, not over a column of the table.
+TEST_F(PageViewTest, TheDependentsScrollBarCoversNothingOfThePage) {
+  zweFormView* view = Open(form);
+  const HWND window = view->m_hWnd;
+  HBITMAP page = wxCaptureWindow(window);
+  ASSERT_NE(page, nullptr);
+  zbsStatus status = 0;
+  const std::uint16_t name = form->FindFieldNumber(zbsId8("DEPNAME"), &status);
+  ASSERT_EQ(status, 0);
+  zweFormEditor* editor = view->GetFormEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(editor->ActivateField(&status, name, 1, false, true), 1) << status;
+  Pump();
+  auto* handler = dynamic_cast<zweFormDLTHandler*>(editor->GetTableHandler());
+  ASSERT_NE(handler, nullptr);
+  const HWND host = handler->GetScrollHost();
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(host));
+  RECT bar{}, frame{};
+  ::GetWindowRect(host, &bar);
+  ::GetWindowRect(window, &frame);
+  int width = 0, height = 0;
+  const std::uint32_t* pixels = wgBitmapPixels(page, &width, &height, nullptr);
+  ASSERT_NE(pixels, nullptr);
+  // Inside the bar's own 2-pixel frame, which continues the table's.
+  int ink = 0;
+  for (LONG y = bar.top + 2; y < bar.bottom - 2; ++y) {
+    for (LONG x = bar.left + 2; x < bar.right - 2; ++x) {
+      const LONG px = x - frame.left, py = y - frame.top;
+      if (px < 0 || py < 0 || px >= width || py >= height) continue;
+      if ((pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(width) + static_cast<std::size_t>(px)] &
+           0xFFFFFF) != 0xFFFFFF)
+        ++ink;
+    }
+  }
+  EXPECT_EQ(ink, 0) << "the scroll bar hides drawn pixels of the page";
+  DeleteObject(page);
 }
 
 TEST_F(PageViewTest, KeysScrollByLinesPagesAndToTheEnds) {

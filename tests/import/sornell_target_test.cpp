@@ -227,6 +227,8 @@ class SornellTest : public wtWindowTest {
   }
   void TearDown() override {
     EXPECT_TRUE(boxes.empty()) << boxes.size() << " message boxes did not show";
+    if (runnerSet) (void)wsSetProgramRunner(previousRunner);
+    path.reset();
     (void)ztrSetEntityServices(previousServices);
     target.reset();
     queue.reset();
@@ -287,14 +289,17 @@ class SornellTest : public wtWindowTest {
     responder.AnswerWith(zimImportSummaryDialog::kTemplate, [this, button](HWND dialog) {
       summaryRows = static_cast<int>(SendDlgItemMessage(dialog, zimImportSummaryDialog::kList, LB_GETCOUNT, 0, 0));
       summaryTexts.clear();
+      summaryLevels.clear();
+      summaryImages.clear();
       for (int i = 0; i < summaryRows; ++i) {
-        char text[512] = {};
-        if (SendDlgItemMessage(dialog, zimImportSummaryDialog::kList, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) <
-            static_cast<LRESULT>(sizeof text))
-          SendDlgItemMessage(dialog, zimImportSummaryDialog::kList, LB_GETTEXT, static_cast<WPARAM>(i),
-                             reinterpret_cast<LPARAM>(text));
-        summaryTexts.push_back(text);
+        const zimTreeRow* row = testsupport::TreeRowAt(GetDlgItem(dialog, zimImportSummaryDialog::kList), i);
+        summaryTexts.push_back(row != nullptr ? row->text : std::string());
+        summaryLevels.push_back(row != nullptr ? row->level : -1);
+        summaryImages.push_back(row != nullptr ? row->imageId : 0);
       }
+      char header[64] = {};
+      GetClassName(GetDlgItem(dialog, zimColumnHeader::kId), header, sizeof header);
+      summaryHeader = header;
       changeLinksEnabled = IsWindowEnabled(GetDlgItem(dialog, zimImportSummaryDialog::kChangeLinks)) != 0;
       SendMessage(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
     });
@@ -340,6 +345,24 @@ class SornellTest : public wtWindowTest {
     zbsStatus st = 0;
     return static_cast<std::uint8_t>(zotHasImportedData(&st, set));
   }
+  // A program named gnucash in a folder of its own, which alone is the
+  // search path: the runner takes what would start it.
+  void FakeGnuCash(bool installed) {
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    if (installed) {
+      std::ofstream(bin / "gnucash") << "#!/bin/sh\nexit 0\n";
+      fs::permissions(bin / "gnucash", fs::perms::owner_all);
+    } else {
+      fs::remove(bin / "gnucash");
+    }
+    path = std::make_unique<testsupport::ScopedEnv>("PATH", bin.c_str());
+    previousRunner = wsSetProgramRunner([this](const std::vector<std::string>& argv) {
+      started.push_back(argv);
+      return UINT{33};
+    });
+    runnerSet = true;
+  }
   void WriteConfig(const char* name, const std::string& text) {
     std::ofstream(root / "config" / "calvarin" / name) << text;
   }
@@ -361,10 +384,17 @@ class SornellTest : public wtWindowTest {
   std::vector<std::string> said;
   int summaryRows = -1;
   std::vector<std::string> summaryTexts;
+  std::vector<int> summaryLevels;
+  std::vector<std::uint16_t> summaryImages;
+  std::string summaryHeader;
   bool changeLinksEnabled = false;
   HINSTANCE m_module = nullptr;
   std::string previousLibraries;
   testsupport::ProductTexts texts{CALVARIN_PRODUCT_RES};
+  std::unique_ptr<testsupport::ScopedEnv> path;
+  wsProgramRunner previousRunner;
+  bool runnerSet = false;
+  std::vector<std::vector<std::string>> started;
 };
 
 // The book's text, compressed or not.
@@ -526,9 +556,21 @@ TEST_F(SornellTest, TheHouseholdBookImportsThroughTheSummaryAndIsRemovedAgain) {
   for (const std::string& row : summaryTexts) {
     EXPECT_EQ(row.find("No category"), std::string::npos) << row;
     EXPECT_EQ(row.find("Schedule D: Schedule D"), std::string::npos) << row;
-    if (row.rfind("Sales of securities\tSchedule D\t", 0) == 0) sales = true;
+    if (row.rfind("Sales of securities\t", 0) == 0 && row.find("\tSchedule D") != std::string::npos) sales = true;
   }
   EXPECT_TRUE(sales);
+  // The summary is the tree list, fully expanded: categories at level 0
+  // with the summary's pictures, their items below them.
+  ASSERT_EQ(summaryLevels.size(), summaryTexts.size());
+  EXPECT_EQ(summaryLevels.front(), 0);
+  EXPECT_NE(std::find(summaryLevels.begin(), summaryLevels.end(), 1), summaryLevels.end());
+  for (std::size_t i = 0; i < summaryLevels.size(); ++i)
+    if (summaryLevels[i] == 0) {
+      EXPECT_GE(summaryImages[i], kZimSummaryCategoryImage) << summaryTexts[i];
+      EXPECT_LE(summaryImages[i], kZimSummaryCategoryImage + 3) << summaryTexts[i];
+      EXPECT_TRUE(i + 1 == summaryLevels.size() || summaryLevels[i + 1] == 1) << "expanded: " << summaryTexts[i];
+    }
+  EXPECT_FALSE(summaryHeader.empty()) << "the column titles stand above the list";
   EXPECT_EQ(RecordedKind(), zimSornellTarget::kSourcePellmark);
   EXPECT_TRUE(Target().IsPellmarkImported());
   zbsStatus st = 0;
@@ -627,12 +669,15 @@ TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
   std::vector<std::vector<std::string>> listed;
   responder.AnswerWith(zimLinkLineDialog::kTemplate, [&](HWND dialog) {
     HWND list = GetDlgItem(dialog, zimLinkLineDialog::kList);
+    // Each row's text with the picture it draws: 24200 an expanded form,
+    // 24202 a collapsed one, 24204 a line.
     auto texts = [&] {
       std::vector<std::string> rows;
       for (LRESULT i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
         char text[256] = {};
         SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        rows.push_back(text);
+        const LRESULT picture = SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+        rows.push_back(std::to_string(picture) + " " + text);
       }
       listed.push_back(rows);
     };
@@ -674,6 +719,16 @@ TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
   ASSERT_EQ(listed.size(), 3u);
   EXPECT_LT(listed[1].size(), listed[0].size());
   EXPECT_EQ(listed[2], listed[0]);
+  // Schedule D collapsed shows its closed picture, its lines gone; every
+  // other form is open and every line has the line's picture.
+  for (const std::string& row : listed[1]) {
+    const bool form = row.find("      ") == std::string::npos;
+    const std::string picture = row.substr(0, row.find(' '));
+    if (row.find("Schedule D") != std::string::npos && form)
+      EXPECT_EQ(picture, "24202") << row;
+    else
+      EXPECT_EQ(picture, form ? "24200" : "24204") << row;
+  }
   ASSERT_EQ(said.size(), 3u);
   EXPECT_EQ(said[1].rfind("You cannot Link items to Schedule D", 0), 0u) << said[1];
   EXPECT_EQ(said[2].rfind("Import completed successfully.", 0), 0u) << said[2];
@@ -1047,7 +1102,8 @@ TEST_F(SornellTest, TheSelectionStaysInTheCaretsCategoryAndOnOneLevelOfIt) {
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(left[i], cases[i].left) << "case " << i;
 }
 
-TEST_F(SornellTest, ZoomShowsTheCaretsTransactionInTheBookAfterANoteUntilItsBoxIsTicked) {
+TEST_F(SornellTest, ZoomOpensTheBookInGnuCashAfterANoteUntilItsBoxIsTicked) {
+  FakeGnuCash(true);
   ChooseFile(Book("household.gnucash"));
   AnswerSummary(zimImportSummaryDialog::kChangeLinks);
   std::vector<std::string> notes;
@@ -1083,11 +1139,160 @@ TEST_F(SornellTest, ZoomShowsTheCaretsTransactionInTheBookAfterANoteUntilItsBoxI
   std::ifstream ini(root / "config" / "calvarin" / "TPRWIN98.INI");
   const std::string config((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
   EXPECT_NE(config.find("NoZoomInfo=1"), std::string::npos) << config;
+  // GnuCash is started on the book each time, with the book its only
+  // argument.
+  const std::vector<std::string> open = {(root / "bin" / "gnucash").string(), Book("household.gnucash").string()};
+  EXPECT_EQ(started, (std::vector<std::vector<std::string>>{open, open}));
   const std::string journal = Journal(Book("household.gnucash"));
   std::size_t zooms = 0;
   for (std::size_t at = journal.find("ZoomToItem "); at != std::string::npos; at = journal.find("ZoomToItem ", at + 1))
     ++zooms;
   EXPECT_EQ(zooms, 2u) << journal;
+}
+
+// Without GnuCash, Zoom (a business book's Go to) stays grey and the text
+// beside it says why; with it, a business book's Go to is there for any
+// account row, the personal Zoom for a transaction only.
+TEST_F(SornellTest, ZoomIsGreyWithItsReasonWithoutGnuCash) {
+  struct Case {
+    const char* book;
+    bool installed;
+    bool zoom;        // on the first row
+    bool reasonShown;
+  };
+  const Case cases[] = {{"household.gnucash", false, false, true},
+                        {"household.gnucash", true, false, false},  // a category row
+                        {"consulting.gnucash", false, false, true},
+                        {"consulting.gnucash", true, true, false}};
+  for (const Case& c : cases) {
+    FakeGnuCash(c.installed);
+    ChooseFile(Book(c.book));
+    const bool personal = std::string(c.book) == "household.gnucash";
+    if (personal) {
+      AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+    } else {
+      responder.AnswerWith(zimLedgroveSetupDialog::kTemplate,
+                           [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+      AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+    }
+    bool zoom = !c.zoom;
+    std::string reason;
+    responder.AnswerWith(personal ? zimSornellSheet::kAllTemplate : zimSetupPage::kTemplate, [&](HWND sheet) {
+      if (!personal) SendMessage(sheet, PSM_SETCURSEL, 1, 0);
+      HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      zoom = IsWindowEnabled(GetDlgItem(page, zimSornellPage::kZoom)) != 0;
+      char text[256] = {};
+      GetDlgItemText(page, zimSornellPage::kZoomText, text, sizeof text);
+      reason = text;
+      SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    EXPECT_EQ(Target().RunImport(personal ? zimSornellTarget::kPellmark : zimSornellTarget::kLedgrove, false),
+              zim::kImportCancelled)
+        << c.book;
+    EXPECT_EQ(zoom, c.zoom) << c.book << " " << c.installed;
+    EXPECT_EQ(reason.find("GnuCash is not installed") != std::string::npos, c.reasonShown) << reason;
+    target.reset();
+  }
+  EXPECT_TRUE(started.empty());
+}
+
+// Each command of a tab first asks whether the finance program still holds
+// the book: when it closed meanwhile, the sheet ends (the connection's
+// message follows) and the command does nothing.
+TEST_F(SornellTest, EachCommandEndsTheSheetWhenTheFinanceProgramClosedMeanwhile) {
+  FakeGnuCash(true);
+  WriteConfig("TPRWIN98.INI", "[Sornell]\nNoInstructions=1\nNoLinkWarning=1\nNoZoomInfo=1\n");
+  const int commands[] = {zimSornellPage::kExpand, zimSornellPage::kCollapse, zimSornellPage::kLink,
+                          zimSornellPage::kUnlink, zimSornellPage::kPrint,    zimSornellPage::kZoom,
+                          zimSornellPage::kImport};
+  for (int command : commands) {
+    std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\n";
+    ChooseFile(Book("household.gnucash"));
+    AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+    AnswerBoxes({0});
+    // The sheet ended for the lost book, not for the Cancel pressed after
+    // the command: the connection's message tells.
+    responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+      HWND page = SelectOnAllTab(sheet, "Interest");
+      std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\nRunning=0\n";
+      SendMessage(page, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+      SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled) << command;
+    ASSERT_EQ(said.size(), 1u) << command;
+    EXPECT_EQ(said[0].rfind("An error occurred during your Pellmark connection.", 0), 0u) << said[0];
+    said.clear();
+    EXPECT_EQ(Journal(Book("household.gnucash")).find("SetSCDNumForCategory"), std::string::npos) << command;
+    target.reset();
+  }
+  EXPECT_TRUE(started.empty());
+}
+
+// The same inside the Link to Tax Form/Line dialog: its commands cancel it
+// and the sheet ends; nothing is written into the book.
+TEST_F(SornellTest, TheLinkDialogIsCancelledWhenTheFinanceProgramClosedMeanwhile) {
+  WriteConfig("TPRWIN98.INI", "[Sornell]\nNoInstructions=1\nNoLinkWarning=1\n");
+  for (int command : {zimLinkLineDialog::kLink, zimLinkLineDialog::kCollapse}) {
+    std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\n";
+    ChooseFile(Book("household.gnucash"));
+    AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+    AnswerBoxes({0});
+    responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+      HWND page = SelectOnAllTab(sheet, "Gifts");
+      SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kLink, BN_CLICKED), 0);
+      SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    bool cancelled = false;
+    responder.AnswerWith(zimLinkLineDialog::kTemplate, [&](HWND dialog) {
+      HWND list = GetDlgItem(dialog, zimLinkLineDialog::kList);
+      const LRESULT line = SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>("      Cash charity contributions"));
+      SendMessage(list, LB_SETCURSEL, command == zimLinkLineDialog::kLink ? line : 0, 0);
+      SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zimLinkLineDialog::kList, LBN_SELCHANGE), 0);
+      std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\nRunning=0\n";
+      SendMessage(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+      cancelled = true;
+    });
+    EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled) << command;
+    EXPECT_TRUE(cancelled);
+    ASSERT_EQ(said.size(), 1u) << command;
+    EXPECT_EQ(said[0].rfind("An error occurred during your Pellmark connection.", 0), 0u) << said[0];
+    said.clear();
+    EXPECT_EQ(Journal(Book("household.gnucash")).find("SetSCDNumForCategory"), std::string::npos) << command;
+    target.reset();
+  }
+}
+
+// The caret row decides: Unlink only for a linked row, Expand for a
+// collapsed group, Collapse for an expanded one, neither for a transaction.
+TEST_F(SornellTest, TheButtonsFollowTheCaretRow) {
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  struct Case {
+    const char* row;
+    bool expandFirst;
+    std::vector<bool> buttons;  // Link, Unlink, Expand, Collapse
+  };
+  const std::vector<Case> cases = {{"Interest", false, {true, true, true, false}},
+                                   {"Gifts", false, {true, false, true, false}},
+                                   {"Interest", true, {true, true, false, true}},
+                                   {"First Savings Bank", false, {true, true, false, false}}};
+  std::vector<std::vector<bool>> seen;
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    for (const Case& c : cases) {
+      HWND page = SelectOnAllTab(sheet, c.row);
+      if (c.expandFirst) SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kExpand, BN_CLICKED), 0);
+      std::vector<bool> buttons;
+      for (int id : {zimSornellPage::kLink, zimSornellPage::kUnlink, zimSornellPage::kExpand,
+                     zimSornellPage::kCollapse})
+        buttons.push_back(IsWindowEnabled(GetDlgItem(page, id)) != 0);
+      seen.push_back(buttons);
+    }
+    SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
+  ASSERT_EQ(seen.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(seen[i], cases[i].buttons) << cases[i].row;
 }
 
 TEST_F(SornellTest, ABookGoneWhileTheChangeIsConfirmedLeavesTheBookAndTheListAlone) {
@@ -1235,6 +1440,10 @@ TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
   responder.AnswerWith(zimSornellSheet::kAllTemplate, [](HWND sheet) {
     HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
     SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kPrint, BN_CLICKED), 0);
+    // The Unlinked tab's list prints under its own title.
+    SendMessage(sheet, PSM_SETCURSEL, 2, 0);
+    page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kPrint, BN_CLICKED), 0);
     SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
   });
   EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
@@ -1252,6 +1461,38 @@ TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
                            "Tax Form, Copy",
                            "Amount", "Gifts", "Real estate taxes", "2,100.00"})
     EXPECT_NE(pages[0].text.find(text), std::string::npos) << text << " in\n" << pages[0].text;
+  std::vector<PdfPage> unlinked;
+  ASSERT_TRUE(ReadPdf(printDir.path() + "/Unlinked.pdf", &unlinked));
+  ASSERT_FALSE(unlinked.empty());
+  EXPECT_NE(unlinked[0].text.find("Sornell - UnLinked Transactions"), std::string::npos) << unlinked[0].text;
+  EXPECT_NE(unlinked[0].text.find("Gifts"), std::string::npos) << unlinked[0].text;
+  EXPECT_EQ(unlinked[0].text.find("Real estate taxes"), std::string::npos) << unlinked[0].text;
+  // The rows are drawn as the list draws them: every amount ends at the
+  // same x, right of the "Amount" title, and the item counts likewise right
+  // of "Items"; the names come before both.
+  const PdfWord* amountTitle = nullptr;
+  const PdfWord* itemsTitle = nullptr;
+  std::vector<const PdfWord*> amounts;
+  for (const PdfWord& word : pages[0].words) {
+    if (word.text == "Amount") amountTitle = &word;
+    if (word.text == "Items") itemsTitle = &word;
+    if (std::regex_match(word.text, std::regex(R"(-?[\d,]+\.\d\d)"))) amounts.push_back(&word);
+  }
+  ASSERT_NE(amountTitle, nullptr);
+  ASSERT_NE(itemsTitle, nullptr);
+  ASSERT_GE(amounts.size(), 3u);
+  for (const PdfWord* amount : amounts) {
+    EXPECT_NEAR(amount->right, amounts.front()->right, 1.0) << amount->text;
+    EXPECT_GT(amount->left, amountTitle->left - 1.0) << amount->text;
+    EXPECT_LT(amount->right, itemsTitle->left + 1.0) << amount->text;
+  }
+}
+
+TEST(SornellReport, ColumnsGrowByThePrintersAspectOverTheScreens) {
+  struct Case {
+    int printer, screen, scale;
+  } cases[] = {{96, 96, 2}, {600, 96, 7}, {300, 96, 4}, {72, 96, 1}, {0, 96, 1}, {600, 0, 1}};
+  for (const Case& c : cases) EXPECT_EQ(zimReportScale(c.printer, c.screen), c.scale) << c.printer << "/" << c.screen;
 }
 
 TEST_F(SornellTest, ABusinessUnlinkSendsEachAccountToLineZeroWithoutTheWarningWhenSet) {
@@ -1439,7 +1680,9 @@ TEST_F(SornellTest, TheBusinessBookImportsWithTheSetupDatesIntoScheduleC) {
   EXPECT_EQ(setups, 1);
   ASSERT_EQ(said.size(), 2u);
   EXPECT_EQ(said[0].rfind("Dates must be entered as mm/dd/yyyy.", 0), 0u) << said[0];
-  EXPECT_EQ(summaryRows, 3);
+  // Each account's row, fully expanded to the transactions under it.
+  EXPECT_EQ(summaryRows, 6) << ::testing::PrintToString(summaryTexts);
+  EXPECT_EQ(summaryLevels, (std::vector<int>{0, 1, 0, 1, 0, 1}));
   EXPECT_EQ(Text("SCHC", 1, "L1"), "24,000");
   EXPECT_EQ(Text("SCHC", 1, "L8"), "800");
   zbsStatus st = 0;

@@ -294,6 +294,57 @@ TEST_F(EFileStepsTest, TextsAreFilledFromTheReturn) {
   EXPECT_NE(Texts(10534).find("You owe 1. Pay it"), std::string::npos);
 }
 
+// The balance-due screens: the heading of block 4155 on 10534 and 10536,
+// the closing lines of block 4251 one a line, or run together on 10535.
+TEST_F(EFileStepsTest, TheBalanceDueScreensShowTheHeadingAndTheClosingLines) {
+  ASSERT_NO_FATAL_FAILURE(StoreText("FIRST", "Ann"));
+  ASSERT_NO_FATAL_FAILURE(StoreText("LAST", "Lee"));
+  struct Row {
+    std::uint16_t screen;
+    bool heading;
+    const char* closing;
+  };
+  const Row rows[] = {{10534, true, "|Ann\nLee|"}, {10535, false, "|Ann Lee|"}, {10536, true, "|Ann\nLee|"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.screen);
+    const std::string texts = Texts(row.screen);
+    EXPECT_EQ(texts.find("How to pay") != std::string::npos, row.heading) << texts;
+    EXPECT_NE(texts.find(row.closing), std::string::npos) << texts;
+  }
+}
+
+// Continue on a screen whose next screen belongs to another return opens
+// that return there: the state return's record screen, or the end of the
+// step in the federal return while the state return shows.
+TEST_F(EFileStepsTest, ContinueOpensTheReturnTheNextScreenBelongsTo) {
+  auto went = [this](std::uint16_t screen, std::int32_t pending) {
+    site.went.clear();
+    auto* item = Show<ztrStepCmd>(screen);
+    EXPECT_NE(item, nullptr);
+    if (item == nullptr) return site.went;
+    if (pending != 0) item->SetPendingCommand(pending);
+    item->IssueDefaultCommand();
+    MSG m;
+    while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&m);
+    return site.went;
+  };
+  using Went = std::vector<std::pair<std::uint16_t, std::string>>;
+  ASSERT_NO_FATAL_FAILURE(Answer(0));
+  ASSERT_NO_FATAL_FAILURE(StateFiled(true));
+  EXPECT_EQ(went(10534, 0), (Went{{10528, "ST1"}}));
+  EXPECT_EQ(went(10535, 0), (Went{{10528, "ST1"}}));
+  EXPECT_EQ(went(10527, zcm::kCmdStateRecord), (Went{{10528, "ST1"}}));
+  // Not filed: the step ends in the federal return that shows.
+  ASSERT_NO_FATAL_FAILURE(StateFiled(false));
+  EXPECT_EQ(went(10534, 0), Went{});
+  EXPECT_EQ(went(10527, zcm::kCmdStateRecord), Went{});
+  // The state return shows: the end of the step is the federal return's.
+  zbsStatus status = 0;
+  document->GetTaxReturn()->SetActiveFormSet(document->GetOrLoadFormSet(&status, "ST1"));
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(went(10536, 0), (Went{{10537, "TELEFILE"}}));
+}
+
 TEST_F(EFileStepsTest, TheFiledListGroupsTheReturns) {
   auto listed = [this] {
     auto* item = Show<zcmEFiledListStep>(10539);

@@ -75,6 +75,10 @@ inline const char* const kLibrary = R"(file "FED/NAV.FL1"
     block 4250 fixed
       element key MAIN key MIDDLE
     end
+    block 4251 fixed
+      element key MAIN key FIRST
+      element key MAIN key LAST
+    end
     block 4159 fixed
       element key MAIN word 2
       element key OTHER word 1

@@ -152,6 +152,55 @@ TEST_F(HelpScreensTest, VideoLibraryCommandsOpenTheirTitlesInTheHelpPanel) {
   EXPECT_EQ(screen.OpenTitle(25750), ztr::kUnavailable);
 }
 
+// Every screen answers the new tax laws with the Tax Q&A book's topic for
+// the book in use; a screen whose own class answers a command first keeps
+// it (the filing screen's "Print my return", checked with the print step).
+TEST_F(HelpScreensTest, EveryScreenOpensTheNewTaxLawsOfTheBookInUse) {
+  struct Services : ztrHelpServices {
+    std::uint16_t FindHelpTitleByName(const char*) override { return 0; }
+    int OpenHelpTopic(const char* topic, std::uint16_t title, int flag) override {
+      topics.push_back(std::string(topic) + "@" + std::to_string(title) + "/" + std::to_string(flag));
+      return 1;
+    }
+    void* LockHelpData() override { return this; }
+    void UnlockHelpData() override {}
+    std::uint16_t MapTitleAlias(std::uint16_t id) override { return id; }
+    // The book in use stands for 25757.
+    std::uint16_t MapTitleId(std::uint16_t id) override { return id == 25757 ? inUse : id; }
+    int OpenTitle(std::uint16_t number, HWND, int) override {
+      titles.push_back(number);
+      return 1;
+    }
+    std::uint16_t inUse = 25757;
+    std::vector<std::uint16_t> titles;
+    std::vector<std::string> topics;
+  } help;
+  ztrHelpServices::Install(&help);
+  const struct {
+    std::uint16_t inUse;
+    std::vector<std::uint16_t> titles;
+    std::vector<std::string> topics;
+  } cases[] = {
+      {25757, {25757}, {"NEWLAWS1040@25757/0"}},
+      {25759, {25759}, {"NEWLAWSBMM@25759/0"}},
+      {25761, {25761}, {"NEWLAWSBCOR@25761/0"}},
+      {25760, {25760}, {"@25760/0"}},
+      {0, {}, {}},  // the set offers no Tax Q&A
+  };
+  ztrScreenCmd screen(host.get(), 10106);
+  for (const auto& c : cases) {
+    help.inUse = c.inUse;
+    help.titles.clear();
+    help.topics.clear();
+    EXPECT_TRUE(screen.OnCmdMsg(ztrScreenCmd::kCmdNewTaxLaws, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(help.titles, c.titles) << c.inUse;
+    EXPECT_EQ(help.topics, c.topics) << c.inUse;
+  }
+  EXPECT_FALSE(screen.IsCompleted()) << "the commands do not leave the screen";
+  // The filing help topic is the base's too.
+  EXPECT_TRUE(screen.OnCmdMsg(ztrScreenCmd::kCmdPrintHelp, CN_COMMAND, nullptr, nullptr));
+}
+
 // Without the document's help panel target (the help library is not in
 // the program) the pictures of titles are greyed, their commands disabled,
 // and a title answers "not built".

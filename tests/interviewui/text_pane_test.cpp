@@ -159,6 +159,26 @@ TEST_F(TextPaneTest, ThePlainContextDrawsEveryRunPlainAndColoursOnlyTheMarkedLin
   EXPECT_EQ(styles.GetContext(), nullptr);
 }
 
+// The FAQ area's base font is underlined: its prose stays plain and only
+// its links are underlined, whatever the base font.
+TEST_F(TextPaneTest, ThePlainContextUnderlinesOnlyLinks) {
+  for (const bool underlinedBase : {true, false}) {
+    LOGFONT base = BaseFont();
+    base.lfUnderline = underlinedBase ? 1 : 0;
+    ztrPaneTextStyles styles(&colours, base, 0);
+    zbsStatus status = 0;
+    ztrPlainPaneTextContext plain(&status, &styles);
+    ASSERT_EQ(status, 0);
+    for (const auto kind : {zwdTextContext::kNormal, zwdTextContext::kBold, zwdTextContext::kItalic,
+                            zwdTextContext::kBoldItalic, zwdTextContext::kUnderlined}) {
+      LOGFONT made{};
+      GetObject(plain.GetFont(kind), sizeof made, &made);
+      EXPECT_EQ(made.lfUnderline != 0, kind == zwdTextContext::kUnderlined)
+          << "font kind " << kind << (underlinedBase ? " over an underlined base" : " over a plain base");
+    }
+  }
+}
+
 TEST_F(TextPaneTest, APaneFitsItsTextAndMovesTheRectangleBelowIt) {
   auto pane = Make<ztrTextPane>(RECT{0, 0, 200, 10});
   EXPECT_EQ(pane->ShowTextList(nullptr), 0);

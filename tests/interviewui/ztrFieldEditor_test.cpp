@@ -4,7 +4,13 @@
 // editing context's editor kinds.
 #include "interviewui/resources/ztrFieldEditor.h"
 
+#include <string>
+#include <vector>
+
 #include "formviews/zweFieldItemize.h"
+#include "interviewui/resources/ztrImportLinks.h"
+#include "shell/framework/zafMessageBox.h"
+#include "shell/framework/zafResString.h"
 #include "tests/interviewui/edit_window_fixture.h"
 
 namespace {
@@ -128,13 +134,35 @@ TEST_F(FieldEditorTest, ImportedDataIsNotChangedAndItsCutAndPasteAreGreyed) {
   SetFlags(kAmount, kFieldLinkedImport);
   Open(kAmount, "12");
   EXPECT_TRUE(edit->HoldsImportedData());
-  const std::size_t beeps = wcGetBeeps().size();
+  // Each refused key asks whether to edit the imported data here; No keeps
+  // the field linked and unchanged, and Yes without a form to unlink in
+  // keeps it too (with a beep).
+  std::vector<std::string> asked;
+  int answer = IDNO;
+  responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
+    char text[512] = {};
+    ::GetDlgItemText(box, kMessageBoxText, text, sizeof text);
+    asked.push_back(text);
+    const int button = kMessageBoxFirstButton + (answer == IDNO ? 1 : 0);
+    ::SendMessage(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+  });
   Type(edit->m_hWnd, "5");
   ::SendMessage(edit->m_hWnd, WM_KEYDOWN, VK_DELETE, 0);
   edit->SetSel(0, 1);
   ::SendMessage(edit->m_hWnd, WM_KEYDOWN, VK_DELETE, 0);
   EXPECT_EQ(Text(), "12");
-  EXPECT_EQ(wcGetBeeps().size(), beeps + 3) << "each refused key warns";
+  ASSERT_EQ(asked.size(), 3u) << "each refused key warns";
+  EXPECT_EQ(asked[0], zafLoadText(ztr::kIdsEditLinkedData));
+  // The box's own sound on No, then on Yes with one beep more.
+  std::size_t beeps = wcGetBeeps().size();
+  Type(edit->m_hWnd, "5");
+  const std::size_t boxSounds = wcGetBeeps().size() - beeps;
+  answer = IDYES;
+  beeps = wcGetBeeps().size();
+  Type(edit->m_hWnd, "5");
+  EXPECT_EQ(Text(), "12") << "the key that asked is never typed";
+  EXPECT_EQ(wcGetBeeps().size(), beeps + boxSounds + 1) << "nothing could be unlinked";
+  EXPECT_TRUE(edit->HoldsImportedData());
   EXPECT_FALSE(Enabled(kZweCmdCut));
   EXPECT_FALSE(Enabled(kZweCmdPaste));
 }

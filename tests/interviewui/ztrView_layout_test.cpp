@@ -272,14 +272,18 @@ TEST_F(ViewLayoutTest, TheWelcomeScreenShowsTheTourInAVideoWindowWithItsStill) {
   EXPECT_TRUE(video->IsClipLoaded());
   EXPECT_EQ(video->GetClipPath(), std::string(CALVARIN_PROGRAM_DIR) + "/MEDIA/tourin/tourin01.avi");
   EXPECT_TRUE(::IsWindowEnabled(video->GetButton(zmvVideoWindow::kPlay)->m_hWnd));
-  // Nothing of it lies under the screen's Continue button.
-  RECT place{}, button{};
+  // Nothing of it (its slider included) lies under the screen's Back or
+  // Continue button.
+  RECT place{};
   ::GetWindowRect(bubble, &place);
   auto* host = dynamic_cast<ztrScreenHost*>(view->GetComponent());
   ASSERT_NE(host, nullptr);
-  ::GetWindowRect(host->GetItem()->FindControl(21070), &button);
-  RECT overlap{};
-  EXPECT_FALSE(::IntersectRect(&overlap, &place, &button));
+  for (const int id : {21072, 21070}) {
+    RECT button{}, overlap{};
+    ASSERT_NE(host->GetItem()->FindControl(id), nullptr);
+    ::GetWindowRect(host->GetItem()->FindControl(id), &button);
+    EXPECT_FALSE(::IntersectRect(&overlap, &place, &button)) << "the video window runs under button " << id;
+  }
   ::RedrawWindow(view->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Pump();
   HBITMAP picture = wxCaptureWindow(view->m_hWnd);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -436,6 +437,44 @@ TEST_F(Services, ProgramsStartWithoutAShellAndAddressesOnlyByKnownSchemes) {
   EXPECT_EQ(opened, (std::vector<std::string>{"https://www.example.com/cv98dld?state=CA"}));
   wsSetUrlOpener(nullptr);
   EXPECT_FALSE(wsOpenUrl("https://www.example.com/"));  // headless, nobody to open it
+}
+
+// A program is found on $PATH by its bare name in the first absolute folder
+// that holds it as an executable file; relative and empty entries (the
+// working folder) and names with a "/" are never looked up.
+TEST_F(Services, AProgramIsFoundOnTheSearchPathInAbsoluteFoldersOnly) {
+  const TempDir dir;
+  const std::string root = dir.path();
+  for (const char* folder : {"/plain", "/tool", "/exec", "/later"}) ASSERT_EQ(mkdir((root + folder).c_str(), 0700), 0);
+  auto file = [&](const std::string& path, mode_t mode) {
+    std::ofstream(path) << "#!/bin/sh\n";
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+  };
+  file(root + "/plain/tool", 0600);                   // not executable
+  ASSERT_EQ(mkdir((root + "/tool/tool").c_str(), 0700), 0);  // a folder
+  file(root + "/exec/tool", 0700);
+  file(root + "/later/tool", 0700);
+  const std::string previous = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  struct Case {
+    std::string path;
+    const char* name;
+    std::string found;
+  };
+  const Case cases[] = {
+      {root + "/plain:" + root + "/tool:" + root + "/exec:" + root + "/later", "tool", root + "/exec/tool"},
+      {"::.:exec:" + root + "/later", "tool", root + "/later/tool"},  // relative entries skipped
+      {root + "/plain", "tool", ""},
+      {root, "exec/tool", ""},
+      {root + "/exec", "", ""},
+  };
+  const std::string working = std::filesystem::current_path().string();
+  std::filesystem::current_path(root);
+  for (const Case& c : cases) {
+    setenv("PATH", c.path.c_str(), 1);
+    EXPECT_EQ(wsFindProgramOnPath(c.name), c.found) << c.path << " " << c.name;
+  }
+  std::filesystem::current_path(working);
+  setenv("PATH", previous.c_str(), 1);
 }
 
 // Counts the pages of a PDF file and collects their media boxes.

@@ -114,10 +114,12 @@ efsAckRecord StatusRecord(const efsFilingState& state, const std::string& ssn, c
       record.replyCodeType = efs::kAckNotFiled;
       record.replyCode = 200;
       record.replyString = "Your return was rejected by the tax authority.^pCorrect the errors listed and file again.";
+      // Each reject names the form of the return (copy 1) and its field,
+      // by number (SSN is the third field of Form 1040) or by name.
       record.rejects = {
-          {"F1040", "0001", "0010", "000510", "Form 1040", "Your social security number",
+          {"F1040", "0001", "0003", "000510", "Form 1040", "Your social security number",
            "The SSN does not match the name on file.", "Check the SSN against your card.", 0},
-          {"F1040", "0001", "0064", "000612", "Form 1040", "Total payments",
+          {"F1040", "0001", "L64", "000612", "Form 1040", "Total payments",
            "The total payments do not match the withholding reported.", "Check the amounts of your W-2 forms.", 0},
       };
       break;

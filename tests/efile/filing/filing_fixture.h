@@ -38,21 +38,24 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 // FED: identity list (SSN, first and last name) and one item; NY, a
-// separate state return.
+// separate state return. Each names its filing box (block 4180), so that
+// both pass their definitions' checks.
 inline std::string Library() {
   return "file \"EF.FL1\"\n"
          "  group\n    formset FED\n      number 1\n      flags 0x10000\n    end\n"
          "    block 4161 fixed\n"
          "      element key IDENT key SSN\n      element key IDENT key FNAME\n      element key IDENT key LNAME\n"
          "    end\n"
-         "    block 4162 fixed\n      element key IDENT key AMT\n    end\n  end\n"
+         "    block 4162 fixed\n      element key IDENT key AMT\n    end\n"
+         "    block 4180 keys IDENT EFILE\n  end\n"
          "  group\n    formset NY\n      number 3\n      flags 0x20000\n    end\n"
-         "    block 4162 fixed\n      element key NYFORM key AMT\n    end\n  end\n"
+         "    block 4162 fixed\n      element key NYFORM key AMT\n    end\n"
+         "    block 4180 keys NYFORM EFILE\n  end\n"
          "  group\n    form IDENT\n      set FED 1\n      number 1\n    end\n"
          "    block 1900 fields\n      field SSN type 8\n      field FNAME type 7\n      field LNAME type 7\n"
-         "      field AMT type 10\n    end\n  end\n"
+         "      field AMT type 10\n      field EFILE type 10\n    end\n  end\n"
          "  group\n    form NYFORM\n      set NY 1\n      number 1\n    end\n"
-         "    block 1900 fields\n      field AMT type 10\n    end\n  end\n"
+         "    block 1900 fields\n      field AMT type 10\n      field EFILE type 10\n    end\n  end\n"
          "end\n";
 }
 

@@ -88,6 +88,73 @@ TEST_F(SendTest, ChoicesOfferTheStateWithAndWithoutTheFederalReturn) {
                                    {ztrFilingStepRecord::kSecondOnly, "NY"}}));
 }
 
+// A definition that fails its check (it names no filing box) offers no
+// choice of its own: a state return none at all, the federal return not
+// alone (it still goes with a state return).
+TEST_F(SendTest, ChoicesLeaveOutReturnsWhoseDefinitionsFailTheirCheck) {
+  using Row = std::pair<std::uint32_t, std::string>;
+  struct Case {
+    const char* dropped;
+    std::vector<Row> want;
+  };
+  const Case cases[] = {
+      {"    block 4180 keys NYFORM EFILE\n", {{ztrFilingStepRecord::kFirstOnly, ""}}},
+      {"    block 4180 keys IDENT EFILE\n",
+       {{ztrFilingStepRecord::kBoth, "NY"}, {ztrFilingStepRecord::kSecondOnly, "NY"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dropped);
+    libraryText = Library();
+    const std::size_t at = libraryText.find(c.dropped);
+    ASSERT_NE(at, std::string::npos);
+    libraryText.erase(at, std::string(c.dropped).size());
+    Reset();
+    std::vector<zcmEFileSendStep::Choice> choices;
+    ASSERT_EQ(zcmEFileSendStep::ListChoices(document, &choices), 0);
+    std::vector<Row> got;
+    for (const auto& choice : choices) got.emplace_back(choice.kind, choice.state);
+    EXPECT_EQ(got, c.want);
+  }
+}
+
+// The review before filing: the bar follows the returns; a return with
+// errors is filed only after "File Anyway", "Review Errors" leads to the
+// Review step and a closed question files nothing.
+TEST_F(SendTest, TheReviewBeforeFilingAsksAboutErrors) {
+  static std::vector<std::pair<std::uint32_t, std::uint32_t>> steps;
+  static std::uint16_t errors = 0;
+  auto progress = [](std::uint32_t position, std::uint32_t range) { steps.emplace_back(position, range); };
+  auto count = [](ztfFormSetBase*) { return errors; };
+  struct Row {
+    const char* name;
+    std::uint16_t errors;
+    std::deque<int> buttons;  // the question's answer
+    bool file;
+    std::uint16_t followUp;
+    std::size_t asked;
+  };
+  const Row rows[] = {
+      {"no errors: nothing asked", 0, {}, true, 0, 0},
+      {"File Anyway", 2, {1}, true, 0, 1},
+      {"Review Errors", 1, {0}, false, zcmEFileSendStep::kReviewScreen, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    steps.clear();
+    boxes.clear();
+    errors = row.errors;
+    buttons = row.buttons;
+    std::uint16_t followUp = 0xFFFF;
+    EXPECT_EQ(zcmEFileSendStep::RunFilingReview(document, {"FED", "NY"}, progress, count, &followUp), row.file);
+    EXPECT_EQ(followUp, row.followUp);
+    EXPECT_EQ(boxes.size(), row.asked);
+    if (row.asked != 0) {
+      EXPECT_EQ(boxes[0], zefProductText(zcmEFileSendStep::kIdsReviewFirst));
+    }
+    EXPECT_EQ(steps, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 2}, {2, 2}}));
+  }
+}
+
 // The status check right after a filing asks nothing, brings the filing
 // center's answer and the replies tab shows its messages, which differ
 // between an accepted and a rejected return: an accepted return stays
@@ -155,7 +222,8 @@ TEST_F(SendTest, TheFederalOnlyQuestionNamesOneOrTwoJoinedStatesAndNoneOfMore) {
 TEST_F(SendTest, TheFederalReturnAloneIsFiledOnlyWhenTheUserSaysSo) {
   std::string withCt = Library();
   withCt.insert(withCt.rfind("end\n"), "  group\n    formset CT\n      number 4\n      flags 0x24000\n"
-                                       "      text 6 \"Connecticut\"\n    end\n  end\n");
+                                       "      text 6 \"Connecticut\"\n    end\n"
+                                       "    block 4180 keys NYFORM EFILE\n  end\n");
   libraryText = withCt;
   Reset();
   buttons = {0};  // "No"

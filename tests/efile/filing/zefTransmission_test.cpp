@@ -12,6 +12,7 @@
 #include <random>
 #include <sys/stat.h>
 
+#include "efile/filing/zefRejectPlaces.h"
 #include "efile/online/zefOnlineSession.h"
 #include "shell/app/zefProgressDialog.h"
 #include "tests/efile/filing/filing_fixture.h"
@@ -521,6 +522,35 @@ TEST_F(Transactions, NumberWithHyphensIsSentAsNineDigits) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].query, "ssn=123456789&caller=1");
   for (const std::string& box : boxes) EXPECT_EQ(box.find("123"), std::string::npos) << box;
+}
+
+TEST_F(Transactions, TheAuthoritysRejectsStandUntilTheReturnIsFiledAgain) {
+  ASSERT_TRUE(File().proceed);
+  server.SetOutcome(efsOutcome::kReject);
+  {
+    zefTransmissionManager manager(&document);
+    EXPECT_EQ(manager.CheckStatus(), zef::kFilingReset);
+  }
+  // This library has no Form 1040: the rejects keep the filing center's
+  // words for the place.
+  std::vector<zefRejectPlace> places;
+  ASSERT_EQ(zefListRejects(ret, &places), 0);
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_EQ(places[0].formSetName, "FED");
+  EXPECT_EQ(places[0].form, nullptr);
+  EXPECT_EQ(places[0].text,
+            "Form 1040, Your social security number: The SSN does not match the name on file. Check the SSN "
+            "against your card");
+  // A second check brings the same answer: the rejects still stand once.
+  {
+    zefTransmissionManager manager(&document);
+    (void)manager.CheckStatus();  // nothing is filed: only the answer counts here
+  }
+  ASSERT_EQ(zefListRejects(ret, &places), 0);
+  EXPECT_EQ(places.size(), 2u);
+  server.SetOutcome(efsOutcome::kAccept);
+  ASSERT_TRUE(File().proceed);
+  EXPECT_FALSE(zefHasRejects(ret));
 }
 
 }  // namespace

@@ -192,6 +192,8 @@ TEST_F(InstallingTest, UpdatesWithTheirOwnUpdaterInstallAndTheProgramKeepsRunnin
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("installed"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[0].find("tax"), std::string::npos) << boxes[0];
+  // Version Details lists the installed components with the new version.
+  EXPECT_EQ(zefListInstalledComponents(), (std::vector<std::string>{"tax=1-5 (Tax)", "fed=3-1 (Federal)"}));
 }
 
 TEST_F(InstallingTest, TheRestGoToTheUpdateProgramWithItsArgvWhole) {

@@ -173,6 +173,31 @@ TEST(SourceYears, TwoDigitYearsGetTheirCentury) {
 }
 
 // The second name table takes name indices from 125 on.
+// A table's rows are labelled from its row-label byte: numbers from a
+// digit, letters from any other byte; a label and its row go both ways.
+TEST(SourceRowLabels, DigitAndLetterBasesNameTheirRowsBothWays) {
+  struct Case {
+    std::uint8_t base;
+    const char* label;
+    std::uint16_t row;
+    bool back;  // the row's label is the label again
+  } cases[] = {
+      {'1', "1", 1, true},   {'1', "12", 12, true}, {'5', "5", 1, true},  {'5', "7", 3, true},
+      {'5', "4", 0, false},  {'1', "b", 0, false},  {'1', "", 0, false},  {'1', "99999", 0, false},
+      {'a', "a", 1, true},   {'a', "c", 3, true},   {'a', "cat", 3, false}, {'A', "D", 4, true},
+      {'c', "b", 0, false},  {'a', "", 0, false},   {'x', "z", 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(c.base)) + " / " + c.label);
+    EXPECT_EQ(zcvRowOfLabel(c.base, c.label), c.row);
+    if (c.back) {
+      EXPECT_EQ(zcvLabelOfRow(c.base, c.row), c.label);
+    }
+  }
+  EXPECT_EQ(zcvLabelOfRow('x', 4), "5") << "past z";
+  EXPECT_EQ(zcvLabelOfRow('a', 0), "");
+}
+
 TEST(SourceNames, IndicesFrom125ComeFromTheSecondTable) {
   std::string forms;
   std::string uses;

@@ -105,6 +105,44 @@ TEST(TxfReader, ReadsTheRecordsOfEachCase) {
   }
 }
 
+// The import writes each group as soon as it is whole: the visitor sees
+// the groups in file order, a summary already folded into its details, the
+// errors of records read before it already listed, and its failure ends
+// the reading.
+TEST(TxfReader, GroupsAreHandedOnWholeOneAtATimeAndAFailureEndsTheReading) {
+  const std::string text = kHeader + "TD\nN287\n$1\n^\nTD\nN287\n$2\n^\nTS\nN287\n$3\n^\nTD\nPNone\n$4\n^\n" +
+                           "TD\nN286\n$5\n^\nTD\nN521\n$6\n^\n";
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  struct Case {
+    const char* what;
+    std::size_t failAt;  // the visit that fails (from 1); 0: none
+    zbsStatus status;
+    std::string seen;
+  } cases[] = {
+      {"every group", 0, 0, "287:1,2 (1 errors); 286:5 (1 errors); 521:6 (1 errors)"},
+      {"the second visit fails", 2, zbs::kNoMemory, "287:1,2 (1 errors); 286:5 (1 errors)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zcvTxfImport import(nullptr, "");
+    zbsStatus status = 0;
+    zcvTxfReader reader(&status, std::span<const std::uint8_t>(bytes, text.size()));
+    ASSERT_EQ(status, 0);
+    std::string seen;
+    std::size_t visits = 0;
+    status = import.ForEachGroup(reader, [&](const zcvTxfImport::Group& group) {
+      seen += (seen.empty() ? "" : "; ") + std::to_string(group.number) + ":";
+      for (std::size_t r = 0; r < group.records.size(); ++r)
+        seen += (r == 0 ? "" : ",") + group.records[r].values.front();
+      seen += " (" + std::to_string(import.GetErrors().size()) + " errors)";
+      return ++visits == c.failAt ? zbsStatus{zbs::kNoMemory} : zbsStatus{0};
+    });
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_EQ(GetImportRecordPoolUsers(), 0) << "the record pool is given back";
+  }
+}
+
 TEST(TxfReader, AMissingFileIsNotFound) {
   zcvTxfImport import(nullptr, "/nonexistent/folder/file.txf");
   EXPECT_EQ(import.Import(), zbs::kFileNotFound);

@@ -58,6 +58,49 @@ TEST_F(EntryTableTest, ReviewChecksFillTheTableInOrderUntilMended) {
   EXPECT_LT(table.GetCount(), before.size());
 }
 
+// A social security or employer number that does not fit its mask (kept
+// from a file or an import: typing cannot make one) is listed as not a valid
+// entry and marked, and leaves the list when it is mended; one that fits is
+// not listed.
+TEST_F(EntryTableTest, AnIdNumberThatDoesNotFitItsMaskIsListed) {
+  ztfForm* f1040 = Form("F1040");
+  ztfForm* w2 = Form("W2", 1);
+  const struct {
+    ztfForm* form;
+    const char* field;
+    const char* stored;
+    bool listed;
+    const char* mended;
+  } cases[] = {
+      {w2, "EIN", "abc/def", true, "12-3456789"},
+      {f1040, "SSN", "1234567890", true, "123-45-6789"},
+      {w2, "SSN", "123-45-678x", true, "123456789"},
+      {f1040, "SPSSN", "987-65-4321", false, "987654321"},
+  };
+  auto listed = [&](ztfForm* form, const char* field) {
+    std::string text;
+    for (std::uint16_t i = 0; i < table.GetCount(); ++i) {
+      zweEntryLocation where;
+      if (table.GetEntryInfo(i, &where) != 0 || where.form != form || where.field != Field(form, field)) continue;
+      if (table.GetText(&text, i, false) == 0 && text == "is not a valid entry") return true;
+    }
+    return false;
+  };
+  for (const auto& c : cases) ASSERT_NO_FATAL_FAILURE(Store(c.form, c.field, c.stored));
+  ASSERT_NO_FATAL_FAILURE(Drain());
+  for (const auto& c : cases) {
+    EXPECT_EQ(listed(c.form, c.field), c.listed) << c.field << " " << c.stored;
+    if (c.listed) {
+      EXPECT_TRUE(Marked(c.form, c.field)) << c.field << " " << c.stored;
+    }
+  }
+  for (const auto& c : cases) ASSERT_NO_FATAL_FAILURE(Store(c.form, c.field, c.mended));
+  ASSERT_NO_FATAL_FAILURE(Drain());
+  for (const auto& c : cases) {
+    EXPECT_FALSE(listed(c.form, c.field)) << c.field << " " << c.mended;
+  }
+}
+
 // Entries added by hand on the return's forms, one rule per row.
 TEST_F(EntryTableTest, FiltersMarksExtensionsAndIndexes) {
   ztfForm* f1040 = Form("F1040");

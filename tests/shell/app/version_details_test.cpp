@@ -74,6 +74,13 @@ TEST_F(VersionDetailsTest, TheDialogListsTheDetails) {
   ASSERT_EQ(ztpCollectVersionDetails(env, Program(), &title, &lines), 0);
   EXPECT_EQ(title, "32 Bit Calvarin\nw81030 v9, H8101409 v22, L8101309 v13\n");
   EXPECT_EQ(lines, (std::vector<std::string>{"engine=1", "second=2", "WTPR32=810309"}));
+  // The installed update components come first, as the online services
+  // list them.
+  const ztpInstalledComponentLister previous =
+      ztpSetInstalledComponentLister([] { return std::vector<std::string>{"NOTES=1-1 (Program notes)"}; });
+  ASSERT_EQ(ztpCollectVersionDetails(env, Program(), &title, &lines), 0);
+  (void)ztpSetInstalledComponentLister(previous);
+  EXPECT_EQ(lines, (std::vector<std::string>{"NOTES=1-1 (Program notes)", "engine=1", "second=2", "WTPR32=810309"}));
 
   std::vector<std::string> listed;
   std::string shownTitle;

@@ -81,6 +81,13 @@ class EFileEndToEnd : public producttest::StartupTest {
     WriteIni("[Cache]\nBuild=Yes\n[OnLine]\nTrustedRoot=" + (root / "server" / "ca.der").string() + "\nEFURL=" + base +
              "/prod98/cgi/\nVOLUME CHECK=" + base + "/etx.ctl\n");
     std::ofstream(root / "config" / "calvarin" / "hvtic.ini") << "[Transfer]\nStallSeconds=2\n";
+    // The new return lacks its filing status: the review before filing
+    // asks, and these filings go on ("File Anyway", the second button).
+    answerBox = [](HWND box, const std::string& text) {
+      if (text != zefProductText(zcmEFileSendStep::kIdsReviewFirst)) return false;
+      SendMessage(box, WM_COMMAND, MAKEWPARAM(kMessageBoxFirstButton + 1, BN_CLICKED), 0);
+      return true;
+    };
   }
   void TearDown() override {
     StartupTest::TearDown();
@@ -353,6 +360,19 @@ TEST_F(EFileEndToEnd, TheFederalReturnIsFiledAndAccepted) {
         << status->GetMessagePane()->GetTextHeight() << " in " << client.bottom;
   }
 
+  // The accepted return shows Continue, also when the status screen opens
+  // again.
+  EXPECT_TRUE(status->HasRepliesPresent());
+  EXPECT_TRUE(::IsWindowVisible(status->FindControl(zcmEFileStatusStep::kCmdFinish)));
+  ASSERT_EQ(GetCmdBaseTarget()->GoToScreen(10539, nullptr), 0);
+  Run();
+  ASSERT_EQ(Shown(), 10539);
+  Command(zcmEFile::kCheckStatus);
+  ASSERT_EQ(Shown(), 10525);
+  status = Item<zcmEFileStatusStep>();
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->HasRepliesPresent());
+  EXPECT_TRUE(::IsWindowVisible(status->FindControl(zcmEFileStatusStep::kCmdFinish)));
   // Continue leads to the federal filing record, whose DCN and date boxes
   // edit Form 8453-OL's fields; the accepted filing wrote the number the
   // filing center gave and the date of the acceptance there.
@@ -566,6 +586,9 @@ TEST_F(EFileEndToEnd, ARejectedReturnShowsItsErrorsAndLeadsBackToTheSendScreen) 
   for (const std::string& error : errors)
     EXPECT_NE(status->GetShownText().find(error), std::string::npos) << status->GetShownText();
   EXPECT_EQ(status->GetShownText().find(zefProductText(zcmEFileStatusStep::kIdsNothingFiled)), std::string::npos);
+  // Nothing was acknowledged: Continue stays away.
+  EXPECT_FALSE(status->HasRepliesPresent());
+  EXPECT_FALSE(::IsWindowVisible(status->FindControl(zcmEFileStatusStep::kCmdFinish)));
   EXPECT_EQ(TmpListing(), "");
 }
 

@@ -30,6 +30,7 @@
 #include "help/zmvLibraryView.h"
 #include "help/zmvBookmarks.h"
 #include "help/zmvLibraryViewer.h"
+#include "help/zmvMediaPathDialog.h"
 #include "help/zmvPopup.h"
 #include "help/zmvSearch.h"
 #include "help/zmvTitle.h"
@@ -42,11 +43,16 @@
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/text/ztfObjectList.h"
+#include "returnmodel/text/ztfTextLinkItem.h"
+#include "toolkit/zwdShared.h"
 #include "tests/shell/product/startup_fixture.h"
 #include "platform/wingdi/wingdi.h"
 #include "tests/support/golden.h"
 #include "toolkit/zwdAnimatedDialog.h"
 #include "toolkit/zwdListBox.h"
+#include "shell/framework/zafResString.h"
+#include "toolkit/zwdFrame.h"
+#include "toolkit/zwdFlyover.h"
 #include "tests/support/pdfread.h"
 #include "tests/support/tempdir.h"
 
@@ -454,6 +460,82 @@ TEST_F(HelpWindowTest, AChoiceWithoutHelpShowsTheTopics) {
   EXPECT_EQ(shown.rfind("There is no help for this choice.", 0), 0u) << shown;
   EXPECT_NE(shown.find("Program Help"), std::string::npos) << shown;
   EXPECT_NE(shown.find("About Form 1040"), std::string::npos) << shown;
+}
+
+// The help text follows its links: the list shown for a choice without
+// help links each topic it names, a form help link shows the Tax Help of
+// its form and line, and the pointer over a link is the hand; the view
+// measures cells in its text's font.
+TEST_F(HelpWindowTest, TheLinksOfAHelpTextOpenWhatTheyName) {
+  ASSERT_EQ(zhpOpenHelpTopic("NoSuchTopic", zhpKind::kProgram, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  zhpScreenView& text = viewer->GetPane()->GetTextWindow();
+  EXPECT_EQ(text.CellExtent(10, 2).cy, 2 * text.GetLineHeight());
+  EXPECT_GT(text.CellExtent(10, 2).cx, 10);
+  EXPECT_EQ(zhpScreenView().CellExtent(10, 2).cx, 0) << "no text, no font";
+  // The link of "About Form 1040" in the topic list.
+  ztfTextLayout* layout = text.GetLayout();
+  ASSERT_NE(layout, nullptr);
+  ztfTextRun* run = nullptr;
+  for (std::uint16_t i = 0; run == nullptr && i < layout->GetRunCount(); ++i) {
+    ztfTextRun* candidate = layout->GetRun(i);
+    if (candidate->GetLink() != nullptr &&
+        std::string(candidate->GetChars(), candidate->GetLength()).find("About Form 1040") == 0)
+      run = candidate;
+  }
+  ASSERT_NE(run, nullptr) << Shown();
+  ASSERT_EQ(run->GetLink()->GetTypeId(), ztfTextTargetLink::kClassId);
+  text.ScrollTo(run->GetY());
+  POINT on{run->GetX() + 2 + 7, run->GetY() - text.GetScrollPosition() + run->GetHeight() / 2};
+  POINT off{text.GetLayoutWidth() + 40, 2};
+  // The hand over the link, the arrow beside it.
+  const struct {
+    POINT point;
+    bool hand;
+  } pointers[] = {{on, true}, {off, false}};
+  for (const auto& p : pointers) {
+    POINT screen = p.point;
+    ::ClientToScreen(text.m_hWnd, &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    ::SendMessage(text.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(text.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(::GetCursor() == GetSharedCursor(), p.hand) << p.point.x;
+  }
+  const POINT click = {run->GetX() + 2, run->GetY() - text.GetScrollPosition() + run->GetHeight() / 2};
+  ::SendMessage(text.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(click.x, click.y));
+  Pump();
+  EXPECT_EQ(Shown().rfind("About Form 1040", 0), 0u) << Shown();
+  EXPECT_FALSE(viewer->GetPane()->FoundNoHelp());
+  // A form help link: the Tax Help of line 7.
+  zbsStatus st = 0;
+  auto list = std::make_unique<ztfObjectList>();
+  auto named = std::make_unique<ztfFormLinkItem>();
+  ASSERT_EQ(named->SetText(zbsString(&st, "Line 7")), 0);
+  const zbsId8 key("L7");
+  ASSERT_EQ(named->SetForms(zbsId8("F1040"), &key), 0);
+  list->Add(&st, std::move(named));
+  ASSERT_EQ(text.SetContent(std::move(list)), 0);
+  ::SendMessage(text.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(9, 4));
+  Pump();
+  EXPECT_EQ(Shown().rfind("Wages, salaries, tips", 0), 0u) << Shown();
+  EXPECT_EQ(viewer->GetCurrentKind(), zhpKind::kTaxHelp);
+}
+
+// A palette change, the main window's own or another window's, draws the
+// open help window again too.
+TEST_F(HelpWindowTest, APaletteChangeDrawsTheHelpWindowAgain) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  HWND text = viewer->GetPane()->GetTextWindow().m_hWnd;
+  HWND main = app->GetMainWnd();
+  for (HWND changer : {main, text}) {
+    Pump();
+    ASSERT_FALSE(::GetUpdateRect(text, nullptr, FALSE));
+    ::SendMessage(main, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(changer), 0);
+    EXPECT_TRUE(::GetUpdateRect(text, nullptr, FALSE)) << (changer == main ? "own" : "other");
+  }
 }
 
 // The Review step's topics are the set's reviews, in the choice screen's
@@ -916,6 +998,33 @@ TEST_F(HelpWindowTest, ATopicPopupShowsOverTheTitle) {
 // The close button sits in the window's top right corner, keeps its
 // distance from the right edge when the window is sized, and closes the
 // window.
+// Each button along the top and the close button has its tip.
+TEST_F(HelpWindowTest, TheButtonsHaveTheirTips) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  auto* frame = dynamic_cast<zwdFrame*>(afxWnd::FromHandlePermanent(::GetParent(viewer->m_hWnd)));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->GetFlyover(), nullptr);
+  const struct {
+    UINT button;
+    const char* tip;
+  } tips[] = {{zmvId::kBack, "Go back to the place you saw before"},
+              {zmvId::kSearch, "Search for a word or a topic"},
+              {zmvId::kContents, "Show the contents"},
+              {zmvId::kPrint, "Print the topic shown"},
+              {zmvId::kCloseButton, "Click this to close the help window."}};
+  for (const auto& t : tips) {
+    HWND button = ::GetDlgItem(viewer->m_hWnd, static_cast<int>(t.button));
+    ASSERT_NE(button, nullptr) << t.button;
+    std::string text;
+    for (const auto& tool : frame->GetFlyover()->GetTools())
+      if (tool->window == button) text = tool->hasText ? tool->text : zafLoadText(tool->textId);
+    EXPECT_EQ(text, t.tip) << t.button;
+  }
+}
+
 TEST_F(HelpWindowTest, TheCloseButtonClosesTheWindow) {
   ASSERT_NO_FATAL_FAILURE(Activate("L7"));
   ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
@@ -1047,19 +1156,83 @@ TEST_F(HelpWindowTest, AMissingOrDamagedTitleKeepsWhatIsShown) {
   zmvLibraryViewer* viewer = Viewer();
   ASSERT_NE(viewer, nullptr);
   boxes.clear();
+  // The missing title's folder is asked for; the user cancels.
+  std::vector<std::string> asked;
+  responder.AnswerWith(zmvMediaPathDialog::kTemplate, [&](HWND dialog) {
+    char text[512] = {};
+    ::GetDlgItemText(dialog, zmvMediaPathDialog::kPathEdit, text, sizeof text);
+    asked.push_back(text);
+    ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
   EXPECT_NE(viewer->ShowTitle(zhpTitle::kIrsPubs), 0);
   EXPECT_EQ(viewer->ShowTitle(zhpTitle::kQna), zmv::kNoTitleFile);
+  EXPECT_EQ(asked, std::vector<std::string>{media.path()});
+  EXPECT_EQ(zmvCurrentMediaPath(), media.path()) << "a cancelled question keeps the media path";
   zmvVideoWindow::SetMediaPath("");
-  ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+  ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
   EXPECT_NE(boxes[0].find("IRS Publications"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[0].find("Reinstall"), std::string::npos) << boxes[0];
-  EXPECT_NE(boxes[1].find("reinstall Calvarin"), std::string::npos) << boxes[1];
   EXPECT_FALSE(viewer->IsTitleShown());
   EXPECT_EQ(Shown().rfind("Wages, salaries, tips\n", 0), 0u) << Shown();
   std::string selected;
   (void)TabTexts(&selected);
   EXPECT_EQ(selected, "Tax Help");
   EXPECT_EQ(viewer->GetHistory().GetCount(), 1);
+}
+
+// A title missing from the media folder asks where the media are: a folder
+// that does not hold the title is refused with a message and the question
+// stays; the folder that holds it is kept (in the program INI too) and the
+// title opens from there. The installed folder asks to reinstall instead.
+TEST_F(HelpWindowTest, TheMediaPathDialogTakesTheFolderThatHoldsTheTitle) {
+  testsupport::TempDir empty;
+  testsupport::TempDir disc;
+  std::filesystem::create_directories(std::filesystem::path(disc.path()) / "view");
+  std::filesystem::copy_file(std::filesystem::path(CALVARIN_PROGRAM_DIR) / "MEDIA" / "view" / "qnap.m13",
+                             std::filesystem::path(disc.path()) / "view" / "qnap.m13");
+  zmvVideoWindow::SetMediaPath(empty.path());
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  boxes.clear();
+  int runs = 0;
+  bool stayedOpen = false;
+  responder.AnswerWith(zmvMediaPathDialog::kTemplate, [&](HWND dialog) {
+    ++runs;
+    HWND edit = ::GetDlgItem(dialog, zmvMediaPathDialog::kPathEdit);
+    for (const std::string& typed : {std::string(empty.path()) + "/nothing", std::string(empty.path())}) {
+      ::SetWindowText(edit, typed.c_str());
+      ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    }
+    stayedOpen = ::IsWindow(dialog) != 0;
+    ::SetWindowText(edit, disc.path().c_str());
+    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(viewer->ShowTitle(zhpTitle::kQna), 0);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(boxes, std::vector<std::string>(2, "Invalid media path, please check the path and try again."));
+  EXPECT_TRUE(viewer->IsTitleShown());
+  EXPECT_EQ(zmvCurrentMediaPath(), disc.path());
+  char kept[512] = {};
+  ::GetPrivateProfileString("Media", "Mediapath", "", kept, sizeof kept, app->GetIniName().c_str());
+  EXPECT_EQ(std::string(kept), disc.path());
+  zmvVideoWindow::SetMediaPath("");
+}
+
+// The dialog ends by itself when the user turns to another window before
+// a folder was taken; a second cancel meanwhile does nothing.
+TEST_F(HelpWindowTest, TheMediaPathDialogGivesUpWhenTheUserTurnsAway) {
+  int answered = 0;
+  responder.AnswerWith(zmvMediaPathDialog::kTemplate, [&](HWND dialog) {
+    ++answered;
+    ::SendMessage(dialog, WM_ACTIVATE, WA_INACTIVE, 0);
+  });
+  zmvMediaPathDialog dialog(zmvMediaPathDialog::kTemplate, nullptr, "view/qnap.m13");
+  EXPECT_EQ(dialog.RunModal(), IDCANCEL);
+  EXPECT_EQ(answered, 1);
+  EXPECT_FALSE(dialog.IsAccepted());
 }
 
 // Print while a title is shown prints its topic: the words of its region

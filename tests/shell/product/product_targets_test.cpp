@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "formviews/zfmFormCommands.h"
+#include "efile/filing/zefEntityStatus.h"
+#include "efile/filing/zefReply.h"
 #include "formviews/zweErrorSummary.h"
 #include "interviewui/view/znvFormErrorsView.h"
 #include "interviewui/navigation/ztrCmdBase.h"
@@ -94,6 +96,80 @@ TEST_F(StartupTest, TheErrorListOpensAsTheProductsFormErrorsWindow) {
   ASSERT_TRUE(window->OnCmdMsg(zweErrorSummaryView::kClose, CN_COMMAND, nullptr, nullptr));
   Pump();
   EXPECT_EQ(summary->GetWindow(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::unique_ptr<zefReply> Rejected(const std::string& formSet) {
+  auto reply = std::make_unique<zefReply>();
+  reply->kind = zefKind::kStatus;
+  reply->formSetName = formSet;
+  reply->rejectCount = 2;
+  EXPECT_EQ(reply->AddReject({"000510", "F1040", "0001", "0003", "Form 1040", "Your social security number",
+                              "The SSN does not match the name on file.", "Check the SSN against your card."}),
+            0);
+  EXPECT_EQ(reply->AddReject({"000612", "F1040", "0001", "NOSUCH", "Form 1040", "Line 99", "Unknown line.", ""}), 0);
+  return reply;
+}
+
+// While the interview shows, Review > Error List stays grey until the tax
+// authority rejected the return; then it lists the rejects, and choosing
+// one leaves the interview for the field it names.
+TEST_F(StartupTest, ARejectedReturnsErrorListGoesToTheRejectedField) {
+  WriteIni("[Cache]\nBuild=Yes\n");
+  ASSERT_TRUE(Start({}));
+  auto* document = dynamic_cast<ztfDocument*>(app->GetActiveDocument());
+  ASSERT_NE(document, nullptr);
+  ASSERT_TRUE(ztpIsInterviewShowing(document));
+  auto* summary = dynamic_cast<ztpErrorSummary*>(document->GetTargets()->FindTarget("znvErrorSummary"));
+  ASSERT_NE(summary, nullptr);
+  struct Probe : afxCmdUI {
+    void Enable(bool on) override { enabled = on ? 1 : 0; }
+    void SetText(const char*) override {}
+    int enabled = -1;
+  };
+  auto enabled = [&] {
+    Probe probe;
+    probe.m_nID = kZweCmdErrorSummary;
+    (void)probe.DoUpdate(summary, false);
+    return probe.enabled;
+  };
+  EXPECT_EQ(enabled(), 0);
+  const std::string federal = document->GetMainFormSetName();
+  ASSERT_EQ(AddEFileReply(document->GetReturn(), Rejected(federal)), 0);
+  EXPECT_EQ(enabled(), 1);
+  EXPECT_TRUE(summary->OnCmdMsg(kZweCmdErrorSummary, CN_COMMAND, nullptr, nullptr));
+  Pump();
+  ztpRejectSummary* rejects = summary->GetRejects();
+  ASSERT_NE(rejects, nullptr);
+  ASSERT_NE(rejects->GetWindow(), nullptr);
+  EXPECT_EQ(summary->GetWindow(), nullptr);  // the forms' own list stays closed
+  ASSERT_EQ(rejects->GetCount(), 2);
+  EXPECT_NE(rejects->GetTexts()[0].find("The SSN does not match the name on file. Check the SSN against your card"),
+            std::string::npos)
+      << rejects->GetTexts()[0];
+  EXPECT_EQ(rejects->GetTexts()[1], "Form 1040, Line 99: Unknown line");
+  ztfFormBase* form = rejects->GetEntries()[0].form;
+  ASSERT_NE(form, nullptr);
+  zbsStatus status = 0;
+  EXPECT_EQ(rejects->GetEntries()[0].field, form->FindFieldNumber(zbsId8("SSN"), &status));
+  // The interview made way for the forms; choosing the reject shows the
+  // form at its field.
+  EXPECT_FALSE(ztpIsInterviewShowing(document));
+  EXPECT_NE(rejects->GetWindow(), nullptr);
+  ASSERT_EQ(rejects->GoToEntry(0), 0);
+  Pump();
+  std::uint16_t field = 0;
+  std::uint16_t row = 0;
+  ASSERT_EQ(form->GetCurrentField(&field, &row), 0);
+  EXPECT_EQ(field, rejects->GetEntries()[0].field);
+  // Filed again, the rejects are answered: the list stays grey in the
+  // interview.
+  ASSERT_EQ(SetEFileFormSetState(document->GetReturn(), federal, 4), 0);
+  ASSERT_EQ(SetInterviewModeValue(1, document), 0);
+  EXPECT_EQ(enabled(), 0);
 }
 
 }  // namespace

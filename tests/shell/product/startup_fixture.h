@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -79,6 +80,7 @@ class StartupTest : public wtWindowTest {
       char text[1024] = {};
       GetDlgItemText(box, kMessageBoxText, text, sizeof text);
       boxes.push_back(text);
+      if (answerBox && answerBox(box, text)) return;
       (void)ztpAnswerWithDefault(wcModalFrame{box, nullptr, kMessageBoxTemplate});
     });
   }
@@ -187,6 +189,8 @@ class StartupTest : public wtWindowTest {
   fs::path m_cwd;
   std::unique_ptr<StartupApp> app;
   std::vector<std::string> boxes;
+  // Answers a box itself when it returns true (the default button else).
+  std::function<bool(HWND box, const std::string& text)> answerBox;
   std::vector<UINT> posted;
 };
 

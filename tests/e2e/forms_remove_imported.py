@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""A new return worked on the forms alone: Form 1040 opened by Go > Open a
+Form, a TXF file of two interest payers imported through File > TXF Import,
+and Schedule B (which the import made) opened by Go > Open a Form. File >
+Remove Imported Data takes the payers out with Schedule B: its window goes
+with it and Form 1040's window is the form one works in again (printing
+that form prints Form 1040), with no empty frame left where Schedule B
+was."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from calvarin_e2e import page_with, pdf_page_texts, run, wait_until  # noqa: E402
+
+TXF = ("V042\r\nAFinance Program 1.0\r\nD01/20/1999\r\n^\r\n"
+       "TD\r\nN287\r\nC1\r\nL1\r\nPFirst Savings Bank\r\n$312.00\r\n^\r\n"
+       "TD\r\nN287\r\nC1\r\nL1\r\nPSecond Bank\r\n$95.00\r\n^\r\n")
+# Go > Open a Form's catalogue: Form 1040, then Schedules A and B.
+SCHEDULE_B_LINE = 2
+
+
+def open_catalogue_entry(s, label, downs):
+    """Go > Open a Form (Ctrl+A): Home, Down `downs` times, Enter."""
+    s.key("ctrl+a")
+    s.wait_for_window("Open Form")
+    s.settle()
+    s.step(f"{label}-chosen", "Home", *(["Down"] * downs), change=False)
+    s.key("Return")
+    s.wait_no_window("Open Form")
+
+
+def scenario(s):
+    txf = os.path.join(s.home, "export.txf")
+    with open(txf, "w", newline="") as out:
+        out.write(TXF)
+    s.start_program()
+    s.wait_main_title("Calvarin")
+    open_catalogue_entry(s, "form-1040", 0)
+    s.settle()
+
+    # File > TXF Import...
+    s.key("alt+f", "i")
+    s.wait_for_window("Select TXF File for Import")
+    s.settle()
+    s.type(txf)
+    s.key("Return")
+    wait_until(lambda: [t for _, t in s.dialogs() if t in ("Calvarin", "Import Error Message Log")], 30,
+               "the import's message")
+    s.settle()
+    s.screenshot("imported", force=True)
+    s.key("Return")
+    s.settle()
+
+    open_catalogue_entry(s, "schedule-b", SCHEDULE_B_LINE)
+    s.settle()
+    s.screenshot("schedule-b", force=True)
+    pages = pdf_page_texts(s.print_return(choice=()))
+    shown = "\n".join(pages)
+    s.check("Interest and Ordinary Dividends" in shown and "First Savings Bank" in shown,
+            "Schedule B with the imported payers is not the form one works in: " + repr(shown[:200]))
+
+    # File > Remove Imported Data, OK.
+    s.key("alt+f", "d")
+    wait_until(lambda: [w for w, t in s.dialogs() if t == "Calvarin" and w != s.main_window()], 20,
+               "the question to remove")
+    s.settle()
+    s.key("Return")
+    s.settle(timeout=60)
+    s.screenshot("removed", force=True)
+    pages = pdf_page_texts(s.print_return(choice=()))
+    shown = "\n".join(pages)
+    s.check(page_with(pages, r"U\.S\. Individual Income Tax Return") is not None,
+            "after the removal the form one works in is not Form 1040 (an empty frame is left?): "
+            + repr(shown[:200]))
+    s.check("First Savings Bank" not in shown, "the imported payer is still printed")
+    pages = pdf_page_texts(s.print_return())
+    s.check(page_with(pages, "Interest and Ordinary Dividends") is None, "Schedule B is still printed")
+    s.exit_program()
+
+
+run("forms_remove_imported", scenario)
