@@ -92,6 +92,7 @@ class zkcBrowserTarget : public zafNamedTarget {
 
   std::uint32_t GetProductCode() const { return m_productCode; }
   const std::string& GetWebSite() const { return m_webSite; }
+  std::uint16_t GetMessageId() const { return m_messageId; }
 
  protected:
   void OnConnectionSetup();
