@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "foundation/slotcache.h"
+#include "platform/wincore/wcgone.h"
 #include "platform/wingdi/wgimpl.h"
 #include "platform/wingdi/wgqtapp.h"
 
@@ -1157,6 +1158,11 @@ void wgInstallWindowDCs() {
   };
   provider.regionBox = [](HRGN region, RECT* box) { return GetRgnBox(region, box) != RGN_ERROR; };
   wcSetDCProvider(std::move(provider));
+  // A window's stores go with it.
+  (void)wcSetWindowGoneHook([](HWND hwnd) {
+    ResetSurface(WindowSurfaces(), hwnd, 0, 0);
+    ResetSurface(FrameSurfaces(), hwnd, 0, 0);
+  });
 }
 
 HDC wgGetPaintDC(HWND hwnd, const RECT* update) {

@@ -712,4 +712,42 @@ TEST(WingdiWindowTest, WindowCoreDCsDrawOnTheBackStores) {
   DestroyWindow(w);
   ResetWindowSystem();
 }
+
 #endif
+
+// A window's stores go when it is destroyed, its children's with them: the
+// objects live before it are the objects left, and a DC of the window that
+// was not given back draws nothing afterwards.
+TEST(WingdiWindowTest, DestroyedWindowsLeaveNoStores) {
+  wgInstallWindowDCs();
+  const int before = wgLiveObjectCount();
+  WNDCLASS wc;
+  wc.lpszClassName = "GdiStored";
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_BTNFACE + 1));
+  ASSERT_NE(RegisterClass(&wc), 0);
+  HWND top = CreateWindowEx(0, "GdiStored", "top", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr, nullptr);
+  ASSERT_NE(top, nullptr);
+  HWND child = CreateWindowEx(0, "GdiStored", "child", WS_CHILD | WS_VISIBLE, 5, 5, 20, 10, top, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  UpdateWindow(top);
+  HDC whole = GetWindowDC(top);
+  ASSERT_NE(whole, nullptr);
+  ReleaseDC(top, whole);
+  HDC kept = GetDC(child);
+  ASSERT_NE(kept, nullptr);
+  RECT rc{0, 0, 4, 4};
+  EXPECT_NE(FillRect(kept, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
+  ASSERT_NE(wgGetWindowSurface(top), nullptr);
+  ASSERT_NE(wgGetWindowSurface(child), nullptr);
+  ASSERT_NE(wgGetFrameSurface(top), nullptr);
+
+  DestroyWindow(top);
+  EXPECT_EQ(wgGetWindowSurface(top), nullptr);
+  EXPECT_EQ(wgGetWindowSurface(child), nullptr);
+  EXPECT_EQ(wgGetFrameSurface(top), nullptr);
+  EXPECT_EQ(FillRect(kept, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
+  ReleaseDC(child, kept);
+  EXPECT_EQ(wgLiveObjectCount(), before);
+  ResetWindowSystem();
+}
+

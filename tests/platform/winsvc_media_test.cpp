@@ -199,7 +199,12 @@ TEST_F(MediaWindow, ErrorsComeBackAsTheBackendsPlainText) {
 // the real clock, bounded by the wait below and the watchdog.
 class MediaBackend : public ::testing::Test {
  protected:
-  void SetUp() override { wgInstallWindowDCs(); }
+  void SetUp() override {
+    wgInstallWindowDCs();
+    // The media library lies in the build's program folder, not beside
+    // this test program.
+    wsSetMediaLibraryDirectory(CALVARIN_PROGRAM_DIR);
+  }
   void TearDown() override {
     std::string problem = watchdog.Check();
     EXPECT_TRUE(problem.empty()) << problem;

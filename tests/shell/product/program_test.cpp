@@ -86,6 +86,16 @@ class ProgramTest : public producttest::StartupTest {
   }
 };
 
+// The program finds its parts in its own folder wherever it is installed:
+// nothing of it names the build's program folder (the media library, for
+// one, is looked for beside the program only).
+TEST_F(ProgramTest, NoPathOfTheBuildFolderIsWrittenIntoTheProgram) {
+  const std::string image = Bytes(CALVARIN_PROGRAM_DIR "/calvarin");
+  ASSERT_GT(image.size(), 1000000u);
+  EXPECT_EQ(image.find(CALVARIN_PROGRAM_DIR), std::string::npos);
+  EXPECT_NE(image.find("calvarin-media.so"), std::string::npos);
+}
+
 // A run that saves or prints without a screen leaves the window placement
 // the user's last session wrote where it was: the next start opens the
 // window as the user left it.
