@@ -11,6 +11,7 @@
 #include "platform/wincore/wincore.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winsvc/winsvc.h"
+#include "platform/winsvc/wsmediadir.h"
 
 namespace {
 

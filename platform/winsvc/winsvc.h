@@ -750,13 +750,6 @@ std::size_t wsMediaFrames(HWND media);
 // first frame arrives. Milliseconds, or -1 when no frame came within 5 s.
 double wsPlainPlayerFirstFrameMs(const std::string& path);
 
-// The folder the media library ("calvarin-media.so", Qt Multimedia's part
-// of the program) is loaded from: the program's own folder unless set. Only
-// tests and benchmarks, which run from outside the program folder, name
-// another (the build's program folder); it counts until the library is
-// first loaded, and wsResetServices leaves it as it is.
-void wsSetMediaLibraryDirectory(const std::string& directory);
-
 // Resets the services' state (tests): drops, clipboard, registry file,
 // library directory, print directory, hooks.
 void wsResetServices();

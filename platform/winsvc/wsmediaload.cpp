@@ -10,6 +10,7 @@
 
 #include "platform/wingdi/wgqtapp.h"
 #include "platform/winsvc/wsimpl.h"
+#include "platform/winsvc/wsmediadir.h"
 #include "platform/winsvc/wsqtmedia.h"
 
 namespace {

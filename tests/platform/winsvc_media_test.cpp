@@ -9,6 +9,7 @@
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wgfont.h"
 #include "platform/winsvc/winsvc.h"
+#include "platform/winsvc/wsmediadir.h"
 #include "platform/wintest/wtFixture.h"
 
 namespace {
