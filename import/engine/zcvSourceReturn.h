@@ -13,6 +13,14 @@
 // list drops the cell. Dates with two-digit years get "19" (below). Child
 // forms (supporting details) are read as children of their parent's cell.
 //
+// Writing: a conversion may write into source forms (SetCell, StoreValue,
+// new forms and detail forms) and write the form set back as a form-set
+// record in the return model's layout. Only the cells to be transferred
+// (flag 2) are written with flags: the conversion's transfer mark with
+// flag 1 (and 0x100 in an update); the others go with flags 0 and so do
+// not read back. Cell records carry a cell between forms by its field key
+// and row label (NextExportCell, ImportCell).
+//
 // A return file is outside input: every count, length and offset is bound
 // by the bytes present (the readers of the return model check them), child
 // forms nest at most 16 deep, and a damaged file answers ztf::kBadSection
