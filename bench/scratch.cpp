@@ -17,6 +17,8 @@ namespace {
 // The folder's path and the command that removes it, ready before any
 // signal can come: a handler only forks, executes and waits.
 char g_path[4096];
+// Set for the processes a benchmark starts: the scratch folder of the run.
+constexpr char kStartedBy[] = "CALVARIN_BENCH_SCRATCH";
 char g_rm[] = "/bin/rm";
 char g_rf[] = "-rf";
 char* g_argv[] = {g_rm, g_rf, g_path, nullptr};
@@ -52,14 +54,19 @@ struct Scratch {
     ::setenv("TMPDIR", path.c_str(), 1);
     // A home of the run's own: settings, update folders and prints of the
     // program under measure never reach the user's (a benchmark that names
-    // its own folders sets them after this).
-    const std::string home = path + "/home";
-    ::mkdir(home.c_str(), 0700);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    ::setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    // its own folders sets them after this). A process a benchmark started
+    // (bench_startup's program) keeps the home and folders it was given:
+    // they are already the run's, and its parent chose them.
+    if (std::getenv(kStartedBy) == nullptr) {
+      const std::string home = path + "/home";
+      ::mkdir(home.c_str(), 0700);
+      ::setenv("HOME", home.c_str(), 1);
+      ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+      ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+      ::setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
+      ::setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+      ::setenv(kStartedBy, path.c_str(), 1);
+    }
     for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGINT, SIGTERM, SIGHUP}) {
       struct sigaction action {};
       action.sa_handler = RemoveOnSignal;

@@ -11,6 +11,7 @@
 #include "platform/wincore/wincore.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winsvc/winsvc.h"
+#include "platform/winsvc/wsmediadir.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ const std::string kClip = std::string(PROGRAM_DIR) + "/MEDIA/tourin/tourin01.avi
 struct Window {
   Window() {
     wgInstallWindowDCs();
+    // The media library lies in the build's program folder.
+    wsSetMediaLibraryDirectory(PROGRAM_DIR);
     owner = CreateWindowObject(nullptr, [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); });
     MoveWindow(owner, 0, 0, 400, 300, FALSE);
     ShowWindow(owner, SW_SHOW);
@@ -89,6 +92,7 @@ void BM_OpenClipToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_OpenClipToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_PlainPlayerToFirstFrame(benchmark::State& state) {
+  wsSetMediaLibraryDirectory(PROGRAM_DIR);
   for (auto _ : state) {
     double ms = wsPlainPlayerFirstFrameMs(kClip);
     if (ms < 0) state.SkipWithError("no frame arrived");

@@ -21,6 +21,8 @@ inline constexpr UINT kCmdAddSupportingDetails = 10011;
 // Field attribute bits read by the itemize commands.
 inline constexpr std::uint16_t kFieldCalculated = 0x2;
 inline constexpr std::uint16_t kFieldLinkedImport = 0x80;
+// The value was written by the transfer of last year's return.
+inline constexpr std::uint16_t kFieldTransferred = 0x4;
 
 // Supporting details of the current field of a form window.
 class ztfFieldItemizeBase : public zafNamedTarget {

@@ -20,6 +20,7 @@
 #include "help/zmvViewerKit.h"
 #include "formlib/zfdTableBlock.h"
 #include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/resources/ztrScreenResources.h"
 #include "platform/afx/afxCtrl.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
@@ -39,6 +40,7 @@
 #include "toolkit/zwdAnimatedDialog.h"
 #include "toolkit/zwdBitmapButton.h"
 #include "toolkit/zwdFlyover.h"
+#include "toolkit/zwdFrameItems.h"
 #include "toolkit/zwdShared.h"
 #include "platform/winres/wrimages.h"
 #include "returnmodel/model/ztfFormReference.h"
@@ -52,7 +54,7 @@ RECT g_rememberedRect{};
 // The pane's text window inside the pane: below the headings.
 constexpr int kHeadingHeight = 18;
 constexpr int kMargin = 6;
-constexpr int kButtonWidth = 84;
+constexpr int kButtonWidth = 68;
 constexpr int kButtonHeight = 24;
 // The content area's right margin, where the tab strip runs down.
 constexpr int kTabMargin = 112;
@@ -581,6 +583,7 @@ AFX_ON_MESSAGE(zhpId::kMsgShowFaq, OnShowFaq)
 AFX_ON_MESSAGE(zhpId::kMsgFormRemoved, OnFormRemoved)
 AFX_ON_MESSAGE(ztr::kMsgInterviewOpening, OnStay)
 AFX_ON_WM_SIZE()
+AFX_ON_WM_ERASEBKGND()
 AFX_ON_WM_CLOSE()
 AFX_ON_COMMAND(zmvId::kCloseButton, OnClose)
 AFX_ON_COMMAND(zmvId::kBack, OnBack)
@@ -640,24 +643,36 @@ afxFrameWnd* zmvLibraryViewer::CreateFrame(int kind) {
 bool zmvLibraryViewer::CreateAsChild(afxWnd* parent, const char* title, DWORD style, const RECT& rect, UINT id,
                                      const char* className) {
   if (!zwdView::CreateAsChild(parent, title, style | WS_CLIPCHILDREN, rect, id, className)) return false;
-  // The buttons along the top, each with its tip.
-  const UINT buttons[] = {zmvId::kBack, zmvId::kSearch, zmvId::kContents, zmvId::kPrint};
-  const std::uint16_t tips[] = {zmvId::kBackTip, zmvId::kSearchTip, zmvId::kContentsTip, zmvId::kPrintTip};
+  // The buttons along the top, each a picture with its tip.
+  const HINSTANCE module = afxGetResourceHandle();
+  const struct {
+    UINT id;
+    std::uint16_t bitmap;
+    std::uint16_t tip;
+    int left;
+  } buttons[] = {{zmvId::kBack, zmvId::kBackBitmap, zmvId::kBackTip, zmvId::kBackLeft},
+                 {zmvId::kSearch, zmvId::kSearchBitmap, zmvId::kSearchTip, zmvId::kSearchLeft},
+                 {zmvId::kContents, zmvId::kContentsBitmap, zmvId::kContentsTip, zmvId::kContentsLeft},
+                 {zmvId::kPrint, zmvId::kPrintBitmap, zmvId::kPrintTip, zmvId::kPrintLeft}};
   for (int i = 0; i < 4; ++i) {
+    const auto& b = buttons[i];
     const std::string text =
-        zafLoadText(buttons[i] == zmvId::kContents ? zmvId::kContentsText : static_cast<std::uint16_t>(buttons[i]));
-    m_buttons[i] = ::CreateWindowEx(0, "BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                                    kMargin + i * (kButtonWidth + kMargin), 4, kButtonWidth, kButtonHeight, m_hWnd,
-                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(buttons[i])), nullptr);
-    if (m_buttons[i] != nullptr)
-      (void)AddFlyoverTool(m_buttons[i], tips[i], nullptr, kZwdAnyTool, 0, nullptr, kCloseTipDelay, nullptr,
-                           nullptr);  // without a flyover owner the button goes without its tip
+        zafLoadText(b.id == zmvId::kContents ? zmvId::kContentsText : static_cast<std::uint16_t>(b.id));
+    auto button =
+        std::make_unique<zwdBitmapPushButton>(zafResourceKey(b.bitmap, module, zmvViewId::kButtonTable, module));
+    RECT place{b.left, zmvId::kButtonTop, b.left + kButtonWidth, zmvId::kButtonTop + kButtonHeight};
+    (void)button->SizeToImage(&place);  // without its picture the button keeps the usual size
+    if (!button->CreateEx(0, "BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, place, m_hWnd,
+                          b.id))
+      continue;
+    (void)AddFlyoverTool(button->m_hWnd, b.tip, nullptr, kZwdAnyTool, 0, nullptr, kCloseTipDelay, nullptr,
+                         nullptr);  // without a flyover owner the button goes without its tip
+    m_buttons[i] = std::move(button);
   }
   // The close button in the top right corner, with its tip; a button that
   // cannot be made is left out (the frame closes the window as well).
   RECT client;
   ::GetClientRect(m_hWnd, &client);
-  const HINSTANCE module = afxGetResourceHandle();
   m_close = std::make_unique<zwdBitmapPushButton>(zafResourceKey(zmvId::kCloseBitmap, module, zmvViewId::kButtonTable, module));
   const int closeLeft = client.right - kMargin - kCloseWidth;
   if (m_close->CreateEx(0, "BUTTON", zafLoadText(zmvId::kCloseText).c_str(),
@@ -715,6 +730,74 @@ void zmvLibraryViewer::OnSize(UINT, int cx, int) {
     ::MoveWindow(m_pane->m_hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
   if (m_titleView != nullptr && m_titleView->GetSafeHwnd() != nullptr)
     ::MoveWindow(m_titleView->m_hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  // The panel and its shadow follow the content.
+  ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+bool zmvParseColour(const std::string& text, COLORREF* colour) {
+  int parts[3] = {};
+  std::size_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) {
+      if (at >= text.size() || text[at] != ',') return false;
+      ++at;
+    }
+    const std::size_t start = at;
+    int value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 3) value = value * 10 + (text[at++] - '0');
+    if (at == start || value > 255) return false;
+    parts[i] = value;
+  }
+  if (at != text.size()) return false;
+  *colour = RGB(parts[0], parts[1], parts[2]);
+  return true;
+}
+
+BOOL zmvLibraryViewer::OnEraseBkgnd(HDC dc) {
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  const ztrScreenResources* set = ztrScreenResources::Get();
+  const zafResourceKey* background = set != nullptr ? set->GetViewerBackgroundKey() : nullptr;
+  int width = 0, height = 0;
+  if (background == nullptr || !background->GetSize(&width, &height) || width <= 0 || height <= 0) {
+    ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
+    return 1;
+  }
+  const HINSTANCE program = afxGetResourceHandle();
+  zwdDraw root;
+  root.SetOwner(m_hWnd);
+  root.SetRect(client);
+  // The children paint themselves (the viewer clips them out as well).
+  for (const UINT id : {zmvId::kTabs, zmvId::kPane, zmvId::kTitleView, zmvId::kCloseButton, zmvId::kBack,
+                        zmvId::kSearch, zmvId::kContents, zmvId::kPrint})
+    (void)root.EnsureBitmap(id);  // a control not listed is clipped by the window all the same
+  zwdTile tile;
+  tile.SetTileImage(
+      zafResourceKey(background->bitmapId, background->bitmapModule, zmvViewId::kWholePictureTable, program));
+  tile.SetRect(client);
+  zwdPanel panel;
+  // The panel goes around the content shown: the title view while a title
+  // is shown, else the help-text pane.
+  HWND content = nullptr;
+  if (m_titleShown && m_titleView != nullptr && m_titleView->GetSafeHwnd() != nullptr)
+    content = m_titleView->m_hWnd;
+  else if (m_pane != nullptr && m_pane->m_hWnd != nullptr)
+    content = m_pane->m_hWnd;
+  COLORREF edge = RGB(75, 75, 72);
+  (void)zmvParseColour(zafLoadText(zmvId::kPanelColour), &edge);  // an unreadable colour keeps the usual one
+  panel.GetHorizontalLine().SetColor(edge);
+  panel.GetVerticalLine().SetColor(edge);
+  const zafResourceKey shadow(zmvId::kPanelShadow, background->bitmapModule, zmvId::kPanelShadow,
+                              background->bitmapModule);
+  if (root.AddChild(&tile, false) == 0) {
+    if (content != nullptr && ::IsWindowVisible(content) && tile.AddChild(&panel, false) == 0 &&
+        !panel.Setup(content, shadow))
+      tile.RemoveChild(panel.GetKey());  // no shadow pieces: the tile alone
+    root.DrawInto(afxDC::FromHandle(dc), client);
+    tile.RemoveChild(panel.GetKey());
+    root.RemoveChild(tile.GetKey());
+  }
+  return 1;
 }
 
 bool zmvLibraryViewer::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
@@ -807,9 +890,9 @@ LRESULT zmvLibraryViewer::OnFormRemoved(WPARAM, LPARAM lParam) {
 void zmvLibraryViewer::UpdateButtons() {
   // Back while there is a place to go back to; Search while the help
   // target has a form set; Print while the pane shows a text.
-  if (m_buttons[0] != nullptr) ::EnableWindow(m_buttons[0], m_history.GetCount() > 1);
-  if (m_buttons[1] != nullptr) ::EnableWindow(m_buttons[1], CanSearch());
-  if (m_buttons[3] != nullptr) ::EnableWindow(m_buttons[3], CanPrint());
+  if (m_buttons[0] != nullptr) ::EnableWindow(m_buttons[0]->m_hWnd, m_history.GetCount() > 1);
+  if (m_buttons[1] != nullptr) ::EnableWindow(m_buttons[1]->m_hWnd, CanSearch());
+  if (m_buttons[3] != nullptr) ::EnableWindow(m_buttons[3]->m_hWnd, CanPrint());
 }
 
 zbsStatus zmvLibraryViewer::AddHistory(std::unique_ptr<zmvTopicLocator> entry) {

@@ -82,6 +82,17 @@ inline constexpr std::uint16_t kSearchTip = 25980;
 inline constexpr std::uint16_t kBackTip = 25981;
 inline constexpr std::uint16_t kContentsTip = 25982;
 inline constexpr std::uint16_t kPrintTip = 25983;
+// Their pictures (four states each, cut by the title views' button table)
+// and their places from the window's top-left corner.
+inline constexpr std::uint16_t kBackBitmap = 25856;
+inline constexpr std::uint16_t kSearchBitmap = 25851;
+inline constexpr std::uint16_t kContentsBitmap = 25850;
+inline constexpr std::uint16_t kPrintBitmap = 25853;
+inline constexpr int kButtonTop = 4;
+inline constexpr int kBackLeft = 6;
+inline constexpr int kSearchLeft = 76;
+inline constexpr int kContentsLeft = 148;
+inline constexpr int kPrintLeft = 220;
 // The close button in the window's top right corner: its picture (four
 // states, cut by the title views' button table), text and tip.
 inline constexpr UINT kCloseButton = 25911;
@@ -93,7 +104,16 @@ inline constexpr std::uint16_t kCloseTip = 25990;
 inline constexpr std::uint16_t kWaitTemplate = 25823;
 inline constexpr std::uint16_t kWaitAnimation = 25802;
 inline constexpr int kWaitFrames = 6;
+// The colour of the content panel's edges ("red,green,blue") and the
+// shadow it casts (pieces 5622-5626 of bitmap and table 1541 of the
+// navigation resource library).
+inline constexpr std::uint16_t kPanelColour = 25972;
+inline constexpr std::uint16_t kPanelShadow = 1541;
 }  // namespace zmvId
+
+// A colour written as three decimal numbers 0-255 separated by ","
+// ("75,75,72"); false for anything else.
+bool zmvParseColour(const std::string& text, COLORREF* colour);
 
 // What a value link of a help text (class 1268) fills in: its owner sets
 // one on the view; the value it was given may yield a link action, shown
@@ -361,6 +381,11 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   // The document's window walks: the help window stays.
   LRESULT OnStay(WPARAM wParam, LPARAM lParam);
   void OnSize(UINT kind, int cx, int cy);
+  // The background: the screen set's frame background tiled, with a
+  // panel around the content shown (its top and left edges in the colour
+  // of string 25972, a shadow on its right and bottom); without a screen
+  // set the button face.
+  BOOL OnEraseBkgnd(HDC dc);
   void OnClose();
   void OnBack();
   void OnUpdateBack(afxCmdUI* ui);
@@ -415,7 +440,9 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   zbsId8 m_key;
   zmvTopicLocator* m_lastAdded = nullptr;
   std::unique_ptr<zmvViewerTabControl> m_tabs;
-  HWND m_buttons[4] = {};
+  // The buttons along the top: Back, Search, Contents, Print (a button that
+  // cannot be made is left out; its command stays in the menus).
+  std::unique_ptr<zwdBitmapPushButton> m_buttons[4];
   // The close button (command 25911), kept at its distance from the right.
   std::unique_ptr<zwdBitmapPushButton> m_close;
   // The title face: the kit, the title open (owned) and its view (owned by

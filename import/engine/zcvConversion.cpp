@@ -170,6 +170,8 @@ zbsStatus zcvConversion::MakeReader() {
   zbsStatus status = 0;
   m_reader = zbs::New<zcvSourceReturn>(&status, &status, ztfEngine::GetEngine(), m_definition, m_choice.programId);
   if (m_reader == nullptr) return status != 0 ? status : zbs::kNoMemory;
+  // What the run writes into source forms carries this conversion's mark.
+  m_reader->SetTransferMark(m_mark, m_choice.update);
   return status;
 }
 

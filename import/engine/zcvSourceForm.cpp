@@ -15,6 +15,7 @@
 #include "returnmodel/io/ztfFormRecordHead.h"
 #include "returnmodel/io/ztfReturnFileHeader.h"
 #include "returnmodel/io/ztfSeekTable.h"
+#include "returnmodel/model/ztfFormSet.h"
 
 namespace {
 
@@ -26,6 +27,25 @@ constexpr std::uint8_t kPlainDigits = 0;
 constexpr std::uint8_t kYearDigits = 3;
 // Files from this data version on also keep cells that carry flag 8.
 constexpr std::uint8_t kFlag8Version = 10;
+
+// A name as the return model writes it: length, then the bytes.
+void PutKey(zbsStream* stream, const zbsId8& key) {
+  const char* bytes = key.GetBytes();
+  std::uint16_t n = 8;
+  while (n > 0 && (bytes[n - 1] == ' ' || bytes[n - 1] == '\0')) --n;
+  stream->PutUShort(n);
+  for (std::uint16_t i = 0; i < n; ++i) stream->PutChar(static_cast<std::uint8_t>(bytes[i]));
+}
+
+// An empty section: its seek table alone, with `points` points recorded
+// right after it as the return model's writer records them.
+zbsStatus WriteEmptySection(zbsStream* stream, std::uint8_t tag, std::uint16_t capacity, std::uint16_t points) {
+  zbsStatus st = 0;
+  ztfSeekTable table(&st, tag, capacity);
+  if (st != 0 || (st = table.Write(stream)) != 0) return st;
+  for (std::uint16_t i = 0; i < points; ++i) table.RecordCurrent(&st, stream);
+  return st != 0 ? st : table.Rewrite(stream);
+}
 
 // Reads a seek table and moves past what it covers.
 zbsStatus SkipSection(zbsStreamReader* reader, std::uint8_t tag) {
@@ -122,6 +142,17 @@ zbsStatus zcvSourceForm::Initialize(const zbsId8& nameKey, std::uint16_t copy, s
   m_serial = m_formSet->NextSerial();
   TakeEntry();
   return m_entry != nullptr ? zbs::kOk : zbs::kNullItem;
+}
+
+zbsStatus zcvSourceForm::TakeNameIndex(std::uint16_t nameIndex) {
+  const zfdNameTableEntry* entry = m_formSet != nullptr ? m_formSet->GetNames().GetEntry(nameIndex) : nullptr;
+  if (entry == nullptr) return zbs::kNullItem;
+  m_nameIndex = nameIndex;
+  m_entry = entry;
+  m_key = entry->form;
+  m_kind = entry->kind;
+  m_serial = m_formSet->NextSerial();
+  return zbs::kOk;
 }
 
 void zcvSourceForm::TakeEntry() {
@@ -375,4 +406,208 @@ zbsStatus zcvSourceForm::MapCells(ztfFieldValueTable* stored, const ztfFieldName
   }
   stored->UnlockAll();
   return st;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+std::uint16_t zcvSourceForm::GetWrittenFlags() const {
+  const zcvSourceReturn* ret = m_formSet != nullptr ? m_formSet->GetSourceReturn() : nullptr;
+  std::uint16_t flags = zcvCellFlag::kHasValue;
+  if (ret != nullptr) {
+    flags = static_cast<std::uint16_t>(flags | ret->GetTransferMark());
+    if (ret->IsUpdate()) flags = static_cast<std::uint16_t>(flags | 0x100);
+  }
+  return flags;
+}
+
+zbsStatus zcvSourceForm::SetCell(std::uint16_t field, std::uint16_t row, const zfdValueCell* value,
+                                 std::uint16_t flags) {
+  if (m_entry == nullptr) return zbs::kNullItem;
+  if (field == 0 || field > m_entry->fields.size()) return zfd::kFieldNotFound;
+  zbsStatus st = m_cells.LockAll();
+  if (st != 0) return st;
+  ztfField* cell = m_cells.Find(field, row);
+  if (value == nullptr) {
+    if (cell == nullptr) return zbs::kOk;
+    cell->GetValue().FreeText();
+    cell->GetValue().Init(cell->GetValue().GetType(), 0, 0);
+    cell->ClearFlags(zcvCellFlag::kHasValue | zcvCellFlag::kTransfer);
+    return zbs::kOk;
+  }
+  if (cell != nullptr) cell->GetValue().FreeText();
+  cell = m_cells.FindOrAdd(&st, field, row, value, cell != nullptr ? cell->GetDisplayKind() : 0, cell, m_heapIndex);
+  if (st != 0 || cell == nullptr) return st != 0 ? st : zbs::kNoMemory;
+  cell->SetFlags(static_cast<std::uint16_t>(flags | zcvCellFlag::kHasValue | zcvCellFlag::kTransfer));
+  return zbs::kOk;
+}
+
+zbsStatus zcvSourceForm::StoreValue(std::uint16_t field, const char* text) {
+  if (text == nullptr || *text == '\0') return SetCell(field, 0, nullptr, 0);
+  zfdValueCell cell;
+  cell.Init(zfd::kTypeText, 0, 0);
+  zbsStatus st = cell.StoreText(text, static_cast<std::uint32_t>(std::strlen(text)), GetDefaultTextHeapIndex());
+  if (st == 0) st = SetCell(field, 0, &cell, 0);
+  cell.FreeText();
+  return st;
+}
+
+zcvSourceForm* zcvSourceForm::AddDetails(zbsStatus* status, std::uint16_t nameIndex, std::uint16_t copy,
+                                         std::uint16_t field, std::uint16_t row) {
+  if (*status != 0) return nullptr;
+  zcvSourceForm* child = static_cast<zcvSourceForm*>(m_formSet->CreateForm(status));
+  if (child == nullptr) return nullptr;
+  if ((*status = child->TakeNameIndex(nameIndex)) != 0) {
+    child->Remove();
+    return nullptr;
+  }
+  if (copy == 0) {
+    std::uint16_t same = 0;
+    for (const zcvSourceForm* other : m_children) {
+      if (other->m_key == child->m_key) ++same;
+    }
+    copy = static_cast<std::uint16_t>(same + 1);
+  }
+  child->m_copy = copy;
+  child->m_parent = this;
+  child->m_parentField = field;
+  child->m_parentRow = row;
+  if (m_entry != nullptr && field >= 1 && field <= m_entry->fields.size()) child->m_parentFieldKey = m_entry->fields[field - 1];
+  *status = zbs::Try([&] { m_children.push_back(child); });
+  if (*status != 0) {
+    child->m_parent = nullptr;
+    child->Remove();
+    return nullptr;
+  }
+  if (ztfField* cell = m_cells.Find(field, row)) cell->AddFlags(zcvCellFlag::kHasDetails);
+  return child;
+}
+
+bool zcvSourceForm::NextExportCell(std::uint16_t* walk, ztfDisplayEntry* record) {
+  if (walk == nullptr || record == nullptr || m_entry == nullptr) return false;
+  while (*walk < m_cells.GetCount()) {
+    const ztfField* cell = m_cells.GetAt((*walk)++);
+    if (cell == nullptr || cell->GetFieldNumber() == 0 || (cell->GetFlags() & zcvCellFlag::kTransfer) == 0) continue;
+    const std::uint16_t field = cell->GetFieldNumber();
+    if (field > m_entry->fields.size()) continue;
+    record->key = m_entry->fields[field - 1];
+    record->field = field;
+    record->row = cell->GetRow();
+    const std::string label = TableOf(field) != nullptr ? LabelOfRow(field, cell->GetRow()) : std::string();
+    if (record->rowLabel.SetText(label.c_str()) != 0) return false;
+    record->display = cell->GetDisplayKind();
+    record->flags = GetWrittenFlags();
+    record->value = (cell->GetFlags() & zcvCellFlag::kHasValue) != 0 ? &cell->GetValue() : nullptr;
+    return true;
+  }
+  return false;
+}
+
+zbsStatus zcvSourceForm::ImportCell(const ztfDisplayEntry& record) {
+  const std::uint16_t field = FieldOfKey(record.key);
+  if (field == 0) return zfd::kFieldNotFound;
+  std::uint16_t row = record.row;
+  if (TableOf(field) != nullptr) {
+    const char* label = record.rowLabel.GetText();
+    if (label != nullptr && *label != '\0') {
+      row = RowOfLabel(field, label);
+      if (row == 0) return zfd::kFieldNotFound;
+    }
+  } else {
+    row = 0;
+  }
+  return SetCell(field, row, record.value, 0);
+}
+
+zbsStatus zcvSourceForm::WriteForm(zbsStream* stream) {
+  if (stream == nullptr) return zbs::kBadArgument;
+  if (stream->GetStatus() != 0) return stream->GetStatus();
+  if (m_heapIndex == zfdTextHeapTable::kNotFound) return zbs::kNotFound;
+  zbsStatus st = m_cells.LockAll();
+  if (st != 0) return st;
+
+  // The written flags, the cells' own kept aside and put back whatever
+  // the write answers.
+  const std::uint16_t written = GetWrittenFlags();
+  std::vector<std::uint16_t> own;
+  if ((st = zbs::Try([&] { own.resize(m_cells.GetCount()); })) != 0) return st;
+  for (std::uint16_t i = 0; i < m_cells.GetCount(); ++i) {
+    ztfField* cell = m_cells.GetAt(i);
+    if (cell == nullptr) continue;
+    own[i] = cell->GetFlags();
+    cell->SetFlags((own[i] & zcvCellFlag::kTransfer) != 0 ? written : 0);
+  }
+  struct Restore {
+    ztfFieldValueTable& cells;
+    const std::vector<std::uint16_t>& flags;
+    ~Restore() {
+      for (std::uint16_t i = 0; i < cells.GetCount() && i < flags.size(); ++i) {
+        if (ztfField* cell = cells.GetAt(i)) cell->SetFlags(flags[i]);
+      }
+    }
+  } restore{m_cells, own};
+
+  // Head and parent link.
+  stream->PutChar(ztfFormRecordHead::kHeadTag);
+  PutKey(stream, m_key);
+  stream->PutULong(m_serial).PutUShort(m_copy);
+  stream->PutUShort(0).PutUShort(0).PutUShort(0);  // no "__POR__" field, no copy-name field, no flags
+  stream->PutChar(ztfFormRecordHead::kParentTag);
+  stream->PutChar(m_parent != nullptr ? 1 : 0);
+  if (m_parent != nullptr) {
+    PutKey(stream, m_parent->m_key);
+    stream->PutULong(m_parent->m_serial).PutUShort(m_parent->m_copy);
+    PutKey(stream, m_parentFieldKey);
+    stream->PutUShort(m_parentField).PutUShort(m_parentRow);
+  }
+  stream->PutUShort(m_heapIndex);
+  if ((st = stream->GetStatus()) != 0) return st;
+
+  // Values and texts.
+  {
+    ztfSeekTable values(&st, kValuesSection, 4);
+    if (st != 0 || (st = values.Write(stream)) != 0) return st;
+    values.RecordCurrent(&st, stream);
+    if (st != 0 || (st = m_cells.Write(stream, 0)) != 0) return st;
+    values.RecordCurrent(&st, stream);
+    values.RecordCurrent(&st, stream);
+    if (st != 0) return st;
+    m_heap.CompactAll();
+    if ((st = m_heap.Write(stream)) != 0) return st;
+    values.RecordCurrent(&st, stream);
+    if (st != 0 || (st = values.Rewrite(stream)) != 0) return st;
+  }
+
+  // Detail forms, inside the record.
+  {
+    ztfSeekTable children(&st, ztfSection::kForms, static_cast<std::uint16_t>(m_children.size() + 1));
+    if (st != 0 || (st = children.Write(stream)) != 0) return st;
+    for (zcvSourceForm* child : m_children) {
+      children.RecordCurrent(&st, stream);
+      if (st == 0) st = child->WriteForm(stream);
+      if (st != 0) return st;
+    }
+    children.RecordCurrent(&st, stream);
+    if (st != 0 || (st = children.Rewrite(stream)) != 0) return st;
+  }
+
+  // No row list and no links: they are this year's forms' business.
+  if ((st = WriteEmptySection(stream, kRowListSection, 2, 2)) != 0) return st;
+  if ((st = WriteEmptySection(stream, kLinksSection, 1, 1)) != 0) return st;
+
+  // The keys of the marked cells' fields.
+  {
+    ztfFieldNameTable names;
+    for (std::uint16_t i = 0; i < m_cells.GetCount() && st == 0; ++i) {
+      const ztfField* cell = m_cells.GetAt(i);
+      if (cell == nullptr || cell->GetFieldNumber() == 0 || cell->GetFlags() == 0) continue;
+      const std::uint16_t field = cell->GetFieldNumber();
+      if (m_entry == nullptr || field > m_entry->fields.size()) return zfd::kFieldNotFound;
+      st = names.Add(m_entry->fields[field - 1], field);  // one entry per field, whatever its rows
+    }
+    if (st != 0 || (st = names.Write(stream)) != 0) return st;
+  }
+  // No objects of the form or its fields.
+  if ((st = WriteEmptySection(stream, ztfSection::kFormObjects, 1, 0)) != 0) return st;
+  return WriteEmptySection(stream, ztfSection::kFormObjects, 1, 0);
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "calc/zCalcQueue.h"
 #include "formlib/status.h"
+#include "formlib/zfdFormDef.h"
 #include "formlib/zfdConversionBlocks.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsFileStream.h"
@@ -69,6 +71,53 @@ std::uint16_t zcvSourceFormSet::GetHighestCopy(std::uint16_t nameIndex) const {
   return highest;
 }
 
+zcvSourceForm* zcvSourceFormSet::NewForm(zbsStatus* status, std::uint16_t nameIndex) {
+  if (*status != 0) return nullptr;
+  const zfdNameTableEntry* entry = m_names.GetEntry(nameIndex);
+  if (entry == nullptr) {
+    *status = zbs::kNullItem;
+    return nullptr;
+  }
+  // A single form is copy 0; copies count on from the highest.
+  const std::uint16_t copy =
+      entry->kind == zfdFormDef::kSingle ? 0 : static_cast<std::uint16_t>(GetHighestCopy(nameIndex) + 1);
+  auto* form = static_cast<zcvSourceForm*>(CreateForm(status));
+  if (form == nullptr) return nullptr;
+  if ((*status = form->TakeNameIndex(nameIndex)) != 0) {
+    DeleteForm(form);
+    return nullptr;
+  }
+  form->SetCopyNumber(copy);
+  return form;
+}
+
+zcvSourceForm* zcvSourceFormSet::FindOrCreateForm(zbsStatus* status, std::uint16_t nameIndex, std::uint16_t copy,
+                                                  bool create) {
+  if (*status != 0) return nullptr;
+  if (zcvSourceForm* found = FindForm(nameIndex, copy)) return found;
+  if (!create) return nullptr;
+  zcvSourceForm* made = NewForm(status, nameIndex);
+  if (made != nullptr && copy != 0) made->SetCopyNumber(copy);
+  return made;
+}
+
+zbsStatus zcvSourceFormSet::Write(zbsStream* stream) {
+  if (stream == nullptr && m_return != nullptr) stream = m_return->GetAttachedFile();
+  if (stream == nullptr) return ztf::kNotAttached;
+  // What is still to be calculated is calculated first.
+  if (zCalcQueue* queue = zCalcQueue::GetInstance()) {
+    ztfFormBase* done = nullptr;
+    const zbsStatus st = queue->Calculate(&done, 1, 1);
+    if (st != 0) return st;
+  }
+  zbsStatus st = WriteBinary(stream, 0, 0, 0, 0, ztfRecordType::kOwn);
+  if (st == 0) {
+    stream->Sync();
+    st = stream->GetStatus();
+  }
+  return st;
+}
+
 void zcvSourceFormSet::DeleteForm(zcvSourceForm* form) {
   if (form == nullptr) return;
   while (form->GetChildCount() != 0) DeleteForm(form->GetChildAt(static_cast<std::uint16_t>(form->GetChildCount() - 1)));
@@ -88,6 +137,16 @@ zcvSourceReturn::~zcvSourceReturn() {
   zbsStatus ignored = 0;
   (void)DetachFile(&ignored);  // the stream is the caller's; none attached is no fault here
   m_sets.clear();
+}
+
+zcvSourceFormSet* zcvSourceReturn::CreateSourceFormSet(zbsStatus* status) {
+  if (*status != 0) return nullptr;
+  std::unique_ptr<zcvSourceFormSet> set = zbs::New<zcvSourceFormSet>(status, status, m_target, m_programId, this);
+  if (set == nullptr && *status == 0) *status = zbs::kNoMemory;
+  if (*status != 0) return nullptr;
+  zcvSourceFormSet* made = set.get();
+  *status = zbs::Try([&] { m_sets.push_back(std::move(set)); });
+  return *status == 0 ? made : nullptr;
 }
 
 ztfFormSetBase* zcvSourceReturn::CreateFormSet(zbsStatus* status) {

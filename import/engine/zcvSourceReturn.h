@@ -13,6 +13,14 @@
 // list drops the cell. Dates with two-digit years get "19" (below). Child
 // forms (supporting details) are read as children of their parent's cell.
 //
+// Writing: a conversion may write into source forms (SetCell, StoreValue,
+// new forms and detail forms) and write the form set back as a form-set
+// record in the return model's layout. Only the cells to be transferred
+// (flag 2) are written with flags: the conversion's transfer mark with
+// flag 1 (and 0x100 in an update); the others go with flags 0 and so do
+// not read back. Cell records carry a cell between forms by its field key
+// and row label (NextExportCell, ImportCell).
+//
 // A return file is outside input: every count, length and offset is bound
 // by the bytes present (the readers of the return model check them), child
 // forms nest at most 16 deep, and a damaged file answers ztf::kBadSection
@@ -33,6 +41,7 @@
 #include "returnmodel/model/ztfFieldValueTable.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/model/ztfFormRows.h"
 #include "returnmodel/model/ztfFormSetInfo.h"
 #include "returnmodel/model/ztfTaxReturn.h"
 
@@ -63,6 +72,11 @@ class zcvSourceForm : public ztfAbstractForm {
 
   // An empty form of the form set, for reading (the form set owns it).
   explicit zcvSourceForm(zcvSourceFormSet* formSet);
+  // A new form of the package's form `nameIndex` (zcvSourceFormSet::NewForm
+  // and AddDetails make them): its key and kind come from the name entry,
+  // its serial from the form set; 118 when the package does not list the
+  // form.
+  ZBS_NODISCARD zbsStatus TakeNameIndex(std::uint16_t nameIndex);
   ~zcvSourceForm() override;
 
   // --- identity
@@ -75,6 +89,8 @@ class zcvSourceForm : public ztfAbstractForm {
   // when the package does not list the form).
   std::uint16_t GetNameIndex() const { return m_nameIndex; }
   const zfdNameTableEntry* GetNameEntry() const { return m_entry; }
+  // The index of the form's text heap in the process-wide table.
+  std::uint16_t GetTextHeapIndex() const { return m_heapIndex; }
   zcvSourceFormSet* GetSourceFormSet() const { return m_formSet; }
   zcvSourceForm* GetParent() const { return m_parent; }
   // The position of the parent's cell this detail form hangs on, and its row.
@@ -106,9 +122,36 @@ class zcvSourceForm : public ztfAbstractForm {
   std::uint16_t GetFirstFreeRow(std::uint16_t field);
   std::uint16_t GetUsedRowCount(std::uint16_t field);
 
+  // --- writing into the form
+  // Stores a copy of the value at the field (a position of the name entry)
+  // and row with flag 2 (to be transferred) and the given flags; without a
+  // value the cell's value and flags 1 and 2 are removed. 213 for a field
+  // the entry does not list.
+  ZBS_NODISCARD zbsStatus SetCell(std::uint16_t field, std::uint16_t row, const zfdValueCell* value,
+                                  std::uint16_t flags);
+  // A new detail form of the package's form `nameIndex` hanging on the cell
+  // (field, row): copy `copy`, or with 0 one above the children of that key.
+  zcvSourceForm* AddDetails(zbsStatus* status, std::uint16_t nameIndex, std::uint16_t copy, std::uint16_t field,
+                            std::uint16_t row);
+  // The flags a cell to be transferred is written with: the conversion's
+  // transfer mark with flag 1, and 0x100 in an update.
+  std::uint16_t GetWrittenFlags() const;
+  // Cell records: the next cell after *walk (0 starts) that carries flag 2
+  // as {field key, row label, value, written flags}; false at the end. The
+  // value stays the form's while the cell is unchanged.
+  bool NextExportCell(std::uint16_t* walk, ztfDisplayEntry* record);
+  // Stores a cell record's value: the field by its key (213 when the entry
+  // does not list it), the row by its label (a label that names no row of
+  // the field's table: 213 as well).
+  ZBS_NODISCARD zbsStatus ImportCell(const ztfDisplayEntry& record);
+
   // --- the abstract form
   ZBS_NODISCARD zbsStatus ReadForm(zbsStreamReader* reader) override;
-  ZBS_NODISCARD zbsStatus WriteForm(zbsStream*) override { return zbs::kNotSupported; }
+  // The form's record in the return model's layout, its detail forms
+  // inside it: cells to be transferred carry the written flags, every
+  // other cell flags 0 (and so does not read back); the field names are
+  // the keys of the marked cells. The cells keep their own flags.
+  ZBS_NODISCARD zbsStatus WriteForm(zbsStream* stream) override;
   void Remove() override;
   std::uint16_t GetSharingClass() override { return 0; }
   void RefreshBackReferences() override {}
@@ -118,7 +161,9 @@ class zcvSourceForm : public ztfAbstractForm {
   void Teardown() override {}
   bool HasFieldEntry(std::uint16_t field) override;
   ZBS_NODISCARD zbsStatus LockForm() override { return zbs::kOk; }
-  ZBS_NODISCARD zbsStatus StoreValue(std::uint16_t, const char*) override { return zbs::kNotSupported; }
+  // A text into row 0 of the field as a text cell, to be transferred; an
+  // empty text removes the value.
+  ZBS_NODISCARD zbsStatus StoreValue(std::uint16_t field, const char* text) override;
   ztfFormSetNode* GetFormSetNode() override { return nullptr; }
   ztfFormNode* GetParentNode() override { return m_parent; }
   const zfdFormDef* GetFormDefinition() override { return nullptr; }
@@ -181,6 +226,18 @@ class zcvSourceFormSet : public ztfAbstractFormSet {
   }
   // The form of a name index and copy, or null.
   zcvSourceForm* FindForm(std::uint16_t nameIndex, std::uint16_t copy) const;
+  // The form of a name index and copy; with `create` a missing one is made
+  // (NewForm, given the copy when it is not 0).
+  zcvSourceForm* FindOrCreateForm(zbsStatus* status, std::uint16_t nameIndex, std::uint16_t copy, bool create);
+  // A new form of the package's form `nameIndex`: copy 0 for a single form
+  // (kind 1), else one above the highest copy of that name; 118 when the
+  // package does not list the form.
+  zcvSourceForm* NewForm(zbsStatus* status, std::uint16_t nameIndex);
+  // Writes the form set as a form-set record to the stream (null: the
+  // owning return's attached stream; 543 without one) after the pending
+  // calculations have run, and flushes it.
+  ZBS_NODISCARD zbsStatus Write(zbsStream* stream);
+  zcvSourceReturn* GetSourceReturn() const { return m_return; }
   // The highest copy number among the forms of a name index (0: none).
   std::uint16_t GetHighestCopy(std::uint16_t nameIndex) const;
   const zcvNameTables& GetNames() const { return m_names; }
@@ -219,6 +276,19 @@ class zcvSourceReturn : public ztfTaxReturnBase {
     return index < m_sets.size() ? m_sets[index].get() : nullptr;
   }
 
+  // A new, empty source form set for the target definition and program id,
+  // which the return owns (103 without a definition, 3 out of memory).
+  zcvSourceFormSet* CreateSourceFormSet(zbsStatus* status);
+  // The transfer mark and the update flag of the conversion that writes
+  // into the return's forms: a cell to be transferred is written with the
+  // mark and flag 1, and 0x100 in an update.
+  void SetTransferMark(std::uint16_t mark, bool update) {
+    m_mark = mark;
+    m_update = update;
+  }
+  std::uint16_t GetTransferMark() const { return m_mark; }
+  bool IsUpdate() const { return m_update; }
+
   // Source form sets are no form sets of the model's own kind.
   std::uint16_t HasLibraryChanged() const override { return 1; }
   std::uint16_t GetFormSetCount() const override { return 0; }
@@ -228,6 +298,8 @@ class zcvSourceReturn : public ztfTaxReturnBase {
  private:
   zfdFormDefBase* m_target;
   std::uint16_t m_programId;
+  std::uint16_t m_mark = 0;
+  bool m_update = false;
   std::vector<std::unique_ptr<zcvSourceFormSet>> m_sets;
 };
 

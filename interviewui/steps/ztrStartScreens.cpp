@@ -161,7 +161,9 @@ ztrTransferScreenCmd::ztrTransferScreenCmd(ztrScreenHost* owner, std::uint16_t s
   ztfDocument* document = ztrActiveTaxDocument();
   if (document == nullptr) return;
   std::vector<ztfForm*> forms;
-  if (FormsWithCellKind(document, 0, &forms) != 0) return;  // no list: nothing to show
+  // Only the forms that hold transferred values: Remove deletes the form, so
+  // one the user filled in must not be offered here.
+  if (FormsWithCellKind(document, kFieldTransferred, &forms) != 0) return;  // no list: nothing to show
   (void)zbs::Try([&] { m_forms.assign(forms.begin(), forms.end()); });  // a list that cannot be had stays empty
 }
 

@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <utility>
 
+#include "platform/wincore/wcgone.h"
 #include "platform/wincore/wcstate.h"
 
 namespace wc {
@@ -199,6 +200,11 @@ bool IsEnabledChain(HWND hwnd) {
 
 namespace {
 
+wcWindowGoneHook& GoneHook() {
+  static auto* hook = new wcWindowGoneHook();
+  return *hook;
+}
+
 std::shared_ptr<Class> FindClass(const char* name) {
   if (!name) return nullptr;
   for (auto& c : S().classes)
@@ -337,6 +343,7 @@ void FreeTree(HWND hwnd) {
   if (s.capture == hwnd) s.capture = nullptr;
   if (s.lastClick.hwnd == hwnd) s.lastClick = LastClick{};
   pin->alive = false;
+  if (const wcWindowGoneHook& gone = GoneHook()) gone(hwnd);
   if (HMENU menu = std::exchange(pin->systemMenu, nullptr); menu && s.releaseSystemMenu) s.releaseSystemMenu(menu);
   Unlink(pin.get());
   RemoveQueued(hwnd);
@@ -598,6 +605,8 @@ BOOL DestroyWindow(HWND hwnd) {
 }
 
 BOOL IsWindow(HWND hwnd) { return Live(hwnd) ? 1 : 0; }
+
+wcWindowGoneHook wcSetWindowGoneHook(wcWindowGoneHook hook) { return std::exchange(GoneHook(), std::move(hook)); }
 
 // ---- Procedures and data ---------------------------------------------------
 WNDPROC SetWindowProc(HWND hwnd, WNDPROC proc) {

@@ -296,8 +296,7 @@ bool Blit(HDC__* dc, int x, int y, int w, int h, const Source* source, int sx, i
     recorder.emplace(dc, RECT{left, top, left + dw, top + dh}, solid, colour, useS ? rop : 0);
   }
 
-  // A blank store filled whole with one colour stays blank, in that colour;
-  // otherwise its pixels are made now.
+  // A blank store filled whole with one colour stays blank, in that colour.
   if (dest->blank) {
     const RECT whole{0, 0, dest->width, dest->height};
     const bool solid = !useS && (code == 0x00 || code == 0xFF || (code == 0xF0 && pat.solid));
@@ -305,14 +304,28 @@ bool Blit(HDC__* dc, int x, int y, int w, int h, const Source* source, int sx, i
       dest->blankColour = code == 0x00 ? kBlack : code == 0xFF ? kWhite : pat.colour;
       return true;
     }
-    wgi::Ready(dest);
   }
-  // A blank source is copied as its colour; any other use makes its pixels.
+  // A source copied as it is reads its rows not made yet as its colour
+  // (a blank one is all its colour); any other use makes the rows it reads,
+  // and so does a copy within one bitmap.
   const bool copiesBlank = useS && aw == dw && !mirrorX && code == 0xCC && src->mono == dest->mono;
-  if (useS && own.blank && (!copiesBlank || !own.bitmap->blank)) {
-    wgi::Ready(own.bitmap);
-    own.blank = false;
-    own.px = own.bitmap->px.data();
+  wgBitmapObj* lazySource = nullptr;
+  if (useS && own.bitmap && !wgi::Whole(own.bitmap)) {
+    if (copiesBlank && own.bitmap != dest) {
+      if (!own.bitmap->blank) lazySource = own.bitmap;
+    } else {
+      wgi::MakeRows(own.bitmap, {RECT{0, srcTop, own.bitmap->width, srcTop + ah}}, false);
+      own.blank = false;
+      own.px = own.bitmap->px.data();
+    }
+  }
+  // The destination's rows are made; a step that writes every pixel of its
+  // pieces without reading them leaves those to itself.
+  if (!wgi::Whole(dest)) {
+    const bool readsDest = ((code >> 1) ^ code) & 0x55;
+    const bool sourceCovers = !useS || (srcLeft >= 0 && srcTop >= 0 && srcLeft + aw <= src->width &&
+                                        srcTop + ah <= src->height);
+    wgi::MakeRows(dest, pieces, !readsDest && sourceCovers);
   }
 
   // Source pixels converted to the destination's format.
@@ -324,7 +337,7 @@ bool Blit(HDC__* dc, int x, int y, int w, int h, const Source* source, int sx, i
   std::vector<std::uint32_t> copy;
   const std::uint32_t* spx = useS ? src->px : nullptr;
   if (useS && spx == dest->px.data()) {
-    copy = dest->px;  // source and destination overlap
+    copy.assign(dest->px.begin(), dest->px.end());  // source and destination overlap
     spx = copy.data();
   }
   auto convert = [&](std::uint32_t v) -> std::uint32_t {
@@ -351,7 +364,7 @@ bool Blit(HDC__* dc, int x, int y, int w, int h, const Source* source, int sx, i
       if (straight && code == 0xCC && src->mono == dest->mono) {
         int a = std::max(r.left, left - srcLeft);
         int b = std::min(r.right, left - srcLeft + src->width);
-        if (a < b && src->blank)
+        if (a < b && (src->blank || (lazySource && !lazySource->made.empty() && !lazySource->made[static_cast<std::size_t>(srow)])))
           std::fill(row + a, row + b, src->blankColour);
         else if (a < b)
           std::memcpy(row + a, srcRow + (a - left + srcLeft), sizeof(std::uint32_t) * static_cast<std::size_t>(b - a));
@@ -487,7 +500,7 @@ bool StyleOn(UINT style, int step) {
 
 // A line from a to b in device coordinates, the end point excluded.
 void DrawLine(HDC__* dc, POINT a, POINT b) {
-  wgBitmapObj* dest = wgi::Surface(dc);
+  wgBitmapObj* dest = wgi::RawSurface(dc);
   auto* pen = static_cast<wgPenObj*>(wgi::Obj(dc->s.pen, wgKind::Pen));
   if (!dest || !pen || pen->style == PS_NULL) return;
   int w = pen->style == PS_SOLID || pen->style == PS_INSIDEFRAME ? pen->width : 1;
@@ -496,6 +509,7 @@ void DrawLine(HDC__* dc, POINT a, POINT b) {
            std::max(a.y, b.y) + w - half};
   PenWriter pw{dc, dest, wgi::ClipPieces(dc, dest, box), 0, dc->s.rop2};
   if (pw.pieces.empty()) return;
+  wgi::MakeRows(dest, pw.pieces, false);
   pw.colour = wgi::Resolve(dc, pen->colour);
   if (dest->mono) pw.colour = wgi::ToMono(pw.colour);
   std::uint32_t back = wgi::Resolve(dc, dc->s.back);
@@ -570,7 +584,7 @@ void RecordRaster(const HDC__* dc, const RECT& device, DWORD rop) {
 }
 
 void FillSolid(HDC__* dc, const RECT& device, std::uint32_t pixel) {
-  wgBitmapObj* dest = Surface(dc);
+  wgBitmapObj* dest = RawSurface(dc);
   if (!dest) return;
   if (dest->mono) pixel = ToMono(pixel);
   if (Recording(dc) && device.right > device.left && device.bottom > device.top) {
@@ -580,7 +594,9 @@ void FillSolid(HDC__* dc, const RECT& device, std::uint32_t pixel) {
     step.colour = pixel & 0xFFFFFF;
     Record(dc, std::move(step));
   }
-  for (const RECT& r : ClipPieces(dc, dest, device))
+  const std::vector<RECT> pieces = ClipPieces(dc, dest, device);
+  MakeRows(dest, pieces, true);
+  for (const RECT& r : pieces)
     for (int y = r.top; y < r.bottom; ++y) {
       std::uint32_t* row = &dest->px[static_cast<std::size_t>(y) * dest->width];
       std::fill(row + r.left, row + r.right, pixel | 0xFF000000u);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/wingdi/wgfont.h"
+#include "platform/wingdi/wgpixels.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/wincore/wincore.h"
 
@@ -25,13 +26,19 @@ struct wgBitmapObj : wgObject {
   int width = 0;
   int height = 0;
   bool mono = false;
-  std::vector<std::uint32_t> px;
+  wgPixels px;
   HDC__* selectedIn = nullptr;
   // A bitmap not used yet is all one colour and holds no pixels (px may
   // hold the memory of a store it replaced): they are made on its first use
   // (wgi::Ready), so that a store resized or never drawn on costs nothing.
   bool blank = false;
   std::uint32_t blankColour = 0;
+  // A bitmap drawn on in part has only the rows drawn on made (the rest of
+  // px is unwritten memory, all blankColour to whoever reads it): made
+  // marks them and unmade counts the others; made is empty once every row
+  // is made (wgi::MakeRows).
+  std::vector<std::uint8_t> made;
+  int unmade = 0;
 };
 
 struct wgPaletteObj : wgObject {
@@ -138,11 +145,19 @@ wgObject* Obj(HGDIOBJ h, wgKind kind);  // null unless a live object of that kin
 wgBitmapObj* Surface(HDC__* dc);         // the pixels the DC draws on (made, see Ready)
 wgBitmapObj* RawSurface(HDC__* dc);      // the same, its pixels perhaps not made yet
 void MakePixels(wgBitmapObj* bitmap);
-// The bitmap with its pixels made: every use of px goes through it.
+// The bitmap with its pixels made: every use of px goes through it, or
+// through MakeRows.
 inline wgBitmapObj* Ready(wgBitmapObj* bitmap) {
-  if (bitmap && bitmap->blank) MakePixels(bitmap);
+  if (bitmap && (bitmap->blank || bitmap->unmade > 0)) MakePixels(bitmap);
   return bitmap;
 }
+// Whether every pixel of the bitmap is made.
+inline bool Whole(const wgBitmapObj* bitmap) { return !bitmap->blank && bitmap->unmade == 0; }
+// Makes the rows the pieces (device rectangles inside the bitmap) lie on, for
+// a step that touches nothing outside them. With `covered` the step writes
+// every pixel of the pieces without reading it: those are left for it and
+// only the rest of their rows is filled.
+void MakeRows(wgBitmapObj* bitmap, const std::vector<RECT>& pieces, bool covered);
 std::uint32_t Resolve(const HDC__* dc, COLORREF colour);  // 0xFFRRGGBB
 std::uint32_t ToMono(std::uint32_t pixel);
 const wgFontFace* Face(const HDC__* dc);

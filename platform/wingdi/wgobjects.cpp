@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "foundation/slotcache.h"
+#include "platform/wincore/wcgone.h"
 #include "platform/wingdi/wgimpl.h"
 #include "platform/wingdi/wgqtapp.h"
 
@@ -510,7 +511,7 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
   b->pattern->width = bm->width;
   b->pattern->height = bm->height;
   b->pattern->mono = bm->mono;
-  b->pattern->px = bm->px;
+  b->pattern->px.assign(bm->px.begin(), bm->px.end());
   return b;
 }
 
@@ -635,9 +636,73 @@ COLORREF GetNearestColor(HDC dc, COLORREF colour) {
 
 namespace wgi {
 
+namespace {
+// Sizes px for the bitmap without writing it (reusing what it holds).
+void Allocate(wgBitmapObj* b) {
+  const std::size_t n = static_cast<std::size_t>(b->width) * static_cast<std::size_t>(b->height);
+  if (b->px.capacity() < n) {
+    wgPixels fresh;
+    fresh.resize(n);
+    b->px.swap(fresh);
+  } else {
+    b->px.resize(n);
+  }
+}
+
+// Stores shorter than this are made whole at once.
+constexpr int kLazyRows = 8;
+}  // namespace
+
 void MakePixels(wgBitmapObj* b) {
-  b->blank = false;
-  b->px.assign(static_cast<std::size_t>(b->width) * b->height, b->blankColour);
+  if (b->blank) {
+    Allocate(b);
+    std::fill(b->px.begin(), b->px.end(), b->blankColour);
+    b->blank = false;
+  } else if (b->unmade > 0) {
+    const std::size_t w = static_cast<std::size_t>(b->width);
+    for (int y = 0; y < b->height; ++y)
+      if (!b->made[static_cast<std::size_t>(y)]) std::fill_n(b->px.data() + static_cast<std::size_t>(y) * w, w, b->blankColour);
+  }
+  b->made.clear();
+  b->unmade = 0;
+}
+
+void MakeRows(wgBitmapObj* b, const std::vector<RECT>& pieces, bool covered) {
+  if (!b || pieces.empty() || Whole(b)) return;
+  if (b->mono || b->height < kLazyRows) {
+    MakePixels(b);
+    return;
+  }
+  if (b->blank) {
+    Allocate(b);
+    b->made.assign(static_cast<std::size_t>(b->height), 0);
+    b->unmade = b->height;
+    b->blank = false;
+  }
+  // Pieces side by side on a row are filled whole (their union is not
+  // worked out).
+  const bool leaveInside = covered && pieces.size() == 1;
+  const std::size_t w = static_cast<std::size_t>(b->width);
+  for (const RECT& r : pieces) {
+    const int top = std::max(0, static_cast<int>(r.top));
+    const int bottom = std::min(b->height, static_cast<int>(r.bottom));
+    const int left = std::clamp(static_cast<int>(r.left), 0, b->width);
+    const int right = std::clamp(static_cast<int>(r.right), left, b->width);
+    for (int y = top; y < bottom; ++y) {
+      std::uint8_t& made = b->made[static_cast<std::size_t>(y)];
+      if (made) continue;
+      std::uint32_t* row = b->px.data() + static_cast<std::size_t>(y) * w;
+      if (leaveInside) {
+        std::fill(row, row + left, b->blankColour);
+        std::fill(row + right, row + w, b->blankColour);
+      } else {
+        std::fill_n(row, w, b->blankColour);
+      }
+      made = 1;
+      --b->unmade;
+    }
+  }
+  if (b->unmade == 0) b->made.clear();
 }
 
 std::uint32_t Resolve(const HDC__* dc, COLORREF colour) {
@@ -671,7 +736,7 @@ constexpr long kMaxPixels = 64L * 1024 * 1024;
 
 // A new bitmap, black, whose pixels are made on its first use; `recycled`
 // is memory it may reuse for them.
-wgBitmapObj* NewBitmap(int width, int height, bool mono, std::vector<std::uint32_t> recycled = {}) {
+wgBitmapObj* NewBitmap(int width, int height, bool mono, wgPixels recycled = {}) {
   if (width < 0 || height < 0 || static_cast<long>(width) * height > kMaxPixels) return nullptr;
   auto* b = new wgBitmapObj;
   b->width = width;
@@ -849,7 +914,7 @@ COLORREF wgGetBitmapPixel(HBITMAP bitmap, int x, int y) {
   return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
-bool wgTakeBitmapPixels(HBITMAP bitmap, std::vector<std::uint32_t>* pixels, int* width, int* height) {
+bool wgTakeBitmapPixels(HBITMAP bitmap, wgPixels* pixels, int* width, int* height) {
   wgBitmapObj* b = Bmp(bitmap);
   if (!b || !pixels) return false;
   *pixels = std::move(b->px);
@@ -958,7 +1023,7 @@ std::map<HWND, wgBitmapObj*>& FrameSurfaces() {
 // new store, in the window colour, reuses the memory of the one it
 // replaces, and its pixels are made when it is first drawn or shown.
 bool ResetSurface(std::map<HWND, wgBitmapObj*>& map, HWND hwnd, int width, int height) {
-  std::vector<std::uint32_t> recycled;
+  wgPixels recycled;
   auto it = map.find(hwnd);
   if (it != map.end()) {
     recycled = std::move(it->second->px);
@@ -1157,6 +1222,11 @@ void wgInstallWindowDCs() {
   };
   provider.regionBox = [](HRGN region, RECT* box) { return GetRgnBox(region, box) != RGN_ERROR; };
   wcSetDCProvider(std::move(provider));
+  // A window's stores go with it.
+  (void)wcSetWindowGoneHook([](HWND hwnd) {
+    ResetSurface(WindowSurfaces(), hwnd, 0, 0);
+    ResetSurface(FrameSurfaces(), hwnd, 0, 0);
+  });
 }
 
 HDC wgGetPaintDC(HWND hwnd, const RECT* update) {

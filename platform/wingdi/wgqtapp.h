@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/wingdi/wgpixels.h"
 #include "platform/wingdi/wingdi.h"
 
 // Makes the process's Qt GUI application when there is none yet (offscreen
@@ -20,4 +21,4 @@ void wgAddBundledFaces();
 // Moves a bitmap's pixels (as wgBitmapPixels has them) out to `pixels`, the
 // bitmap left black; false for a bad handle. For a picture about to be
 // deleted (the host's), spared a copy.
-bool wgTakeBitmapPixels(HBITMAP bitmap, std::vector<std::uint32_t>* pixels, int* width, int* height);
+bool wgTakeBitmapPixels(HBITMAP bitmap, wgPixels* pixels, int* width, int* height);

@@ -351,7 +351,7 @@ int Width(const wgFontFace* face, std::u32string_view text) {
 void DrawRun(HDC__* d, const wgFontFace* face, int x, int y, std::u32string_view text,
              const int* dx, const RECT* limit, bool opaque, int underlineIndex = -1,
              bool textOnlyUnderline = false) {
-  wgBitmapObj* dest = wgi::Surface(d);
+  wgBitmapObj* dest = wgi::RawSurface(d);
   if (!dest || !face) return;
   std::vector<int> advances(text.size());
   int width = 0;
@@ -367,6 +367,7 @@ void DrawRun(HDC__* d, const wgFontFace* face, int x, int y, std::u32string_view
   if (limit && !IntersectRect(&bounds, &bounds, limit)) return;
   std::vector<RECT> pieces = wgi::ClipPieces(d, dest, bounds);
   if (pieces.empty()) return;
+  wgi::MakeRows(dest, pieces, false);
   if (opaque && !textOnlyUnderline) {
     RECT fill = cell;
     if (!limit || IntersectRect(&fill, &fill, limit)) wgi::FillSolid(d, fill, wgi::Resolve(d, d->s.back));

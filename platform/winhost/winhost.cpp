@@ -259,14 +259,14 @@ QImage Picture(HWND hwnd, const RECT& part) {
   HBITMAP bitmap = wxCaptureWindowPart(hwnd, &part);
   if (!bitmap) return {};
   int w = 0, h = 0;
-  auto pixels = std::make_unique<std::vector<std::uint32_t>>();
+  auto pixels = std::make_unique<wgPixels>();
   QImage image;
   if (wgTakeBitmapPixels(bitmap, pixels.get(), &w, &h) && w > 0 && h > 0 &&
       pixels->size() >= static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
-    std::vector<std::uint32_t>* owned = pixels.release();
+    wgPixels* owned = pixels.release();
     image = QImage(
         reinterpret_cast<uchar*>(owned->data()), w, h, static_cast<qsizetype>(w) * 4, QImage::Format_RGB32,
-        [](void* held) { delete static_cast<std::vector<std::uint32_t>*>(held); }, owned);
+        [](void* held) { delete static_cast<wgPixels*>(held); }, owned);
   }
   DeleteObject(bitmap);
   return image;

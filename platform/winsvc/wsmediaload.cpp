@@ -1,6 +1,6 @@
-// Loading the media library (see wsqtmedia.h): from the program's folder,
-// else from the build's program folder (programs run from the build tree,
-// such as the tests).
+// Loading the media library (see wsqtmedia.h): from the program's own
+// folder, or the folder a test named (wsSetMediaLibraryDirectory); never
+// from anywhere else.
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,12 +10,18 @@
 
 #include "platform/wingdi/wgqtapp.h"
 #include "platform/winsvc/wsimpl.h"
+#include "platform/winsvc/wsmediadir.h"
 #include "platform/winsvc/wsqtmedia.h"
 
 namespace {
 
 ws::MediaLibrary* g_library = nullptr;
 bool g_tried = false;
+
+std::string& MediaDirectory() {
+  static auto* directory = new std::string();
+  return *directory;
+}
 
 bool IsFile(const std::string& path) {
   struct stat info;
@@ -48,10 +54,8 @@ MediaLibrary* LoadMediaLibrary() {
   if (g_tried) return g_library;
   if (!wgEnsureQtApplication()) return nullptr;
   g_tried = true;
-  g_library = Open(ProgramDirectory() + "/" + kMediaLibraryFile);
-#ifdef CALVARIN_BUILT_MEDIA_LIBRARY
-  if (!g_library) g_library = Open(CALVARIN_BUILT_MEDIA_LIBRARY);
-#endif
+  const std::string& directory = MediaDirectory().empty() ? ProgramDirectory() : MediaDirectory();
+  if (!directory.empty()) g_library = Open(directory + "/" + kMediaLibraryFile);
   return g_library;
 }
 
@@ -74,3 +78,5 @@ bool SoundServerReachable() {
 }
 
 }  // namespace ws
+
+void wsSetMediaLibraryDirectory(const std::string& directory) { MediaDirectory() = directory; }

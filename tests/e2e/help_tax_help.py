@@ -3,7 +3,9 @@
 Print Topic prints it to the PDF printer, says so, and the PDF, named after
 the topic, holds its text. The FAQ tab then shows the questions about Form
 1040, a text longer than the window, which Page Down, Up, End and Home scroll;
-and the IRS Publications tab opens the book at its topic for line 7."""
+the Contents button along the top shows Program Help and the Back button
+beside it the questions again; and the IRS Publications tab opens the book at
+its topic for line 7."""
 import os
 import sys
 
@@ -17,6 +19,8 @@ from calvarin_e2e import pdf_text, run, wait_until  # noqa: E402
 TAB_X, FIRST_TAB_Y, TAB_STEP = 663, 86, 26
 FAQ_TAB, PUBS_TAB = 1, 4
 TEXT_INSET = (12, 116, 120, 12)
+# The buttons along the top (their middles, relative to the frame).
+BACK_BUTTON, CONTENTS_BUTTON = (44, 57), (186, 57)
 
 
 def scenario(s):
@@ -51,6 +55,16 @@ def scenario(s):
     s.check(s.window_pixels(help_window, TEXT_INSET) == down, "End did not scroll the FAQ text to its end")
     s.step("home", "Home")
     s.check(s.window_pixels(help_window, TEXT_INSET) == top, "Home did not bring back the top of the FAQ text")
+
+    # Contents shows Program Help; Back brings the questions again.
+    s.click_at(*CONTENTS_BUTTON, wid=help_window)
+    s.wait_for_window("Program Help")
+    s.settle()
+    s.screenshot("contents")
+    s.click_at(*BACK_BUTTON, wid=help_window)
+    s.wait_for_window("Frequently Asked Questions")
+    s.settle()
+    s.screenshot("back-to-faq")
 
     # The book's topic for line 7.
     s.click_at(TAB_X, FIRST_TAB_Y + PUBS_TAB * TAB_STEP, wid=help_window)

@@ -35,6 +35,7 @@
 #include "toolkit/zwdDockingBar.h"
 #include "toolkit/zwdFrame.h"
 #include "toolkit/zwdListBox.h"
+#include "tests/support/compiled_library.h"
 #include "tests/support/formview_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/pdfread.h"
@@ -306,6 +307,65 @@ TEST_F(FormCommandsTest, AListedFormLeavesItsListOnlyWhenRemoved) {
   remover->answer = IDYES;
   EXPECT_EQ(RemoveFormFromList(&owner, listed), 1);
   EXPECT_EQ(owner.forms, (std::vector<ztfFormBase*>{form}));
+}
+
+// The forms of the current form set by the attribute bits of their values:
+// a transferred W-2 (bit 4), Form 1040 with a typed value, and a W-2 whose
+// entry carries bit 4 without a value, which bit 4 does not find.
+TEST_F(FormCommandsTest, FormsAreFoundByTheBitsOfTheirValues) {
+  auto* set = static_cast<ztfFormSet*>(document->GetFormSet());
+  zbsStatus status = 0;
+  ztfForm* transferred = ztfForm::AsForm(set->CreateFormCopy(&status, zbsId8("W2"), 0, 0));
+  ztfForm* empty = ztfForm::AsForm(set->CreateFormCopy(&status, zbsId8("W2"), 0, 0));
+  ASSERT_NE(transferred, nullptr);
+  ASSERT_NE(empty, nullptr);
+  const std::uint16_t box1 = transferred->FindFieldNumber(zbsId8("BOX1"), &status);
+  const std::uint16_t wages = form->FindFieldNumber(zbsId8("L7"), &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(testsupport::StoreNumber(form, wages, 0, 100), 0);
+  ASSERT_EQ(testsupport::StoreNumber(transferred, box1, 0, 200), 0);
+  ASSERT_EQ(testsupport::StoreNumber(empty, box1, 0, 300), 0);
+  auto setFlags = [](ztfForm* f, std::uint16_t field, std::uint16_t flags) {
+    ASSERT_EQ(f->Lock(), 0);
+    ztfField* entry = f->GetFieldValueTable()->Find(field, 0);
+    ASSERT_NE(entry, nullptr);
+    entry->SetFlags(flags);
+    (void)f->Unlock();  // given back at once
+  };
+  ASSERT_NO_FATAL_FAILURE(setFlags(transferred, box1, ztfEntryFlag::kHasValue | 0x4));
+  ASSERT_NO_FATAL_FAILURE(setFlags(empty, box1, 0x4));
+
+  // Bits 0 take every form holding a value (a new W-2 holds some of its
+  // own); bit 4 only what carries it with a value.
+  struct Case {
+    std::uint16_t bits;
+    std::vector<ztfForm*> found;
+    bool only;  // nothing else is found
+  } cases[] = {
+      {0, {form, transferred}, false},
+      {0x4, {transferred}, true},
+      {0x80, {}, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<ztfForm*> forms;
+    ASSERT_EQ(FormsWithCellKind(document, c.bits, &forms), 0) << c.bits;
+    std::sort(forms.begin(), forms.end());
+    std::vector<ztfForm*> expected = c.found;
+    std::sort(expected.begin(), expected.end());
+    if (c.only) {
+      EXPECT_EQ(forms, expected) << c.bits;
+    } else {
+      EXPECT_TRUE(std::includes(forms.begin(), forms.end(), expected.begin(), expected.end())) << c.bits;
+    }
+    zbsStatus found = 0;
+    EXPECT_EQ(HasFormWithCellKind(&found, set, c.bits), !c.found.empty()) << c.bits;
+    EXPECT_EQ(found, 0) << c.bits;
+  }
+  std::vector<ztfForm*> none{form};
+  EXPECT_EQ(FormsWithCellKind(nullptr, 0x4, &none), zbs::kBadArgument);
+  EXPECT_TRUE(none.empty());
+  zbsStatus earlier = zbs::kNoMemory;
+  EXPECT_FALSE(HasFormWithCellKind(&earlier, set, 0)) << "a status already set stops the search";
 }
 
 // The confirmation that lists the connected forms shows the forms icon at

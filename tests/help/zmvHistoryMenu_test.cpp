@@ -31,3 +31,30 @@ TEST(HistoryMenuText, CutsAt65CharactersOnACharacterBoundary) {
 }
 
 }  // namespace
+
+// The colour of the help window's content panel is written as
+// "red,green,blue"; anything else leaves the colour given untouched.
+TEST(PanelColour, ReadsThreeDecimalNumbersAndRefusesTheRest) {
+  struct Case {
+    const char* text;
+    bool read;
+    COLORREF colour;
+  } cases[] = {
+      {"75,75,72", true, RGB(75, 75, 72)},
+      {"0,0,0", true, RGB(0, 0, 0)},
+      {"255,255,255", true, RGB(255, 255, 255)},
+      {"256,0,0", false, 0},
+      {"75,75", false, 0},
+      {"75,75,72,1", false, 0},
+      {"75, 75, 72", false, 0},
+      {"-1,0,0", false, 0},
+      {"0075,0,0", false, 0},
+      {"", false, 0},
+      {"a,b,c", false, 0},
+  };
+  for (const Case& c : cases) {
+    COLORREF colour = RGB(1, 2, 3);
+    EXPECT_EQ(zmvParseColour(c.text, &colour), c.read) << c.text;
+    EXPECT_EQ(colour, c.read ? c.colour : RGB(1, 2, 3)) << c.text;
+  }
+}

@@ -163,7 +163,7 @@ TEST_F(FormBeside, TheTransferredFormsShowTheSelectedFormAtItsFirstFieldWithData
   ASSERT_EQ(form->Lock(), 0);
   ztfField* entry = form->GetFieldValueTable()->Find(field, 0);
   ASSERT_NE(entry, nullptr);
-  entry->AddFlags(0x100);  // transferred
+  entry->AddFlags(0x4);  // transferred
   (void)form->Unlock();
 
   HostFactory hosts;

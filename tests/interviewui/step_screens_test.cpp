@@ -454,17 +454,19 @@ TEST_F(StepScreensTest, StartScreensGoToTheTransferredFormsOnlyAfterATransfer) {
   EXPECT_EQ(fresh.GetNextTarget(), fresh.GetDescriptor().backTarget);
 
   // Transferred data: a new return's screen leads to the transferred
-  // forms, which list every form holding a value.
+  // forms, which list the forms holding a transferred value; a typed value
+  // is never offered for removal there.
   EXPECT_TRUE(ztrTransferScreenCmd(nullptr, 10114).GetFormList().empty());
   ztfForm* form = ztfForm::AsForm(document->GetMainForm());
   ASSERT_NE(form, nullptr);
   zbsStatus status = 0;
   const std::uint16_t field = form->FindFieldNumber(zbsId8("AMT"), &status);
   ASSERT_EQ(testsupport::StoreNumber(form, field, 0, 500), 0);
+  EXPECT_TRUE(ztrTransferScreenCmd(nullptr, 10114).GetFormList().empty()) << "a typed value is listed";
   ASSERT_EQ(form->Lock(), 0);
   ztfField* entry = form->GetFieldValueTable()->Find(field, 0);
   ASSERT_NE(entry, nullptr);
-  entry->AddFlags(0x100);  // transferred
+  entry->AddFlags(0x4 | 0x100);  // transferred in an update
   (void)form->Unlock();    // given back at once
   ztrNewReturnScreenCmd later(nullptr, 10112);
   EXPECT_EQ(later.GetNextTarget(), 10114);

@@ -44,6 +44,99 @@ COLORREF Grey(int v) { return RGB(v, v, v); }
 
 }  // namespace
 
+// A store is made row by row as steps draw on it: whatever the steps, it
+// shows what a store made whole before the first step shows. The steps run
+// on random rectangles (some partly outside the store or the source), under
+// clip regions of one or two rectangles, with sources made in part or not
+// at all, within one store, stretched and mirrored; each runs on a pair of
+// stores, one made whole beforehand, and the pairs are compared pixel by
+// pixel. A step on a tall store makes only the rows it touches.
+TEST(WingdiRasterTest, StoresMadeRowByRowMatchStoresMadeWhole) {
+  std::mt19937 random(2026);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  auto colour = [&] { return RGB(pick(0, 255), pick(0, 255), pick(0, 255)); };
+  auto makeWhole = [](const Canvas& c) {
+    int w = 0, h = 0;
+    ASSERT_NE(wgBitmapPixels(c.bitmap, &w, &h, nullptr), nullptr);
+  };
+  auto same = [](const Canvas& a, const Canvas& b) {
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x)
+        if (a.At(x, y) != b.At(x, y)) return testing::AssertionFailure() << "differ at " << x << "," << y;
+    return testing::AssertionSuccess();
+  };
+  enum Step { kFill, kInvert, kPattern, kCopy, kCopyXor, kStretch, kMirror, kWithin, kLine, kText, kSourceFill };
+  const char* names[] = {"fill", "invert", "pattern", "copy", "copy-xor", "stretch", "mirror", "within", "line", "text", "source-fill"};
+  for (int round = 0; round < 60; ++round) {
+    const COLORREF ground = colour(), sourceGround = colour();
+    Canvas lazy(64, 40, false, ground), whole(64, 40, false, ground);
+    Canvas lazySource(48, 24, false, sourceGround), wholeSource(48, 24, false, sourceGround);
+    makeWhole(whole);
+    makeWhole(wholeSource);
+    if (round % 3 == 1) {
+      for (Canvas* c : {&lazy, &whole}) {
+        HRGN clip = CreateRectRgn(0, 4, 30, 20);
+        HRGN other = CreateRectRgn(40, 10, 60, 36);
+        CombineRgn(clip, clip, other, RGN_OR);
+        SelectClipRgn(c->dc, clip);
+        DeleteObject(clip);
+        DeleteObject(other);
+      }
+    }
+    std::string steps;
+    for (int s = 0; s < 6; ++s) {
+      const Step step = static_cast<Step>(pick(0, kSourceFill));
+      const int x = pick(-8, 60), y = pick(-8, 36), w = pick(1, 40), h = pick(1, 20);
+      const int sx = pick(-6, 40), sy = pick(-6, 20);
+      const COLORREF c = colour();
+      steps += std::string(names[step]) + " ";
+      for (int pass = 0; pass < 2; ++pass) {
+        Canvas& d = pass ? whole : lazy;
+        Canvas& src = pass ? wholeSource : lazySource;
+        HBRUSH brush = CreateSolidBrush(c);
+        HGDIOBJ oldBrush = SelectObject(d.dc, brush);
+        RECT rc{x, y, x + w, y + h};
+        switch (step) {
+          case kFill: FillRect(d.dc, &rc, brush); break;
+          case kInvert: PatBlt(d.dc, x, y, w, h, DSTINVERT); break;
+          case kPattern: PatBlt(d.dc, x, y, w, h, PATCOPY); break;
+          case kCopy: BitBlt(d.dc, x, y, w, h, src.dc, sx, sy, SRCCOPY); break;
+          case kCopyXor: BitBlt(d.dc, x, y, w, h, src.dc, sx, sy, SRCINVERT); break;
+          case kStretch: StretchBlt(d.dc, x, y, w, h, src.dc, sx, sy, w / 2 + 1, h * 2, SRCCOPY); break;
+          case kMirror: StretchBlt(d.dc, x, y, w, -h, src.dc, sx, sy, w, h, SRCCOPY); break;
+          case kWithin: BitBlt(d.dc, x, y, w, h, d.dc, sx, sy, SRCCOPY); break;
+          case kLine:
+            MoveToEx(d.dc, x, y, nullptr);
+            LineTo(d.dc, x + w, y + h);
+            break;
+          case kText:
+            SetBkMode(d.dc, s % 2 ? OPAQUE : TRANSPARENT);
+            SetBkColor(d.dc, c);
+            TextOut(d.dc, x, y, "Row 7", 5);
+            break;
+          case kSourceFill: FillRect(src.dc, &rc, brush); break;
+        }
+        SelectObject(d.dc, oldBrush);
+        DeleteObject(brush);
+      }
+    }
+    EXPECT_TRUE(same(lazy, whole)) << "round " << round << ": " << steps;
+    EXPECT_TRUE(same(lazySource, wholeSource)) << "round " << round << ": " << steps;
+  }
+
+  Canvas tall(64, 400, false, RGB(10, 20, 30));
+  RECT band{5, 100, 20, 103};
+  HBRUSH brush = CreateSolidBrush(RGB(200, 0, 0));
+  FillRect(tall.dc, &band, brush);
+  DeleteObject(brush);
+  auto* stored = static_cast<wgBitmapObj*>(wgi::Obj(tall.bitmap, wgKind::Bitmap));
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->unmade, 397);
+  EXPECT_EQ(tall.At(0, 101), RGB(10, 20, 30));
+  EXPECT_EQ(tall.At(5, 101), RGB(200, 0, 0));
+  EXPECT_EQ(tall.At(0, 300), RGB(10, 20, 30));
+}
+
 // With pattern 0xF0, source 0xCC and destination 0xAA in every channel, each
 // raster operation's result is its own truth-table byte.
 TEST(WingdiRasterTest, EveryRasterOperationFollowsItsTruthTable) {
@@ -342,7 +435,7 @@ TEST(WingdiRasterTest, StoresNotDrawnOnYetDrawAsTheirColour) {
   HDC dc = wgGetDC(fake);
   BitBlt(dc, 1, 1, 3, 2, dc, 0, 0, SRCCOPY);
   EXPECT_EQ(wgGetBitmapPixel(wgGetWindowSurface(fake), 3, 2), GetSysColor(COLOR_WINDOW));
-  std::vector<std::uint32_t> taken;
+  wgPixels taken;
   int w = 0, h = 0;
   ASSERT_TRUE(wgTakeBitmapPixels(wgGetWindowSurface(fake), &taken, &w, &h));
   EXPECT_EQ(w * h, 12);
@@ -712,4 +805,42 @@ TEST(WingdiWindowTest, WindowCoreDCsDrawOnTheBackStores) {
   DestroyWindow(w);
   ResetWindowSystem();
 }
+
 #endif
+
+// A window's stores go when it is destroyed, its children's with them: the
+// objects live before it are the objects left, and a DC of the window that
+// was not given back draws nothing afterwards.
+TEST(WingdiWindowTest, DestroyedWindowsLeaveNoStores) {
+  wgInstallWindowDCs();
+  const int before = wgLiveObjectCount();
+  WNDCLASS wc;
+  wc.lpszClassName = "GdiStored";
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_BTNFACE + 1));
+  ASSERT_NE(RegisterClass(&wc), 0);
+  HWND top = CreateWindowEx(0, "GdiStored", "top", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr, nullptr);
+  ASSERT_NE(top, nullptr);
+  HWND child = CreateWindowEx(0, "GdiStored", "child", WS_CHILD | WS_VISIBLE, 5, 5, 20, 10, top, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  UpdateWindow(top);
+  HDC whole = GetWindowDC(top);
+  ASSERT_NE(whole, nullptr);
+  ReleaseDC(top, whole);
+  HDC kept = GetDC(child);
+  ASSERT_NE(kept, nullptr);
+  RECT rc{0, 0, 4, 4};
+  EXPECT_NE(FillRect(kept, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
+  ASSERT_NE(wgGetWindowSurface(top), nullptr);
+  ASSERT_NE(wgGetWindowSurface(child), nullptr);
+  ASSERT_NE(wgGetFrameSurface(top), nullptr);
+
+  DestroyWindow(top);
+  EXPECT_EQ(wgGetWindowSurface(top), nullptr);
+  EXPECT_EQ(wgGetWindowSurface(child), nullptr);
+  EXPECT_EQ(wgGetFrameSurface(top), nullptr);
+  EXPECT_EQ(FillRect(kept, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
+  ReleaseDC(child, kept);
+  EXPECT_EQ(wgLiveObjectCount(), before);
+  ResetWindowSystem();
+}
+

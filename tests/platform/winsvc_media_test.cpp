@@ -9,6 +9,7 @@
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wgfont.h"
 #include "platform/winsvc/winsvc.h"
+#include "platform/winsvc/wsmediadir.h"
 #include "platform/wintest/wtFixture.h"
 
 namespace {
@@ -199,7 +200,12 @@ TEST_F(MediaWindow, ErrorsComeBackAsTheBackendsPlainText) {
 // the real clock, bounded by the wait below and the watchdog.
 class MediaBackend : public ::testing::Test {
  protected:
-  void SetUp() override { wgInstallWindowDCs(); }
+  void SetUp() override {
+    wgInstallWindowDCs();
+    // The media library lies in the build's program folder, not beside
+    // this test program.
+    wsSetMediaLibraryDirectory(CALVARIN_PROGRAM_DIR);
+  }
   void TearDown() override {
     std::string problem = watchdog.Check();
     EXPECT_TRUE(problem.empty()) << problem;

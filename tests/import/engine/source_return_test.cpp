@@ -15,6 +15,7 @@
 
 #include "formlib/zfdTextHeap.h"
 #include "formlib/zfdValueCell.h"
+#include "foundation/zbsStreamReader.h"
 #include "foundation/zbsString.h"
 #include "import/engine/zcvNameTables.h"
 #include "import/engine/zcvSourceReturn.h"
@@ -260,6 +261,243 @@ TEST_F(SourceReturnTest, ReadingAgainLeavesNoTextHeapBehind) {
     EXPECT_EQ(GetTextHeapTable().NextIndex(), next) << i;
     EXPECT_EQ(GetDefaultTextHeap().GetTextCount(), texts) << i;
   }
+}
+
+// The value cell of a text, in the default heap (the caller frees it).
+zfdValueCell TextCell(const char* text) {
+  zfdValueCell cell;
+  cell.Init(zfd::kTypeText, 0, 0);
+  EXPECT_EQ(cell.StoreText(text, static_cast<std::uint32_t>(std::strlen(text)), GetDefaultTextHeapIndex()), 0);
+  return cell;
+}
+
+// Reads a form-set record written by a source form set into a new one.
+zcvSourceFormSet* ReadBack(zcvSourceReturn* ret, const Bytes& bytes, zbsStatus* status) {
+  zcvSourceFormSet* set = ret->CreateSourceFormSet(status);
+  if (set == nullptr) return nullptr;
+  testsupport::BinaryIn in(bytes);
+  zbsStreamReader reader(status, &in);
+  zbsId8 failed;
+  if (*status == 0) *status = set->ReadBinary(&reader, 0, &failed);
+  return set;
+}
+
+// Last year's return written again from its source forms and read back:
+// what is to be transferred (flag 2: changed, added, made) arrives with the
+// conversion's mark and flag 1, and nothing else does; new copies and two
+// detail forms on one line keep their numbers.
+TEST_F(SourceReturnTest, AWrittenFormSetReadsBackWithTheCellsToBeTransferred) {
+  zbsStatus status = 0;
+  zcvSourceFormSet* set = Read(ReadBytes(SAMPLE_1997), &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(set, nullptr);
+  ret->SetTransferMark(4, true);
+  const zcvNameTables& names = set->GetNames();
+  const std::uint16_t f1040 = names.FindForm(zbsId8("F1040"));
+  const std::uint16_t w2 = names.FindForm(zbsId8("W2"));
+  zcvSourceForm* form = set->FindForm(f1040, 0);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->GetWrittenFlags(), 4 | 1 | 0x100);
+
+  // What this form held to be transferred before the changes below.
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> marked;
+  for (std::uint16_t i = 0; i < form->GetCellCount(); ++i) {
+    const ztfField* cell = form->GetCellAt(i);
+    if (cell != nullptr && (cell->GetFlags() & zcvCellFlag::kTransfer) != 0)
+      marked.emplace_back(cell->GetFieldNumber(), cell->GetRow());
+  }
+  zfdValueCell jane = TextCell("Jane Q.");
+  ASSERT_EQ(form->SetCell(form->FieldOfKey(zbsId8("FNAME")), 0, &jane, 0), 0);
+  jane.FreeText();
+  ASSERT_EQ(form->StoreValue(form->FieldOfKey(zbsId8("SPSSN")), "111-22-3333"), 0);
+  // A removed value leaves nothing to write.
+  ASSERT_EQ(form->SetCell(form->FieldOfKey(zbsId8("L30A")), 0, nullptr, 0), 0);
+  EXPECT_EQ(Text(form, "FNAME"), "Jane Q.");
+  EXPECT_EQ(form->SetCell(0, 0, nullptr, 0), zfd::kFieldNotFound);
+  EXPECT_EQ(form->SetCell(static_cast<std::uint16_t>(form->GetNameEntry()->fields.size() + 1), 0, nullptr, 0),
+            zfd::kFieldNotFound);
+
+  // A third W-2, and two details on another line of the first details form.
+  zcvSourceForm* third = set->NewForm(&status, w2);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->GetCopyNumber(), 3);
+  ASSERT_EQ(third->StoreValue(third->FieldOfKey(zbsId8("EMPLOYER")), "Third Shift Bakery"), 0);
+  EXPECT_EQ(set->NewForm(&status, zcvNameTables::kNoIndex), nullptr);
+  EXPECT_EQ(status, zbs::kNullItem);
+  status = 0;
+  ASSERT_EQ(set->FindOrCreateForm(&status, w2, 3, true), third);
+  zcvSourceForm* details = form->GetChildAt(0);
+  ASSERT_NE(details, nullptr);
+  const std::uint16_t amount = details->FieldOfKey(zbsId8("AMOUNT"));
+  zcvSourceForm* first = details->AddDetails(&status, details->GetNameIndex(), 0, amount, 1);
+  zcvSourceForm* second = details->AddDetails(&status, details->GetNameIndex(), 0, amount, 1);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->GetCopyNumber(), 2) << "the sample's own details on line 2 come first";
+  EXPECT_EQ(second->GetCopyNumber(), 3);
+  ASSERT_EQ(second->StoreValue(second->FieldOfKey(zbsId8("DESC")), "Bank C"), 0);
+
+  testsupport::BinaryOut out;
+  ASSERT_EQ(set->Write(&out), 0);
+  EXPECT_EQ(Text(form, "FNAME"), "Jane Q.") << "writing leaves the cells as they were";
+  EXPECT_NE(form->GetCell(form->FieldOfKey(zbsId8("FNAME")), 0)->GetFlags() & zcvCellFlag::kTransfer, 0);
+
+  zcvSourceFormSet* back = ReadBack(ret.get(), out.Data(), &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(back->GetName(), "FED97");
+  zcvSourceForm* again = back->FindForm(f1040, 0);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Text(again, "FNAME"), "Jane Q.");
+  EXPECT_EQ(Text(again, "SPSSN"), "111-22-3333");
+  EXPECT_EQ(Text(again, "L30A"), "");
+  EXPECT_EQ(again->GetCell(again->FieldOfKey(zbsId8("FNAME")), 0)->GetFlags(), 4 | 1 | 0x100);
+  // Exactly the marked cells came back.
+  std::size_t expected = 2;  // first name and spouse's number
+  for (const auto& [field, row] : marked) {
+    const bool changed = field == form->FieldOfKey(zbsId8("FNAME")) || field == form->FieldOfKey(zbsId8("SPSSN")) ||
+                         field == form->FieldOfKey(zbsId8("L30A"));
+    if (!changed) ++expected;
+  }
+  std::size_t cells = 0;
+  for (std::uint16_t i = 0; i < again->GetCellCount(); ++i) {
+    const ztfField* cell = again->GetCellAt(i);
+    if (cell == nullptr) continue;
+    ++cells;
+    EXPECT_EQ(cell->GetFlags(), 4 | 1 | 0x100);
+  }
+  EXPECT_EQ(cells, expected);
+  EXPECT_EQ(back->GetHighestCopy(w2), 3);
+  EXPECT_EQ(Text(back->FindForm(w2, 3), "EMPLOYER"), "Third Shift Bakery");
+  ASSERT_EQ(again->GetChildCount(), 1);
+  zcvSourceForm* detailsAgain = again->GetChildAt(0);
+  ASSERT_EQ(detailsAgain->GetChildCount(), 3);
+  EXPECT_EQ(detailsAgain->GetChildAt(2)->GetCopyNumber(), 3);
+  EXPECT_EQ(detailsAgain->GetChildAt(2)->GetParentRow(), 1);
+  EXPECT_EQ(detailsAgain->GetChildAt(2)->GetParentField(), amount);
+  EXPECT_EQ(Text(detailsAgain->GetChildAt(2), "DESC"), "Bank C");
+
+  // Without a stream of its own or given, there is nowhere to write.
+  zbsStatus detached = 0;
+  EXPECT_NE(ret->DetachFile(&detached), nullptr);
+  EXPECT_EQ(set->Write(nullptr), ztf::kNotAttached);
+}
+
+// A new single form's record, byte for byte where no compressed block
+// lies: head, parent link and heap index, the values' seek table, then the
+// empty children, row list, links, field names and object sections.
+TEST_F(SourceReturnTest, ANewFormsRecordIsTheReturnModelsLayout) {
+  zbsStatus status = 0;
+  ret = std::make_unique<zcvSourceReturn>(&status, engine.get(), fed, 0);
+  ASSERT_EQ(status, 0);
+  zcvSourceFormSet* set = ret->CreateSourceFormSet(&status);
+  ASSERT_EQ(status, 0);
+  zcvSourceForm* form = set->NewForm(&status, set->GetNames().FindForm(zbsId8("F1040")));
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(form, nullptr);
+  // A value the conversion did not mark is written with flags 0: its field
+  // is not named and it does not read back.
+  zfdValueCell kept = TextCell("Not to be transferred");
+  ASSERT_EQ(form->SetCell(1, 0, &kept, 0), 0);
+  kept.FreeText();
+  const_cast<ztfField*>(form->GetCell(1, 0))->SetFlags(zcvCellFlag::kHasValue);
+
+  testsupport::BinaryOut out;
+  ASSERT_EQ(form->WriteForm(&out), 0);
+  const Bytes& bytes = out.Data();
+  const std::uint8_t hi = static_cast<std::uint8_t>(form->GetTextHeapIndex() >> 8);
+  const std::uint8_t lo = static_cast<std::uint8_t>(form->GetTextHeapIndex() & 0xFF);
+  const Bytes head = {
+      196, 0, 5, 'F', '1', '0', '4', '0',  // head tag, the key's length and bytes
+      0, 0, 0, 2,                          // serial: the form set's first
+      0, 0,                                // copy 0 of a single form
+      0, 0, 0, 0, 0, 0,                    // no "__POR__" field, no copy-name field, no flags
+      203, 0,                              // no parent
+      hi, lo,                              // the text heap's index
+      201, 0, 4, 0, 4,                     // the values' seek table: capacity 4, 4 used
+      21, 0, 0, 0,                         // the value table right after the table's 21 bytes
+  };
+  const Bytes tail = {
+      200, 0, 1, 0, 1, 9, 0, 0, 0,                    // no detail forms: the end after 9 bytes
+      214, 0, 2, 0, 2, 13, 0, 0, 0, 13, 0, 0, 0,      // an empty row list
+      215, 0, 1, 0, 1, 9, 0, 0, 0,                    // no links
+      210, 0, 0,                                      // no field names
+      209, 0, 1, 0, 0, 255, 255, 255, 255,            // no form objects: nothing recorded
+      209, 0, 1, 0, 0, 255, 255, 255, 255,            // no field objects
+  };
+  ASSERT_GT(bytes.size(), head.size() + tail.size());
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+  EXPECT_EQ(Bytes(bytes.end() - static_cast<std::ptrdiff_t>(tail.size()), bytes.end()), tail);
+
+  // Read back as one record of a form set, the unmarked value stays behind.
+  testsupport::BinaryIn in(bytes);
+  zbsStreamReader reader(&status, &in);
+  zcvSourceFormSet* other = ret->CreateSourceFormSet(&status);
+  ASSERT_EQ(status, 0);
+  auto* read = static_cast<zcvSourceForm*>(other->CreateForm(&status));
+  ASSERT_NE(read, nullptr);
+  const zbsStatus st = read->ReadForm(&reader);
+  EXPECT_TRUE(st == 0 || st == zbs::kEndOfFile) << st;
+  EXPECT_EQ(read->GetNameKey(), zbsId8("F1040"));
+  EXPECT_EQ(read->GetSerial(), 2U);
+  EXPECT_EQ(read->GetCell(1, 0), nullptr);
+}
+
+// Cell records: the cells to be transferred go out with their keys, row
+// labels and the written flags, and come into another form by key and
+// label; an unknown key or a label of no row is refused.
+TEST_F(SourceReturnTest, CellRecordsCarryKeyAndRowLabelBetweenForms) {
+  zbsStatus status = 0;
+  ret = std::make_unique<zcvSourceReturn>(&status, engine.get(), fed, 0);
+  ret->SetTransferMark(4, false);
+  zcvSourceFormSet* set = ret->CreateSourceFormSet(&status);
+  ASSERT_EQ(status, 0);
+  const std::uint16_t f1040 = set->GetNames().FindForm(zbsId8("F1040"));
+  zcvSourceForm* from = set->NewForm(&status, f1040);
+  zcvSourceFormSet* otherSet = ret->CreateSourceFormSet(&status);
+  zcvSourceForm* to = otherSet != nullptr ? otherSet->NewForm(&status, f1040) : nullptr;
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(to, nullptr);
+  const std::uint16_t name = from->FieldOfKey(zbsId8("FNAME"));
+  const std::uint16_t deps = from->FieldOfKey(zbsId8("DEPNAME"));
+  ASSERT_NE(deps, 0);
+  ASSERT_EQ(from->StoreValue(name, "John Q."), 0);
+  zfdValueCell edith = TextCell("Edith Jones");
+  ASSERT_EQ(from->SetCell(deps, 3, &edith, 0), 0);
+  edith.FreeText();
+  // A cell read from the file without flag 2 stays home.
+  zfdValueCell stays = TextCell("stays");
+  ASSERT_EQ(from->SetCell(from->FieldOfKey(zbsId8("SPSSN")), 0, &stays, 0), 0);
+  stays.FreeText();
+  const_cast<ztfField*>(from->GetCell(from->FieldOfKey(zbsId8("SPSSN")), 0))->SetFlags(zcvCellFlag::kHasValue);
+
+  std::uint16_t walk = 0;
+  ztfDisplayEntry record;
+  int exported = 0;
+  while (from->NextExportCell(&walk, &record)) {
+    ++exported;
+    EXPECT_EQ(record.flags, 4 | 1);
+    ASSERT_NE(record.value, nullptr);
+    if (record.key == zbsId8("DEPNAME")) {
+      EXPECT_STREQ(record.rowLabel.GetText(), from->LabelOfRow(deps, 3).c_str());
+    } else {
+      EXPECT_EQ(record.key, zbsId8("FNAME"));
+    }
+    ASSERT_EQ(to->ImportCell(record), 0);
+  }
+  EXPECT_EQ(exported, 2);
+  EXPECT_EQ(Text(to, "FNAME"), "John Q.");
+  EXPECT_EQ(Text(to, "DEPNAME", 3), "Edith Jones");
+  EXPECT_EQ(Text(to, "SPSSN"), "");
+
+  ztfDisplayEntry unknown;
+  unknown.key = zbsId8("NOSUCH");
+  EXPECT_EQ(to->ImportCell(unknown), zfd::kFieldNotFound);
+  ztfDisplayEntry badRow;
+  badRow.key = zbsId8("DEPNAME");
+  ASSERT_EQ(badRow.rowLabel.SetText("x"), 0);
+  EXPECT_EQ(to->ImportCell(badRow), zfd::kFieldNotFound);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@
 #include "tests/shell/product/startup_fixture.h"
 #include "platform/wingdi/wingdi.h"
 #include "tests/support/golden.h"
+#include "toolkit/zwdBitmapButton.h"
 #include "toolkit/zwdAnimatedDialog.h"
 #include "toolkit/zwdListBox.h"
 #include "shell/framework/zafResString.h"
@@ -1023,6 +1024,48 @@ TEST_F(HelpWindowTest, TheButtonsHaveTheirTips) {
       if (tool->window == button) text = tool->hasText ? tool->text : zafLoadText(tool->textId);
     EXPECT_EQ(text, t.tip) << t.button;
   }
+}
+
+// The buttons along the top are pictures of their own, each at its place
+// and of its picture's size; Back waits for a second place.
+TEST_F(HelpWindowTest, TheButtonsAlongTheTopArePictures) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  const struct {
+    UINT id;
+    std::uint32_t bitmap;
+    LONG left;
+    bool enabled;
+  } buttons[] = {{zmvId::kBack, 25856, 6, false},
+                 {zmvId::kSearch, 25851, 76, true},
+                 {zmvId::kContents, 25850, 148, true},
+                 {zmvId::kPrint, 25853, 220, true}};
+  for (const auto& b : buttons) {
+    HWND window = ::GetDlgItem(viewer->m_hWnd, static_cast<int>(b.id));
+    ASSERT_NE(window, nullptr) << b.id;
+    auto* button = dynamic_cast<zwdBitmapPushButton*>(afxWnd::FromHandlePermanent(window));
+    ASSERT_NE(button, nullptr) << b.id;
+    EXPECT_EQ(button->GetImages().bitmapId, b.bitmap) << b.id;
+    EXPECT_EQ(::GetWindowLongPtr(window, GWL_STYLE) & 0xF, BS_OWNERDRAW) << b.id;
+    RECT r;
+    ::GetWindowRect(window, &r);
+    ::MapWindowPoints(nullptr, viewer->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, b.left) << b.id;
+    EXPECT_EQ(r.top, 4) << b.id;
+    EXPECT_EQ(r.right - r.left, 68) << b.id;
+    EXPECT_EQ(r.bottom - r.top, 24) << b.id;
+    EXPECT_EQ(::IsWindowEnabled(window) != FALSE, b.enabled) << b.id;
+  }
+  // A second place enables Back; a click on it goes back to the first.
+  ASSERT_EQ(viewer->ShowHelpKind(zhpKind::kFaq, nullptr, nullptr), 0);
+  HWND back = ::GetDlgItem(viewer->m_hWnd, static_cast<int>(zmvId::kBack));
+  EXPECT_TRUE(::IsWindowEnabled(back));
+  ::SendMessage(back, BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_EQ(viewer->GetCurrentKind(), zhpKind::kTaxHelp);
+  EXPECT_FALSE(::IsWindowEnabled(back));
 }
 
 TEST_F(HelpWindowTest, TheCloseButtonClosesTheWindow) {

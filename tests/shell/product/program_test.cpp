@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +86,28 @@ class ProgramTest : public producttest::StartupTest {
     return text;
   }
 };
+
+// The program finds its parts in its own folder wherever it is installed:
+// nothing of it names the build's program folder (the media library, for
+// one, is looked for beside the program only).
+TEST_F(ProgramTest, NoPathOfTheBuildFolderIsWrittenIntoTheProgram) {
+  // Whether the file holds the text, read a block at a time.
+  auto holds = [](const fs::path& path, const std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    std::string block(1 << 20, '\0');
+    std::string window;
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+      window.append(block.data(), static_cast<std::size_t>(in.gcount()));
+      if (window.find(text) != std::string::npos) return true;
+      window.erase(0, window.size() - std::min(window.size(), text.size() - 1));
+    }
+    return false;
+  };
+  const fs::path program = CALVARIN_PROGRAM_DIR "/calvarin";
+  ASSERT_GT(fs::file_size(program), 1000000u);
+  EXPECT_FALSE(holds(program, CALVARIN_PROGRAM_DIR));
+  EXPECT_TRUE(holds(program, "calvarin-media.so"));
+}
 
 // A run that saves or prints without a screen leaves the window placement
 // the user's last session wrote where it was: the next start opens the
