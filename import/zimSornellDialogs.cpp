@@ -228,25 +228,8 @@ bool zimImportSummaryDialog::OnInitDialog() {
     m_list.SendMessage(LB_SETITEMHEIGHT, 0, zimTreeListBox::kMarkHeight);
     // The titles as the link sheet's pages show them, on the list's top
     // edge in place of control 1028.
-    const bool personal = m_productKind != zimSornellTarget::kLedgrove;
-    m_header.SetOwnerFont(m_font);
-    m_header.SetTitles({zafLoadText(personal ? zimSornellPage::kIdsPellmarkColumn : zimSornellPage::kIdsLedgroveColumn),
-                        zafLoadText(zimSornellPage::kIdsAmountColumn),
-                        zafLoadText(personal ? zimSornellPage::kIdsItemsColumn : zimSornellPage::kIdsAccountsColumn),
-                        zafLoadText(zimSornellPage::kIdsFormColumn), zafLoadText(zimSornellPage::kIdsLineColumn)});
-    RECT list{};
-    RECT place{};
-    ::GetWindowRect(m_list.GetSafeHwnd(), &list);
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&list), 2);
-    if (HWND old = ::GetDlgItem(m_hWnd, zimColumnHeader::kId); old != nullptr) {
-      ::GetWindowRect(old, &place);
-      ::DestroyWindow(old);
-    }
-    const int height = place.bottom > place.top ? place.bottom - place.top : zimTreeListBox::kMarkHeight;
-    if (!m_header.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE,
-                           RECT{list.left - 1, list.top - height, list.right + 1, list.top}, m_hWnd,
-                           zimColumnHeader::kId))
-      ::MessageBeep(MB_ICONEXCLAMATION);  // the list shows without its titles
+    zimSornellPage::PlaceColumnHeader(m_header, m_hWnd, m_list.GetSafeHwnd(), m_font,
+                                      m_productKind != zimSornellTarget::kLedgrove);
     Fill();
     m_header.SetPositions(m_list.GetColumns().GetPositions());
   }

@@ -269,25 +269,7 @@ bool zimSornellPage::OnInitDialog() {
   if (!m_list.SubclassDlgItem(m_listId, this)) return true;
   m_list.SetControlId(m_listId);
   m_list.SendMessage(LB_SETITEMHEIGHT, 0, zimTreeListBox::kMarkHeight);
-  // The column header stands in place of control 1028, on the list's top
-  // edge and one pixel wider than the list on each side.
-  const bool personal = m_sheet->IsPersonal();
-  m_header.SetOwnerFont(font);
-  m_header.SetTitles({zafLoadText(personal ? kIdsPellmarkColumn : kIdsLedgroveColumn), zafLoadText(kIdsAmountColumn),
-                      zafLoadText(personal ? kIdsItemsColumn : kIdsAccountsColumn), zafLoadText(kIdsFormColumn),
-                      zafLoadText(kIdsLineColumn)});
-  RECT list{};
-  RECT place{};
-  ::GetWindowRect(m_list.GetSafeHwnd(), &list);
-  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&list), 2);
-  if (HWND old = ::GetDlgItem(m_hWnd, zimColumnHeader::kId); old != nullptr) {
-    ::GetWindowRect(old, &place);
-    ::DestroyWindow(old);
-  }
-  const int height = place.bottom > place.top ? place.bottom - place.top : zimTreeListBox::kMarkHeight;
-  if (!m_header.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE,
-                         RECT{list.left - 1, list.top - height, list.right + 1, list.top}, m_hWnd, zimColumnHeader::kId))
-    ::MessageBeep(MB_ICONEXCLAMATION);  // the list shows without its titles
+  PlaceColumnHeader(m_header, m_hWnd, m_list.GetSafeHwnd(), font, m_sheet->IsPersonal());
   BuildList();
   if (m_shows == Shows::kAll) ::SetFocus(m_list.GetSafeHwnd());
   return true;
@@ -1009,6 +991,26 @@ INT_PTR zimSornellSheet::RunChild(zafDialog& dialog) {
   m_modal = before;
   m_child = outer;
   return answer;
+}
+
+void zimSornellPage::PlaceColumnHeader(zimColumnHeader& header, HWND dialog, HWND listWindow, HFONT font,
+                                       bool personal) {
+  header.SetOwnerFont(font);
+  header.SetTitles({zafLoadText(personal ? kIdsPellmarkColumn : kIdsLedgroveColumn), zafLoadText(kIdsAmountColumn),
+                    zafLoadText(personal ? kIdsItemsColumn : kIdsAccountsColumn), zafLoadText(kIdsFormColumn),
+                    zafLoadText(kIdsLineColumn)});
+  RECT list{};
+  RECT place{};
+  ::GetWindowRect(listWindow, &list);
+  ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&list), 2);
+  if (HWND old = ::GetDlgItem(dialog, zimColumnHeader::kId); old != nullptr) {
+    ::GetWindowRect(old, &place);
+    ::DestroyWindow(old);
+  }
+  const int height = place.bottom > place.top ? place.bottom - place.top : zimTreeListBox::kMarkHeight;
+  if (!header.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE,
+                       RECT{list.left - 1, list.top - height, list.right + 1, list.top}, dialog, zimColumnHeader::kId))
+    ::MessageBeep(MB_ICONEXCLAMATION);
 }
 
 void zimSornellSheet::GreyClose() {

@@ -192,6 +192,11 @@ class zimSornellPage : public zwdSheetPage {
   void ClearList();
   // Whether a node of the item tree is shown on this page.
   bool IncludeRow(const zimTreeNode& node) const;
+  // Makes the column header of a list of the sheet's rows in `dialog`, with
+  // the titles of the book's kind, in place of control 1028, on the list's
+  // top edge and one pixel wider than the list on each side (a beep when it
+  // cannot be made: the list shows without its titles).
+  static void PlaceColumnHeader(zimColumnHeader& header, HWND dialog, HWND list, HFONT font, bool personal);
   // The refusal text of a category's first item (0: none).
   static std::uint16_t RefusalText(const zimImportItem& item, bool personal);
 
