@@ -832,6 +832,7 @@ class Session:
         own choice). Answers No to opening the file and answers the PDF's
         path."""
         shutil.rmtree(self.print_dir, ignore_errors=True)
+        frame = self.main_window()
         self.key("ctrl+p")
         self.wait_for_window("Printing")
         self.settle()
@@ -839,10 +840,17 @@ class Session:
             self.key(*choice)
         self.key("Return")
         # "Your forms were printed to the PDF file ... Open it now?"
-        done = wait_until(lambda: [w for w, t in self.dialogs() if t == "Calvarin"], timeout,
-                          "the message that the forms were printed")
+        done = wait_until(lambda: self._messages_beside(frame), timeout, "the message that the forms were printed")
         self.settle()
         return self._printed_pdf(done[0])
+
+    def _messages_beside(self, frame):
+        """The program's message boxes (titled "Calvarin") other than the
+        main frame known before the command: an untitled return's frame is
+        titled "Calvarin" too, and on a loaded machine a window's geometry
+        can be missing for a moment, so that the frame is not told from a
+        message by its size alone."""
+        return [w for w, t in self.windows() if t == "Calvarin" and w != frame and w != self.main_window()]
 
     def _printed_pdf(self, message):
         """Answers No to the message that offers to open the printed PDF,
@@ -879,10 +887,10 @@ class Session:
         on the PDF printer, answers No to opening the file and answers the
         PDF's path."""
         shutil.rmtree(self.print_dir, ignore_errors=True)
+        frame = self.main_window()
         self.key("ctrl+p")
         # "The topic was printed to the PDF file ... Open it now?"
-        done = wait_until(lambda: [w for w, t in self.dialogs() if t == "Calvarin"], timeout,
-                          "the message that the topic was printed")
+        done = wait_until(lambda: self._messages_beside(frame), timeout, "the message that the topic was printed")
         self.settle()
         self.screenshot("topic-printed")
         return self._printed_pdf(done[0])
