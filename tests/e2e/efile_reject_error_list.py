@@ -10,21 +10,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from calvarin_e2e import pdf_text, run, wait_until  # noqa: E402
-from efile_steps import file_from_send_page, open_filing_from_menu, open_status_from_menu  # noqa: E402
+from efile_steps import file_rejected_and_check  # noqa: E402
 
 
 def scenario(s):
-    s.start_server("--outcome", "reject")
-    path = s.copy_return("rejected.tax")
-    s.start_program(path)
-    s.wait_main_title("rejected.tax - Calvarin")
-    open_filing_from_menu(s)
-    file_from_send_page(s)
-    open_status_from_menu(s)
-    s.key("alt+s")
-    question = wait_until(lambda: [w for w, t in s.dialogs() if t == "Calvarin"], 60,
-                          "the question about the rejected return")
-    s.settle()
+    question = file_rejected_and_check(s)
     # Cancel keeps the rejects.
     s.key("Tab", "Return")
     wait_until(lambda: question[0] not in dict(s.windows()), 10, "the question to close")

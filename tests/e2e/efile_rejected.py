@@ -9,24 +9,14 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from calvarin_e2e import pdf_text, run, wait_until  # noqa: E402
-from efile_steps import file_from_send_page, open_filing_from_menu, open_status_from_menu  # noqa: E402
+from efile_steps import file_from_send_page, file_rejected_and_check, open_filing_from_menu, open_status_from_menu  # noqa: E402
 
 REJECTS = ["The SSN does not match the name on file.", "Check the SSN against your card.",
            "The total payments do not match the withholding reported.", "Check the amounts of your W-2 forms."]
 
 
 def scenario(s):
-    s.start_server("--outcome", "reject")
-    path = s.copy_return("rejected.tax")
-    s.start_program(path)
-    s.wait_main_title("rejected.tax - Calvarin")
-    open_filing_from_menu(s)
-    file_from_send_page(s)
-    open_status_from_menu(s)
-    s.key("alt+s")
-    question = wait_until(lambda: [w for w, t in s.dialogs() if t == "Calvarin"], 60,
-                          "the question about the rejected return")
-    s.settle()
+    question = file_rejected_and_check(s)
     s.screenshot("rejects-question")
     # Cancel (the second button) keeps the messages on the status page.
     s.key("Tab", "Return")

@@ -70,3 +70,21 @@ def check_status(s):
     s.wait_no_window(CHECKING, timeout=60)
     s.settle()
     s.screenshot("status-checked")
+
+
+def file_rejected_and_check(s, name="rejected.tax"):
+    """Files a copy of the sample return to a server that rejects it, checks
+    its status from the File menu and answers the id of the question the
+    program asks about the rejected return (settled, still open)."""
+    s.start_server("--outcome", "reject")
+    path = s.copy_return(name)
+    s.start_program(path)
+    s.wait_main_title(f"{name} - Calvarin")
+    open_filing_from_menu(s)
+    file_from_send_page(s)
+    open_status_from_menu(s)
+    s.key("alt+s")
+    question = wait_until(lambda: [w for w, t in s.dialogs() if t == "Calvarin"], 60,
+                          "the question about the rejected return")
+    s.settle()
+    return question
