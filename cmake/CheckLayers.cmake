@@ -1,11 +1,16 @@
 # Checks the source tree against the layer table of docs/architecture.md.
 # Run as: cmake -DROOT=<source dir> -P CheckLayers.cmake
 #
-# The table's rows name a folder (first `...` in the second column) and the
-# folders it may use (every `folder/` in the last column), lowest level
-# first. A file belongs to the row of the longest folder that holds it.
+# The table starts at its head line "| folder | level | what it holds | may
+# use |" and runs to the first line that is not a table line. Each row is
+#   | `folder/` | level | what it holds | `used/`, `other/` |
+# lowest level first: the folder, a number above the levels of the rows it
+# uses, a short phrase, and the rows it builds on directly (every `folder/`
+# in the last cell; "standard library" for none). A row may also use what
+# the rows it names may use, and a folder it may use with its sub-folders. A
+# file belongs to the row of the longest folder that holds it.
 #   - Every folder holding sources (.h, .cpp, .c) outside tests/, bench/ and
-#     fuzz/ belongs to a row; a row uses only rows above it.
+#     fuzz/ belongs to a row; a row uses only rows above it, at lower levels.
 #   - Includes must be
 #       "name.h" without a folder: a file beside it;
 #       "folder/...": its own row's folder, or below a folder its row may use;
@@ -57,36 +62,71 @@ set(kept_rows_libcurl ${curl_rows})
 
 set(failures "")
 
-file(STRINGS "${ROOT}/docs/architecture.md" table_lines REGEX "^\\| *[0-9-]+ *\\|")
+file(STRINGS "${ROOT}/docs/architecture.md" doc_lines)
 set(rows "")
-foreach(line IN LISTS table_lines)
-  string(REPLACE "|" ";" cells "${line}")
-  list(LENGTH cells n)
-  if(n LESS 5)
+set(in_table FALSE)
+set(seen_head FALSE)
+foreach(line IN LISTS doc_lines)
+  if(NOT in_table)
+    if(line MATCHES "^\\| *folder *\\| *level *\\|")
+      set(in_table TRUE)
+      set(seen_head TRUE)
+    endif()
     continue()
   endif()
-  list(GET cells 2 folder_cell)
+  if(NOT line MATCHES "^\\|")
+    break()
+  endif()
+  if(line MATCHES "^\\|[- |:]*$")
+    continue()  # the line under the head
+  endif()
+  string(REPLACE "|" ";" cells "${line}")
+  list(LENGTH cells n)
+  if(n LESS 6)
+    list(APPEND failures "docs/architecture.md: a row of the level table has four cells (folder | level | what it holds | may use): ${line}")
+    continue()
+  endif()
+  list(GET cells 1 folder_cell)
+  list(GET cells 2 level_cell)
   math(EXPR last "${n} - 2")
   list(GET cells ${last} uses_cell)
-  string(REGEX MATCH "`([a-z/]+/)`" _ "${folder_cell}")
+  string(STRIP "${folder_cell}" folder_cell)
+  string(STRIP "${level_cell}" level)
+  if(NOT folder_cell MATCHES "^`([a-z/]+/)`$")
+    list(APPEND failures "docs/architecture.md: a row of the level table starts with its folder (`name/`): ${line}")
+    continue()
+  endif()
   set(folder "${CMAKE_MATCH_1}")
-  if(folder STREQUAL "")
+  if(NOT level MATCHES "^[0-9]+$")
+    list(APPEND failures "docs/architecture.md: ${folder}: its level \"${level}\" is not a number")
     continue()
   endif()
   string(REGEX MATCHALL "`[a-z/]+/`" uses "${uses_cell}")
   string(REPLACE "`" "" uses "${uses}")
   string(MAKE_C_IDENTIFIER "${folder}" key)
+  set(reach "")
   foreach(use IN LISTS uses)
     list(FIND rows "${use}" above)
     if(above LESS 0)
       list(APPEND failures "docs/architecture.md: ${folder} uses ${use}, which is not a row above it")
+      continue()
     endif()
+    string(MAKE_C_IDENTIFIER "${use}" use_key)
+    if(NOT level GREATER level_${use_key})
+      list(APPEND failures "docs/architecture.md: ${folder} is at level ${level}, not above ${use} at level ${level_${use_key}}")
+    endif()
+    list(APPEND reach "${use}" ${uses_${use_key}})
   endforeach()
-  set(uses_${key} "${uses}")
+  list(REMOVE_DUPLICATES reach)
+  set(uses_${key} "${reach}")
+  set(level_${key} "${level}")
   list(APPEND rows "${folder}")
 endforeach()
+if(NOT seen_head)
+  message(FATAL_ERROR "CheckLayers: no level table (| folder | level | what it holds | may use |) in docs/architecture.md")
+endif()
 if(NOT rows)
-  message(FATAL_ERROR "CheckLayers: no layer table found in docs/architecture.md")
+  message(FATAL_ERROR "CheckLayers: the level table of docs/architecture.md has no rows")
 endif()
 
 # The row of a path: the longest row folder that is a prefix of it.

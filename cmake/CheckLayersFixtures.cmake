@@ -8,14 +8,20 @@ set(CHECK_ARGS -DQT_ROWS=plat/gdi/ -DHTTPLIB_ROWS=view/ -DCURL_ROWS=plat/core/)
 include(${CMAKE_CURRENT_LIST_DIR}/FixtureRunner.cmake)
 
 set(table [=[
-| # | folder | what it holds | uses |
+Text before the table with a | pipe | that is not a row.
+
+| folder | level | what it holds | may use |
 |---|---|---|---|
-| 1 | `base/` | the lowest level | standard library |
-| - | `plat/core/` | a platform layer | `base/` |
-| - | `plat/gdi/` | a platform layer that may see Qt | `base/`, `plat/core/` |
-| 2 | `app/low/` | the low level of the application | `base/`, `plat/core/` |
-| 3 | `view/` | views | `base/`, `plat/core/`, `app/low/` |
-| 2 | `app/top/` | the top level of the application | `base/`, `plat/core/`, `app/low/`, `view/` |
+| `base/` | 1 | the lowest level | standard library |
+| `plat/core/` | 2 | a platform layer | `base/` |
+| `plat/gdi/` | 3 | a platform layer that may see Qt | `plat/core/` |
+| `app/low/` | 3 | the low level of the application | `plat/core/` |
+| `view/` | 4 | views | `app/low/` |
+| `app/top/` | 5 | the top level; uses `base/` and the rest through `view/` | `view/` |
+
+| hook | declared in |
+|---|---|
+| `x` | `app/top/` |
 ]=])
 
 # Writes the sound tree into `dir`.
@@ -89,10 +95,19 @@ write_sound_tree("${tree}")
 file(WRITE "${tree}/tests/app/a_test.cpp" "#include \"tests/view/helper.h\"\n")
 expect_check("test folder crossing" "${tree}" "a test folder includes only its own files")
 
-# A row that uses a row below it in the table.
+# A row that uses a row below it in the table, a level not above the rows
+# it uses, and a row in the old form (number first).
 write_sound_tree("${tree}")
-string(REPLACE "| `base/`, `plat/core/`, `app/low/` |" "| `base/`, `plat/core/`, `app/low/`, `app/top/` |" bad_table "${table}")
+string(REPLACE "| views | `app/low/` |" "| views | `app/low/`, `app/top/` |" bad_table "${table}")
 file(WRITE "${tree}/docs/architecture.md" "${bad_table}")
 expect_check("use of a later row" "${tree}" "view/ uses app/top/, which is not a row above it")
+write_sound_tree("${tree}")
+string(REPLACE "| `view/` | 4 |" "| `view/` | 3 |" bad_table "${table}")
+file(WRITE "${tree}/docs/architecture.md" "${bad_table}")
+expect_check("level not above" "${tree}" "view/ is at level 3, not above app/low/ at level 3")
+write_sound_tree("${tree}")
+string(REPLACE "| `view/` | 4 | views |" "| 4 | `view/` | views |" bad_table "${table}")
+file(WRITE "${tree}/docs/architecture.md" "${bad_table}")
+expect_check("row in the old form" "${tree}" "a row of the level table starts with its folder")
 
 finish_fixtures("layer check")
