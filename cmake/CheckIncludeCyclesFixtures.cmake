@@ -12,10 +12,14 @@ endif()
 set(failures "")
 set(tree "${WORK}/tree")
 
-# Runs the script on the folder `lib` of the tree; `expect` is PASS or a text
-# its output must show.
+# Runs the script on the folder `lib` of the tree (or with the arguments in
+# ARGN); `expect` is PASS or a text its output must show.
 function(expect_cycles name expect)
-  execute_process(COMMAND ${PYTHON} ${SCRIPT} --root ${tree} lib
+  set(args ${ARGN})
+  if(NOT args)
+    set(args lib)
+  endif()
+  execute_process(COMMAND ${PYTHON} ${SCRIPT} --root ${tree} ${args}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(expect STREQUAL "PASS")
     if(NOT rc EQUAL 0)
@@ -54,6 +58,24 @@ expect_cycles("cycle through a source" "a cycle of 2 units: b c")
 write_sound_tree()
 file(WRITE "${tree}/lib/i.h" "#pragma once\n  #  include \"lib/a.h\"\n")
 expect_cycles("ring through an interface" "a cycle of 4 units: a b c i")
+
+# Every source folder: one nobody names is found, the folders that hold no
+# program code are left out, and the known list must stay true.
+write_sound_tree()
+foreach(skipped tests/lib bench fuzz build-x .hidden)
+  file(WRITE "${tree}/${skipped}/p.h" "#include \"${skipped}/q.h\"\n")
+  file(WRITE "${tree}/${skipped}/q.h" "#include \"${skipped}/p.h\"\n")
+endforeach()
+expect_cycles("every folder, sound" PASS --all)
+file(WRITE "${tree}/new/deep/p.h" "#include \"new/deep/q.h\"\n")
+file(WRITE "${tree}/new/deep/q.cpp" "#include \"new/deep/p.h\"\n")
+file(WRITE "${tree}/new/deep/q.h" "#pragma once\n")
+expect_cycles("a new folder's cycle" "new/deep/: a cycle of 2 units: p q" --all)
+expect_cycles("a known cycle" PASS --all --known-cycles new/deep)
+expect_cycles("a known folder without a cycle" "lib/: named as a folder with a cycle, but it has none"
+              --all --known-cycles new/deep lib)
+expect_cycles("a known folder gone" "gone/: named as a folder with a cycle, but it holds no sources"
+              --all --known-cycles new/deep gone)
 
 file(REMOVE_RECURSE "${WORK}")
 if(failures)
