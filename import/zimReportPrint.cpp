@@ -5,6 +5,7 @@
 #include <ctime>
 #include <utility>
 
+#include "foundation/clock.h"
 #include "import/status.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winsvc/winsvc.h"
@@ -142,12 +143,15 @@ zbsStatus zimReportPrintSession::PrintPage(HDC dc, zflPrintInfo* info) {
   std::size_t row = static_cast<std::size_t>(page - 1) * static_cast<std::size_t>(room);
   if (page > 1) row -= kHeadingLines;
   if (page == 1) {
+    // The time of printing from the program's clock; left blank when the
+    // clock cannot be read.
     char when[64] = {};
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    (void)localtime_r(&now, &local);
-    std::snprintf(when, sizeof when, "%d/%d/%d   %d:%02d:%02d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900,
-                  local.tm_hour, local.tm_min, local.tm_sec);
+    zbsClockReading now;
+    if (zbsReadClock(&now)) {
+      const std::tm& local = now.local;
+      std::snprintf(when, sizeof when, "%d/%d/%d   %d:%02d:%02d", local.tm_mon + 1, local.tm_mday,
+                    local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+    }
     const std::pair<std::uint16_t, std::string> heading[] = {
         {kIdsReportName, m_report.title},
         {kIdsDateTime, when},

@@ -1452,9 +1452,10 @@ TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
   std::vector<PdfPage> pages;
   ASSERT_TRUE(ReadPdf(printDir.path() + "/All Transactions.pdf", &pages));
   ASSERT_EQ(pages.size(), 1u);
-  // The time with two-digit minutes and seconds ("15:01:28", not "15:1:28").
-  EXPECT_TRUE(std::regex_search(pages[0].text, std::regex(R"(\d+/\d+/\d{4} +\d{1,2}:\d{2}:\d{2}\b)")))
-      << pages[0].text;
+  // The date and time of the program's clock (the fixture's fake clock
+  // starts on 15 February 1999 at 9:00), never the wall clock, with
+  // two-digit minutes and seconds ("9:00:05", not "9:0:5").
+  EXPECT_TRUE(std::regex_search(pages[0].text, std::regex(R"(\b2/15/1999 +9:\d{2}:\d{2}\b)"))) << pages[0].text;
   for (const char* text : {"Page 1 of 1", "Report Name:", "Sornell - All Transactions", "Pellmark Version:",
                            "Pellmark Data File Name:",
                            ".../household.gnucash", "Form Set Name:", "Pellmark category/transaction", "Items",
