@@ -11,6 +11,7 @@
 #include "help/status.h"
 #include "help/zhpMenu.h"
 #include "help/zhpTopicsPane.h"
+#include "platform/afx/afxWinApp.h"
 #include "platform/afx/afxWnd.h"
 #include "platform/winctl/winctl.h"
 #include "returnmodel/base/status.h"
@@ -165,4 +166,17 @@ zbsStatus zhpSourceTopics::FillFieldTopics(std::vector<zafHelpTopic>* topics, zt
   names.DeleteAll();
   if (status == 0 && topics->empty()) status = ztf::kNothingFound;
   return status;
+}
+
+// The help target runs Data Source here, beside the topics it shows.
+zbsStatus zhpMenu::ShowDataSource() {
+  zbsStatus status = 0;
+  ztfDataObject* link = m_bound ? FindHelpLink(&status, zhpId::kKeySource) : nullptr;
+  if (status != 0) return status;
+  if (link == nullptr || IsLinkAvailable(link, true) == 0) return ztf::kNothingFound;
+  zhpSourceTopics source(this, link);
+  afxWinApp* app = afxGetApp();
+  afxWnd* parent = app != nullptr && app->GetMainWnd() != nullptr ? afxWnd::FromHandlePermanent(app->GetMainWnd())
+                                                                  : nullptr;
+  return zafRunFieldHelp(&source, parent);
 }

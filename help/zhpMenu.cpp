@@ -11,10 +11,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
 #include "help/status.h"
-#include "help/zmvLibraryViewer.h"
 #include "help/zmvLinkAction.h"
-#include "help/zhpFieldHelp.h"
-#include "help/zhpTopicsPane.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/afx/afxCtrl.h"
 #include "platform/afx/afxWinApp.h"
@@ -147,60 +144,6 @@ zbsStatus zhpMenu::BindFormSet(ztfFormSetBase* formSet) {
 }
 
 void zhpMenu::CreateHelpWindow(HWND) {}
-
-void zhpLibraryMenu::CreateHelpWindow(HWND) {
-  if (zhpGetHelpWindow() != nullptr || m_document == nullptr) return;
-  zbsStatus status = 0;
-  std::unique_ptr<zmvLibraryViewer> viewer = zbs::New<zmvLibraryViewer>(&status, m_document);
-  if (viewer == nullptr) return;
-  const zafFrameRequest request{viewer.get(), kZafFramePopup, afxFrameWnd::rectDefault};
-  if (zwdPlaceRequestedFrame(&request, nullptr, nullptr) != 0) return;  // no window: the caller reports 25422
-  // The frame owns the viewer now; the document lists it with its windows.
-  zmvLibraryViewer* shown = viewer.release();
-  if (m_document->AddWindowObject(shown) != 0) shown->DestroyWindow();
-}
-
-zbsStatus zhpMenu::OpenTopicsPane() {
-  if (m_topicsPane != nullptr) {
-    if (afxFrameWnd* frame = m_topicsPane->GetParentFrame(); frame != nullptr && frame->GetSafeHwnd() != nullptr)
-      ::BringWindowToTop(frame->GetSafeHwnd());
-    return 0;
-  }
-  zbsStatus status = 0;
-  auto* pane = zbs::New<zhpTopicsPane>(nullptr, &status, &m_topicsPane, this, m_document).release();
-  if (pane == nullptr) return zbs::kNoMemory;
-  if (status != 0) {
-    delete pane;
-    return status;
-  }
-  auto* frame = static_cast<zwdFrame*>(pane->CreateFloatingFrame());
-  if (frame == nullptr ||
-      !frame->CreateFrameWindow(afxFrameWnd::rectDefault, nullptr, nullptr, kZwdPopupFrameStyle, nullptr)) {
-    delete frame;
-    delete pane;
-    return zbs::kNoMemory;
-  }
-  pane->SetHostWindow(frame);
-  pane->UpdateCaption();
-  frame->ShowWindow(SW_SHOW);
-  return 0;
-}
-
-void zhpMenu::CloseTopicsPane() {
-  if (m_topicsPane != nullptr) m_topicsPane->ClosePane();
-}
-
-zbsStatus zhpMenu::ShowDataSource() {
-  zbsStatus status = 0;
-  ztfDataObject* link = m_bound ? FindHelpLink(&status, zhpId::kKeySource) : nullptr;
-  if (status != 0) return status;
-  if (link == nullptr || IsLinkAvailable(link, true) == 0) return ztf::kNothingFound;
-  zhpSourceTopics source(this, link);
-  afxWinApp* app = afxGetApp();
-  afxWnd* parent = app != nullptr && app->GetMainWnd() != nullptr ? afxWnd::FromHandlePermanent(app->GetMainWnd())
-                                                                  : nullptr;
-  return zafRunFieldHelp(&source, parent);
-}
 
 void zhpMenu::OnDataSource() { (void)ShowDataSource(); }  // a dialog that cannot run shows nothing
 

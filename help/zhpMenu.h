@@ -2,8 +2,8 @@
 // and the help items of the context menus, finds the help links of the
 // help store that apply to the active form and field, and opens help by
 // sending the help-window messages (zhpId) to the one help window of the
-// process. zhpLibraryMenu is the target the documents make: its help window
-// is the library viewer.
+// process. zhpLibraryMenu (zhpLibraryMenu.h) is the target the documents
+// make: its help window is the library viewer.
 //
 // Other code opens help through the free functions below or by finding the
 // document's target by its name and calling it (ztfApp::ShowHelpTopic).
@@ -165,14 +165,6 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics, public ztrHelpTitle
 
  private:
   void LoadLinks();
-};
-
-// The help target the return documents make: its help window is the
-// library viewer, in a pop-up frame of its own.
-class zhpLibraryMenu : public zhpMenu {
- public:
-  using zhpMenu::zhpMenu;
-  void CreateHelpWindow(HWND parent) override;
 };
 
 // The help window of the process (none: null); the help window sets it.

@@ -410,3 +410,34 @@ void zhpTopicsPane::UpdateControls() {
   if (HWND display = ::GetDlgItem(m_hWnd, kDisplay)) ::EnableWindow(display, enabled);
   if (HWND print = ::GetDlgItem(m_hWnd, kPrint)) ::EnableWindow(print, enabled);
 }
+
+// The help target opens and closes its pane here, beside the pane.
+zbsStatus zhpMenu::OpenTopicsPane() {
+  if (m_topicsPane != nullptr) {
+    if (afxFrameWnd* frame = m_topicsPane->GetParentFrame(); frame != nullptr && frame->GetSafeHwnd() != nullptr)
+      ::BringWindowToTop(frame->GetSafeHwnd());
+    return 0;
+  }
+  zbsStatus status = 0;
+  auto* pane = zbs::New<zhpTopicsPane>(nullptr, &status, &m_topicsPane, this, m_document).release();
+  if (pane == nullptr) return zbs::kNoMemory;
+  if (status != 0) {
+    delete pane;
+    return status;
+  }
+  auto* frame = static_cast<zwdFrame*>(pane->CreateFloatingFrame());
+  if (frame == nullptr ||
+      !frame->CreateFrameWindow(afxFrameWnd::rectDefault, nullptr, nullptr, kZwdPopupFrameStyle, nullptr)) {
+    delete frame;
+    delete pane;
+    return zbs::kNoMemory;
+  }
+  pane->SetHostWindow(frame);
+  pane->UpdateCaption();
+  frame->ShowWindow(SW_SHOW);
+  return 0;
+}
+
+void zhpMenu::CloseTopicsPane() {
+  if (m_topicsPane != nullptr) m_topicsPane->ClosePane();
+}

@@ -19,7 +19,6 @@
 #include "help/titles/schema.h"
 #include "help/zmvDisplay.h"
 #include "help/zmvLibraryView.h"
-#include "help/zmvLibraryViewer.h"
 #include "help/zmvTitle.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/afx/afxCtrl.h"
@@ -214,8 +213,8 @@ AFX_ON_UPDATE_COMMAND_UI(zmvBookmarkId::kDelete, OnUpdateDelete)
 AFX_ON_UPDATE_COMMAND_UI_RANGE(zmvBookmarkId::kFirstItem, zmvBookmarkId::kLastItem, OnUpdateMenu)
 AFX_END_MESSAGE_MAP()
 
-zmvBookmarks::zmvBookmarks(zmvLibraryViewer* viewer, ztfDocument* document, std::string filePath)
-    : zafNamedTarget(kName), m_viewer(viewer) {
+zmvBookmarks::zmvBookmarks(zmvBookmarkWindow* window, ztfDocument* document, std::string filePath)
+    : zafNamedTarget(kName), m_window(window) {
   ztfFormSetBase* formSet = document ? document->GetFormSet() : nullptr;
   zbsStatus status = zbs::kOk;
   if (ztxmvPersitantBookmark* record = ztxmvPersitantBookmark::Get(&status, formSet)) {
@@ -250,8 +249,7 @@ bool zmvBookmarks::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
 
 bool zmvBookmarks::CanAdd() {
   if (m_titles && m_titles->GetShownTitleView()) return true;
-  zmvHelpTextPane* pane = m_viewer ? m_viewer->GetPane() : nullptr;
-  return pane && pane->GetSafeHwnd() && pane->CanBookmark();
+  return m_window && m_window->CanBookmarkText();
 }
 
 zbsStatus zmvBookmarks::Add() {
@@ -268,7 +266,7 @@ zbsStatus zmvBookmarks::Add() {
     if ((status = view->GetCurrentLocator(entry.get())) != zbs::kOk) return status;
     if (view->GetTitleRef()) entry->titleId = view->GetTitleRef()->GetTitleId();
   } else {
-    const auto* newest = m_viewer ? dynamic_cast<const zmvPersistentLocator*>(m_viewer->GetHistory().GetAt(0)) : nullptr;
+    const auto* newest = m_window ? dynamic_cast<const zmvPersistentLocator*>(m_window->GetNewestPlace()) : nullptr;
     if (!newest || !newest->GetAttached()) return zmv::kNoPlace;
     std::unique_ptr<zmvAttachedObject> attached = newest->GetAttached()->Clone(&status);
     if (status != zbs::kOk) return status;
@@ -287,20 +285,20 @@ zbsStatus zmvBookmarks::Add() {
 
 zbsStatus zmvBookmarks::Open(std::uint16_t index) {
   zmvBookmarkEntry* entry = GetList().GetEntry(index);
-  if (!entry || !m_viewer) return zmv::kNoPlace;
-  m_viewer->BeginWaitCursor();
+  if (!entry || !m_window) return zmv::kNoPlace;
+  m_window->BeginWaitCursor();
   zbsStatus status = zbs::kOk;
   if (entry->GetAttached()) {
-    m_viewer->ShowEntry(entry);
+    m_window->ShowEntry(entry);
   } else {
     status = m_titles ? m_titles->ShowTitlePlace(*entry) : zmv::kNotBuilt;
   }
-  m_viewer->EndWaitCursor();
+  m_window->EndWaitCursor();
   return status;
 }
 
 void zmvBookmarks::RunDelete() {
-  afxWnd* parent = m_viewer ? m_viewer->GetParentFrame() : nullptr;
+  afxWnd* parent = m_window ? m_window->GetOwnerFrame() : nullptr;
   const std::uint16_t before = GetList().GetCount();
   zmvDeleteBookmarkDialog dialog(&GetList(), parent);
   (void)dialog.RunModal();  // Close is its only answer

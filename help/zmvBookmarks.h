@@ -34,10 +34,10 @@
 #include "shell/framework/zafNamedTarget.h"
 
 class afxCmdUI;
+class afxWnd;
 class ztfDocument;
 class ztfFormSetBase;
 class zmvLibraryView;
-class zmvLibraryViewer;
 class zwdNumberedListBox;
 
 namespace zmvBookmarkId {
@@ -145,6 +145,22 @@ class zmvBookmarkTitles {
   ZBS_NODISCARD virtual zbsStatus ShowTitlePlace(const zmvTopicLocator& place) = 0;
 };
 
+// What the bookmarks need of the help window itself.
+class zmvBookmarkWindow {
+ public:
+  virtual ~zmvBookmarkWindow() = default;
+  // Whether the help-text pane is up with a text whose place can be kept.
+  virtual bool CanBookmarkText() = 0;
+  // The newest place of the window's history (null: none).
+  virtual const zmvTopicLocator* GetNewestPlace() = 0;
+  // Shows a bookmark that carries its object in the help-text pane.
+  virtual void ShowEntry(zmvTopicLocator* entry) = 0;
+  virtual void BeginWaitCursor() = 0;
+  virtual void EndWaitCursor() = 0;
+  // The frame that owns the Delete Bookmark dialog.
+  virtual afxWnd* GetOwnerFrame() = 0;
+};
+
 // The bookmark commands of a help window.
 class zmvBookmarks : public zafNamedTarget {
   AFX_DECLARE_MESSAGE_MAP()
@@ -155,7 +171,7 @@ class zmvBookmarks : public zafNamedTarget {
   // With a document whose form set keeps a bookmark record, its list is
   // used and pruned; otherwise the window's own list, read from the file.
   // Adding and deleting bookmarks changes the return.
-  zmvBookmarks(zmvLibraryViewer* viewer, ztfDocument* document, std::string filePath);
+  zmvBookmarks(zmvBookmarkWindow* window, ztfDocument* document, std::string filePath);
   // The window's own list goes back to its file when it changed.
   ~zmvBookmarks() override;
 
@@ -188,7 +204,7 @@ class zmvBookmarks : public zafNamedTarget {
   // marked changed), the window's own goes back to its file.
   void Changed();
 
-  zmvLibraryViewer* m_viewer;
+  zmvBookmarkWindow* m_window;
   ztxmvPersitantBookmark* m_record = nullptr;
   zmvBookmarkList* m_returnList = nullptr;
   zmvBookmarkList m_ownList;

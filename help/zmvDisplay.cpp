@@ -29,6 +29,19 @@ zbsStatus SetText(zbsString* text, const std::string& value) {
 
 }  // namespace
 
+// A title makes its displays here, where the display is known: the title
+// itself knows only the pointer it hands out.
+std::unique_ptr<zmvDisplay> zmvTitle::CreateDisplay(zbsStatus* status, HWND pane) {
+  *status = zbs::kOk;
+  if (m_handle == 0) {
+    *status = zmv::kNoPlace;
+    return nullptr;
+  }
+  auto display = std::make_unique<zmvDisplay>(status, this, pane);
+  if (*status != zbs::kOk) display.reset();
+  return display;
+}
+
 // ---- zmvHotspotAction -----------------------------------------------------
 
 zmvHotspotAction::zmvHotspotAction() = default;

@@ -17,7 +17,7 @@
 #include "help/zmvTitle.h"
 #include "help/zmvVideoDialog.h"
 #include "help/zmvTopicPrintJob.h"
-#include "help/zmvViewerKit.h"
+#include "help/zmvDefaultViewerKit.h"
 #include "formlib/zfdTableBlock.h"
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/resources/ztrScreenResources.h"
@@ -95,7 +95,7 @@ std::string Trimmed(const char* text) {
 // The help window's viewer kit: its titles' main panes have the window's
 // context menu, whose commands go to the window's frame (and so to the
 // window).
-class HelpWindowKit final : public zmvViewerKit {
+class HelpWindowKit final : public zmvDefaultViewerKit {
  public:
   explicit HelpWindowKit(const zmvLibraryViewer* viewer) : m_viewer(viewer) {}
   std::unique_ptr<zmvStyledPane> CreateMainPane(zbsStatus* status) override {
@@ -109,6 +109,25 @@ class HelpWindowKit final : public zmvViewerKit {
 };
 
 // The bookmarks keep and show a book's place through the window's title face.
+// The bookmarks reach the help-text pane, the history and the frame through
+// the window.
+class ViewerBookmarkWindow final : public zmvBookmarkWindow {
+ public:
+  explicit ViewerBookmarkWindow(zmvLibraryViewer* viewer) : m_viewer(viewer) {}
+  bool CanBookmarkText() override {
+    zmvHelpTextPane* pane = m_viewer->GetPane();
+    return pane && pane->GetSafeHwnd() && pane->CanBookmark();
+  }
+  const zmvTopicLocator* GetNewestPlace() override { return m_viewer->GetHistory().GetAt(0); }
+  void ShowEntry(zmvTopicLocator* entry) override { m_viewer->ShowEntry(entry); }
+  void BeginWaitCursor() override { m_viewer->BeginWaitCursor(); }
+  void EndWaitCursor() override { m_viewer->EndWaitCursor(); }
+  afxWnd* GetOwnerFrame() override { return m_viewer->GetParentFrame(); }
+
+ private:
+  zmvLibraryViewer* m_viewer;
+};
+
 class ViewerBookmarkTitles final : public zmvBookmarkTitles {
  public:
   explicit ViewerBookmarkTitles(zmvLibraryViewer* viewer) : m_viewer(viewer) {}
@@ -615,7 +634,9 @@ zmvLibraryViewer::zmvLibraryViewer(ztfDocument* document) : zwdView(document), m
   m_kit = std::make_unique<HelpWindowKit>(this);
   zbsStatus status = 0;
   // Without its bookmark target the window shows help all the same, with no bookmarks.
-  (void)GetTargets().AddTarget(zbs::New<zmvBookmarks>(&status, this, document, zmvBookmarkFile::DefaultPath()).release());
+  m_bookmarkWindow = std::make_unique<ViewerBookmarkWindow>(this);
+  (void)GetTargets().AddTarget(
+      zbs::New<zmvBookmarks>(&status, m_bookmarkWindow.get(), document, zmvBookmarkFile::DefaultPath()).release());
   m_bookmarkTitles = std::make_unique<ViewerBookmarkTitles>(this);
   if (auto* bookmarks = dynamic_cast<zmvBookmarks*>(GetTargets().FindTarget(zmvBookmarks::kName)))
     bookmarks->SetTitles(m_bookmarkTitles.get());

@@ -29,6 +29,7 @@ class ztfForm;
 class ztfObjectList;
 class zhpMenu;
 class zmvBookmarkTitles;
+class zmvBookmarkWindow;
 class zmvLinkAction;
 class zmvViewerKit;
 class zwdBitmapPushButton;
@@ -450,6 +451,7 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   std::unique_ptr<zmvViewerKit> m_kit;
   // The title face as the bookmarks see it.
   std::unique_ptr<zmvBookmarkTitles> m_bookmarkTitles;
+  std::unique_ptr<zmvBookmarkWindow> m_bookmarkWindow;
   std::unique_ptr<zmvViewerTitleRef> m_titleRef;
   zmvViewerView* m_titleView = nullptr;
   bool m_titleShown = false;

@@ -3,7 +3,7 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsStream.h"
 #include "help/status.h"
-#include "help/zmvTopicLocator.h"
+#include "help/zmvText.h"
 
 namespace {
 zmvTopicShower* g_shower = nullptr;

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "help/status.h"
-#include "help/zhpTitleTable.h"
+#include "help/zhpTitleIds.h"
 #include "help/zmvVideoWindow.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"

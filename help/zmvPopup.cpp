@@ -5,7 +5,7 @@
 #include "help/status.h"
 #include "help/zmvDisplay.h"
 #include "help/zmvDisplayPane.h"
-#include "help/zmvLibraryView.h"
+#include "help/zmvViewerView.h"
 #include "help/zmvTitle.h"
 #include "help/zmvVideoDialog.h"
 #include "help/zmvViewerKit.h"
@@ -180,7 +180,7 @@ LRESULT zmvPopupDialog::OnHelpLink(WPARAM wParam, LPARAM lParam) {
 
 // ---------------------------------------------------------------------------
 
-zmvTopicPopup::zmvTopicPopup(zmvLibraryView* view, const zmvTopicLocator& place, const RECT& hotspot)
+zmvTopicPopup::zmvTopicPopup(zmvViewerView* view, const zmvTopicLocator& place, const RECT& hotspot)
     : zmvPopupDialog(view, view ? view->GetKit() : nullptr,
                      view && view->GetTitleRef() ? view->GetTitleRef()->GetTitle() : nullptr, place, hotspot,
                      ::GetSysColor(COLOR_WINDOW)),

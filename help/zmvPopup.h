@@ -10,7 +10,7 @@
 #include "help/zmvTopicLocator.h"
 #include "shell/framework/zafDialog.h"
 
-class zmvLibraryView;
+class zmvViewerView;
 class zmvStyledPane;
 class zmvTitle;
 class zmvViewerKit;
@@ -83,11 +83,11 @@ class zmvPopupDialog : public zafDialog {
 // pane takes the view's main pane's backdrop.
 class zmvTopicPopup : public zmvPopupDialog {
  public:
-  zmvTopicPopup(zmvLibraryView* view, const zmvTopicLocator& place, const RECT& hotspot);
+  zmvTopicPopup(zmvViewerView* view, const zmvTopicLocator& place, const RECT& hotspot);
 
  protected:
   void OnPaneCreated() override;
 
  private:
-  zmvLibraryView* m_view;
+  zmvViewerView* m_view;
 };

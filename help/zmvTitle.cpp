@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "help/status.h"
-#include "help/zmvDisplay.h"
 #include "help/titles/status.h"
 #include "help/zmvTopicLocator.h"
 #include "help/zmvViewerKit.h"
@@ -199,17 +198,6 @@ zbsStatus zmvTitle::FillFromList(zmvLocatorArray* destination, const zmvTopicLis
     if (MVYieldCallback(0, 0) != 0) return zbs::kOk;
   }
   return position >= kListLimit ? zhp::kTooManyTopics : zbs::kOk;
-}
-
-std::unique_ptr<zmvDisplay> zmvTitle::CreateDisplay(zbsStatus* status, HWND pane) {
-  *status = zbs::kOk;
-  if (m_handle == 0) {
-    *status = zmv::kNoPlace;
-    return nullptr;
-  }
-  auto display = std::make_unique<zmvDisplay>(status, this, pane);
-  if (*status != zbs::kOk) display.reset();
-  return display;
 }
 
 void zmvTitle::DestroyTopicLists(bool keepMain) {

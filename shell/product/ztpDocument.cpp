@@ -8,6 +8,7 @@
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdPlannerFormsBlock.h"
+#include "help/zhpLibraryMenu.h"
 #include "help/zhpMenu.h"
 #include "import/zimImport.h"
 #include "import/zimTransfer.h"

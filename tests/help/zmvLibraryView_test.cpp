@@ -16,7 +16,7 @@
 #include "help/zmvRtDisplay.h"
 #include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
-#include "help/zmvViewerKit.h"
+#include "help/zmvDefaultViewerKit.h"
 #include "interviewui/resources/ztrHelpServices.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
@@ -107,7 +107,7 @@ class LibraryViewTest : public wtWindowTest {
 
   afxWinApp app;
   helptest::Resources resources;
-  zmvViewerKit kit;
+  zmvDefaultViewerKit kit;
   MainWindow main;
   RecordingHost host;
   Services services;

@@ -14,7 +14,7 @@
 #include "help/zmvRtDisplay.h"
 #include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
-#include "help/zmvViewerKit.h"
+#include "help/zmvDefaultViewerKit.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wingdi.h"
@@ -25,7 +25,7 @@
 namespace {
 
 // A kit whose popup pane cannot be made.
-class NoPaneKit : public zmvViewerKit {
+class NoPaneKit : public zmvDefaultViewerKit {
  public:
   std::unique_ptr<zmvStyledPane> CreatePopupPane(zbsStatus* status) override {
     *status = zbs::kNoMemory;
@@ -71,7 +71,7 @@ class PopupTest : public wtWindowTest {
 
   afxWinApp app;
   helptest::Resources resources;
-  zmvViewerKit kit;
+  zmvDefaultViewerKit kit;
   afxWnd main;
   helptest::NoHost host;
   RECT work{};

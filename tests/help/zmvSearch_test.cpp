@@ -15,7 +15,7 @@
 #include "help/zmvSearch.h"
 #include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
-#include "help/zmvViewerKit.h"
+#include "help/zmvDefaultViewerKit.h"
 #include "platform/afx/afxFrame.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
@@ -80,7 +80,7 @@ class SearchTest : public wtWindowTest {
 
   afxWinApp app;
   helptest::Resources resources;
-  zmvViewerKit kit;
+  zmvDefaultViewerKit kit;
   // The main frame deletes itself when its window goes.
   afxFrameWnd& main = *new afxFrameWnd;
   helptest::NoHost host;

@@ -13,7 +13,7 @@
 #include "help/titles/zhpTitleWriter.h"
 #include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
-#include "help/zmvViewerKit.h"
+#include "help/zmvDefaultViewerKit.h"
 #include "tests/help/title_fixtures.h"
 #include "tests/support/memstream.h"
 #include "tests/support/tempdir.h"
@@ -23,7 +23,7 @@ namespace {
 using helptest::Resources;
 
 std::unique_ptr<zmvTitle> Open(const std::string& path, zbsStatus* status) {
-  zmvViewerKit kit;
+  zmvDefaultViewerKit kit;
   return kit.CreateTitle(status, path.c_str());
 }
 
@@ -79,7 +79,7 @@ TEST(Title, AMalformedOrDamagedTitleIsNotMade) {
   EXPECT_EQ(st, 10250);
   EXPECT_EQ(damaged.GetOpenStatus(), zhp::kTitleDamaged);
   EXPECT_EQ(damaged.GetHandle(), 0u);
-  zmvViewerKit kit;
+  zmvDefaultViewerKit kit;
   zmvViewerTitleRef ref(&st, &kit, (dir / "missing.m13").c_str(), 25750);
   EXPECT_EQ(st, 10250);
   EXPECT_EQ(ref.GetTitle(), nullptr);

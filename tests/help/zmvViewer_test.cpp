@@ -17,7 +17,7 @@
 #include "help/zmvDisplayPane.h"
 #include "help/zmvTitle.h"
 #include "help/zmvTopicLocator.h"
-#include "help/zmvViewerKit.h"
+#include "help/zmvDefaultViewerKit.h"
 #include "help/zmvViewerView.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
@@ -112,7 +112,7 @@ class ViewerTest : public wtWindowTest {
 
   afxWinApp app;
   helptest::Resources resources;
-  zmvViewerKit kit;
+  zmvDefaultViewerKit kit;
   afxWnd host;
   std::unique_ptr<zmvTitle> title;
   std::vector<std::unique_ptr<zmvDisplayPane>> panes;

@@ -15,6 +15,7 @@
 #include "formviews/ztfDocument.h"
 #include "help/resids.h"
 #include "help/status.h"
+#include "help/zhpLibraryMenu.h"
 #include "help/zhpMenu.h"
 #include "help/zhpFieldHelp.h"
 #include "help/zhpReviewIndex.h"

@@ -1,8 +1,7 @@
-#include "help/zmvViewerKit.h"
+#include "help/zmvDefaultViewerKit.h"
 
 #include "help/zmvDisplayPane.h"
 #include "help/zmvLibraryView.h"
-#include "help/zmvLibraryViewer.h"
 #include "help/zmvSearch.h"
 #include "help/zmvTitle.h"
 #include "help/zmvViewerView.h"
@@ -14,18 +13,18 @@ HWND MainWindow() { return afxGetApp() ? afxGetApp()->GetMainWnd() : nullptr; }
 
 }  // namespace
 
-void* zmvViewerKit::CreateNothing(zbsStatus* status) {
+void* zmvDefaultViewerKit::CreateNothing(zbsStatus* status) {
   *status = zbs::kOk;
   return nullptr;
 }
 
-zmvViewerView* zmvViewerKit::CreateView(zbsStatus* status, zmvViewerView** slot, zafDocument* owner,
+zmvViewerView* zmvDefaultViewerKit::CreateView(zbsStatus* status, zmvViewerView** slot, zafDocument* owner,
                                         zmvViewerTitleRef* title, std::uint16_t layoutId) {
   *status = zbs::kOk;
   return new zmvViewerView(slot, owner, title, this, layoutId, 1, 40);
 }
 
-zmvViewerView* zmvViewerKit::CreateLibraryView(zbsStatus* status, zmvViewerView** slot, zafDocument* owner,
+zmvViewerView* zmvDefaultViewerKit::CreateLibraryView(zbsStatus* status, zmvViewerView** slot, zafDocument* owner,
                                                zmvViewerTitleRef* title, std::uint16_t layoutId,
                                                zmvLibraryHost* host) {
   *status = zbs::kOk;
@@ -33,7 +32,7 @@ zmvViewerView* zmvViewerKit::CreateLibraryView(zbsStatus* status, zmvViewerView*
   return new zmvLibraryView(slot, owner, title, this, layoutId, host);
 }
 
-std::unique_ptr<zmvTitle> zmvViewerKit::CreateTitle(zbsStatus* status, const char* fileName) {
+std::unique_ptr<zmvTitle> zmvDefaultViewerKit::CreateTitle(zbsStatus* status, const char* fileName) {
   *status = zbs::kOk;
   auto title = std::make_unique<zmvTitle>(status, fileName);
   // A title that could not open is deleted here: nothing half made remains.
@@ -41,39 +40,34 @@ std::unique_ptr<zmvTitle> zmvViewerKit::CreateTitle(zbsStatus* status, const cha
   return title;
 }
 
-std::unique_ptr<zmvBufferedPane> zmvViewerKit::CreateUpperPane(zbsStatus* status) {
+std::unique_ptr<zmvBufferedPane> zmvDefaultViewerKit::CreateUpperPane(zbsStatus* status) {
   *status = zbs::kOk;
   return std::make_unique<zmvBufferedPane>(zmvPaneId::kNoMenu, MainWindow(), zmvPaneId::kHotspotCursor, false);
 }
 
-std::unique_ptr<zmvStyledPane> zmvViewerKit::CreateMainPane(zbsStatus* status) {
+std::unique_ptr<zmvStyledPane> zmvDefaultViewerKit::CreateMainPane(zbsStatus* status) {
   *status = zbs::kOk;
   return std::make_unique<zmvStyledPane>(zmvPaneId::kNoMenu, nullptr, zmvPaneId::kHotspotCursor, true);
 }
 
-std::unique_ptr<zmvDisplayPane> zmvViewerKit::CreatePlainPane(zbsStatus* status) {
+std::unique_ptr<zmvDisplayPane> zmvDefaultViewerKit::CreatePlainPane(zbsStatus* status) {
   *status = zbs::kOk;
   return std::make_unique<zmvDisplayPane>(zmvPaneId::kNoMenu, nullptr, zmvPaneId::kHotspotCursor, true);
 }
 
-std::unique_ptr<zmvDisplayPane> zmvViewerKit::CreateSecondPlainPane(zbsStatus* status) { return CreatePlainPane(status); }
+std::unique_ptr<zmvDisplayPane> zmvDefaultViewerKit::CreateSecondPlainPane(zbsStatus* status) { return CreatePlainPane(status); }
 
-std::unique_ptr<zmvStyledPane> zmvViewerKit::CreatePopupPane(zbsStatus* status) {
+std::unique_ptr<zmvStyledPane> zmvDefaultViewerKit::CreatePopupPane(zbsStatus* status) {
   *status = zbs::kOk;
   return std::make_unique<zmvStyledPane>(zmvPaneId::kNoMenu, nullptr, zmvPaneId::kHotspotCursor, false);
 }
 
-zmvSearchView* zmvViewerKit::CreateSearchView(zbsStatus* status, zmvSearchView** slot, zmvViewerView* view) {
+zmvSearchView* zmvDefaultViewerKit::CreateSearchView(zbsStatus* status, zmvSearchView** slot, zmvViewerView* view) {
   *status = zbs::kOk;
   return new zmvSearchView(slot, this, view);
 }
 
-zmvSearchProgress* zmvViewerKit::CreateSearchProgress(zbsStatus* status, afxWnd* parent) {
+zmvSearchProgress* zmvDefaultViewerKit::CreateSearchProgress(zbsStatus* status, afxWnd* parent) {
   *status = zbs::kOk;
   return new zmvSearchProgress(parent);
-}
-
-zmvLibraryViewer* zmvViewerKit::CreateViewer(zbsStatus* status, ztfDocument* document) {
-  *status = zbs::kOk;
-  return new zmvLibraryViewer(document);
 }
