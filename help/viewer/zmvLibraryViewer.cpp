@@ -108,7 +108,6 @@ class HelpWindowKit final : public zmvDefaultViewerKit {
   const zmvLibraryViewer* m_viewer;
 };
 
-// The bookmarks keep and show a book's place through the window's title face.
 // The bookmarks reach the help-text pane, the history and the frame through
 // the window.
 class ViewerBookmarkWindow final : public zmvBookmarkWindow {
@@ -128,6 +127,7 @@ class ViewerBookmarkWindow final : public zmvBookmarkWindow {
   zmvLibraryViewer* m_viewer;
 };
 
+// The bookmarks keep and show a book's place through the window's title face.
 class ViewerBookmarkTitles final : public zmvBookmarkTitles {
  public:
   explicit ViewerBookmarkTitles(zmvLibraryViewer* viewer) : m_viewer(viewer) {}
