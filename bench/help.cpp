@@ -17,8 +17,8 @@
 
 #include "default_return.h"
 #include "foundation/zbsDirectory.h"
-#include "help/zhpMenu.h"
-#include "help/zhpTopicsPane.h"
+#include "help/viewer/zhpMenu.h"
+#include "help/viewer/zhpTopicsPane.h"
 #include "returnmodel/index/zinDisplayText.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
 #include "returnmodel/index/ztfKeywordIndex.h"

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "scratch.h"
-#include "help/zmvDisplay.h"
-#include "help/zmvTitle.h"
-#include "help/zmvTopicLocator.h"
-#include "help/zmvTopicPrintJob.h"
+#include "help/content/zmvDisplay.h"
+#include "help/content/zmvTitle.h"
+#include "help/content/zmvTopicLocator.h"
+#include "help/view/zmvTopicPrintJob.h"
 #include "platform/wincore/wincore.h"
 #include "platform/wingdi/wgfont.h"
 #include "platform/wingdi/wingdi.h"

@@ -14,13 +14,13 @@
 #include "help/titles/zhpTitleFile.h"
 #include "help/titles/zhpTitleQuery.h"
 #include "help/titles/zhpTitleWriter.h"
-#include "help/zmvLibraryView.h"
-#include "help/zmvRtDisplay.h"
-#include "help/zmvRuntime.h"
-#include "help/zmvSearch.h"
-#include "help/zmvTitle.h"
-#include "help/zmvTopicLocator.h"
-#include "help/zmvViewerKit.h"
+#include "help/view/zmvLibraryView.h"
+#include "help/content/zmvRtDisplay.h"
+#include "help/content/zmvRuntime.h"
+#include "help/view/zmvSearch.h"
+#include "help/content/zmvTitle.h"
+#include "help/content/zmvTopicLocator.h"
+#include "help/view/zmvDefaultViewerKit.h"
 #include "platform/afx/afxFrame.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
@@ -255,7 +255,7 @@ void BookFindTopics(benchmark::State& state) {
     auto* main = new afxFrameWnd;  // deletes itself when its window goes
     if (!main->Create(nullptr, "Main", WS_POPUP | WS_VISIBLE, RECT{0, 0, 800, 600})) std::abort();
     app.m_pMainWnd = main;
-    zmvViewerKit kit;
+    zmvDefaultViewerKit kit;
     zbsStatus st = 0;
     auto ref = std::make_unique<zmvViewerTitleRef>(&st, &kit, IRSPUBS_TITLE, 25750);
     if (st != 0) std::abort();

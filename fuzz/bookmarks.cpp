@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "foundation/zbsStreamReader.h"
-#include "help/zmvBookmarks.h"
+#include "help/view/zmvBookmarks.h"
 #include "tests/support/memstream.h"
 
 namespace {

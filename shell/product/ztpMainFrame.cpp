@@ -10,7 +10,7 @@
 #include "formlib/zfdFieldInfo.h"
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
-#include "help/zhpMenu.h"
+#include "help/viewer/zhpMenu.h"
 #include "foundation/alloc.h"
 #include "platform/afx/afxBars.h"
 #include "platform/afx/afxWinApp.h"

@@ -39,7 +39,7 @@
 #include "interview/zinScreen.h"
 #include "interview/ztrEntities.h"
 #include "foundation/zbsDirectory.h"
-#include "help/zhpInstall.h"
+#include "help/viewer/zhpInstall.h"
 #include "import/engine/zcvConversionRecords.h"
 #include "import/zcvEngineService.h"
 #include "import/zimImportServices.h"

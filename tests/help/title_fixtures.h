@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "help/zmvLibraryView.h"
-#include "help/zmvTitle.h"
-#include "help/zmvViewerKit.h"
+#include "help/view/zmvLibraryView.h"
+#include "help/content/zmvTitle.h"
+#include "help/content/zmvViewerKit.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winres/winres.h"
 #include "shell/framework/zafResString.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "help/zmvVideoWindow.h"
+#include "help/view/zmvVideoWindow.h"
 #include "interviewui/view/ztrBaseComponent.h"
 #include "interviewui/view/ztrDialogPane.h"
 #include "interviewui/resources/ztrHelpServices.h"
