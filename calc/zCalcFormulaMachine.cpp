@@ -397,7 +397,8 @@ zbsStatus zCalcFormulaMachineBase::RunFormula() {
     } else {
       step = Execute(*frame, opcode, operand, length);
     }
-    if (step == 9 || step == 213 || step == 0) continue;
+    // A value too large and a field not found are never errors of a formula.
+    if (step == zfd::kValueTooLarge || step == zfd::kFieldNotFound || step == 0) continue;
     if (step == zcalc::kStopped || IsFatalStatus(step)) status = step;
   }
   if (status != 0) {

@@ -16,6 +16,20 @@ using zbsStatus = unsigned short;
 inline constexpr zbsStatus kOk = 0;
 inline constexpr zbsStatus kNoMemory = 3;
 ")
+  # A layer's table: its own rows, a lower status repeated under its own
+  # name, and a number of the rows given again in another namespace.
+  file(WRITE "${dir}/app/status.h" "#pragma once
+#define ZAP_STATUS_LIST(X) \\
+  X(kNoPane, 10250, \"no pane\") \\
+  X(kPaneBusy, 10251, \"the pane is busy\")
+namespace zap {
+ZBS_STATUS_TABLE(ZAP_STATUS_LIST, \"zap::\");
+inline constexpr zbsStatus kNoMemory = zbs::kNoMemory;
+}
+namespace zdoc {
+inline constexpr zbsStatus kNoDocument = 10250;
+}
+")
   file(WRITE "${dir}/base/alloc.h" "#pragma once\n")
   file(WRITE "${dir}/foundation/alloc.h" "#pragma once
 template <class T> T* Make() {
@@ -44,6 +58,14 @@ inline constexpr int kList = 1003;
 struct Pane {
   zbsStatus Close() { return kOk; }
   int Rows() { return 7; }
+  zbsStatus Show(bool ready) {
+    zbsStatus shown = ready ? kOk : kNoMemory;
+    if (shown != 0) return shown;
+    return ready ? 0 : kNoMemory;
+  }
+  int Width(bool wide) {
+    return wide ? 6 : 1;
+  }
 };
 zbsStatus* Slot(int n);
 int Width(int n) {
@@ -89,6 +111,33 @@ expect_check("returned number" "${tree}" "app/b.cpp: a status returned as a numb
 write_sound_tree("${tree}")
 file(WRITE "${tree}/app/b.h" "struct View {\n  virtual zbsStatus Detach() { return 6; }\n};\n")
 expect_check("returned number inline" "${tree}" "app/b.h: a status returned as a number: virtual zbsStatus Detach() { return 6 }")
+
+# A number returned from a member defined inside its class, and as a branch
+# of a conditional.
+write_sound_tree("${tree}")
+file(WRITE "${tree}/app/b.cpp" "class Actions {\n public:\n  zbsStatus Go(Node* node) override {\n    if (node == nullptr) return 6;\n    return 0;\n  }\n};\n")
+expect_check("returned number in a class member" "${tree}" "app/b.cpp: a status returned as a number: if (node == nullptr) return 6")
+write_sound_tree("${tree}")
+file(WRITE "${tree}/app/b.cpp" "zbsStatus Make(bool made) {\n  return made ? 0 : 3;\n}\n")
+expect_check("number as a branch" "${tree}" "app/b.cpp: a status returned as a number: return made ? 0 : 3")
+
+# A number compared with a variable declared as a status.
+write_sound_tree("${tree}")
+file(WRITE "${tree}/app/b.cpp" "void End(Links& links) {\n  const zbsStatus ended = links.End();\n  if (ended == 1) Refuse();\n}\n")
+expect_check("number compared with a status variable" "${tree}" "app/b.cpp: a status written as a number: if (ended == 1) Refuse()")
+
+# One number twice in a table: two rows, or a row and a constant.
+write_sound_tree("${tree}")
+file(APPEND "${tree}/app/status.h" "#define ZAQ_STATUS_LIST(X) \\\\\n  X(kOne, 25001, \"one\") \\\\\n  X(kTwo, 25001, \"two\")\n")
+expect_check("two rows of one number" "${tree}" "app/status.h: status number 25001 given twice in one table: kTwo")
+write_sound_tree("${tree}")
+file(APPEND "${tree}/app/status.h" "namespace zap {\ninline constexpr zbsStatus kNoView = 10251;\n}\n")
+expect_check("a constant repeating a row" "${tree}" "app/status.h: status number 10251 given twice in one table: kNoView")
+
+# A constant that gives a status of another name a second meaning.
+write_sound_tree("${tree}")
+file(APPEND "${tree}/app/status.h" "namespace zap {\ninline constexpr zbsStatus kNoReplies = zbs::kNoMemory;\n}\n")
+expect_check("a constant naming another status" "${tree}" "app/status.h: a status constant that names another status: inline constexpr zbsStatus kNoReplies = zbs::kNoMemory")
 
 # A status name outside the folder's table.
 write_sound_tree("${tree}")

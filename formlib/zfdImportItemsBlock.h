@@ -30,9 +30,12 @@ class zfdImportItemRecord : public zfdBlockItem {
   std::uint8_t GetVariableLength() const { return Byte(0); }
   std::uint16_t GetSortedPosition() const { return Word(1); }
   std::uint16_t GetCode() const { return Word(3); }
-  std::uint8_t GetByte5() const { return Byte(5); }
-  std::uint8_t GetByte6() const { return Byte(6); }
-  std::uint16_t GetWord7() const { return Word(7); }
+  // Byte 5: the item's kind; 1 and 2 are table items.
+  std::uint8_t GetKind() const { return Byte(5); }
+  // Byte 6: the action code ('B', 'C', 'N', 'D', ...).
+  std::uint8_t GetActionCode() const { return Byte(6); }
+  // Word 7: the row the item's values go to (0: the field itself).
+  std::uint16_t GetRow() const { return Word(7); }
   // Bytes 9 to 15.
   std::uint8_t GetByteAt(std::uint16_t offset) const { return offset >= 9 && offset < 16 ? Byte(offset) : 0; }
   // Byte 10, the second search key.

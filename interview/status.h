@@ -47,9 +47,9 @@ std::string StatusName(zbsStatus status);
 
 // The entity services' names (ztr::), which the interview screens share.
 namespace ztr {
-// No document (and no active one): the interview's 10250, nothing open to
-// work on.
-inline constexpr zbsStatus kNoDocument = zin::kOutlineNoDefinition;
+// No document (and no active one): nothing open to work on. The number is
+// the one the interview gives a form-order block without its definition.
+inline constexpr zbsStatus kNoDocument = 10250;
 // No services installed: the active document, the filing replies, the
 // message boxes and the main window cannot be reached.
 inline constexpr zbsStatus kNoEntityServices = zin::kNoEntityServices;

@@ -283,8 +283,8 @@ AFX_ON_WM_DESTROY()
 AFX_ON_MESSAGE(WM_NCACTIVATE, OnNcActivate)
 AFX_ON_MESSAGE(WM_MDIACTIVATE, OnMDIActivate)
 AFX_ON_MESSAGE(ZWM_TITLECHANGED, OnTitleChanged)
-AFX_ON_COMMAND(kZwdCloseCommand, OnClose8001)
-AFX_ON_UPDATE_COMMAND_UI(kZwdCloseCommand, OnUpdateClose8001)
+AFX_ON_COMMAND(kZwdCloseCommand, OnCloseCommand)
+AFX_ON_UPDATE_COMMAND_UI(kZwdCloseCommand, OnUpdateCloseCommand)
 AFX_END_MESSAGE_MAP()
 
 zwdMDIChildFrame::zwdMDIChildFrame(zwdView* view) : m_parts(view) {}
@@ -342,13 +342,13 @@ LRESULT zwdMDIChildFrame::OnTitleChanged(WPARAM, LPARAM lParam) {
   return 0;
 }
 
-void zwdMDIChildFrame::OnClose8001() {
+void zwdMDIChildFrame::OnCloseCommand() {
   afxMDIFrameWnd* frame = GetMDIFrame();
   if (frame && frame->MDIGetActive() != m_hWnd) MDIActivate();
   SendMessage(WM_CLOSE);
 }
 
-void zwdMDIChildFrame::OnUpdateClose8001(afxCmdUI* ui) {
+void zwdMDIChildFrame::OnUpdateCloseCommand(afxCmdUI* ui) {
   zafApp* app = GetAppObject();
   zafDocument* doc = app ? app->GetActiveDocument() : nullptr;
   zwdView* view = GetHostedView();

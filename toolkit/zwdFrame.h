@@ -171,8 +171,9 @@ class zwdMDIChildFrame : public afxMDIChildWnd, public zafBarChainOwner {
   LRESULT OnNcActivate(WPARAM wParam, LPARAM lParam);
   LRESULT OnMDIActivate(WPARAM wParam, LPARAM lParam);
   LRESULT OnTitleChanged(WPARAM wParam, LPARAM lParam);
-  void OnClose8001();
-  void OnUpdateClose8001(afxCmdUI* ui);
+  // The Close command (kZwdCloseCommand, 8001) and its menu state.
+  void OnCloseCommand();
+  void OnUpdateCloseCommand(afxCmdUI* ui);
 
   zwdFrameParts m_parts;
 };

@@ -1,6 +1,8 @@
 // Status codes of electronic filing: the reply file's format errors, the
-// return's filing status store and the acknowledgement file. Numbers of
-// lower layers that carry a meaning here are named below the table.
+// return's filing status store and the acknowledgement file. A stored reply
+// whose date is not a date answers zbs::kBadDate, and stored replies or an
+// acknowledgement file that contradict themselves zbs::kCorrupt; a stored
+// filing status object of another version answers zfl::kBadEntryVersion.
 #pragma once
 
 #include <string>
@@ -24,7 +26,14 @@
   X(kSummaryMismatch, 11679, "a summary reply for all returns announces no replies, yet more follow") \
   X(kReplyCutShort, 11680, "a reply file ends before the line that closes its last reply")           \
   X(kUnknownFormSet, 539, "a reply names a form set the form library does not have")                  \
-  X(kFilingReset, 25166, "the acknowledgements reset the filing: a return was not received")
+  X(kFilingReset, 25166, "the acknowledgements reset the filing: a return was not received")           \
+  X(kBadAckRecord, 11681, "an acknowledgement record with a field not followed by its separator, or a step that failed") \
+  X(kBadAckRecordType, 11682, "an acknowledgement record of an unknown type")                        \
+  X(kNoDefinition, 11683, "a form set without its definition: the filing data cannot be placed in its forms") \
+  X(kMissingEntry, 11684, "a reply list holds an empty entry where a reply should be")               \
+  X(kNoReplies, 11685, "a reply list, reply, code-entry list or reject list is missing or empty where messages need one") \
+  X(kNoEFileChoice, 11686, "the e-file choice names neither the federal nor the state return: no request can be built") \
+  X(kNoReturn, 10250, "no return to ask for the taxpayer's number or name")
 
 namespace zef {
 ZBS_STATUS_TABLE(ZEF_STATUS_LIST, "zef::");
@@ -32,31 +41,5 @@ ZBS_STATUS_TABLE(ZEF_STATUS_LIST, "zef::");
 // The return keeps no filing status object, or nothing under a name.
 inline constexpr zbsStatus kNoFilingStatus = zin::kNoFilingStatus;
 inline constexpr zbsStatus kNoFilingEntry = zin::kNoFilingEntry;
-// A stored filing status object, or one of its entries, of another version.
-inline constexpr zbsStatus kBadStoredVersion = zfl::kBadEntryVersion;
-// A stored reply whose date is not a date.
-inline constexpr zbsStatus kBadStoredDate = zbs::kBadDate;
-// Stored replies or an acknowledgement file that contradict themselves.
-inline constexpr zbsStatus kDamaged = zbs::kCorrupt;
-// Acknowledgement records: a field not followed by its separator, a record
-// of an unknown type or a conversion step that failed.
-inline constexpr zbsStatus kBadAckRecord = zbs::kNotSupported;
-inline constexpr zbsStatus kBadAckRecordType = zbs::kCapacity;
-// A form set without its definition: what the filing status copies into
-// its forms cannot be placed (answered as lack of memory, as every caller
-// of the copy treats it).
-inline constexpr zbsStatus kNoDefinition = zbs::kNoMemory;
-// A list entry that should be there is missing.
-inline constexpr zbsStatus kMissingEntry = zbs::kNotSupported;
-// A reply list, reply, code-entry list or reject list that is missing or
-// empty where the messages need one (answered as lack of memory, as the
-// message builders answer a line they cannot add).
-inline constexpr zbsStatus kNoReplies = zbs::kNoMemory;
-// The return's e-file choice names neither the federal return, nor the
-// state return, nor both: no request can be built.
-inline constexpr zbsStatus kNoEFileChoice = zbs::kNotSupported;
-// No return to ask for the taxpayer's number or name.
-inline constexpr zbsStatus kNoReturn = ztr::kNoDocument;
-
 std::string StatusName(zbsStatus status);
 }  // namespace zef

@@ -677,7 +677,7 @@ zbsStatus ReadFileBytes(const char* path, Bytes* data, std::uint32_t* read) {
   // one is damage, not a reason to take the memory.
   if (size > zefAckFileLoader::kMaxBytes) {
     (void)file.Close();  // opened for reading: nothing to lose
-    return zef::kDamaged;
+    return zbs::kCorrupt;
   }
   // Only the bytes read are used: the block is not cleared.
   data->reset(static_cast<std::uint8_t*>(zbs::Allocate(size == 0 ? 1 : size)));
@@ -706,14 +706,14 @@ zefReplyList& zefAckFileLoader::Load(zbsStatus* status) {
   // A file that cannot be opened gives no replies and no status; memory
   // running out or a failed read gives its status.
   if (const zbsStatus read = ReadFileBytes(m_path.c_str(), &m_bytes, &size); read != 0) {
-    *status = read == zbs::kNoMemory || read == zef::kDamaged || m_bytes != nullptr ? read : zbsStatus{0};
+    *status = read == zbs::kNoMemory || read == zbs::kCorrupt || m_bytes != nullptr ? read : zbsStatus{0};
     return m_replies;
   }
   zbsStatus converted = 0;
   const zbsStatus read =
       zefAckReader::ReadReplies(std::span<std::uint8_t>(m_bytes.get(), size), &m_replies, &converted);
   if (read != 0)
-    *status = read == zbs::kNoMemory ? read : read == zef::kBadAckRecord ? zef::kDamaged : zef::kBadAckRecord;
+    *status = read == zbs::kNoMemory ? read : read == zef::kBadAckRecord ? zbs::kCorrupt : zef::kBadAckRecord;
   else
     *status = converted;
   return m_replies;

@@ -18,7 +18,7 @@
 // and count is checked against the bytes present, and the record count
 // sizes nothing. A record that ends with the data ends the reading without
 // records and without a status; a field followed by anything but "|" is
-// damage (zef::kDamaged once loaded).
+// damage (zbs::kCorrupt once loaded).
 //
 // Each record also writes itself, plain or with a label before every field
 // (a readable dump).
@@ -136,7 +136,7 @@ class zefAckFileLoader {
   zefAckFileLoader(zbsStatus* status, const char* path);
   // The replies of the file (kept by the loader, with the file's bytes
   // their texts refer to, until the next Load; copy a reply to keep it
-  // longer). A file that cannot be opened gives none and 0; zef::kDamaged
+  // longer). A file that cannot be opened gives none and 0; zbs::kCorrupt
   // for a damaged record or a file larger than kMaxBytes.
   zefReplyList& Load(zbsStatus* status);
 

@@ -214,7 +214,7 @@ zbsStatus zefReply::Read(zbsStreamReader& reader, int depth) {
   if (status == 0) status = reader.ReadUShort(&day);
   if (status == 0) status = reader.ReadUShort(&year);
   if (status != 0) return status;
-  if (date.SetDate(month, day, year) != 0) return zef::kBadStoredDate;
+  if (date.SetDate(month, day, year) != 0) return zbs::kBadDate;
   status = zefReadText(reader, &sender);
   if (status == 0) status = zefReadText(reader, &formSetName);
   if (status == 0) status = reader.ReadUShort(&id);
@@ -235,7 +235,7 @@ zbsStatus zefReply::Read(zbsStreamReader& reader, int depth) {
   }
   if (status == 0) status = reader.ReadUShort(&replyCount);
   if (status == 0) status = reader.ReadUShort(&count);
-  if (status == 0 && count > 0 && depth > 0) return zef::kDamaged;
+  if (status == 0 && count > 0 && depth > 0) return zbs::kCorrupt;
   for (std::uint16_t i = 0; status == 0 && i < count; ++i) {
     std::unique_ptr<zefReply> reply = zbs::New<zefReply>(&status);
     if (status == 0) status = reply->Read(reader, depth + 1);

@@ -12,7 +12,7 @@
 //   reply count u16;
 //   nested count u16, then each nested reply in this same form.
 // Replies nest one level: a nested reply that holds replies of its own is
-// damage (zef::kDamaged).
+// damage (zbs::kCorrupt).
 #pragma once
 
 #include <array>
@@ -154,8 +154,8 @@ class zefReply : public zbsPooledObject {
   bool IsFirstCodeType4() const { return !codes.empty() && codes.front().type == 4; }
 
   ZBS_NODISCARD zbsStatus Write(zbsStream& stream) const;
-  // Reads into a new reply; kBadStoredDate for a date that is not a date,
-  // zef::kDamaged for replies nested deeper than one level.
+  // Reads into a new reply; zbs::kBadDate for a date that is not a date,
+  // zbs::kCorrupt for replies nested deeper than one level.
   ZBS_NODISCARD zbsStatus Read(zbsStreamReader& reader) { return Read(reader, 0); }
 
   std::int32_t kind = zefKind::kOther;

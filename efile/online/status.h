@@ -28,21 +28,17 @@
   X(kNotReady, 26000, "the Internet setup is not done or no browser is set")                                  \
   X(kNoConnection, 26001, "the Internet client opened no connection")                                        \
   X(kUpdateFailed, 10250, "an update file, folder, name or version cannot be used")                          \
-  X(kNoSuchUpdate, 11304, "the catalog holds no update of that name")
+  X(kNoSuchUpdate, 11304, "the catalog holds no update of that name")                                       \
+  X(kNoBrowser, 1, "the client's answer: no browser")                                                         \
+  X(kMissingEntry, 6, "the network library or one of its entry points is missing")                          \
+  X(kDataTooLong, 5, "data too long for one request")                                                        \
+  X(kNoConfiguration, 112, "the client's configuration cannot be found")
 
 namespace zon {
 ZBS_STATUS_TABLE(ZON_STATUS_LIST, "zon::");
 
-// The client's "no browser" status.
-inline constexpr zbsStatus kNoBrowser = zbs::kBadDate;
-// A missing library or entry point answers this.
-inline constexpr zbsStatus kMissingEntry = zbs::kBadArgument;
 // The shared client cannot be made.
 inline constexpr zbsStatus kNoMemory = zbs::kNoMemory;
-// Data too long for one request.
-inline constexpr zbsStatus kDataTooLong = zbs::kRange;
-// The client's configuration cannot be found.
-inline constexpr zbsStatus kNoConfiguration = zbs::kCloseFailed;
 
 std::string StatusName(zbsStatus status);
 }  // namespace zon

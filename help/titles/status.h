@@ -7,7 +7,8 @@
 #include "foundation/status.h"
 
 #define ZHP_STATUS_LIST(X)                                                                             \
-  X(kNotOpen, 10250, "no title is open, or the title is already open")                                 \
+  X(kNotOpen, 10250, "no title is open")                                                               \
+  X(kAlreadyOpen, 25744, "a title is already open in this title object")                              \
   X(kNoContents, 25077, "the title names no contents topic")                                           \
   X(kTooManyTopics, 25080, "a query matched more than 50 topics")                                      \
   X(kTitleNotFound, 25700, "the title file cannot be found")                                           \

@@ -71,7 +71,7 @@ void zhpTitleFile::Close() {
 }
 
 zbsStatus zhpTitleFile::Open(const std::string& path) {
-  if (m_db != nullptr) return zhp::kNotOpen;
+  if (m_db != nullptr) return zhp::kAlreadyOpen;
   std::error_code error;
   if (path.empty() || !std::filesystem::is_regular_file(path, error)) return zhp::kTitleNotFound;
 

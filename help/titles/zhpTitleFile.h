@@ -57,8 +57,8 @@ class zhpTitleFile {
 
   // Opens the title file at path: kTitleNotFound when it is missing,
   // kNotATitle, kTitleTooNew, kBadSchema, kTitleDamaged, kTextTooLong for a
-  // file this program did not write or that is damaged; kNotOpen when a
-  // title is already open.
+  // file this program did not write or that is damaged; kAlreadyOpen when
+  // a title is already open.
   ZBS_NODISCARD zbsStatus Open(const std::string& path);
   void Close();
   bool IsOpen() const { return m_db != nullptr; }

@@ -61,13 +61,14 @@ std::string zmvVideoWindow::GetMediaPath() {
 zbsStatus zmvVideoWindow::Create(HWND parent, int x, int y, DWORD style, UINT id) {
   if (!m_owner) m_owner = parent;
   RECT rect{x, y, x + kInitialWidth, y + kInitialHeight};
-  if (!CreateEx(0, afxRegisterWndClass(0), "", style | WS_CLIPCHILDREN, rect, parent, id)) return zmv::kShortDescriptor;
+  // A window, player or layout that cannot be made counts as memory run out.
+  if (!CreateEx(0, afxRegisterWndClass(0), "", style | WS_CLIPCHILDREN, rect, parent, id)) return zbs::kNoMemory;
   zbsStatus status = 0;
   m_player = zbs::New<zmvMciPlayer>(&status, m_hWnd);
   if (status == 0) status = Layout();
   if (status != 0) {
     DestroyWindow();
-    return zmv::kShortDescriptor;
+    return zbs::kNoMemory;
   }
   ShowWindow(SW_HIDE);
   return 0;

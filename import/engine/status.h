@@ -35,9 +35,6 @@
 
 namespace zie {
 ZBS_STATUS_TABLE(ZIE_STATUS_LIST, "zie::");
-// An amount that is not a number, beyond 2^53 cents or a sum of more than
-// 18 digits is kept in the error log under the same number.
-inline constexpr zbsStatus kAmountOutOfRange = kNoDetailRow;
 }  // namespace zie
 
 #define ZCV_STATUS_LIST(X)                                                                   \

@@ -34,7 +34,7 @@ zimSornellImport::zimSornellImport(ztfFormSetBase* formSet, std::uint8_t kind, b
 zimSornellImport::~zimSornellImport() = default;
 
 zbsStatus zimSornellImport::FormatCents(double cents, std::string* text) {
-  if (std::isnan(cents) || std::fabs(cents) > kMaxCents) return zie::kAmountOutOfRange;
+  if (std::isnan(cents) || std::fabs(cents) > kMaxCents) return zie::kNoDetailRow;
   const long long whole = static_cast<long long>(cents);  // toward zero
   const long long dollars = whole / 100;
   const long long rest = whole - 100 * dollars;
@@ -60,7 +60,7 @@ zbsStatus zimSornellImport::AddCents(const std::string& text, double cents, std:
   std::size_t count = 0;
   for (char c : digits) {
     if (c < '0' || c > '9') continue;
-    if (++count > kMaxDigits) return zie::kAmountOutOfRange;
+    if (++count > kMaxDigits) return zie::kNoDetailRow;
     value = value * 10 + (c - '0');
   }
   const double total = !text.empty() && text[0] == '-' ? cents - value : cents + value;
@@ -72,7 +72,7 @@ void zimSornellImport::AdjustSign(const zfdImportItemRecord& record, std::string
 }
 
 zbsStatus zimSornellImport::Reject(const zimImportItem& item, zbsStatus status) {
-  if (status != zie::kAmountOutOfRange) return status;
+  if (status != zie::kNoDetailRow) return status;
   return zimAddImportError(&GetErrors(), item.line, item.name, {}, status);
 }
 

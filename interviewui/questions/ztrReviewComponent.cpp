@@ -104,7 +104,7 @@ zbsStatus ztrReviewComponent::Prepare() {
   }
   if (!m_walker) {
     m_walker = CreateWalker(&status);
-    if (!m_walker) return status != 0 ? status : 3;
+    if (!m_walker) return status != 0 ? status : ztr::kNoPart;
     if (status != 0) {
       m_walker.reset();
       return status;

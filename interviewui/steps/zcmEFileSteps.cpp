@@ -200,30 +200,38 @@ std::uint16_t zcmEFilePrintStep::GetNextTarget() {
   return GetScreenId() == 10530 ? zcmEFileFollowUpStep::GetNextTarget() : ztrStepCmd::GetNextTarget();
 }
 
-zbsStatus zcmEFilePrintStep::HasDcnField() {
+bool zcmEFilePrintStep::HasDcnField(zbsStatus* status) {
+  if (*status != 0) return false;
   ztfDocument* document = ztrPrintStepDocument();
   ztfFormSetBase* formSet = document != nullptr ? document->GetFormSet() : nullptr;
   zfdFormDefSet* definition = ztfFormSet::DefinitionOf(formSet);
-  if (definition == nullptr) return 0;
+  if (definition == nullptr) return false;
   ztfFormSetQuery query(definition);
   zbsId8 formKey;
   zbsId8 fieldKey;
-  zbsStatus status = 0;
-  if (query.GetKeys4181(&status, &formKey, &fieldKey) == 0 || status != 0) return 0;
+  zbsStatus keys = 0;
+  // A definition without the keys, or keys that cannot be read: no field.
+  if (query.GetKeys4181(&keys, &formKey, &fieldKey) == 0 || keys != 0) return false;
   auto* set = dynamic_cast<ztfFormSet*>(formSet);
-  if (set == nullptr) return 0;
+  if (set == nullptr) return false;
   ztfForm* form = ztfFormSet::FindNamedForm(formSet, formKey);
   if (form == nullptr) {
-    form = ztfForm::AsForm(dynamic_cast<ztfFormBase*>(set->CreateNamedForm(&status, formKey, 0, 1)));
-    if (form == nullptr) return status != 0 ? status : ztr::kNoPart;
+    form = ztfForm::AsForm(dynamic_cast<ztfFormBase*>(set->CreateNamedForm(status, formKey, 0, 1)));
+    if (form == nullptr) {
+      if (*status == 0) *status = ztr::kNoPart;
+      return false;
+    }
   }
   char formName[9];
   char fieldName[9];
-  return ztrStepCmd::HasFormField(formSet, formKey.GetText(formName), fieldKey.GetText(fieldName)) ? 1 : 0;
+  return ztrStepCmd::HasFormField(formSet, formKey.GetText(formName), fieldKey.GetText(fieldName));
 }
 
 void zcmEFilePrintStep::PrintMailingForms() {
-  if (HasDcnField() == 0) {
+  // Asked also when the field's form cannot be made: a return that may lack
+  // the number is never printed without the question.
+  zbsStatus dcnStatus = 0;
+  if (!HasDcnField(&dcnStatus)) {
     const int answer = Ask(ProductText(zcm::kIdsNoDcnField) + ProductText(zcm::kIdsNoDcnFieldQuestion), ZMB_CUSTOM2,
                            zcm::kIdsPrintAnyway, zcm::kIdsStopPrinting);
     if (answer == IDCUSTOM1 + 1) return;

@@ -143,9 +143,11 @@ class zcmEFilePrintStep : public zcmEFileFollowUpStep {
   using zcmEFileFollowUpStep::zcmEFileFollowUpStep;
   // The follow-up rule on 10530 only.
   std::uint16_t GetNextTarget() override;
-  // Whether the current return's forms have the DCN field (block 4181): 1
-  // or 0, or the failure of making its form.
-  zbsStatus HasDcnField();
+  // Whether the current return's forms have the DCN field (block 4181).
+  // False when they have not, and when the form that holds it cannot be
+  // made: then `status` gets the failure, so that a caller never takes a
+  // failure for the field.
+  bool HasDcnField(zbsStatus* status);
   // Marks the return's mailing-forms field (block 4180) and prints the
   // forms of block 4159 that are marked for printing, each as many times
   // as the block says, through the step's print job; asks first when the

@@ -92,7 +92,7 @@ void ztrBackToInterviewFrame::OnCloseForm() {
   // user is not left with an empty window.
   if (::GetWindow(m_hWnd, GW_HWNDPREV) == nullptr && ::GetWindow(m_hWnd, GW_HWNDNEXT) == nullptr)
     (void)PostCommandToMainWnd(ztr::kCmdGoBackToInterview);
-  OnClose8001();
+  OnCloseCommand();
 }
 
 void ztrBackToInterviewFrame::OnBackToInterview() { (void)PostCommandToMainWnd(ztr::kCmdGoBackToInterview); }

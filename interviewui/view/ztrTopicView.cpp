@@ -10,6 +10,7 @@
 #include "interview/zinInterviewTree.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/resources/resids.h"
+#include "interviewui/resources/status.h"
 #include "interviewui/view/ztrBaseComponent.h"
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/resources/ztrScreenResources.h"
@@ -62,7 +63,7 @@ class ztrTopicView::DocumentActions : public ztrTopicActions {
   zbsStatus GoToTopic(ztfTreeNode* node) override {
     ztrCmdBase* base = GetCmdBaseTarget();
     ztrBaseComponent* component = m_view != nullptr ? m_view->GetComponent() : nullptr;
-    if (base == nullptr || component == nullptr || node == nullptr) return 6;
+    if (base == nullptr || component == nullptr || node == nullptr) return ztr::kNoScreen;
     const bool navigation = component->GetKind() == ztrBaseComponent::kScreenHost;
     if (auto* item = dynamic_cast<ztrTopicItem*>(node)) {
       // The interview's own topic goes to its first question when it has one.
@@ -108,11 +109,11 @@ class ztrTopicView::DocumentActions : public ztrTopicActions {
 
   zbsStatus SuspendScreen() override {
     ztrBaseComponent* component = m_view != nullptr ? m_view->GetComponent() : nullptr;
-    return component != nullptr ? component->DetachScreen() : 6;
+    return component != nullptr ? component->DetachScreen() : ztr::kNoScreen;
   }
   zbsStatus ResumeScreen() override {
     ztrBaseComponent* component = m_view != nullptr ? m_view->GetComponent() : nullptr;
-    return component != nullptr ? component->ReattachScreen() : 6;
+    return component != nullptr ? component->ReattachScreen() : ztr::kNoScreen;
   }
 
   int AskDelete(const std::string& text) override {

@@ -411,7 +411,7 @@ zbsStatus ztrView::SelectScreenComponent(std::uint16_t id) {
     default: made = m_factory->CreateNavigationTarget(this, id); break;
   }
   m_component.reset(made);
-  return m_component ? 0 : 3;
+  return m_component ? zbsStatus{0} : ztr::kNoPart;
 }
 
 zbsStatus ztrView::ShowScreen(std::uint16_t requested, bool fromStep, bool prompt, std::uint32_t value1,

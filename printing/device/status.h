@@ -17,21 +17,18 @@
   X(kNoTableEntry, 10256, "the page layout places no such table")                                      \
   X(kNoRows, 10260, "a table whose rows have no height")                                               \
   X(kPrintCancelled, 10261, "the user cancelled the print")                                            \
-  X(kPrintBusy, 25002, "a print was asked for while another print runs")                               \
+  X(kPrintBusy, 10264, "a print was asked for while another print runs")                               \
   X(kNoStatusDialog, 25012, "the printing status dialog cannot be made")                               \
-  X(kNoObjectList, 25422, "the print source has no text to print")
+  X(kNoObjectList, 25422, "the print source has no text to print")                                     \
+  X(kPrinterError, 10250, "no printer device context, or a drawing call of the printer failed")         \
+  X(kBadStrip, 10255, "a page strip of another kind")                                                  \
+  X(kPageTooShort, 4, "a statement page cannot hold a table's heading and one row, a page has no placements, or a strip page no first band") \
+  X(kPageOutside, 5, "a page number outside the strip")
 
 namespace zfl {
 ZBS_STATUS_TABLE(ZFL_STATUS_LIST, "zfl::");
-
-inline constexpr zbsStatus kPrinterError = zfd::kNoDevice;
-inline constexpr zbsStatus kBadStrip = zfd::kBadLayout;
-// Numbers of lower layers with a meaning here: 4 (zbs::kNotSupported) a
-// statement page that cannot hold a table's heading and one row, a page
-// without placements or a page strip page without a first band; 5
-// (zbs::kRange) a page number outside the strip.
-inline constexpr zbsStatus kPageTooShort = zbs::kNotSupported;
-inline constexpr zbsStatus kPageOutside = zbs::kRange;
+static_assert(kPrinterError == zfd::kNoDevice && kBadStrip == zfd::kBadLayout,
+              "the printer's failures are the form library's device failures one layer up");
 
 // The printing layer's name of a status, else the form library's.
 std::string StatusName(zbsStatus status);

@@ -20,13 +20,11 @@
   X(kCheckNotRun, 25161, "the form set's filing check cannot run")                                \
   X(kCannotFile, 25165, "the form set's filing check refuses filing")                             \
   X(kNoTopicList, 10250, "the topics-found dialog has no list to fill")                            \
-  X(kBadStateEntry, 4, "a state print entry is not \"form.part[:text]\", names all after the first, or has no federal definition")
+  X(kBadStateEntry, 4, "a state print entry is not \"form.part[:text]\", names all after the first, or has no federal definition") \
+  X(kPrinterNeedsService, 130, "the printer needs service")
 
 namespace zfl::jobs {
 ZBS_STATUS_TABLE(ZFLJ_STATUS_LIST, "zfl::jobs::");
-
-// 130: the printer needs service.
-inline constexpr zbsStatus kPrinterNeedsService = zbs::kOutOfPaper;
 
 // The print jobs' name of a status, else the printing device layer's.
 std::string StatusName(zbsStatus status);

@@ -61,7 +61,7 @@ zbsStatus ztfImportPass::FindRecord(std::uint16_t item, std::uint8_t position, z
 bool ztfImportPass::IsTableItem(std::uint16_t item) {
   if (OpenItems() != 0) return false;
   zfdImportItemRecord record;
-  const bool table = FindRecord(item, 1, &record) == 0 && (record.GetByte5() == 1 || record.GetByte5() == 2);
+  const bool table = FindRecord(item, 1, &record) == 0 && (record.GetKind() == 1 || record.GetKind() == 2);
   (void)CloseItems();  // a read-only block: closing it cannot lose anything
   return table;
 }
@@ -121,7 +121,7 @@ zbsStatus ztfImportPass::ApplyItem(std::uint16_t item, const std::vector<ztfImpo
       case 'B':
       case 'C':
       case 'N':
-        if (record.GetByte5() == 1 || record.GetByte5() == 2)
+        if (record.GetKind() == 1 || record.GetKind() == 2)
           status = ApplyTableItem(item, record, records, links, ActionCode(record) != 'N');
         else
           status = ApplyFieldItem(item, record, records, links);
@@ -154,7 +154,7 @@ zbsStatus ztfImportPass::LinkOneRecord(std::uint16_t item, const ztfImportSource
   if (status == 0) status = link();
   const zbsStatus ended = links.EndRecord();
   if (status != 0) return status;
-  return Keep(item, ended == 1 ? zbsStatus{ztf::kImportLinkRefused} : ended);
+  return Keep(item, ended);
 }
 
 template <typename Place>
@@ -163,7 +163,7 @@ zbsStatus ztfImportPass::LinkRecords(std::uint16_t item, const zfdImportItemReco
                                      Place place) {
   const zbsId8 fields[2] = {record.GetKey(1), record.GetKey(2)};
   const std::size_t fieldCount = fields[1].IsBlank() ? 1 : 2;
-  std::uint16_t row = record.GetWord7();
+  std::uint16_t row = record.GetRow();
   for (std::size_t k = 0; k < records.size(); ++k) {
     std::vector<std::string> values;
     if (zbsStatus s = zbs::Try([&] { values = ValuesFor(records[k], fieldCount); }); s != 0) return s;
@@ -174,7 +174,6 @@ zbsStatus ztfImportPass::LinkRecords(std::uint16_t item, const zfdImportItemReco
         entry.row = row;
         if (zbsStatus s = place(entry); s != 0) return s;
         zbsStatus placed = links.AddEntry(entry);
-        if (placed == 1) placed = ztf::kImportLinkRefused;
         if (zbsStatus s = Keep(item, placed); s != 0) return s;
       }
       return zbsStatus{0};
@@ -223,7 +222,7 @@ zbsStatus ztfImportPass::ApplyMultiValueItem(std::uint16_t item, const zfdImport
     if (zbsStatus s = FindRecord(item, static_cast<std::uint8_t>(n), &other); s != 0) return Keep(item, s);
     if (zbsStatus s = zbs::Try([&] { fields.push_back(other.GetKey(1)); }); s != 0) return s;
   }
-  std::uint16_t row = record.GetWord7();
+  std::uint16_t row = record.GetRow();
   for (const ztfImportSourceRecord& source : records) {
     std::vector<std::string> values;
     if (zbsStatus s = zbs::Try([&] { values = ValuesFor(source, columns); }); s != 0) return s;
@@ -237,7 +236,6 @@ zbsStatus ztfImportPass::ApplyMultiValueItem(std::uint16_t item, const zfdImport
         ztfImportLinkEntry entry = EntryFor(item, record, fields[i], values[i]);
         entry.row = row;
         zbsStatus placed = links.AddEntry(entry);
-        if (placed == 1) placed = ztf::kImportLinkRefused;
         if (zbsStatus s = Keep(item, placed); s != 0) return s;
       }
       return zbsStatus{0};
@@ -278,7 +276,6 @@ zbsStatus ztfImportPass::ApplyDateRangeItem(std::uint16_t item, const zfdImportI
     }
     const zbsStatus ended = links.EndRecord();
     if (placed == 0) placed = ended;
-    if (placed == 1) placed = ztf::kImportLinkRefused;
     if (zbsStatus s = Keep(item, placed); s != 0) return s;
   }
   return 0;

@@ -56,13 +56,15 @@ struct ztfImportLinkEntry {
 class ztfImportLinkList {
  public:
   virtual ~ztfImportLinkList() = default;
-  // Writes the value through a new link: 0 placed, 1 refused, or a status
-  // (zfd::kNoImportItem when the value does not fit the field).
+  // Writes the value through a new link: 0 placed, ztf::kImportLinkRefused
+  // refused, or a status (zfd::kNoImportItem when the value does not fit
+  // the field).
   ZBS_NODISCARD virtual zbsStatus AddEntry(const ztfImportLinkEntry& entry) = 0;
   // Removes the links of the item to the field.
   ZBS_NODISCARD virtual zbsStatus RemoveLinks(std::uint16_t item, const zbsId8& form, const zbsId8& field) = 0;
   // Around the entries of one source record, which together make one link:
-  // the list may keep them and write them at the end. Nothing by default.
+  // the list may keep them and write them at the end, and answers at the
+  // end as AddEntry does. Nothing by default.
   ZBS_NODISCARD virtual zbsStatus BeginRecord(const ztfImportSourceRecord&) { return 0; }
   ZBS_NODISCARD virtual zbsStatus EndRecord() { return 0; }
 };
@@ -107,7 +109,7 @@ class ztfImportPass : public ztfImportTarget {
   ztfForm* FindOrCreateForm(zbsStatus* status, ztfImportLinkContext& context, const zbsId8& formName);
 
   // Accessors of an item record.
-  static char ActionCode(const zfdImportItemRecord& r) { return static_cast<char>(r.GetByte6()); }
+  static char ActionCode(const zfdImportItemRecord& r) { return static_cast<char>(r.GetActionCode()); }
   static char CategoryCode(const zfdImportItemRecord& r) { return static_cast<char>(r.GetByteAt(9)); }
   static char TypeCode(const zfdImportItemRecord& r) { return static_cast<char>(r.GetByteAt(11)); }
   static char SignCode(const zfdImportItemRecord& r) { return static_cast<char>(r.GetByteAt(12)); }

@@ -383,7 +383,7 @@ zbsStatus ztfTaxReturnBase::LoadFormSet(const ztfFormSetInfo* info, zbsId8* fail
   zbsStatus refresh = 0;
   if (alsoShared == 1 && ztf::IsFormSetLoaded(st) && !loadedName.empty()) {
     refresh = RefreshSharedData(loadedName.c_str());
-    if (refresh == zbs::kFileNotFound || refresh == 122 || refresh == zbs::kEndOfFile) refresh = 0;
+    if (refresh == zbs::kFileNotFound || refresh == zbs::kPathNotFound || refresh == zbs::kEndOfFile) refresh = 0;
   }
 
   zbsStatus endStatus = 0;

@@ -7,7 +7,7 @@
 
 #define ZAF_STATUS_LIST(X)                                                    \
   X(kTextCutShort, 140, "a stored text ended before the length it promised") \
-  X(kNoProgramDir, 25001, "the program's directory cannot be read")           \
+  X(kNoProgramDir, 25009, "the program's directory cannot be read")           \
   X(kBitmapNotLoaded, 25002, "the bitmap cannot be loaded")                   \
   X(kFrameKindUnknown, 25003, "the frame kind is not one this window can be shown in") \
   X(kFrameNotPlaced, 25005, "the frame or bar could not be made or placed")  \

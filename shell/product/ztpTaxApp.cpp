@@ -69,6 +69,7 @@
 #include "formlib/zfdValueCell.h"
 #include "printing/device/zflFormsPrintRun.h"
 #include "printing/device/zwdListPrintSession.h"
+#include "interviewui/resources/status.h"
 #include "printing/jobs/status.h"
 #include "printing/jobs/zflFormsPrintJob.h"
 #include "printing/jobs/zflReviewReportPrint.h"
@@ -321,11 +322,11 @@ class InterviewWindow : public ztrInterviewView {
   }
   zbsStatus DetachScreen() override {
     ztrView* view = Live();
-    return view != nullptr && view->GetComponent() != nullptr ? view->GetComponent()->DetachScreen() : 6;
+    return view != nullptr && view->GetComponent() != nullptr ? view->GetComponent()->DetachScreen() : ztr::kNoScreen;
   }
   zbsStatus ReattachScreen() override {
     ztrView* view = Live();
-    return view != nullptr && view->GetComponent() != nullptr ? view->GetComponent()->ReattachScreen() : 6;
+    return view != nullptr && view->GetComponent() != nullptr ? view->GetComponent()->ReattachScreen() : ztr::kNoScreen;
   }
   // The program's interview walks its topics as screens: a node is reached
   // by showing the screen that holds it (interview mode).

@@ -330,8 +330,8 @@ TEST_F(LayoutBlocks, ImportItemsByCodeAndByKey) {
   items.GetRecord(0, record);
   EXPECT_EQ(record.GetSize(), 16u + 12u);
   EXPECT_EQ(record.GetCode(), 500);
-  EXPECT_EQ(record.GetByte5(), 1);
-  EXPECT_EQ(record.GetWord7(), 0x1234);
+  EXPECT_EQ(record.GetKind(), 1);
+  EXPECT_EQ(record.GetRow(), 0x1234);
   EXPECT_EQ(record.GetByteAt(15), 9);
   EXPECT_EQ(record.GetSearchByte(), 2);
   ASSERT_EQ(record.GetKeyCount(), 2);

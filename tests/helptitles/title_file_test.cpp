@@ -73,7 +73,7 @@ TEST(HelpTitleFile, ReadsTheHandMadeTitle) {
   EXPECT_EQ(title.TopicOfAddress(12345, &number), zhp::kNoTopic);
   EXPECT_EQ(title.ReadTopic(4, &topic), zhp::kNoTopic);
   EXPECT_EQ(title.ReadMedia("none.bmp", &bytes), zhp::kNoMedia);
-  EXPECT_EQ(title.Open(path), zhp::kNotOpen);
+  EXPECT_EQ(title.Open(path), zhp::kAlreadyOpen);
   title.Close();
   EXPECT_EQ(title.ReadTopic(2, &topic), zhp::kNotOpen);
   EXPECT_EQ(title.ReadTopicIndex(&index), zhp::kNotOpen);

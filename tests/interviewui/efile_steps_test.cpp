@@ -492,6 +492,16 @@ TEST_F(EFileStepsTest, PrintingTheMailingFormsMarksTheReturnAndPrintsEachCopy) {
   state.PrintMailingForms();
   EXPECT_EQ(state.asked.size(), 1u);
   EXPECT_TRUE(job->printed.empty());
+
+  // So does one whose DCN form cannot be made: the failure is no answer.
+  ASSERT_EQ(ztrFiling::SwitchToReturn(0, "ST2"), 0);
+  AskingPrintStep unmade(&host, 10531);
+  zbsStatus status = 0;
+  EXPECT_FALSE(unmade.HasDcnField(&status));
+  EXPECT_NE(status, 0);
+  unmade.PrintMailingForms();
+  EXPECT_EQ(unmade.asked.size(), 1u);
+  EXPECT_TRUE(job->printed.empty());
 }
 
 TEST_F(EFileStepsTest, TheCopyNameDropsOnlyAShortExtension) {

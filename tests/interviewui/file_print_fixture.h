@@ -44,7 +44,8 @@ namespace fileprinttest {
 
 // The federal return FED-like set is called TELEFILE (the product's text
 // 228); the states ST1-ST4 are told apart by their message names; ST1
-// lists itself in the federal return's state list with the code "S1".
+// lists itself in the federal return's state list with the code "S1"; ST2
+// keeps its DCN field on a form the library does not have.
 // The filing boxes are check boxes of a group that counts them.
 inline const char* const kLibrary = R"(file "FED/NAV.FL1"
   group
@@ -114,6 +115,7 @@ inline const char* const kLibrary = R"(file "FED/NAV.FL1"
       message "State Two"
     end
     block 3200 data word 7 byte 1 text "TELEFILE" text "State" byte 0 byte 0
+    block 4181 keys NOFORM DCN
   end
   group
     formset ST3

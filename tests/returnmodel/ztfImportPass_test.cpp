@@ -97,7 +97,7 @@ class RecordingLinks : public ztfImportLinkList {
     if (entry.row != 0) text += "@" + std::to_string(entry.row) + "/" + entry.target;
     if (entry.changeFlag) text += " C";
     added.push_back(text);
-    return refuse ? 1 : 0;
+    return refuse ? ztf::kImportLinkRefused : zbsStatus{0};
   }
   zbsStatus RemoveLinks(std::uint16_t item, const zbsId8&, const zbsId8& field) override {
     char text[9];

@@ -57,8 +57,8 @@ TEST(AckFile, ReadsEachFileOfTheTable) {
       {"a CSM date that is not a date, last", "[2]" + kCsm + kBadDateCsm, zef::kBadAckRecord, zef::kBadAckRecord,
        "4  '123456789' c1 r0"},
       {"a CSM date that is not a date, first", "[2]" + kBadDateCsm + kCsm, 0, 0, "4  '123456789' c1 r0"},
-      {"a damaged separator", "[2]" + kCsm + kCsm.substr(0, 4) + "#" + kCsm.substr(5), zef::kDamaged,
-       zef::kDamaged, ""},
+      {"a damaged separator", "[2]" + kCsm + kCsm.substr(0, 4) + "#" + kCsm.substr(5), zbs::kCorrupt,
+       zbs::kCorrupt, ""},
       {"a truncated second record", "[2]" + kCsm + kCsm.substr(0, 30), 0, zef::kNoAckReply, ""},
       {"a truncated reject", "[1]" + kStatusRecord.substr(0, kStatusRecord.size() - 3), 0, zef::kNoAckReply, ""},
       {"a count above the records", "[99]" + kCsm, 0, zef::kNoAckReply, ""},
@@ -89,9 +89,9 @@ TEST(AckFile, AFileBeyondTheBoundIsDamaged) {
   zbsStatus status = 0;
   zefAckFileLoader loader(&status, path.c_str());
   EXPECT_TRUE(loader.Load(&status).empty());
-  EXPECT_EQ(status, zef::kDamaged);
+  EXPECT_EQ(status, zbs::kCorrupt);
   zefReplyList copies;
-  EXPECT_EQ(LoadAckFileReplies(path.c_str(), &copies), zef::kDamaged);
+  EXPECT_EQ(LoadAckFileReplies(path.c_str(), &copies), zbs::kCorrupt);
 }
 
 TEST(AckFile, RecordsBecomeRepliesWithTheirTexts) {

@@ -264,8 +264,8 @@ TEST(SornellAmounts, CentsBecomeDollarTextsAndSumsAndSigns) {
     EXPECT_EQ(text, c.text) << c.cents;
   }
   std::string text = "kept";
-  EXPECT_EQ(zimSornellImport::FormatCents(std::nan(""), &text), zie::kAmountOutOfRange);
-  EXPECT_EQ(zimSornellImport::FormatCents(1e16, &text), zie::kAmountOutOfRange);
+  EXPECT_EQ(zimSornellImport::FormatCents(std::nan(""), &text), zie::kNoDetailRow);
+  EXPECT_EQ(zimSornellImport::FormatCents(1e16, &text), zie::kNoDetailRow);
   EXPECT_EQ(text, "kept");
   struct Sum {
     const char* text;
@@ -279,7 +279,7 @@ TEST(SornellAmounts, CentsBecomeDollarTextsAndSumsAndSigns) {
     EXPECT_EQ(sum, c.sum) << c.text;
   }
   std::string sum;
-  EXPECT_EQ(zimSornellImport::AddCents("1234567890123456789", 1, &sum), zie::kAmountOutOfRange);
+  EXPECT_EQ(zimSornellImport::AddCents("1234567890123456789", 1, &sum), zie::kNoDetailRow);
 
   // The sign rule of byte 12, or of byte 15 for a business import into an
   // individual return.
