@@ -35,6 +35,8 @@ constexpr std::uint16_t kShortTermSale = 321;
 constexpr std::uint16_t kLongTermSale = 323;
 // Category numbers below this are transfers between accounts.
 constexpr std::uint16_t kFirstCategory = 4096;
+// The page font's weight: the thinnest there is (FW_THIN).
+constexpr LONG kThinWeight = 100;
 
 // While the book is read again: "Updating information from financial
 // application" with a bar that follows the steps of the rebuild.
@@ -263,7 +265,19 @@ bool zimSornellPage::OnInitDialog() {
   const std::string name = std::filesystem::path(m_sheet->GetFileName()).filename().string();
   ::SetDlgItemText(m_hWnd, kFileText, zimDoubleAmpersands(name).c_str());
   SetSourceTexts();
-  const auto font = reinterpret_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0));
+  HDC screen = ::GetDC(nullptr);
+  const int dpi = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen != nullptr) ::ReleaseDC(nullptr, screen);
+  LOGFONT face{};
+  face.lfHeight = -::MulDiv(8, dpi, 72);
+  face.lfWeight = kThinWeight;
+  std::strcpy(face.lfFaceName, "MS Sans Serif");
+  HFONT font = m_font.GetSafeHandle() != nullptr || m_font.CreateFontIndirect(&face)
+                   ? m_font.GetSafeHandle()
+                   : reinterpret_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0));
+  for (int id = kFirstExplanation; id <= kLastExplanation; ++id)
+    if (HWND text = ::GetDlgItem(m_hWnd, id); text != nullptr)
+      ::SendMessage(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
   // The list keeps its rows itself; its rows are the pictures' height.
   m_list.SetOwnerFont(font);
   if (!m_list.SubclassDlgItem(m_listId, this)) return true;
@@ -307,6 +321,7 @@ void zimSornellPage::SetSourceTexts() {
 }
 
 bool zimSornellPage::OnSetActive() {
+  m_sheet->RaiseBottomEdge();
   // A tab always starts collapsed, on its first row.
   BuildList();
   return zwdSheetPage::OnSetActive();
@@ -858,6 +873,11 @@ bool zimSetupPage::OnInitDialog() {
   return true;
 }
 
+bool zimSetupPage::OnSetActive() {
+  m_sheet->RaiseBottomEdge();
+  return zwdSheetPage::OnSetActive();
+}
+
 void zimSetupPage::ShowFile() {
   const std::string name = std::filesystem::path(m_sheet->GetFileName()).filename().string();
   ::SetDlgItemText(m_hWnd, kFileText, zimDoubleAmpersands(name).c_str());
@@ -1016,6 +1036,15 @@ void zimSornellPage::PlaceColumnHeader(zimColumnHeader& header, HWND dialog, HWN
 void zimSornellSheet::GreyClose() {
   if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE); menu != nullptr)
     ::EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+}
+
+void zimSornellSheet::RaiseBottomEdge() {
+  if (m_raised || m_hWnd == nullptr) return;
+  m_raised = true;
+  RECT frame{};
+  ::GetWindowRect(m_hWnd, &frame);
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top - kBottomRaise,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool zimSornellSheet::PreTranslateMessage(MSG* msg) {

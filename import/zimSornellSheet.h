@@ -24,6 +24,7 @@
 
 #include "foundation/status.h"
 #include "import/zimTreeList.h"
+#include "platform/afx/afxGdi.h"
 #include "shell/framework/zafDialog.h"
 #include "toolkit/zwdSheet.h"
 
@@ -164,8 +165,16 @@ class zimSornellPage : public zwdSheetPage {
   static constexpr int kHeadings[] = {1035, 1036, 1037};
   static constexpr int kAssignments = 1040;
 
+  // The explanations beside the buttons, which take the page's font.
+  static constexpr int kFirstExplanation = 1030;
+  static constexpr int kLastExplanation = 1034;
+
   zimSornellPage(zimSornellSheet* sheet, UINT templateId, UINT captionId, Shows shows, int listId);
+  // The page's font: 8-point "MS Sans Serif" of thin weight at the
+  // screen's resolution, for the column titles, the explanations and the
+  // rows (the dialog's font when it cannot be made).
   bool OnInitDialog() override;
+  HFONT GetPageFont() const { return m_font.GetSafeHandle(); }
   bool OnSetActive() override;
   // Selects the rows of these categories (the tests' and the keyboard's).
   void SelectCategories(const std::vector<std::uint16_t>& categories);
@@ -282,6 +291,7 @@ class zimSornellPage : public zwdSheetPage {
   int m_listId;
   zimTreeListBox m_list{nullptr};
   zimColumnHeader m_header{nullptr};
+  afxFont m_font;
 };
 
 // The business program's Setup tab: the book, the tax year's dates and the
@@ -302,6 +312,7 @@ class zimSetupPage : public zwdSheetPage {
 
   explicit zimSetupPage(zimSornellSheet* sheet);
   bool OnInitDialog() override;
+  bool OnSetActive() override;
   // Only that the dates parse is checked; the tab changes in any case.
   bool OnKillActive() override;
   static constexpr int kHelp = 1085;
@@ -366,6 +377,13 @@ class zimSornellSheet : public zwdButtonSheet {
   // The system menu's Close is grey while the sheet shows (its pages call
   // it as they start); Alt+F4 and Escape still cancel the sheet.
   void GreyClose();
+  // How far the sheet's bottom edge moves up once it stands: the row of
+  // the sheet's own buttons goes under it (each page has its Import, and
+  // Escape and Alt+F4 cancel).
+  static constexpr int kBottomRaise = 30;
+  // Once the sheet has its size (its first page becomes active): the
+  // bottom edge up by kBottomRaise, its position and width kept.
+  void RaiseBottomEdge();
   bool PreTranslateMessage(MSG* msg) override;
   // A page's message box and a page's dialog run through the sheet: when
   // the book is lost while one shows, the box is ended with Cancel (the
@@ -385,6 +403,7 @@ class zimSornellSheet : public zwdButtonSheet {
   std::string m_fileName;
   bool m_left = false;
   bool m_lost = false;
+  bool m_raised = false;
   // What a page shows at the moment; its window is the active one.
   Modal m_modal = Modal::kNone;
   // The dialog a page runs, while it runs.

@@ -17,6 +17,13 @@ zcvSourceFormSet::zcvSourceFormSet(zbsStatus* status, zfdFormDefBase* definition
                                    zcvSourceReturn* ret)
     : m_return(ret), m_programId(programId) {
   if (*status != 0) return;
+  if (m_return != nullptr) {
+    *status = zbs::Try([&] { m_return->m_sets.push_back(this); });
+    if (*status != 0) {
+      m_return = nullptr;  // never joined
+      return;
+    }
+  }
   if (definition == nullptr) {
     *status = zbs::kNotFound;
     return;
@@ -28,6 +35,7 @@ zcvSourceFormSet::~zcvSourceFormSet() {
   // Children first: a form's children are forms of the list as well.
   m_forms.clear();
   if (m_names.GetOpenCount() != 0) m_names.Close();
+  if (m_return != nullptr) std::erase(m_return->m_sets, this);
 }
 
 zbsStatus zcvSourceFormSet::Rename(const char* name) {
@@ -136,22 +144,18 @@ zcvSourceReturn::zcvSourceReturn(zbsStatus* status, ztfEngine* engine, zfdFormDe
 zcvSourceReturn::~zcvSourceReturn() {
   zbsStatus ignored = 0;
   (void)DetachFile(&ignored);  // the stream is the caller's; none attached is no fault here
-  m_sets.clear();
+  // Each form set leaves the list as it goes.
+  while (!m_sets.empty()) delete m_sets.back();
 }
 
-zcvSourceFormSet* zcvSourceReturn::CreateSourceFormSet(zbsStatus* status) {
+zcvSourceFormSet* zcvSourceReturn::CreateFormSet(zbsStatus* status) {
   if (*status != 0) return nullptr;
+  // The form set joins the list as it is made; one that failed leaves it
+  // again as the pointer deletes it.
   std::unique_ptr<zcvSourceFormSet> set = zbs::New<zcvSourceFormSet>(status, status, m_target, m_programId, this);
   if (set == nullptr && *status == 0) *status = zbs::kNoMemory;
   if (*status != 0) return nullptr;
-  zcvSourceFormSet* made = set.get();
-  *status = zbs::Try([&] { m_sets.push_back(std::move(set)); });
-  return *status == 0 ? made : nullptr;
-}
-
-ztfFormSetBase* zcvSourceReturn::CreateFormSet(zbsStatus* status) {
-  *status = zbs::kNotSupported;
-  return nullptr;
+  return set.release();
 }
 
 zbsStatus zcvSourceReturn::Attach(zbsStream* stream) {
@@ -176,9 +180,7 @@ zcvSourceFormSet* zcvSourceReturn::ReadFormSet(zbsStatus* status, const ztfFormS
     *status = ztf::kBadSection;
   }
   if (*status != 0) return nullptr;
-  zcvSourceFormSet* made = set.get();
-  *status = zbs::Try([&] { m_sets.push_back(std::move(set)); });
-  return *status == 0 ? made : nullptr;
+  return set.release();
 }
 
 std::uint16_t zcvFileHasFormSet(ztfEngine* engine, const char* path, const char* formSetName) {

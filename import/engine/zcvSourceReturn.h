@@ -201,9 +201,11 @@ class zcvSourceForm : public ztfAbstractForm {
 class zcvSourceFormSet : public ztfAbstractFormSet {
  public:
   // A form set of the return for the package `programId` of the target
-  // definition; its source names are opened (zbs::kNotFound without a
+  // definition: it joins the return's list (which owns it from then on; 3
+  // when it cannot) and opens its source names (zbs::kNotFound without a
   // definition, else the name tables' status).
   zcvSourceFormSet(zbsStatus* status, zfdFormDefBase* definition, std::uint16_t programId, zcvSourceReturn* ret);
+  // Leaves the return's list.
   ~zcvSourceFormSet() override;
 
   const char* GetName() const override { return m_name.c_str(); }
@@ -273,12 +275,9 @@ class zcvSourceReturn : public ztfTaxReturnBase {
   zcvSourceFormSet* ReadFormSet(zbsStatus* status, const ztfFormSetInfo* info);
   std::uint16_t GetSourceSetCount() const { return static_cast<std::uint16_t>(m_sets.size()); }
   zcvSourceFormSet* GetSourceSetAt(std::uint16_t index) const {
-    return index < m_sets.size() ? m_sets[index].get() : nullptr;
+    return index < m_sets.size() ? m_sets[index] : nullptr;
   }
 
-  // A new, empty source form set for the target definition and program id,
-  // which the return owns (103 without a definition, 3 out of memory).
-  zcvSourceFormSet* CreateSourceFormSet(zbsStatus* status);
   // The transfer mark and the update flag of the conversion that writes
   // into the return's forms: a cell to be transferred is written with the
   // mark and flag 1, and 0x100 in an update.
@@ -293,14 +292,18 @@ class zcvSourceReturn : public ztfTaxReturnBase {
   std::uint16_t HasLibraryChanged() const override { return 1; }
   std::uint16_t GetFormSetCount() const override { return 0; }
   ztfFormSetBase* GetFormSetAt(std::uint16_t) const override { return nullptr; }
-  ztfFormSetBase* CreateFormSet(zbsStatus* status) override;
+  // A new, empty source form set for the target definition and program id,
+  // in the return's list (103 without a definition, 3 out of memory); a
+  // form set deleted by its holder leaves the list.
+  zcvSourceFormSet* CreateFormSet(zbsStatus* status) override;
 
  private:
   zfdFormDefBase* m_target;
   std::uint16_t m_programId;
   std::uint16_t m_mark = 0;
   bool m_update = false;
-  std::vector<std::unique_ptr<zcvSourceFormSet>> m_sets;
+  friend class zcvSourceFormSet;  // joins and leaves m_sets
+  std::vector<zcvSourceFormSet*> m_sets;  // owned
 };
 
 // Whether the return file at the path holds a form set of that name: 1

@@ -195,7 +195,7 @@ ZBS_NODISCARD zbsStatus ConvertRecord(ztfTaxReturnBase* ret, zbsStream* from, co
   if (st != 0) return st;
   zbsSwapStreamReader reader(&st, from, 1);
   if (st != 0) return st;
-  ztfFormSetBase* formSet = ret->CreateFormSet(&st);
+  ztfAbstractFormSet* formSet = ret->CreateFormSet(&st);
   if (formSet == nullptr) return st != 0 ? st : zbs::kNullItem;
   SetLoadContext(&header, 1, 1);
   if (type != ztfRecordType::kOwn) {
@@ -359,7 +359,7 @@ zbsStatus ztfTaxReturnBase::LoadFormSet(const ztfFormSetInfo* info, zbsId8* fail
       SetLoadContext(&m_header, 0, keepCalculated);
     }
     if (n + 1 < table.GetUsed() && (st = table.SeekTo(m_attached, n)) == 0) {
-      ztfFormSetBase* formSet = CreateFormSet(&st);
+      ztfAbstractFormSet* formSet = CreateFormSet(&st);
       if (formSet == nullptr) {
         st = st != 0 ? st : zbs::kNullItem;
       } else {

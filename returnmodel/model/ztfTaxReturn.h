@@ -14,6 +14,7 @@
 #include "foundation/zbsPath.h"
 #include "foundation/zbsPtrArray.h"
 #include "returnmodel/base/ztfEventHub.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfFormSetInfo.h"
 #include "returnmodel/base/ztfModelNode.h"
 #include "returnmodel/io/ztfReturnFileHeader.h"
@@ -54,8 +55,10 @@ class ztfTaxReturnBase : public zfdBaseObject, public ztfReturnNode {
   virtual std::uint16_t HasLibraryChanged() const = 0;
   virtual std::uint16_t GetFormSetCount() const = 0;
   virtual ztfFormSetBase* GetFormSetAt(std::uint16_t index) const = 0;
-  // A new empty form set; it joins the list when renamed to a known set.
-  virtual ztfFormSetBase* CreateFormSet(zbsStatus* status) = 0;
+  // A new empty form set of the return's own kind, to read a form-set
+  // record into (ztfTaxReturn: a ztfFormSet that joins the list when
+  // renamed to a known set).
+  virtual ztfAbstractFormSet* CreateFormSet(zbsStatus* status) = 0;
 
   zfdFormLibrary* GetFormLibrary() const { return m_library; }
   ztfEngine* GetEngine() const { return m_engine; }

@@ -17,12 +17,14 @@
 #include <sstream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calc/zCalcQueue.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdValueCell.h"
 #include "formviews/ztfDocument.h"
+#include "foundation/alloc.h"
 #include "import/engine/zimItemTree.h"
 #include "import/engine/zimLinkApplier.h"
 #include "import/engine/zimTaxLineTable.h"
@@ -1602,6 +1604,9 @@ TEST_F(SornellTest, ComingBackToTheProgramReadsTheBookAgainAndAGoneBookEndsTheSh
   EXPECT_EQ(said[0].rfind("An error occurred during your Pellmark connection.", 0), 0u) << said[0];
 }
 
+// Coming back to the program reads the book once, under the update window
+// ("Updating information from financial application"), which is gone
+// when the list stands again.
 TEST_F(SornellTest, ComingBackReadsTheBookOnceAndKeepsTheExpandedCategoryAndTheSelectionsPlace) {
   ChooseFile(Book("household.gnucash"));
   AnswerSummary(zimImportSummaryDialog::kChangeLinks);
@@ -1619,6 +1624,8 @@ TEST_F(SornellTest, ComingBackReadsTheBookOnceAndKeepsTheExpandedCategoryAndTheS
     return n;
   };
   std::size_t readsAfter = 0;
+  bool updateShown = false;
+  bool updateGone = false;
   responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
     HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
     HWND list = GetDlgItem(page, 1000);
@@ -1644,11 +1651,30 @@ TEST_F(SornellTest, ComingBackReadsTheBookOnceAndKeepsTheExpandedCategoryAndTheS
     SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(dividends - 2), 0);
     look();
     readsBefore = reads();
+    // The windows that show meanwhile, by their texts.
+    std::vector<std::pair<HWND, std::string>> texts;
+    bool inHook = false;
+    wcTraceHook previous = wcSetTraceHook([&](wcTraceKind kind, HWND window, UINT message, WPARAM, LPARAM) {
+      if (inHook || kind != wcTraceKind::kSent || message != WM_SETFONT) return;
+      inHook = true;
+      char text[128] = {};
+      GetWindowText(window, text, sizeof text);
+      texts.emplace_back(window, text);
+      inHook = false;
+    });
     wcSetAppActive(false);
     wcSetAppActive(true);
     Pump();
+    wcSetTraceHook(previous);
     readsAfter = reads();
     look();
+    // The update window said what goes on while the book was read, and is
+    // gone again.
+    for (const auto& [window, text] : texts) {
+      if (text != "Updating information from financial application") continue;
+      updateShown = true;
+      updateGone = !IsWindow(window);
+    }
     SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
   });
   EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled);
@@ -1658,6 +1684,29 @@ TEST_F(SornellTest, ComingBackReadsTheBookOnceAndKeepsTheExpandedCategoryAndTheS
   EXPECT_EQ(seen[1].selected, seen[0].selected);
   EXPECT_EQ(seen[1].selected - seen[1].top, seen[0].selected - seen[0].top);
   EXPECT_EQ(seen[0].selected - seen[0].top, 2);
+  EXPECT_TRUE(updateShown);
+  EXPECT_TRUE(updateGone);
+}
+
+// A tab that cannot be made (no memory for it) ends the sheet with 25603
+// before it shows, for either program's first tab.
+TEST_F(SornellTest, ATabThatCannotBeMadeEndsTheSheetUnshown) {
+  for (const std::int32_t kind : {zimSornellSession::kPersonal, zimSornellSession::kBusiness}) {
+    zimSornellSession session(std::make_unique<zimBridgeDll>("OTTRAN98.DLL"), kind, "1040", 7);
+    bool shown = false;
+    for (const UINT page : {UINT{zimSornellSheet::kAllTemplate}, UINT{zimSetupPage::kTemplate}}) {
+      responder.AnswerWith(page, [&](HWND sheet) {
+        shown = true;
+        SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+      });
+    }
+    zimSornellSheet sheet(&session, Book("household.gnucash").string());
+    zbs::FailNthAllocation(1);
+    EXPECT_EQ(sheet.Run(), zim::kSheetPageNotAdded) << kind;
+    EXPECT_TRUE(zbs::AllocationFailureGiven()) << kind;
+    zbs::FailNthAllocation(0);
+    EXPECT_FALSE(shown) << kind;
+  }
 }
 
 TEST_F(SornellTest, TheBusinessBookImportsWithTheSetupDatesIntoScheduleC) {

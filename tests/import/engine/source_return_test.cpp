@@ -273,7 +273,7 @@ zfdValueCell TextCell(const char* text) {
 
 // Reads a form-set record written by a source form set into a new one.
 zcvSourceFormSet* ReadBack(zcvSourceReturn* ret, const Bytes& bytes, zbsStatus* status) {
-  zcvSourceFormSet* set = ret->CreateSourceFormSet(status);
+  zcvSourceFormSet* set = ret->CreateFormSet(status);
   if (set == nullptr) return nullptr;
   testsupport::BinaryIn in(bytes);
   zbsStreamReader reader(status, &in);
@@ -384,6 +384,45 @@ TEST_F(SourceReturnTest, AWrittenFormSetReadsBackWithTheCellsToBeTransferred) {
   EXPECT_EQ(set->Write(nullptr), ztf::kNotAttached);
 }
 
+// The return's create slot makes source form sets: the base's own loader
+// reads last year's form set through it into one in the return's list; a
+// set its holder deletes leaves the list, and without a target definition
+// nothing is made.
+TEST_F(SourceReturnTest, TheReturnsCreateSlotMakesSourceFormSetsInItsList) {
+  zbsStatus status = 0;
+  const Bytes sample = ReadBytes(SAMPLE_1997);
+  stream = std::make_unique<testsupport::BinaryIn>(sample);
+  ret = std::make_unique<zcvSourceReturn>(&status, engine.get(), fed, 0);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(ret->Attach(stream.get()), 0);
+  ztfTaxReturnBase* base = ret.get();
+  zbsId8 failed;
+  const zbsStatus loaded = base->LoadFormSet(nullptr, &failed, 0);
+  EXPECT_TRUE(ztf::IsFormSetLoaded(loaded)) << loaded;
+  ASSERT_EQ(ret->GetSourceSetCount(), 1);
+  zcvSourceFormSet* read = ret->GetSourceSetAt(0);
+  EXPECT_STREQ(read->GetName(), "FED97");
+  const std::uint16_t f1040 = read->GetNames().FindForm(zbsId8("F1040"));
+  EXPECT_EQ(Text(read->FindForm(f1040, 0), "FNAME"), "John Q.");
+
+  ztfAbstractFormSet* made = base->CreateFormSet(&status);
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(dynamic_cast<zcvSourceFormSet*>(made), nullptr);
+  ASSERT_EQ(ret->GetSourceSetCount(), 2);
+  EXPECT_EQ(ret->GetSourceSetAt(1), made);
+  EXPECT_NE(ret->GetSourceSetAt(1)->NewForm(&status, f1040), nullptr);
+  EXPECT_EQ(status, 0);
+  delete made;
+  ASSERT_EQ(ret->GetSourceSetCount(), 1);
+  EXPECT_EQ(ret->GetSourceSetAt(0), read);
+
+  zcvSourceReturn bare(&status, engine.get(), nullptr, 0);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(bare.CreateFormSet(&status), nullptr);
+  EXPECT_EQ(status, zbs::kNotFound);
+  EXPECT_EQ(bare.GetSourceSetCount(), 0);
+}
+
 // A new single form's record, byte for byte where no compressed block
 // lies: head, parent link and heap index, the values' seek table, then the
 // empty children, row list, links, field names and object sections.
@@ -391,7 +430,7 @@ TEST_F(SourceReturnTest, ANewFormsRecordIsTheReturnModelsLayout) {
   zbsStatus status = 0;
   ret = std::make_unique<zcvSourceReturn>(&status, engine.get(), fed, 0);
   ASSERT_EQ(status, 0);
-  zcvSourceFormSet* set = ret->CreateSourceFormSet(&status);
+  zcvSourceFormSet* set = ret->CreateFormSet(&status);
   ASSERT_EQ(status, 0);
   zcvSourceForm* form = set->NewForm(&status, set->GetNames().FindForm(zbsId8("F1040")));
   ASSERT_EQ(status, 0);
@@ -433,7 +472,7 @@ TEST_F(SourceReturnTest, ANewFormsRecordIsTheReturnModelsLayout) {
   // Read back as one record of a form set, the unmarked value stays behind.
   testsupport::BinaryIn in(bytes);
   zbsStreamReader reader(&status, &in);
-  zcvSourceFormSet* other = ret->CreateSourceFormSet(&status);
+  zcvSourceFormSet* other = ret->CreateFormSet(&status);
   ASSERT_EQ(status, 0);
   auto* read = static_cast<zcvSourceForm*>(other->CreateForm(&status));
   ASSERT_NE(read, nullptr);
@@ -451,11 +490,11 @@ TEST_F(SourceReturnTest, CellRecordsCarryKeyAndRowLabelBetweenForms) {
   zbsStatus status = 0;
   ret = std::make_unique<zcvSourceReturn>(&status, engine.get(), fed, 0);
   ret->SetTransferMark(4, false);
-  zcvSourceFormSet* set = ret->CreateSourceFormSet(&status);
+  zcvSourceFormSet* set = ret->CreateFormSet(&status);
   ASSERT_EQ(status, 0);
   const std::uint16_t f1040 = set->GetNames().FindForm(zbsId8("F1040"));
   zcvSourceForm* from = set->NewForm(&status, f1040);
-  zcvSourceFormSet* otherSet = ret->CreateSourceFormSet(&status);
+  zcvSourceFormSet* otherSet = ret->CreateFormSet(&status);
   zcvSourceForm* to = otherSet != nullptr ? otherSet->NewForm(&status, f1040) : nullptr;
   ASSERT_EQ(status, 0);
   ASSERT_NE(to, nullptr);
