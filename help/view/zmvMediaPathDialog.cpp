@@ -8,6 +8,7 @@
 #include "help/view/zmvVideoWindow.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
+#include "platform/winsvc/winsvc.h"
 #include "shell/app/ztfApp.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
@@ -61,6 +62,26 @@ void zmvMediaPathDialog::OnOK() {
   zafDialog::OnOK();
 }
 
+void zmvMediaPathDialog::Browse() {
+  HWND edit = ::GetDlgItem(m_hWnd, kPathEdit);
+  if (edit == nullptr) return;
+  char folder[4096] = {};
+  ::GetWindowText(edit, folder, sizeof folder);
+  const std::string caption = zafLoadText(kBrowseCaption);
+  BROWSEFOLDER browse;
+  browse.hwndOwner = m_hWnd;
+  browse.lpszTitle = caption.c_str();
+  browse.pszPath = folder;
+  browse.nMaxPath = sizeof folder;
+  m_telling = true;
+  const BOOL chosen = GetFolderName(&browse);
+  m_telling = false;
+  if (chosen) {
+    ::SetWindowText(edit, folder);
+    ::SetFocus(::GetDlgItem(m_hWnd, IDOK));
+  }
+}
+
 void zmvMediaPathDialog::OnCancel() {
   if (m_cancelling != 0) return;
   m_cancelling = 1;
@@ -75,6 +96,10 @@ LRESULT zmvMediaPathDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
   }
   if (message == WM_COMMAND && LOWORD(wParam) == kCheckCommand) {
     OnOK();
+    return 0;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == kBrowse && HIWORD(wParam) == BN_CLICKED) {
+    Browse();
     return 0;
   }
   const bool leaving = (message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) ||

@@ -5,7 +5,7 @@
 // it as the media folder through the application, which writes it to the
 // program INI. A path refused says so and the dialog stays open. Cancel,
 // Escape, or turning to another window before a path was taken ends it
-// with IDCANCEL; the private message kMediaArrived (a watcher's news that a
+// with IDCANCEL; Browse... fills the edit box with a folder the user picks; the private message kMediaArrived (a watcher's news that a
 // disc came in) checks the folder shown, as OK does.
 #pragma once
 
@@ -19,10 +19,13 @@ class zmvMediaPathDialog : public zafDialog {
  public:
   static constexpr std::uint16_t kTemplate = 25703;
   static constexpr UINT kPathEdit = 1011;
+  static constexpr UINT kBrowse = 1012;
   // The command that runs OK from the message queue.
   static constexpr UINT kCheckCommand = 25600;
   // "Invalid media path, please check the path and try again."
   static constexpr std::uint16_t kInvalidPath = 25714;
+  // The folder dialog's caption.
+  static constexpr std::uint16_t kBrowseCaption = 25717;
   // A disc came in: the dialog checks the folder it shows.
   static constexpr UINT kMediaArrived = 0x8000 + 0x7C3;
 
@@ -37,6 +40,9 @@ class zmvMediaPathDialog : public zafDialog {
   // else the application's status after the invalid-path message.
   ZBS_NODISCARD zbsStatus ValidatePath();
   bool IsAccepted() const { return m_accepted != 0; }
+  // The folder dialog, starting at the edit box's folder; a folder picked
+  // replaces the box's text.
+  void Browse();
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -45,7 +51,8 @@ class zmvMediaPathDialog : public zafDialog {
   std::string m_required;
   std::uint16_t m_cancelling = 0;
   std::uint16_t m_accepted = 0;
-  // While the invalid-path message is up, its activation does not cancel.
+  // While the invalid-path message or the folder dialog is up, its
+  // activation does not cancel.
   bool m_telling = false;
 };
 

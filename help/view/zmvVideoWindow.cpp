@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "foundation/alloc.h"
 #include "help/content/status.h"
+#include "help/view/zmvMediaPathDialog.h"
 #include "interviewui/resources/ztrHelpServices.h"
 #include "platform/winctl/winctl.h"
 #include "platform/winres/winres.h"
@@ -314,8 +316,9 @@ void zmvVideoWindow::ShowError() {
 void zmvVideoWindow::Play() {
   if (!m_spec || m_clipPath.empty()) return;
   if (!m_playing) {
-    // A clip that is not there does not play; nothing else changes.
-    if (::access(m_clipPath.c_str(), R_OK) != 0) return;
+    // A clip that is not there (and not found where the user says the
+    // media are) does not play; nothing else changes.
+    if (!LocateClip()) return;
     m_playing = true;
     bool ok = m_player->Open(m_clipPath, zmvMciPlayer::kWindowStyle);
     HWND media = m_player->GetWindow();
@@ -360,6 +363,20 @@ void zmvVideoWindow::Play() {
     return;
   }
   m_paused = false;
+}
+
+bool zmvVideoWindow::LocateClip() {
+  for (;;) {
+    if (::access(m_clipPath.c_str(), R_OK) == 0) return true;
+    const std::string media = GetMediaPath();
+    if (media.empty() || m_clipPath.compare(0, media.size(), media) != 0) return false;
+    const std::filesystem::path relative = std::filesystem::path(m_clipPath.substr(media.size())).relative_path();
+    if (relative.empty() || !zmvAskForMedia(m_hWnd, relative.string())) return false;
+    std::string moved;
+    if (zmvMediaFilePath(GetMediaPath(), relative.begin()->string(), relative.filename().string(), &moved) != 0)
+      return false;
+    m_clipPath = moved;
+  }
 }
 
 void zmvVideoWindow::StopHandling() {

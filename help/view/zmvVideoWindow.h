@@ -113,6 +113,10 @@ class zmvVideoWindow : public afxWnd {
   void OnNotifyPosition(LPARAM position);
   void SetButton(UINT id, bool enable);
   void FocusButton(UINT id);
+  // The clip is there to play: a clip missing from the media folder is
+  // looked for in the folder the user gives in its place (the media path
+  // dialog), until it is found or the user gives up (false).
+  bool LocateClip();
   // The button's own visibility (the window itself may be hidden).
   bool IsShown(UINT id) const;
   bool IsUsable(UINT id) const;

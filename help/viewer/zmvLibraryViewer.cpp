@@ -44,6 +44,8 @@
 #include "toolkit/zwdShared.h"
 #include "platform/winres/wrimages.h"
 #include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/navigation/ztfFormOpener.h"
+#include "formlib/zfdFormDef.h"
 #include "returnmodel/text/ztfFieldValueItem.h"
 
 namespace {
@@ -144,6 +146,23 @@ class ViewerBookmarkTitles final : public zmvBookmarkTitles {
 
 // ---- The text window --------------------------------------------------------
 
+namespace {
+
+// A new copy 0 of the named form on the form set; null when the library has
+// no such form or it cannot be made.
+ztfForm* CreateNamedForm(ztfFormSetBase* base, const zbsId8& name) {
+  auto* formSet = dynamic_cast<ztfFormSet*>(base);
+  zfdFormDefSet* definitions = ztfFormSet::DefinitionOf(base);
+  zfdFormDef* definition = definitions != nullptr ? definitions->Find(name) : nullptr;
+  if (formSet == nullptr || definition == nullptr) return nullptr;
+  zbsStatus status = 0;
+  const std::uint16_t supporting = definition->GetKind() == zfdFormDef::kMultiCopy ? 1 : 0;
+  ztfForm* form = ztfForm::AsForm(formSet->CreateNamedForm(&status, name, 0, supporting));
+  return status == 0 ? form : nullptr;
+}
+
+}  // namespace
+
 AFX_BEGIN_MESSAGE_MAP(zhpScreenView, zwdTextView)
 AFX_ON_WM_SIZE()
 AFX_ON_WM_VSCROLL()
@@ -152,11 +171,11 @@ AFX_ON_WM_RBUTTONDOWN()
 AFX_ON_MESSAGE(WM_SETCURSOR, OnSetCursor)
 AFX_END_MESSAGE_MAP()
 
-zbsStatus zhpScreenView::SetContent(std::unique_ptr<ztfObjectList> list) {
+zbsStatus zhpScreenView::SetContent(std::unique_ptr<ztfObjectList> list, std::int32_t topLine) {
   SetScrollOffsets(0, 0);
   const zbsStatus status = SetText(std::move(list));
-  UpdateScrollBar();
-  if (m_hWnd != nullptr) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  const zwdTextContext* layout = GetLayout();
+  ScrollTo(status == 0 && topLine > 0 && layout != nullptr ? layout->GetLinePosition(topLine).y : 0);
   return status;
 }
 
@@ -273,13 +292,15 @@ void zhpScreenView::OpenLink(ztfTextLink* link) {
       }
       break;
     case ztfNameLink::kClassId: {
-      // The Tax Help of the form and field the link names, on a form the
-      // return has.
+      // The Tax Help of the form and field the link names; a form the
+      // return lacks is added to it first (a form of several copies as a
+      // supporting one).
       auto* named = static_cast<ztfNameLink*>(link);
       zhpMenu* target = zhpFindTarget();
       auto* document = target != nullptr ? target->GetDocument() : nullptr;
-      ztfForm* form = document != nullptr ? ztfFormSet::FindNamedForm(document->GetFormSet(), named->GetFirstName())
-                                          : nullptr;
+      ztfFormSetBase* formSet = document != nullptr ? document->GetFormSet() : nullptr;
+      ztfForm* form = ztfFormSet::FindNamedForm(formSet, named->GetFirstName());
+      if (form == nullptr) form = CreateNamedForm(formSet, named->GetFirstName());
       if (form != nullptr)
         (void)zhpShowHelp(target, zhpKind::kTaxHelp, nullptr, form, named->GetSecondName());  // shows what it can
       break;
@@ -299,8 +320,25 @@ void zhpScreenView::GoToFieldReference(const std::string& reference) {
   if (document == nullptr || document->GetFormSet() == nullptr) return;
   zbsStatus status = 0;
   ztfFieldReference field(&status, document->GetFormSet(), reference.c_str());
-  ztfForm* form = status == 0 ? field.Resolve(&status) : nullptr;
-  if (form == nullptr) return;
+  if (status != 0) return;
+  ztfForm* form = field.Resolve(&status);
+  if (form == nullptr) {
+    // A form the return lacks: the document's form opener opens it (asking
+    // what it must, as opening a form by hand does).
+    auto* formSet = dynamic_cast<ztfFormSet*>(document->GetFormSet());
+    zbsStatus found = 0;
+    zfdFormDef* definition = field.FindFormDefinition(&found);
+    zbsId8 key;
+    std::uint16_t copy = 0;
+    std::unique_ptr<ztfFormOpener> opener = formSet != nullptr ? document->CreateFormOpener() : nullptr;
+    if (opener == nullptr || definition == nullptr || found != 0 || field.GetLastComponent(&key, &copy) != 0 ||
+        opener->Open(formSet, definition, nullptr, copy) != 0)
+      return;
+    status = 0;
+    form = opener->GetSelectedForm(&status);
+    if (form == nullptr || status != 0) return;
+  }
+  status = 0;
   const std::uint16_t number = field.GetFieldNumber(&status);
   if (status == 0) (void)document->ShowForm(form, number, field.GetRow());  // a form that cannot show says so
 }
@@ -897,13 +935,20 @@ LRESULT zmvLibraryViewer::OnStay(WPARAM, LPARAM) { return 1; }
 LRESULT zmvLibraryViewer::OnFormRemoved(WPARAM, LPARAM lParam) {
   auto* form = reinterpret_cast<ztfForm*>(lParam);
   bool inUse = form != nullptr && form == m_form;
-  for (std::uint16_t i = 0; !inUse && form != nullptr && i < m_history.GetCount(); ++i) {
-    const auto* entry = dynamic_cast<const zmvPersistentLocator*>(m_history.GetAt(i));
-    const auto* action = entry != nullptr ? dynamic_cast<const zmvFormHelpAction*>(entry->GetAttached()) : nullptr;
-    if (action == nullptr || action->GetTopic().GetLength() != 0 || m_document == nullptr) continue;
-    zbsStatus status = 0;
-    inUse = action->ResolveForm(&status, m_document->GetFormSet()) == form;
-  }
+  // A place of the history or a bookmark kept by that form's name would
+  // show another form's help once it is gone: the window closes.
+  auto names = [&](const zmvLocatorList& list) {
+    for (std::uint16_t i = 0; !inUse && form != nullptr && i < list.GetCount(); ++i) {
+      const auto* entry = dynamic_cast<const zmvPersistentLocator*>(list.GetAt(i));
+      const auto* action = entry != nullptr ? dynamic_cast<const zmvFormHelpAction*>(entry->GetAttached()) : nullptr;
+      if (action == nullptr || action->GetTopic().GetLength() != 0 || m_document == nullptr) continue;
+      zbsStatus status = 0;
+      inUse = action->ResolveForm(&status, m_document->GetFormSet()) == form;
+    }
+  };
+  names(m_history);
+  if (auto* bookmarks = dynamic_cast<zmvBookmarks*>(GetTargets().FindTarget(zmvBookmarks::kName)))
+    names(bookmarks->GetList());
   if (inUse) zhpCloseHelpWindow();
   return 1;
 }

@@ -131,14 +131,17 @@ class zhpSelection {
 // follows the links of its text: a line of a form (with form links on) goes
 // to the line's field, a topic link opens the topic, a value link fills the
 // selection and shows its FAQ entry, a form help link shows the Tax Help of
-// the form and field it names. The pointer over a link is the hand.
+// the form and field it names (adding the form when the return lacks it).
+// The pointer over a link is the hand.
 class zhpScreenView : public zwdTextView {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
   explicit zhpScreenView(bool formLinks = false) : m_formLinks(formLinks) {}
-  // Shows the list (taken over) from its top.
-  ZBS_NODISCARD zbsStatus SetContent(std::unique_ptr<ztfObjectList> list);
+  // Shows the list (taken over) with the line topLine of its layout at the
+  // window's top (0, or a line the text does not have: from its top); the
+  // text's end never scrolls above the window's bottom.
+  ZBS_NODISCARD zbsStatus SetContent(std::unique_ptr<ztfObjectList> list, std::int32_t topLine = 0);
   // The vertical position in pixels, and scrolling there (kept inside the
   // text).
   int GetScrollPosition() const { return GetScrollY(); }
@@ -162,8 +165,8 @@ class zhpScreenView : public zwdTextView {
   // The topic of a topic link: opened in the help window as the kind shown.
   virtual void OpenTopicLink(const std::string& name);
   // A line of a form, by its reference ("FORM.KEY[row]"): the form shows
-  // with the line's field current. Only with form links on; nothing when
-  // the reference names no form of the return.
+  // with the line's field current. Only with form links on; a form the
+  // return lacks is opened through the document's form opener first.
   virtual void GoToFieldReference(const std::string& reference);
   // The selection's link action as a FAQ entry.
   virtual void OpenSelectionLink();

@@ -193,7 +193,8 @@ bool ztrView::OnLayoutRecord(const zwdLayoutRecord& r) {
   const RECT rect = r.Rect();
   const ztrScreenResources* resources = ztrScreenResources::Get();
   if (k == "TILE") {
-    m_tileItem.SetColor(RGB(255, 255, 255));
+    // The first colour of the application palette.
+    m_tileItem.SetColor(PALETTEINDEX(0));
     m_tileItem.SetRect(rect);
     (void)m_root.AddChild(&m_tileItem, false);  // AddChild refuses only a null item
   } else if (k == "TABBAR") {

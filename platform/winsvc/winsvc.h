@@ -618,6 +618,24 @@ BOOL GetOpenFileName(OPENFILENAME* ofn);
 BOOL GetSaveFileName(OPENFILENAME* ofn);
 DWORD CommDlgExtendedError();
 
+// The folder dialog: the folder's path (which may be typed) above a list of
+// its sub-folders (".." goes up; a double click goes in). OK takes the
+// folder the path names, which must exist; a path that names none says so
+// and the dialog stays.
+struct BROWSEFOLDER {
+  DWORD lStructSize = sizeof(BROWSEFOLDER);
+  HWND hwndOwner = nullptr;
+  const char* lpszTitle = nullptr;  // the caption (null: "Browse for Folder")
+  // In: the folder to start in (empty or not a folder: the current one).
+  // Out: the full path of the folder chosen.
+  char* pszPath = nullptr;
+  DWORD nMaxPath = 0;
+};
+inline constexpr UINT wsFolderDialogLoopId = 0x10104;
+// TRUE when the user chose a folder; FALSE on Cancel or an error
+// (CommDlgExtendedError as for the file dialogs).
+BOOL GetFolderName(BROWSEFOLDER* bf);
+
 // ---- Media window (MCIWnd) -------------------------------------------------
 // A child window that plays one video clip: its picture is the clip's
 // current frame, stretched over the client area. It answers the MCI window

@@ -1,6 +1,7 @@
 // The Open and Save dialogs in their hooked, non-Explorer form: a file list,
 // a folder list, a file-type box and the file-name field, run by the dialog
-// manager as a modal dialog, with the hook seeing every message first.
+// manager as a modal dialog, with the hook seeing every message first; and
+// the folder dialog, a folder list under the folder's path.
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -419,7 +420,127 @@ BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
   return result == IDOK ? TRUE : FALSE;
 }
 
+// ---- The folder dialog ----------------------------------------------------
+
+struct FolderState {
+  BROWSEFOLDER* bf = nullptr;
+  std::string directory;
+};
+
+void FillFolders(HWND dialog, FolderState& s) {
+  SendDlgItemMessage(dialog, lst2, LB_RESETCONTENT, 0, 0);
+  SetDlgItemText(dialog, edt1, s.directory.c_str());
+  if (s.directory != "/") SendDlgItemMessage(dialog, lst2, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(".."));
+  DIR* dir = opendir(s.directory.c_str());
+  if (!dir) return;
+  std::vector<std::string> folders;
+  while (dirent* e = readdir(dir)) {
+    std::string name = e->d_name;
+    if (name.empty() || name.front() == '.') continue;
+    if (IsDirectory(Join(s.directory, name))) folders.push_back(name);
+  }
+  closedir(dir);
+  for (const std::string& f : folders)
+    SendDlgItemMessage(dialog, lst2, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>((f + "/").c_str()));
+}
+
+// OK: the folder the path field names (relative to the folder shown).
+void OnFolderOk(HWND dialog, FolderState& s) {
+  std::string text = FieldText(dialog);
+  std::string chosen = text.empty() ? std::string() : Canonical(Join(s.directory, text));
+  if (chosen.empty() || !IsDirectory(chosen)) {
+    (void)Ask(dialog, (text.empty() ? s.directory : text) + "\nPath does not exist.\nCheck the path and try again.",
+              MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  BROWSEFOLDER* bf = s.bf;
+  if (chosen.size() + 1 > bf->nMaxPath) {
+    g_extendedError = FNERR_BUFFERTOOSMALL;
+    EndDialog(dialog, IDCANCEL);
+    return;
+  }
+  std::memcpy(bf->pszPath, chosen.c_str(), chosen.size() + 1);
+  EndDialog(dialog, IDOK);
+}
+
+INT_PTR HandleFolder(HWND dialog, UINT message, WPARAM wParam, FolderState& s) {
+  if (message == WM_INITDIALOG) {
+    FillFolders(dialog, s);
+    return TRUE;
+  }
+  if (message != WM_COMMAND) return FALSE;
+  switch (LOWORD(wParam)) {
+    case IDOK: OnFolderOk(dialog, s); return TRUE;
+    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+    case lst2:
+      if (HIWORD(wParam) == LBN_SELCHANGE || HIWORD(wParam) == LBN_DBLCLK) {
+        LRESULT cur = SendDlgItemMessage(dialog, lst2, LB_GETCURSEL, 0, 0);
+        if (cur < 0) return TRUE;
+        std::string entry = ListText(dialog, lst2, static_cast<int>(cur));
+        if (!entry.empty() && entry.back() == '/') entry.pop_back();
+        std::string path = Canonical(Join(s.directory, entry));
+        if (path.empty() || !IsDirectory(path)) return TRUE;
+        if (HIWORD(wParam) == LBN_DBLCLK) {
+          s.directory = path;
+          FillFolders(dialog, s);
+        } else {
+          SetDlgItemText(dialog, edt1, path.c_str());  // a single click names the folder
+        }
+      }
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
+wrDialogTemplate MakeFolderTemplate(const BROWSEFOLDER& bf) {
+  constexpr std::uint16_t kButton = 0x80, kEdit = 0x81, kStatic = 0x82, kList = 0x83;
+  wrDialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
+  t.cx = 240;
+  t.cy = 134;
+  t.caption = bf.lpszTitle && *bf.lpszTitle ? bf.lpszTitle : "Browse for Folder";
+  const DWORD listStyle = LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
+  t.items.push_back(ws::DialogItem(stc3, kStatic, SS_LEFT, 6, 6, 170, 9, "&Folder:"));
+  t.items.push_back(ws::DialogItem(edt1, kEdit, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 6, 16, 170, 12));
+  t.items.push_back(ws::DialogItem(lst2, kList, listStyle, 6, 32, 170, 96));
+  t.items.push_back(ws::DialogItem(IDOK, kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, 184, 6, 50, 14, "OK"));
+  t.items.push_back(ws::DialogItem(IDCANCEL, kButton, WS_TABSTOP, 184, 24, 50, 14, "Cancel"));
+  return t;
+}
+
 }  // namespace
+
+BOOL GetFolderName(BROWSEFOLDER* bf) {
+  g_extendedError = 0;
+  if (!bf) {
+    g_extendedError = CDERR_INITIALIZATION;
+    return FALSE;
+  }
+  if (bf->lStructSize != sizeof(BROWSEFOLDER)) {
+    g_extendedError = CDERR_STRUCTSIZE;
+    return FALSE;
+  }
+  if (!bf->pszPath || bf->nMaxPath == 0) {
+    g_extendedError = FNERR_BUFFERTOOSMALL;
+    return FALSE;
+  }
+  FolderState s;
+  s.bf = bf;
+  std::string start(bf->pszPath, strnlen(bf->pszPath, bf->nMaxPath));
+  if (start.empty() || !IsDirectory(start)) start = ".";
+  s.directory = Canonical(start);
+  if (s.directory.empty()) {
+    g_extendedError = FNERR_INVALIDFILENAME;
+    return FALSE;
+  }
+  DLGPROC proc = [&s](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+    return HandleFolder(dialog, message, wParam, s);
+  };
+  INT_PTR result = DialogBoxIndirectParam(nullptr, MakeFolderTemplate(*bf), bf->hwndOwner, proc,
+                                          reinterpret_cast<LPARAM>(bf), wsFolderDialogLoopId);
+  if (result == -1 && g_extendedError == 0) g_extendedError = CDERR_DIALOGFAILURE;
+  return result == IDOK ? TRUE : FALSE;
+}
 
 BOOL GetOpenFileName(OPENFILENAME* ofn) { return RunFileDialog(ofn, false); }
 BOOL GetSaveFileName(OPENFILENAME* ofn) { return RunFileDialog(ofn, true); }

@@ -774,4 +774,50 @@ TEST_F(FileDialogs, OpenRefusesAMissingFileAndReportsBadArguments) {
   EXPECT_EQ(CommDlgExtendedError(), CDERR_NOHOOK);
 }
 
+TEST_F(FileDialogs, TheFolderDialogWalksTheFoldersAndTakesOnlyAFolderThatExists) {
+  char folder[512] = "";
+  std::snprintf(folder, sizeof folder, "%s", dir.c_str());
+  BROWSEFOLDER bf;
+  bf.lpszTitle = "Where are the media?";
+  bf.pszPath = folder;
+  bf.nMaxPath = sizeof folder;
+  // Each round is one sight of a folder dialog: walk in, type a path that
+  // names no folder (said so, the dialog stays), go back up by a typed
+  // relative path; then Cancel; then a choice too long for the buffer.
+  int round = 0;
+  responder.AnswerWith(wsFolderDialogLoopId, [&](HWND dialog) {
+    switch (round++) {
+      case 0: {
+        EXPECT_EQ(GetWindowTextString(dialog), "Where are the media?");
+        EXPECT_EQ(GetWindowTextString(GetDlgItem(dialog, edt1)), dir);
+        HWND list = GetDlgItem(dialog, lst2);
+        ASSERT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 2);  // "..", "older/": no files
+        SendMessage(list, LB_SETCURSEL, 1, 0);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(lst2, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
+        EXPECT_EQ(GetWindowTextString(GetDlgItem(dialog, edt1)), dir + "/older");
+        SetDlgItemText(dialog, edt1, "missing");
+        break;
+      }
+      case 1: SetDlgItemText(dialog, edt1, ".."); break;
+      case 2: SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); return;
+      default: SetDlgItemText(dialog, edt1, dir.c_str()); break;
+    }
+    SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  responder.Answer(wxMessageBoxLoopId, IDOK);
+  ASSERT_TRUE(GetFolderName(&bf));
+  EXPECT_EQ(round, 2);
+  EXPECT_EQ(std::string(folder), dir);
+
+  EXPECT_FALSE(GetFolderName(&bf));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  EXPECT_EQ(std::string(folder), dir);
+
+  char small[4] = "/";
+  bf.pszPath = small;
+  bf.nMaxPath = sizeof small;
+  EXPECT_FALSE(GetFolderName(&bf));
+  EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
+}
+
 }  // namespace

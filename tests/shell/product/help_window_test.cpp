@@ -302,6 +302,32 @@ TEST_F(HelpWindowTest, HelpOnALineShowsItsTaxHelp) {
   ::DeleteObject(picture);
 }
 
+// A bookmark on a form's help keeps the window tied to that form: the form
+// going closes it, as for the form shown.
+TEST_F(HelpWindowTest, RemovingABookmarkedFormClosesTheWindow) {
+  auto* formSet = dynamic_cast<ztfFormSet*>(document->GetFormSet());
+  ASSERT_NE(formSet, nullptr);
+  zbsStatus st = 0;
+  ztfForm* schedule = ztfForm::AsForm(formSet->CreateNamedForm(&st, zbsId8("SCHB"), 0, 0));
+  ASSERT_NE(schedule, nullptr);
+  schedule->SetCurrentField(schedule->FindFieldNumber(zbsId8("L2"), &st), 0);
+  formSet->SetActiveForm(schedule);
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  ASSERT_NE(Viewer(), nullptr);
+  ASSERT_EQ(Shown().rfind("Total interest\nCalvarin adds the amounts of line 1.", 0), 0u) << Shown();
+  EXPECT_TRUE(Viewer()->OnCmdMsg(zmvBookmarkId::kAdd, CN_COMMAND, nullptr, nullptr));
+  zhpCloseHelpWindow();
+  Pump();
+  // Open again on Form 1040: the schedule is only in the bookmark.
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  ASSERT_NE(Viewer(), nullptr);
+  ASSERT_EQ(Viewer()->GetHistory().GetCount(), 1);
+  ::SendMessage(zhpGetHelpWindow(), zhpId::kMsgFormRemoved, 0, reinterpret_cast<LPARAM>(schedule));
+  Pump();
+  EXPECT_EQ(zhpGetHelpWindow(), nullptr);
+}
+
 // Add Bookmark keeps the place shown in the return's bookmarks, under the
 // name the history gives it, and its item shows the place again.
 TEST_F(HelpWindowTest, ABookmarkKeepsThePlaceShownInTheReturn) {
@@ -521,6 +547,84 @@ TEST_F(HelpWindowTest, TheLinksOfAHelpTextOpenWhatTheyName) {
   Pump();
   EXPECT_EQ(Shown().rfind("Wages, salaries, tips", 0), 0u) << Shown();
   EXPECT_EQ(viewer->GetCurrentKind(), zhpKind::kTaxHelp);
+}
+
+// Links to forms the return lacks: a form help link adds the form and shows
+// its Tax Help; a line's reference (with form links on) opens the form
+// through the document's form opener and shows it at the line.
+TEST_F(HelpWindowTest, LinksToAFormTheReturnLacksMakeTheForm) {
+  ASSERT_EQ(zhpOpenHelpTopic("NoSuchTopic", zhpKind::kProgram, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  zhpScreenView& text = viewer->GetPane()->GetTextWindow();
+  ztfFormSetBase* formSet = document->GetFormSet();
+  ASSERT_EQ(ztfFormSet::FindNamedForm(formSet, zbsId8("SCHB")), nullptr);
+  ASSERT_EQ(ztfFormSet::FindNamedForm(formSet, zbsId8("SCHA")), nullptr);
+  zbsStatus st = 0;
+  auto list = std::make_unique<ztfObjectList>();
+  auto named = std::make_unique<ztfFormLinkItem>();
+  ASSERT_EQ(named->SetText(zbsString(&st, "Schedule B line 2")), 0);
+  const zbsId8 key("L2");
+  ASSERT_EQ(named->SetForms(zbsId8("SCHB"), &key), 0);
+  list->Add(&st, std::move(named));
+  ASSERT_EQ(text.SetContent(std::move(list)), 0);
+  ::SendMessage(text.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(9, 4));
+  Pump();
+  EXPECT_NE(ztfFormSet::FindNamedForm(formSet, zbsId8("SCHB")), nullptr);
+  EXPECT_EQ(Shown().rfind("Total interest\nCalvarin adds the amounts of line 1.", 0), 0u) << Shown();
+  EXPECT_EQ(viewer->GetCurrentKind(), zhpKind::kTaxHelp);
+
+  // Form links off: a line's reference goes nowhere.
+  text.SetFormLinks(false);
+  text.GoToFieldReference("SCHA.L1");
+  EXPECT_EQ(ztfFormSet::FindNamedForm(formSet, zbsId8("SCHA")), nullptr);
+  text.SetFormLinks(true);
+  text.GoToFieldReference("SCHA.L1");
+  Pump();
+  ztfForm* made = ztfFormSet::FindNamedForm(formSet, zbsId8("SCHA"));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(formSet->GetActiveForm(), made);
+  std::uint16_t field = 0, row = 0;
+  made->GetCurrentPosition(&field, &row);
+  EXPECT_EQ(field, made->FindFieldNumber(zbsId8("L1"), &st));
+  // A form the library does not know makes nothing.
+  text.GoToFieldReference("NOSUCH.L1");
+  EXPECT_EQ(ztfFormSet::FindNamedForm(formSet, zbsId8("NOSUCH")), nullptr);
+}
+
+// New content can start at a line of its own: that line is at the top; a
+// line near the end shows the end at the window's bottom; 0 or a line the
+// text lacks shows it from its top.
+TEST_F(HelpWindowTest, ContentShownFromALineHasThatLineAtTheTop) {
+  ASSERT_EQ(zhpOpenHelpTopic("NoSuchTopic", zhpKind::kProgram, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  zhpScreenView& text = viewer->GetPane()->GetTextWindow();
+  std::string lines;
+  for (int i = 0; i < 60; ++i) lines += "Line " + std::to_string(i) + "\n";
+  auto make = [&] {
+    zbsStatus st = 0;
+    auto list = std::make_unique<ztfObjectList>();
+    auto item = std::make_unique<ztfTextItem>();
+    EXPECT_EQ(item->SetText(lines.c_str(), static_cast<std::uint32_t>(lines.size())), 0);
+    list->Add(&st, std::move(item));
+    return list;
+  };
+  ASSERT_EQ(text.SetContent(make(), 10), 0);
+  const int line = text.GetLineHeight();
+  ASSERT_GT(line, 0);
+  EXPECT_EQ(text.GetScrollPosition(), text.GetLayout()->GetLinePosition(10).y);
+  EXPECT_GE(text.GetScrollPosition(), 9 * line);
+  RECT client{};
+  ::GetClientRect(text.m_hWnd, &client);
+  const int last = text.GetTextHeight() - client.bottom;
+  ASSERT_GT(last, 0) << "the text is taller than the window";
+  ASSERT_EQ(text.SetContent(make(), 59), 0);
+  EXPECT_EQ(text.GetScrollPosition(), last);
+  for (std::int32_t top : {0, 500}) {
+    ASSERT_EQ(text.SetContent(make(), top), 0);
+    EXPECT_EQ(text.GetScrollPosition(), 0) << top;
+  }
 }
 
 // A palette change, the main window's own or another window's, draws the
@@ -1277,6 +1381,61 @@ TEST_F(HelpWindowTest, TheMediaPathDialogGivesUpWhenTheUserTurnsAway) {
   EXPECT_EQ(dialog.RunModal(), IDCANCEL);
   EXPECT_EQ(answered, 1);
   EXPECT_FALSE(dialog.IsAccepted());
+}
+
+// A clip missing from the media folder asks where the media are, as a
+// title does. Browse picks the folder with the folder dialog (which does
+// not end the question); OK keeps it and the clip plays from there.
+TEST_F(HelpWindowTest, AMissingClipAsksForTheMediaFolderWhichBrowsePicks) {
+  testsupport::TempDir partial;
+  testsupport::TempDir disc;
+  const std::filesystem::path still = std::filesystem::path(CALVARIN_PROGRAM_DIR) / "MEDIA" / "tourin" / "tourin01.BMP";
+  for (const std::string& root : {partial.path(), disc.path()}) {
+    std::filesystem::create_directories(std::filesystem::path(root) / "tourin");
+    std::filesystem::copy_file(still, std::filesystem::path(root) / "tourin" / "tourin01.BMP");
+  }
+  std::ofstream(std::filesystem::path(disc.path()) / "tourin" / "tourin01.avi") << "clip";
+  zmvVideoWindow::SetMediaPath(partial.path());
+  std::vector<std::string> opened;
+  wsMediaBackendHook previous = wsSetMediaBackend([&](const std::string& path, wsMediaScript* out) {
+    opened.push_back(path);
+    out->length = 5000;
+    return true;
+  });
+  HWND main = app->GetMainWnd();
+  auto window = std::make_unique<zmvVideoWindow>(main);
+  ASSERT_EQ(window->Create(main, 6, 6, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0xFFFF), 0);
+  ASSERT_EQ(window->LoadClip("-S 320,240 tourin01.avi"), 0);
+  Pump();
+  std::vector<std::string> shown;
+  bool stillAsking = false;
+  responder.AnswerWith(zmvMediaPathDialog::kTemplate, [&](HWND dialog) {
+    HWND edit = ::GetDlgItem(dialog, zmvMediaPathDialog::kPathEdit);
+    shown.push_back(GetWindowTextString(edit));
+    ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(zmvMediaPathDialog::kBrowse, BN_CLICKED),
+                  reinterpret_cast<LPARAM>(::GetDlgItem(dialog, zmvMediaPathDialog::kBrowse)));
+    shown.push_back(GetWindowTextString(edit));
+    stillAsking = ::IsWindow(dialog) != 0;
+    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  responder.AnswerWith(wsFolderDialogLoopId, [&](HWND dialog) {
+    shown.push_back(GetWindowTextString(dialog) + ": " + GetWindowTextString(::GetDlgItem(dialog, edt1)));
+    ::SetDlgItemText(dialog, edt1, disc.path().c_str());
+    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  ::SendMessage(window->m_hWnd, WM_COMMAND, MAKEWPARAM(zmvVideoWindow::kPlay, BN_CLICKED), 0);
+  Pump();
+  EXPECT_EQ(shown, (std::vector<std::string>{partial.path(), "Where are the Calvarin media?: " + partial.path(),
+                                             disc.path()}));
+  EXPECT_TRUE(stillAsking);
+  EXPECT_EQ(zmvCurrentMediaPath(), disc.path());
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(opened[0]), std::filesystem::path(disc.path()) / "tourin" / "tourin01.avi");
+  EXPECT_TRUE(window->IsPlayingStarted());
+  window->DestroyWindow();
+  window.reset();
+  wsSetMediaBackend(std::move(previous));
+  zmvVideoWindow::SetMediaPath("");
 }
 
 // Print while a title is shown prints its topic: the words of its region
