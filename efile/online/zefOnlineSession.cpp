@@ -209,6 +209,12 @@ std::uint16_t zefOnlineSession::OpenUrl(const std::string& base, const std::stri
   return opened;
 }
 
+bool zefOpenWebPage(const std::string& url) {
+  if (strncasecmp(url.c_str(), "http://", 7) != 0 && strncasecmp(url.c_str(), "https://", 8) != 0) return false;
+  zefOnlineSession session(1, 0, false);
+  return session.OpenUrl(url);
+}
+
 // ---- Transfers --------------------------------------------------------------------
 int zefOnlineSession::GetFile(const std::string& url, const std::string& dir, std::string* received,
                               ICStatusCallback callback) {

@@ -1,7 +1,5 @@
 #include "interviewui/steps/zcmEFileSteps.h"
 
-#include <strings.h>
-
 #include <memory>
 #include <vector>
 
@@ -778,11 +776,7 @@ void zcmEFileStateOrderStep::OnOrderState() {
   // pages of the program's online services.
   afxWinApp* app = afxGetApp();
   if (app != nullptr) app->BeginWaitCursor();
-  const std::string address = ztrStateOrderScreenCmd::GetOrderAddress();
-  if (strncasecmp(address.c_str(), "http://", 7) == 0 || strncasecmp(address.c_str(), "https://", 8) == 0) {
-    zefOnlineSession session(1, 0, false);
-    (void)session.OpenUrl(address);  // a page that cannot open was told to the user
-  }
+  (void)zefOpenWebPage(ztrStateOrderScreenCmd::GetOrderAddress());  // a page that cannot open was told to the user
   if (app != nullptr) app->EndWaitCursor();
 }
 

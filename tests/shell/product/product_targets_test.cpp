@@ -147,7 +147,9 @@ TEST_F(StartupTest, ARejectedReturnsErrorListGoesToTheRejectedField) {
   ASSERT_NE(rejects->GetWindow(), nullptr);
   EXPECT_EQ(summary->GetWindow(), nullptr);  // the forms' own list stays closed
   ASSERT_EQ(rejects->GetCount(), 2);
-  EXPECT_NE(rejects->GetTexts()[0].find("The SSN does not match the name on file. Check the SSN against your card"),
+  // The field's words, a colon, then the filing center's sentences.
+  EXPECT_NE(rejects->GetTexts()[0].find(
+                "social security number: The SSN does not match the name on file. Check the SSN against your card."),
             std::string::npos)
       << rejects->GetTexts()[0];
   EXPECT_EQ(rejects->GetTexts()[1], "Form 1040, Line 99: Unknown line");
