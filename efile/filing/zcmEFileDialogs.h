@@ -19,10 +19,10 @@
 #include <memory>
 #include <string>
 
-#include "efile/filing/zefReply.h"
 #include "efile/filing/zefTransmissionManager.h"
+#include "efile/formats/zefReply.h"
+#include "efile/online/zefProgressDialog.h"
 #include "returnmodel/base/ztfEventHub.h"
-#include "shell/app/zefProgressDialog.h"
 #include "shell/framework/zafDialog.h"
 
 class zwdImageStrip;

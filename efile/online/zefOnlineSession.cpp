@@ -10,10 +10,10 @@
 
 #include "efile/online/status.h"
 #include "efile/online/zefInternetClient.h"
+#include "efile/online/zefProgressDialog.h"
 #include "foundation/alloc.h"
 #include "platform/winini/profile.h"
 #include "platform/winsvc/winsvc.h"
-#include "shell/app/zefProgressDialog.h"
 #include "shell/framework/zafIniSetting.h"
 #include "shell/framework/zafResString.h"
 

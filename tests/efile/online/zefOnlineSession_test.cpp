@@ -9,7 +9,7 @@
 
 #include "efile/online/status.h"
 #include "efile/online/zefInternetClient.h"
-#include "shell/app/zefProgressDialog.h"
+#include "efile/online/zefProgressDialog.h"
 #include "tests/efile/online/online_fixture.h"
 
 namespace {

@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "efile/filing/zcmEFileCmd.h"
 #include "efile/filing/zcmEFileStatusStep.h"
+#include "efile/filing/zcmEFileSteps.h"
 #include "efile/filing/zefEntityStatus.h"
 #include "efile/filing/zefTransmissionManager.h"
 #include "formlib/zfdValueCell.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/navigation/ztrCmdBase.h"
-#include "interviewui/steps/zcmEFileSteps.h"
 #include "interviewui/view/ztrScreenHost.h"
 #include "interviewui/view/ztrView.h"
-#include "printing/jobs/zcmEFileCmd.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfTaxReturn.h"

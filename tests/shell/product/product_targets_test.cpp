@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "formviews/zfmFormCommands.h"
 #include "efile/filing/zefEntityStatus.h"
-#include "efile/filing/zefReply.h"
+#include "efile/formats/zefReply.h"
+#include "formviews/zfmFormCommands.h"
 #include "formviews/zweErrorSummary.h"
-#include "interviewui/view/znvFormErrorsView.h"
-#include "interviewui/navigation/ztrCmdBase.h"
-#include "interviewui/view/ztrButtonBar.h"
 #include "interview/ztrEntities.h"
+#include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/view/znvFormErrorsView.h"
+#include "interviewui/view/ztrButtonBar.h"
 #include "shell/product/ztpProductTargets.h"
 #include "tests/shell/product/startup_fixture.h"
 

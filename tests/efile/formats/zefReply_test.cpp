@@ -2,9 +2,9 @@
 // damaged input.
 #include <gtest/gtest.h>
 
-#include "efile/filing/status.h"
-#include "efile/filing/zefReply.h"
-#include "tests/efile/filing/efile_test_util.h"
+#include "efile/formats/status.h"
+#include "efile/formats/zefReply.h"
+#include "tests/support/efile_reply_store.h"
 
 namespace {
 
@@ -178,13 +178,13 @@ TEST(ReplyStoredForm, DamageGivesAStatus) {
   badDate[11] = 13;
   zbsStatus status = 0;
   efiletest::Load(badDate, &status);
-  EXPECT_EQ(status, zef::kBadStoredDate);
+  EXPECT_EQ(status, zefm::kBadStoredDate);
   // A nested reply holding replies of its own is deeper than replies nest.
   zefReply outer, middle;
   ASSERT_EQ(middle.AddNested(std::make_unique<zefReply>()), 0);
   ASSERT_EQ(outer.AddNested(std::make_unique<zefReply>(middle)), 0);
   efiletest::Load(efiletest::Store(outer), &status);
-  EXPECT_EQ(status, zef::kDamaged);
+  EXPECT_EQ(status, zefm::kDamaged);
 }
 
 }  // namespace

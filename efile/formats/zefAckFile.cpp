@@ -1,4 +1,4 @@
-#include "efile/filing/zefAckFile.h"
+#include "efile/formats/zefAckFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "efile/filing/status.h"
-#include "efile/filing/zefReplyReader.h"
+#include "efile/formats/status.h"
+#include "efile/formats/zefReplyReader.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsDate.h"
 #include "foundation/zbsFile.h"
@@ -27,7 +27,7 @@ constexpr std::uint8_t kAckDateFormat = 173;
 // A one-pass cursor over the bytes of a reader: fields are views of the
 // bytes, checked against what is left. A field that the data cuts short
 // answers false without a status; a field followed by anything but "|"
-// answers false with zef::kBadAckRecord.
+// answers false with zefm::kBadAckRecord.
 class FieldCursor {
  public:
   explicit FieldCursor(zbsByteReader& in)
@@ -86,7 +86,7 @@ class FieldCursor {
   [[gnu::always_inline]] bool Separator() {
     if (m_at == m_end) return false;
     if (*m_at++ == '|') return true;
-    m_status = zef::kBadAckRecord;
+    m_status = zefm::kBadAckRecord;
     return false;
   }
 
@@ -358,9 +358,9 @@ zbsStatus ReadRecordType(zbsByteReader& in, int* type) {
   std::uint8_t c = 0;
   if (!in.U8(&c)) return zbs::kEndOfFile;
   *type = c >= '0' && c <= '9' ? c - '0' : 0;
-  if (*type != zefAckHeader::kCsm && *type != zefAckHeader::kReturnStatus) return zef::kBadAckRecordType;
+  if (*type != zefAckHeader::kCsm && *type != zefAckHeader::kReturnStatus) return zefm::kBadAckRecordType;
   if (!in.U8(&c)) return zbs::kEndOfFile;
-  return c == '|' ? zbsStatus{0} : zef::kBadAckRecord;
+  return c == '|' ? zbsStatus{0} : zefm::kBadAckRecord;
 }
 
 }  // namespace
@@ -482,7 +482,7 @@ zbsStatus ParseDate(std::string_view text, zbsDate* date, DateMemo* memo) {
   memo->length = length;
   memo->held = length == text.size();
   memo->date = *date;
-  memo->status = memo->date.Parse(memo->text, kAckDateFormat, nullptr) == 0 ? zbsStatus{0} : zef::kBadAckRecord;
+  memo->status = memo->date.Parse(memo->text, kAckDateFormat, nullptr) == 0 ? zbsStatus{0} : zefm::kBadAckRecord;
   if (memo->status == 0) *date = memo->date;
   return memo->status;
 }
@@ -605,7 +605,7 @@ std::unique_ptr<zefReply> ConvertRecord(zbsStatus* status, const zefAckHeader* r
       for (const zefAckRejectError& reject : returnStatus->rejects) rejects.push_back(ViewOf(reject));
     });
   } else {
-    *status = zef::kBadAckRecord;
+    *status = zefm::kBadAckRecord;
   }
   DateMemo memo;
   return *status == 0 ? MakeReply(status, view, rejects, TextMaker(), &memo) : nullptr;
@@ -677,7 +677,7 @@ zbsStatus ReadFileBytes(const char* path, Bytes* data, std::uint32_t* read) {
   // one is damage, not a reason to take the memory.
   if (size > zefAckFileLoader::kMaxBytes) {
     (void)file.Close();  // opened for reading: nothing to lose
-    return zef::kDamaged;
+    return zefm::kDamaged;
   }
   // Only the bytes read are used: the block is not cleared.
   data->reset(static_cast<std::uint8_t*>(zbs::Allocate(size == 0 ? 1 : size)));
@@ -706,14 +706,14 @@ zefReplyList& zefAckFileLoader::Load(zbsStatus* status) {
   // A file that cannot be opened gives no replies and no status; memory
   // running out or a failed read gives its status.
   if (const zbsStatus read = ReadFileBytes(m_path.c_str(), &m_bytes, &size); read != 0) {
-    *status = read == zbs::kNoMemory || read == zef::kDamaged || m_bytes != nullptr ? read : zbsStatus{0};
+    *status = read == zbs::kNoMemory || read == zefm::kDamaged || m_bytes != nullptr ? read : zbsStatus{0};
     return m_replies;
   }
   zbsStatus converted = 0;
   const zbsStatus read =
       zefAckReader::ReadReplies(std::span<std::uint8_t>(m_bytes.get(), size), &m_replies, &converted);
   if (read != 0)
-    *status = read == zbs::kNoMemory ? read : read == zef::kBadAckRecord ? zef::kDamaged : zef::kBadAckRecord;
+    *status = read == zbs::kNoMemory ? read : read == zefm::kBadAckRecord ? zefm::kDamaged : zefm::kBadAckRecord;
   else
     *status = converted;
   return m_replies;
@@ -725,6 +725,6 @@ zbsStatus LoadAckFileReplies(const char* path, zefReplyList* out) {
   if (status != 0) return status;
   zefReplyList& replies = loader.Load(&status);
   if (status != 0) return status;
-  if (replies.empty()) return zef::kNoAckReply;
+  if (replies.empty()) return zefm::kNoAckReply;
   return zefCopyReplies(replies, out);
 }

@@ -18,7 +18,7 @@
 // and count is checked against the bytes present, and the record count
 // sizes nothing. A record that ends with the data ends the reading without
 // records and without a status; a field followed by anything but "|" is
-// damage (zef::kDamaged once loaded).
+// damage (zefm::kDamaged once loaded).
 //
 // Each record also writes itself, plain or with a label before every field
 // (a readable dump).
@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "efile/filing/zefReply.h"
+#include "efile/formats/zefReply.h"
 #include "foundation/bytereader.h"
 #include "foundation/status.h"
 
@@ -106,7 +106,7 @@ using zefAckRecords = std::vector<std::unique_ptr<zefAckHeader>>;
 namespace zefAckReader {
 // The records of a file's bytes. A file that does not start with "[", a
 // count of 0 or a record cut short by the end gives no records and 0;
-// zef::kBadAckRecord for a missing separator, zef::kBadAckRecordType for a
+// zefm::kBadAckRecord for a missing separator, zefm::kBadAckRecordType for a
 // record type other than 0 or 1, kNoMemory (no records then either).
 ZBS_NODISCARD zbsStatus ReadRecords(zbsByteReader& in, zefAckRecords* records);
 // The replies of a file's bytes, each record converted as soon as it is
@@ -136,7 +136,7 @@ class zefAckFileLoader {
   zefAckFileLoader(zbsStatus* status, const char* path);
   // The replies of the file (kept by the loader, with the file's bytes
   // their texts refer to, until the next Load; copy a reply to keep it
-  // longer). A file that cannot be opened gives none and 0; zef::kDamaged
+  // longer). A file that cannot be opened gives none and 0; zefm::kDamaged
   // for a damaged record or a file larger than kMaxBytes.
   zefReplyList& Load(zbsStatus* status);
 
@@ -152,6 +152,6 @@ class zefAckFileLoader {
   zefReplyList m_replies;
 };
 
-// Appends a copy of every reply of the file to *out; zef::kNoAckReply when
+// Appends a copy of every reply of the file to *out; zefm::kNoAckReply when
 // the file gave none.
 ZBS_NODISCARD zbsStatus LoadAckFileReplies(const char* path, zefReplyList* out);

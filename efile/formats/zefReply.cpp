@@ -1,10 +1,10 @@
-#include "efile/filing/zefReply.h"
+#include "efile/formats/zefReply.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <new>
 
-#include "efile/filing/status.h"
+#include "efile/formats/status.h"
 #include "foundation/alloc.h"
 
 namespace {
@@ -214,7 +214,7 @@ zbsStatus zefReply::Read(zbsStreamReader& reader, int depth) {
   if (status == 0) status = reader.ReadUShort(&day);
   if (status == 0) status = reader.ReadUShort(&year);
   if (status != 0) return status;
-  if (date.SetDate(month, day, year) != 0) return zef::kBadStoredDate;
+  if (date.SetDate(month, day, year) != 0) return zefm::kBadStoredDate;
   status = zefReadText(reader, &sender);
   if (status == 0) status = zefReadText(reader, &formSetName);
   if (status == 0) status = reader.ReadUShort(&id);
@@ -235,7 +235,7 @@ zbsStatus zefReply::Read(zbsStreamReader& reader, int depth) {
   }
   if (status == 0) status = reader.ReadUShort(&replyCount);
   if (status == 0) status = reader.ReadUShort(&count);
-  if (status == 0 && count > 0 && depth > 0) return zef::kDamaged;
+  if (status == 0 && count > 0 && depth > 0) return zefm::kDamaged;
   for (std::uint16_t i = 0; status == 0 && i < count; ++i) {
     std::unique_ptr<zefReply> reply = zbs::New<zefReply>(&status);
     if (status == 0) status = reply->Read(reader, depth + 1);
@@ -246,7 +246,7 @@ zbsStatus zefReply::Read(zbsStreamReader& reader, int depth) {
 
 zbsStatus zefCopyReplies(const zefReplyList& from, zefReplyList* to) {
   for (const auto& reply : from) {
-    if (reply == nullptr) return zef::kMissingEntry;
+    if (reply == nullptr) return zefm::kMissingEntry;
     zbsStatus status = 0;
     std::unique_ptr<zefReply> copy = zefReply::Copy(&status, *reply);
     if (status == 0) status = zbs::Try([&] { to->push_back(std::move(copy)); });

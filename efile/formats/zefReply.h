@@ -12,7 +12,7 @@
 //   reply count u16;
 //   nested count u16, then each nested reply in this same form.
 // Replies nest one level: a nested reply that holds replies of its own is
-// damage (zef::kDamaged).
+// damage (zefm::kDamaged).
 #pragma once
 
 #include <array>
@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "efile/filing/zefText.h"
+#include "efile/formats/zefText.h"
 #include "foundation/status.h"
 #include "foundation/zbsDate.h"
 #include "foundation/zbsObject.h"
@@ -155,7 +155,7 @@ class zefReply : public zbsPooledObject {
 
   ZBS_NODISCARD zbsStatus Write(zbsStream& stream) const;
   // Reads into a new reply; kBadStoredDate for a date that is not a date,
-  // zef::kDamaged for replies nested deeper than one level.
+  // zefm::kDamaged for replies nested deeper than one level.
   ZBS_NODISCARD zbsStatus Read(zbsStreamReader& reader) { return Read(reader, 0); }
 
   std::int32_t kind = zefKind::kOther;
