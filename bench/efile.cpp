@@ -15,9 +15,9 @@
 #include <string>
 
 #include "default_return.h"
-#include "efile/filing/zefAckFile.h"
-#include "efile/filing/zefReplyReader.h"
-#include "efile/filing/zefRequest.h"
+#include "efile/formats/zefAckFile.h"
+#include "efile/formats/zefReplyReader.h"
+#include "efile/formats/zefRequest.h"
 #include "foundation/zbsFileStream.h"
 #include "tests/support/tempdir.h"
 

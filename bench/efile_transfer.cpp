@@ -20,7 +20,7 @@
 
 #include "curl_transfer.h"
 #include "default_return.h"
-#include "efile/filing/zefRequest.h"
+#include "efile/formats/zefRequest.h"
 #include "efile/online/zefOnlineSession.h"
 #include "foundation/zbsFileStream.h"
 #include "platform/afx/afxWinApp.h"

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "efile/filing/zefAckFile.h"
+#include "efile/formats/zefAckFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   zbsByteReader in(std::span<const std::uint8_t>(data, size));

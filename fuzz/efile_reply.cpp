@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "efile/filing/zefReplyReader.h"
+#include "efile/formats/zefReplyReader.h"
 #include "foundation/zbsObject.h"
 #include "tests/support/tempdir.h"
 

@@ -2,6 +2,10 @@
 
 namespace zef {
 
-std::string StatusName(zbsStatus status) { return zbs::DescribeStatusOr(kStatusTable, status, zfl::StatusName); }
+// Its own statuses, the filing files', then the printing layer's below.
+std::string StatusName(zbsStatus status) {
+  if (zbs::FindStatus(zefm::kStatusTable, status) != nullptr) return zefm::StatusName(status);
+  return zbs::DescribeStatusOr(kStatusTable, status, zfl::StatusName);
+}
 
 }  // namespace zef

@@ -242,6 +242,8 @@ zbsStatus zcmReplyListDialog::Fill() {
 
 zbsStatus zcmReplyListDialog::Print() {
   if (!m_list) return zef::kNoReplies;
-  zwdListPrintJob job(m_list.get(), 0, kPrintDialog, kPrintAnimation, kPrintFrames);
+  // The heading is read from the product module, the dialog's resources.
+  zwdResourceModuleGuard product(ProductModule());
+  zwdListPrintJob job(m_list.get(), kIdsPrintHeading, kPrintDialog, kPrintAnimation, kPrintFrames);
   return job.Print(zefProductText(kIdsPrintTitle).c_str(), this);
 }

@@ -19,10 +19,10 @@
 #include <memory>
 #include <string>
 
-#include "efile/filing/zefReply.h"
 #include "efile/filing/zefTransmissionManager.h"
+#include "efile/formats/zefReply.h"
+#include "efile/online/zefProgressDialog.h"
 #include "returnmodel/base/ztfEventHub.h"
-#include "shell/app/zefProgressDialog.h"
 #include "shell/framework/zafDialog.h"
 
 class zwdImageStrip;
@@ -103,12 +103,14 @@ class zcmReplyListDialog : public zafDialog {
   static constexpr int kList = 20059;
   static constexpr int kText = 20058;
   static constexpr int kPrintButton = 20060;
-  // The title the list prints under (product module) and the print
-  // session's dialog and animation.
+  // The title the list prints under and the heading of its pages (product
+  // module), and the print session's status dialog: "Now printing.",
+  // without animation.
   static constexpr std::uint16_t kIdsPrintTitle = 549;
-  static constexpr std::uint16_t kPrintDialog = 8005;
-  static constexpr std::uint16_t kPrintAnimation = 8000;
-  static constexpr int kPrintFrames = 6;
+  static constexpr std::uint16_t kIdsPrintHeading = 9042;
+  static constexpr std::uint16_t kPrintDialog = 8003;
+  static constexpr std::uint16_t kPrintAnimation = 0;
+  static constexpr int kPrintFrames = 0;
 
   // The replies are not owned.
   explicit zcmReplyListDialog(const zefReplyList* replies);

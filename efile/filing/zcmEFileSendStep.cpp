@@ -4,6 +4,7 @@
 
 #include "efile/filing/status.h"
 #include "efile/filing/zcmEFileDialogs.h"
+#include "efile/filing/zcmEFileSteps.h"
 #include "efile/filing/zefEntityStatus.h"
 #include "efile/filing/zefFiledReturnCheck.h"
 #include "efile/filing/zefTaxDocumentFiling.h"
@@ -16,7 +17,6 @@
 #include "interview/ztrEntities.h"
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/navigation/ztrFilingStepRecord.h"
-#include "interviewui/steps/zcmEFileSteps.h"
 #include "interviewui/view/ztrScreenHost.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"

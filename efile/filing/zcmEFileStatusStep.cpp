@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "efile/filing/status.h"
+#include "efile/filing/zcmEFileCmd.h"
 #include "efile/filing/zcmEFileDialogs.h"
+#include "efile/filing/zcmEFileSteps.h"
 #include "efile/filing/zefEntityStatus.h"
 #include "efile/filing/zefTaxDocumentFiling.h"
 #include "efile/filing/zefTransmissionManager.h"
 #include "efile/online/zefOnlineSession.h"
+#include "efile/online/zefProgressDialog.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdTableBlock.h"
 #include "formviews/ztfDocument.h"
@@ -16,18 +19,15 @@
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/navigation/ztrFilingReturn.h"
 #include "interviewui/resources/ztrPaneText.h"
-#include "interviewui/steps/zcmEFileSteps.h"
 #include "interviewui/view/ztrDialogPane.h"
 #include "interviewui/view/ztrTextPane.h"
 #include "interviewui/view/ztrView.h"
 #include "platform/winctl/winctl.h"
 #include "printing/device/zflPrintSession.h"
-#include "printing/jobs/zcmEFileCmd.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfFormSetQuery.h"
 #include "returnmodel/model/ztfTaxReturn.h"
 #include "returnmodel/text/ztfObjectList.h"
-#include "shell/app/zefProgressDialog.h"
 #include "shell/framework/zafApp.h"
 #include "shell/framework/zafMessageBox.h"
 #include "shell/framework/zafResString.h"
@@ -215,9 +215,9 @@ bool zcmEFileStatusStep::OnLayoutRecord(const zwdLayoutRecord& record) {
 }
 
 zwdText* zcmEFileStatusStep::AddTextItem(int font, int palette, const zwdLayoutRecord& record, zwdText* existing) {
-  zwdText* text = ztrStepCmd::AddTextItem(font, palette, record, existing);
-  if (record.id == kSentOnValue) m_sentOn = text;
-  return text;
+  if (record.id == kLeadText) return m_lead = ztrStepCmd::AddTextItem(font, palette, record, m_lead);
+  if (record.id == kSentOnLine) return m_sentOn = ztrStepCmd::AddTextItem(font, palette, record, m_sentOn);
+  return ztrStepCmd::AddTextItem(font, palette, record, existing);
 }
 
 void zcmEFileStatusStep::ShowFinish() {
@@ -266,6 +266,7 @@ void zcmEFileStatusStep::ShowSentOn() {
   }
   if (m_sentOn != nullptr) {
     m_sentOn->GetStyleOrDefault().SetText(line);
+    m_sentOn->SetVisible(!line.empty());
     m_sentOn->Invalidate();
   }
 }
@@ -375,9 +376,10 @@ std::unique_ptr<ztfObjectList> zcmEFileStatusStep::StatusReport(zbsStatus* statu
   return *status == 0 ? std::move(report) : nullptr;
 }
 
-zbsStatus zcmEFileStatusStep::PrintStatus(zefFilingDocument& document, HWND parent) {
+zbsStatus zcmEFileStatusStep::PrintStatus(zefFilingDocument& document, HWND parent, const std::string* paneText) {
   zbsStatus status = 0;
-  std::unique_ptr<ztfObjectList> report = StatusReport(&status, document);
+  std::unique_ptr<ztfObjectList> report =
+      paneText != nullptr ? TextLines(&status, *paneText) : StatusReport(&status, document);
   if (status != 0) return status;
   const std::string title = zefProductText(kIdsReportTitle);
   zbsString caption(&status, title.c_str());
@@ -394,7 +396,10 @@ void zcmEFileStatusStep::OnPrint() {
   zefTaxDocumentFiling filing(document);
   ztrView* view = GetView();
   // A print that fails ends the command silently, the screen as it was.
-  (void)PrintStatus(filing, view != nullptr ? view->GetSafeHwnd() : nullptr);  // the user may print again
+  // While the notices tab is on the tab bar, the message area prints as it
+  // shows.
+  (void)PrintStatus(filing, view != nullptr ? view->GetSafeHwnd() : nullptr,  // the user may print again
+                    m_noticesShown ? &m_shown : nullptr);
 }
 
 std::string zcmEFileStatusStep::TabText(zefFilingDocument& document, std::uint16_t tab) {
@@ -510,6 +515,4 @@ void zcmEFileStatusStep::OnCheckStatus() {
 void zcmEFileStatusStep::OnFinish() {
   SetItemsState(1, ztrScreenDescriptor::kNoScreen, nullptr);
   SetPendingCommand(kCmdFinish);
-  // The state return's record belongs to the state return: it opens there.
-  if (GetNextTarget() == zcm::kStateRecordScreen) (void)OpenStateRecord();
 }

@@ -9,9 +9,11 @@
 // a status older than twelve hours on the program clock asks whether to
 // check again (21018). The messages show in a scrolling text pane made for
 // the layout's HYPERHELP record, framed by a one-pixel border. Print
-// (21395) prints the status report: its heading, the taxpayer's name and number (its last four digits only:
-// the report is a file in the user's print folder), what the states mean,
-// then the earlier replies, the replies and the notices.
+// (21395) prints the status report: its heading, the taxpayer's name and
+// number (its last four digits only: the report is a file in the user's
+// print folder), what the states mean, then the earlier replies, the
+// replies and the notices; while the notices tab is on the tab bar it
+// prints what the message area shows instead.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +41,10 @@ class zcmEFileStatusStep : public ztrStepCmd {
   static constexpr std::uint16_t kTabReplies = 21409;
   static constexpr std::uint16_t kTabNotices = 21410;
   static constexpr std::uint16_t kTabKept = 21411;
-  static constexpr std::uint16_t kSentOnValue = 21400;
+  // The lead paragraph and the sent-on line: their text items are made
+  // once and kept when the layout comes again.
+  static constexpr std::uint16_t kLeadText = 21140;
+  static constexpr std::uint16_t kSentOnLine = 21412;
   static constexpr std::uint16_t kMessagePane = 21413;
   static constexpr std::uint16_t kCmdAskToCheck = 21018;
   // Texts of the product module: the question before checking again, no
@@ -78,8 +83,9 @@ class zcmEFileStatusStep : public ztrStepCmd {
   void IssueDefaultCommand() override;
   // Whether the filing center has acknowledged a return: Continue shows.
   bool HasRepliesPresent() const { return m_repliesPresent; }
-  // The message area and the sent-on value are kept for the tabs; the
-  // notices tab is kept aside while the return has no notices.
+  // The lead paragraph and the sent-on line go into the items kept for
+  // them; the message area is kept for the tabs; the notices tab is kept
+  // aside while the return has no notices.
   zwdText* AddTextItem(int font, int palette, const zwdLayoutRecord& record, zwdText* existing) override;
   bool OnLayoutRecord(const zwdLayoutRecord& record) override;
   bool IsNoticesTabShown() const { return m_noticesShown; }
@@ -107,9 +113,14 @@ class zcmEFileStatusStep : public ztrStepCmd {
   // The text split at line ends, one paragraph a line.
   static std::unique_ptr<ztfObjectList> TextLines(zbsStatus* status, const std::string& text);
   // The status report of the document's return, and its printing under
-  // title 444 on the application's printer.
+  // title 444 on the application's printer. With `paneText` (the message
+  // area's text while the notices tab is on the tab bar) that text prints
+  // under the title in place of the report.
   static std::unique_ptr<ztfObjectList> StatusReport(zbsStatus* status, zefFilingDocument& document);
-  ZBS_NODISCARD static zbsStatus PrintStatus(zefFilingDocument& document, HWND parent);
+  ZBS_NODISCARD static zbsStatus PrintStatus(zefFilingDocument& document, HWND parent,
+                                             const std::string* paneText = nullptr);
+  // The sent-on line's item (null before the layout made it).
+  const zwdText* GetSentOnLine() const { return m_sentOn; }
   // A number as the report shows it: its last four digits, the others
   // masked.
   static std::string MaskedNumber(const std::string& ssn);
@@ -138,6 +149,7 @@ class zcmEFileStatusStep : public ztrStepCmd {
   bool m_noticesShown = true;
   std::unique_ptr<ztrScrollingTextPane> m_pane;
   std::unique_ptr<zwdBorder> m_border;  // in the screen's draw list, not owned by it
+  zwdText* m_lead = nullptr;
   zwdText* m_sentOn = nullptr;
   std::string m_shown;
   bool m_repliesPresent = false;

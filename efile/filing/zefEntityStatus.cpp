@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "efile/filing/status.h"
-#include "efile/filing/zefAckFile.h"
+#include "efile/filing/zcmEFileCmd.h"
+#include "efile/formats/zefAckFile.h"
+#include "formlib/zfdValueCell.h"
 #include "foundation/alloc.h"
 #include "foundation/clock.h"
-#include "printing/jobs/zcmEFileCmd.h"
-#include "formlib/zfdValueCell.h"
 #include "returnmodel/io/zccAttach.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -308,12 +308,12 @@ zbsStatus StoreAckFileReplies(ztfTaxReturnBase* ret, const char* path, const std
   zefAckFileLoader loader(&status, path);
   zefReplyList& replies = status == 0 ? loader.Load(&status) : loaded;
   if (status != 0) return status;
-  if (replies.empty()) return zef::kNoAckReply;
+  if (replies.empty()) return zefm::kNoAckReply;
   zefEntityStatus* entity = nullptr;
   if ((status = GetOrCreateEFileStatus(ret, &entity)) != 0) return status;
   bool stored = false;
   for (const auto& reply : replies) {
-    if (reply == nullptr) return zef::kMissingEntry;
+    if (reply == nullptr) return zefm::kMissingEntry;
     if (reply->sender != sender) continue;
     std::unique_ptr<zefReply> copy = zefReply::Copy(&status, *reply);
     if (status != 0) return status;
@@ -326,7 +326,7 @@ zbsStatus StoreAckFileReplies(ztfTaxReturnBase* ret, const char* path, const std
     stored = true;
   }
   entity->SetTimeStamp(zefNow());
-  return stored ? zbsStatus{0} : zef::kNoAckReply;
+  return stored ? zbsStatus{0} : zefm::kNoAckReply;
 }
 
 // --- copying into the forms -------------------------------------------------------

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "efile/filing/zefReply.h"
-#include "printing/device/zefStatusEntry.h"
+#include "efile/formats/zefReply.h"
+#include "efile/formats/zefStatusEntry.h"
 #include "returnmodel/io/zccPersistentBase.h"
 
 class ztfFormSet;

@@ -2,8 +2,8 @@
 
 #include "efile/filing/status.h"
 #include "efile/filing/zefEntityStatus.h"
-#include "efile/filing/zefRequest.h"
 #include "efile/filing/zefTransmissionManager.h"
+#include "efile/formats/zefRequest.h"
 #include "formlib/status.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdValueCell.h"

@@ -5,7 +5,7 @@
 
 #include "efile/filing/status.h"
 #include "efile/filing/zefEntityStatus.h"
-#include "efile/filing/zefReply.h"
+#include "efile/formats/zefReply.h"
 #include "formlib/zfdFormDef.h"
 #include "foundation/zbsId8.h"
 #include "returnmodel/model/ztfForm.h"

@@ -5,10 +5,10 @@
 #include <ctime>
 
 #include "efile/filing/status.h"
-#include "efile/filing/zefAckFile.h"
 #include "efile/filing/zefEntityStatus.h"
-#include "efile/filing/zefReplyReader.h"
 #include "efile/filing/zefTransmissionManager.h"
+#include "efile/formats/zefAckFile.h"
+#include "efile/formats/zefReplyReader.h"
 #include "foundation/alloc.h"
 #include "foundation/clock.h"
 #include "returnmodel/model/ztfForm.h"

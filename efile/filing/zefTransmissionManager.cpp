@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "efile/filing/status.h"
-#include "efile/filing/zefAckFile.h"
 #include "efile/filing/zefEntityStatus.h"
-#include "efile/filing/zefReplyReader.h"
-#include "efile/filing/zefRequest.h"
+#include "efile/formats/zefAckFile.h"
+#include "efile/formats/zefReplyReader.h"
+#include "efile/formats/zefRequest.h"
 #include "efile/online/zefOnlineSession.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsFileStream.h"
@@ -488,7 +488,7 @@ zbsStatus zefTransmissionManager::CheckStatus() {
   if (status == 0) status = StoreAckFileReplies(ret, reply.c_str(), ssn);
   if (status != 0) {
     reply.Remove();
-    if (status == zef::kNoAckReply) return AddEventReply(zefFiling::kIdsNothingNew);
+    if (status == zefm::kNoAckReply) return AddEventReply(zefFiling::kIdsNothingNew);
     return status;
   }
   if (pending && applied == zefFiling::kAckAllReceived) status = AddPendingReplies(federal, state);

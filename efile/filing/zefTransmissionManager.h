@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "efile/client/fzrclient.h"
-#include "efile/filing/zefReply.h"
+#include "efile/formats/zefReply.h"
 #include "foundation/status.h"
 #include "foundation/zbsTempFile.h"
 #include "interview/ztrEntities.h"

@@ -10,10 +10,10 @@
 
 #include "efile/online/status.h"
 #include "efile/online/zefInternetClient.h"
+#include "efile/online/zefProgressDialog.h"
 #include "foundation/alloc.h"
 #include "platform/winini/profile.h"
 #include "platform/winsvc/winsvc.h"
-#include "shell/app/zefProgressDialog.h"
 #include "shell/framework/zafIniSetting.h"
 #include "shell/framework/zafResString.h"
 
@@ -207,6 +207,12 @@ std::uint16_t zefOnlineSession::OpenUrl(const std::string& base, const std::stri
   const std::uint16_t opened = setup.OpenUrl(url.c_str());
   if (opened != 0) (void)ShowInternetClientError(opened);  // as above
   return opened;
+}
+
+bool zefOpenWebPage(const std::string& url) {
+  if (strncasecmp(url.c_str(), "http://", 7) != 0 && strncasecmp(url.c_str(), "https://", 8) != 0) return false;
+  zefOnlineSession session(1, 0, false);
+  return session.OpenUrl(url);
 }
 
 // ---- Transfers --------------------------------------------------------------------

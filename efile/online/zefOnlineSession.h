@@ -146,3 +146,10 @@ class zefOnlineSession {
   std::int32_t m_connectMode = 2;
   std::int32_t m_skipBrowserCheck = 0;
 };
+
+// Opens a web page of the program's online services (an order page, a
+// product page) in the user's browser through the Internet client's own
+// opener; only http:// and https:// addresses are opened, anything else
+// (a file, a program) is refused. True when the page was opened; a client
+// that cannot open it has told the user why.
+bool zefOpenWebPage(const std::string& url);

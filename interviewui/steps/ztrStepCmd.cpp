@@ -223,18 +223,23 @@ std::uint16_t ztrFilingCheckStepCmd::CheckFilingEligibility(ztrEntityEFPersisten
 }
 
 // ---------------------------------------------------------------------------
-ztrNavItem* ztrFilingStepHost::CreateScreenItem(zbsStatus* status, std::uint16_t id) {
+std::string ztrFilingStepHost::GetReturnOfScreen(std::uint16_t id) {
   ztfDocument* document = ztrActiveTaxDocument();
+  // The screens of the state return: 10528, 10531, 10533 and 10536.
+  if (id == 10528 || id == 10531 || id == 10533 || id == 10536) return GetEFileStatusText(document);
   zafTargetList* targets = document != nullptr ? document->GetTargets() : nullptr;
   auto* navigation = targets != nullptr ? dynamic_cast<zrnTaxReturnNavigation*>(
                                               targets->FindTarget(zrnTaxReturnNavigation::kName))
                                         : nullptr;
   std::string main;
   if (navigation != nullptr) (void)navigation->GetMainFormSetName(&main);  // no name: the current return stays
-  const std::string state = GetEFileStatusText(document);
-  // The screens of the state return: 10528, 10531, 10533 and 10536.
-  const bool onState = id == 10528 || id == 10531 || id == 10533 || id == 10536;
-  const std::string& name = onState ? state : main;
+  return main;
+}
+
+ztrNavItem* ztrFilingStepHost::CreateScreenItem(zbsStatus* status, std::uint16_t id) {
+  // The view normally comes here by the return's name, that return already
+  // current; a screen shown otherwise makes its return current first.
+  const std::string name = GetReturnOfScreen(id);
   const zbsStatus switched = name.empty() ? zbsStatus{0} : ztrFiling::SwitchToReturn(0, name);
   std::unique_ptr<ztrNavItem> item;
   zbsStatus made = 0;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/status.h"
@@ -59,6 +60,13 @@ class ztrBaseComponent : public zafNamedTarget {
   // The screen to show when this one reports a failure, or after a
   // completed one; 10100 when none.
   virtual std::uint16_t GetDefaultTarget() { return 10100; }
+  // The form set a screen of this component belongs to, when it is shown
+  // only in that return (the view goes there by name, making that return
+  // current first); empty for a screen of whichever return is current.
+  virtual std::string GetReturnOfScreen(std::uint16_t id) {
+    (void)id;
+    return std::string();
+  }
   // 1 extra small .. 4 large; 2 at construction.
   virtual int GetDialogSize() { return m_dialogSize; }
   virtual void SetDialogSize(int size) { m_dialogSize = size; }

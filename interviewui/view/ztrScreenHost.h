@@ -62,6 +62,10 @@ class ztrFilingStepHost : public ztrScreenHost {
   // The filing screen's command object, made after the return the screen
   // concerns was made current; none when that fails or memory runs out.
   ztrNavItem* CreateScreenItem(zbsStatus* status, std::uint16_t id) override;
+  // The state return (named by the return's filing choice) for its
+  // screens 10528, 10531, 10533 and 10536, the main return for the other
+  // filing screens; empty when the return has no such name.
+  std::string GetReturnOfScreen(std::uint16_t id) override;
   // Replaces the pending record (none when memory runs out).
   void SetStepRecord(zbsStatus status, std::uint32_t choice, const std::string& first, const std::string& second);
   void ClearStepRecord() { m_record.reset(); }

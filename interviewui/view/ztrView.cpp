@@ -698,6 +698,13 @@ LRESULT ztrView::OnGotoPrompt(WPARAM wParam, LPARAM lParam) {
   m_pendingGoto = PendingGoto{};
   if (id == ztr::kScreenStart && m_component) id = m_component->GetDefaultTarget();
   if (id == ztr::kScreenStart) return 0;
+  // A screen that belongs to another return than the current one is shown
+  // there by name: making that return current while the screen is being
+  // made would show the document again, which replaces this very screen.
+  if (name.empty() && m_component && m_site != nullptr) {
+    const std::string owner = m_component->GetReturnOfScreen(id);
+    if (!owner.empty() && owner != m_site->GetFormSetName()) name = owner;
+  }
   if (!name.empty() && m_site != nullptr) (void)m_site->GoToScreen(id, name);  // failures are reported on the way
   else (void)ShowScreen(id, true);  // a screen that cannot be shown reports itself on the way
   return 0;

@@ -13,7 +13,6 @@
 #include "foundation/status.h"
 
 #define ZFL_STATUS_LIST(X)                                                                             \
-  X(kBadEntryVersion, 523, "a stored filing status entry has a version other than 2")                  \
   X(kNoTableEntry, 10256, "the page layout places no such table")                                      \
   X(kNoRows, 10260, "a table whose rows have no height")                                               \
   X(kPrintCancelled, 10261, "the user cancelled the print")                                            \

@@ -258,6 +258,15 @@ void WriteFilingField(zbsStatus* status, ztfFormSetBase* formSet, const zbsId8& 
   if (*status != 0) return;
   ztfForm* form = ztfFormSet::FindNamedForm(formSet, formName);
   if (form == nullptr) return;
+  // A field the form does not have stays unwritten.
+  zbsStatus found = 0;
+  const std::uint16_t number = form->FindFieldNumber(field, &found);
+  if (number == 0 || found != 0) return;
+  // The mark in the box's own kind: a check box takes it as checked, a
+  // number box as 1 (the store refuses a value of another kind).
+  zbsStatus typed = 0;
+  std::uint8_t type = form->GetFieldType(&typed, number);
+  if (typed != 0 || type == zfd::kTypeNone) type = zfd::kTypeCheck;
   zfdValueCell* cell = AllocValueCell();
   if (cell == nullptr) {
     *status = zbs::kNoMemory;
@@ -269,15 +278,8 @@ void WriteFilingField(zbsStatus* status, ztfFormSetBase* formSet, const zbsId8& 
     *status = zbs::kNoMemory;
     return;
   }
-  cell->InitFromText(status, zfd::kTypeCheck, text, 0);
+  cell->InitFromText(status, type, text, 0);
   if (*status != 0) {
-    cell->Release();
-    FreeValueCell(cell);
-    return;
-  }
-  // A field the form does not have stays unwritten.
-  zbsStatus found = 0;
-  if (form->FindFieldNumber(field, &found) == 0 || found != 0) {
     cell->Release();
     FreeValueCell(cell);
     return;

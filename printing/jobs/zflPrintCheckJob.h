@@ -123,7 +123,9 @@ class EFileStatusCheck : public afxCmdTarget {
 };
 
 // Writes "1" (flag set) or "0" into the field of the form of that name of
-// the form set; nothing when the status is set or the form is missing.
+// the form set, as a value of the field's own kind (a check box's or a
+// number's); nothing when the status is set or the form or field is
+// missing.
 void WriteFilingField(zbsStatus* status, ztfFormSetBase* formSet, const zbsId8& form, const zbsId8& field,
                       bool flag);
 // Stores the cell into the form's field only when it differs from the

@@ -39,12 +39,6 @@ std::string ProfileText(const char* section, const char* key, const std::string&
   }
 }
 
-std::string StringOf(std::uint16_t id) {
-  zafResString text;
-  if (text.LoadString(id) != 0) return std::string();
-  return text.GetText();
-}
-
 std::uint16_t g_iconButtons = 1;
 
 // The system timer message, dispatched at once after an idle step.
@@ -156,7 +150,7 @@ void ztfApp::OnExit() {
 
 void ztfApp::OnAbout() {
   std::string path;
-  const std::string name = StringOf(kIdsVersionFile);
+  const std::string name = zafLoadText(kIdsVersionFile);
   std::ifstream in;
   if (FindInstalledFile(&path, name.c_str())) in.open(path);
   if (in.is_open()) {
@@ -173,7 +167,7 @@ void ztfApp::OnAbout() {
     }
   } else {
     // Without its text the box would show nothing: the user is told why.
-    std::string text = StringOf(kIdsVersionFileMissing);
+    std::string text = zafLoadText(kIdsVersionFileMissing);
     if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
     zafMessageBox box(text, MB_OK | MB_ICONEXCLAMATION);
     (void)box.DoModal();

@@ -24,12 +24,6 @@
 
 namespace {
 
-std::string StringOf(std::uint16_t id) {
-  zafResString text;
-  if (text.LoadString(id) != 0) return std::string();
-  return text.GetText();
-}
-
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -89,8 +83,8 @@ ztfApp::StartupRequest ztfApp::ParseCommandLine(const std::vector<std::string>& 
 }
 
 ztfApp::StartupRequest ztfApp::ReadCommandLine() const {
-  return ParseCommandLine(GetArguments(), StringOf(ztfStartupText::kBuildCacheSwitch),
-                          StringOf(ztfStartupText::kPrintSwitch), StringOf(ztfStartupText::kSaveSwitch));
+  return ParseCommandLine(GetArguments(), zafLoadText(ztfStartupText::kBuildCacheSwitch),
+                          zafLoadText(ztfStartupText::kPrintSwitch), zafLoadText(ztfStartupText::kSaveSwitch));
 }
 
 // --- the cache decision and the outcome -----------------------------------------
@@ -103,13 +97,13 @@ bool ztfApp::DecideCacheBuild(zbsStatus* status) {
     *status = zcalc::kProgramIniMissing;
     return false;
   }
-  const std::string yes = StringOf(ztfStartupText::kYes);
+  const std::string yes = zafLoadText(ztfStartupText::kYes);
   const std::string build = GetProfileString(kCacheSection, kBuildKey, yes.c_str());
   // Only the exact "No" skips the build, and not while Ctrl is held.
-  if (build == StringOf(ztfStartupText::kNo) && !IsCtrlKeyDown()) return false;
+  if (build == zafLoadText(ztfStartupText::kNo) && !IsCtrlKeyDown()) return false;
   if (build == "Force") TouchFormCache();
   // A start that never finishes leaves this behind, so the next one builds.
-  const std::string progress = StringOf(ztfStartupText::kOneMoment);
+  const std::string progress = zafLoadText(ztfStartupText::kOneMoment);
   (void)WriteProfileString(kCacheSection, kErrorKey, progress.c_str());
   (void)WriteProfileString(kCacheSection, kBuildKey, progress.c_str());
   return true;
@@ -117,7 +111,7 @@ bool ztfApp::DecideCacheBuild(zbsStatus* status) {
 
 void ztfApp::TouchFormCache() {
   const std::string folder = GetProfileString(kEngineSection, kFormPathKey, "");
-  std::string name = StringOf(ztfStartupText::kCacheFile);
+  std::string name = zafLoadText(ztfStartupText::kCacheFile);
   // A name ending in a dot names the file without an extension.
   while (!name.empty() && name.back() == '.') name.pop_back();
   if (folder.empty() || name.empty()) return;
@@ -152,16 +146,16 @@ std::uint16_t ztfApp::StartupOutcomeTextId(zbsStatus status, std::uint16_t templ
 
 bool ztfApp::RecordStartupOutcome(zbsStatus status, std::uint16_t templateId) {
   if (status != zcalc::kProgramIniMissing) {
-    const std::string text = Insert(StringOf(StartupOutcomeTextId(status, templateId)), std::to_string(status));
+    const std::string text = Insert(zafLoadText(StartupOutcomeTextId(status, templateId)), std::to_string(status));
     (void)WriteProfileString(kCacheSection, kErrorKey, text.c_str());
-    const std::string build = StringOf(status == 0 ? ztfStartupText::kNo : ztfStartupText::kYes);
+    const std::string build = zafLoadText(status == 0 ? ztfStartupText::kNo : ztfStartupText::kYes);
     (void)WriteProfileString(kCacheSection, kBuildKey, build.c_str());
   }
   return status == 0;
 }
 
 void ztfApp::ShowStartupError() {
-  const std::string fallback = StringOf(ztfStartupText::kMissingIni);
+  const std::string fallback = zafLoadText(ztfStartupText::kMissingIni);
   // Read without creating anything: a missing INI gives the default.
   const std::string text = GetProfileString(kCacheSection, kErrorKey, fallback.c_str());
   const bool hasIcon = afxFindResourceHandle(zbsResName(kStartupErrorIcon), zbsResName(zbsResType::kGroupIcon)) != nullptr;
@@ -287,7 +281,7 @@ zbsStatus ztpApp::OpenStartupFiles(const std::vector<std::string>& names) {
     const std::string name = Unquoted(names.front());
     bool goOn = true;
     if (names.size() > 1) {
-      zafMessageBox box(Insert(StringOf(ztfStartupText::kSeveralFiles), name), MB_OKCANCEL | MB_ICONASTERISK);
+      zafMessageBox box(Insert(zafLoadText(ztfStartupText::kSeveralFiles), name), MB_OKCANCEL | MB_ICONASTERISK);
       goOn = box.DoModal() == IDOK;
     }
     zafFileIOBase* files = FindFileIO();

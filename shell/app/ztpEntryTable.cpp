@@ -1,6 +1,7 @@
 #include "shell/app/ztpEntryTable.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "calc/zCalcListener.h"
 #include "calc/zCalcSupport.h"
@@ -235,8 +236,12 @@ zbsStatus zbsEntryTable::BuildText(const zweErrorRecord& record, bool full, std:
   form->GetTitle(title, true, false);
   zbsString label;
   form->GetFieldLabel(label, record.field, record.row);
+  // A message that reads on from the label ("is not a valid entry") follows
+  // it with a blank; one that is a sentence of its own (the filing center's
+  // "The SSN does not match ...") after a colon.
+  const bool sentence = !message.empty() && std::isupper(static_cast<unsigned char>(message.front())) != 0;
   return zbs::Try([&] {
-    *text = std::string(title.GetText()) + ": " + label.GetText() + " " + message + ".";
+    *text = std::string(title.GetText()) + ": " + label.GetText() + (sentence ? ": " : " ") + message + ".";
   });
 }
 

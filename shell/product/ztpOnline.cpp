@@ -4,10 +4,11 @@
 #include <optional>
 
 #include "calc/zCalcQueue.h"
+#include "efile/online/zefProgressDialog.h"
+#include "efile/online/zefUpdateCatalog.h"
 #include "formlib/zfdFieldInfo.h"
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
-#include "efile/online/zefUpdateCatalog.h"
 #include "formviews/ztfDocumentTargets.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsId8.h"
@@ -20,7 +21,6 @@
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "shell/app/zafFileIO.h"
-#include "shell/app/zefProgressDialog.h"
 #include "shell/app/ztfApp.h"
 #include "shell/app/ztfIdleCalc.h"
 #include "shell/app/ztpInitMsgMgr.h"

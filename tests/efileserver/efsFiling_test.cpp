@@ -5,8 +5,8 @@
 
 #include <ctime>
 
-#include "efs_test_util.h"
 #include "efile/filing/status.h"
+#include "efs_test_util.h"
 #include "tools/efileserver/efsFiling.h"
 
 namespace {
@@ -141,7 +141,7 @@ TEST(Filing, SubmissionsAreRecordedAndAcknowledgedByOutcome) {
   // Pending, and an SSN that filed nothing: an empty file.
   state.outcome = efsOutcome::kPending;
   zefReplyList replies;
-  EXPECT_EQ(efstest::ReadAcks(efsAcknowledge(state, "123456789", kNoon), &replies), zef::kNoAckReply);
+  EXPECT_EQ(efstest::ReadAcks(efsAcknowledge(state, "123456789", kNoon), &replies), zefm::kNoAckReply);
   state.outcome = efsOutcome::kAccept;
   EXPECT_EQ(efsAcknowledge(state, "987654321", kNoon), "[0]");
 

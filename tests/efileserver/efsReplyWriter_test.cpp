@@ -2,8 +2,8 @@
 // worked out by hand from the layouts, and the program's readers over them.
 #include <gtest/gtest.h>
 
-#include "efs_test_util.h"
 #include "efile/filing/status.h"
+#include "efs_test_util.h"
 #include "tools/efileserver/efsReplyWriter.h"
 
 namespace {
@@ -150,7 +150,7 @@ TEST(AckWriter, TheProgramReadsWhatItWrites) {
 
   // Nothing to acknowledge: the program finds no reply.
   replies.clear();
-  EXPECT_EQ(efstest::ReadAcks(efsWriteAckFile({}), &replies), zef::kNoAckReply);
+  EXPECT_EQ(efstest::ReadAcks(efsWriteAckFile({}), &replies), zefm::kNoAckReply);
 }
 
 }  // namespace

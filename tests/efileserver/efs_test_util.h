@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "efile/filing/zefAckFile.h"
-#include "efile/filing/zefReplyReader.h"
+#include "efile/formats/zefAckFile.h"
+#include "efile/formats/zefReplyReader.h"
 #include "tests/support/tempdir.h"
 
 namespace efstest {

@@ -9,13 +9,13 @@
 #include <sys/stat.h>
 #include <typeinfo>
 
+#include "efile/filing/zcmEFileSteps.h"
 #include "formlib/zfdValueCell.h"
 #include "interviewui/navigation/ztrFilingReturn.h"
 #include "interviewui/navigation/ztrTopicItem.h"
 #include "interviewui/navigation/ztrTopicRoot.h"
 #include "interviewui/questions/ztrEditWnd.h"
 #include "interviewui/resources/status.h"
-#include "interviewui/steps/zcmEFileSteps.h"
 #include "printing/jobs/zflPrintCheckJob.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"

@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "efile/filing/zcmEFileSteps.h"
 #include "foundation/zbsResourceModule.h"
 #include "interview/ztrEntities.h"
-#include "interviewui/resources/ztrFilingServices.h"
 #include "interviewui/navigation/ztrHistoryList.h"
-#include "interviewui/steps/zcmEFileSteps.h"
-#include "interviewui/steps/ztrPrintStepCmd.h"
-#include "interviewui/view/ztrScreenHost.h"
-#include "interviewui/resources/ztrScreenResources.h"
-#include "interviewui/steps/ztrStepCmd.h"
 #include "interviewui/navigation/ztrTopicRoot.h"
+#include "interviewui/resources/ztrFilingServices.h"
+#include "interviewui/resources/ztrScreenResources.h"
+#include "interviewui/steps/ztrPrintStepCmd.h"
+#include "interviewui/steps/ztrStepCmd.h"
+#include "interviewui/view/ztrScreenHost.h"
 #include "interviewui/view/ztrView.h"
 #include "platform/afx/afxFrame.h"
 #include "platform/winctl/winctl.h"

@@ -2,7 +2,7 @@
 // interview; the screens each command shows; the start-up check asking for
 // a rejected return always and for a filed one only after 12 hours on the
 // program's clock, and the print warning's status command.
-#include "printing/jobs/zcmEFileCmd.h"
+#include "efile/filing/zcmEFileCmd.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "efile/filing/status.h"
-#include "efile/filing/zefAckFile.h"
 #include "efile/filing/zefEntityStatus.h"
-#include "efile/filing/zefReplyReader.h"
+#include "efile/formats/zefAckFile.h"
+#include "efile/formats/zefReplyReader.h"
 #include "foundation/zbsFileStream.h"
 #include "returnmodel/model/ztfTaxReturn.h"
 #include "tests/support/allocation_walk.h"

@@ -168,8 +168,12 @@ TEST_F(FilingDialogs, NoticesListShowsNumberedRowsTextAndPrints) {
   testsupport::TempDir printDir;
   const std::string previousDir = wsGetPrintDirectory();
   wsSetPrintDirectory(printDir.path());
-  zflPrintStatusMaker previousMaker = zflSetPrintStatusMaker(
-      [](HWND, std::uint32_t, std::uint32_t, std::uint32_t) { return std::make_unique<QuietPrintStatus>(); });
+  std::vector<std::uint32_t> statusDialogs;
+  zflPrintStatusMaker previousMaker =
+      zflSetPrintStatusMaker([&statusDialogs](HWND, std::uint32_t dialog, std::uint32_t, std::uint32_t) {
+        statusDialogs.push_back(dialog);
+        return std::make_unique<QuietPrintStatus>();
+      });
   zwdListPrinter* previousPrinter = zwdSetListPrinter(&zwdGetListSessionPrinter());
 
   zafApp app;  // the application's printer: the PDF printer of the print folder
@@ -206,6 +210,11 @@ TEST_F(FilingDialogs, NoticesListShowsNumberedRowsTextAndPrints) {
            return names;
          }();
   ASSERT_EQ(pages.size(), 1u);
+  // The page's heading above the rows; the still "Now printing." dialog.
+  const std::size_t heading = pages[0].text.find(zefProductText(zcmReplyListDialog::kIdsPrintHeading));
+  EXPECT_NE(heading, std::string::npos) << pages[0].text;
+  EXPECT_LT(heading, pages[0].text.find("Refunds are sent")) << pages[0].text;
+  EXPECT_EQ(statusDialogs, std::vector<std::uint32_t>{8003});
   EXPECT_NE(pages[0].text.find("Refunds are sent within three weeks."), std::string::npos) << pages[0].text;
   EXPECT_NE(pages[0].text.find("The service closes on October 15."), std::string::npos) << pages[0].text;
 }

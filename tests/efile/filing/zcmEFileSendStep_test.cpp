@@ -9,12 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "calc/zCalcQueue.h"
 #include "efile/filing/zcmEFileSendStep.h"
 #include "efile/filing/zcmEFileStatusStep.h"
 #include "efile/filing/zefFiledReturnCheck.h"
+#include "foundation/clock.h"
 #include "interviewui/navigation/ztrFilingStepRecord.h"
+#include "platform/wincore/wincore.h"
 #include "platform/winsvc/winsvc.h"
 #include "printing/device/zflPrintSession.h"
+#include "shell/app/ztfApp.h"
+#include "shell/app/ztfIdleCalc.h"
 #include "shell/framework/zafApp.h"
 #include "tests/efile/filing/filing_fixture.h"
 #include "tests/support/pdfread.h"
@@ -153,6 +158,68 @@ TEST_F(SendTest, TheReviewBeforeFilingAsksAboutErrors) {
     }
     EXPECT_EQ(steps, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 2}, {2, 2}}));
   }
+}
+
+// Calculations still pending when the return is reviewed before filing
+// finish behind the program's busy window with its "completing
+// calculations" text (10546), which stays at least half a second on the
+// program clock.
+TEST_F(SendTest, TheReviewFinishesPendingCalculationsBehindTheBusyWindow) {
+  class QueueApp : public ztpApp {
+   public:
+    zafDocument* CreateNewDocument(zbsStatus* status, const char*, void*) override {
+      *status = zbs::kNotSupported;
+      return nullptr;
+    }
+    zafDocument* OpenDocument(zbsStatus* status, const char*, void*) override {
+      *status = zbs::kNotSupported;
+      return nullptr;
+    }
+    zCalcQueue* GetCalcQueue() override { return queue; }
+    zCalcQueue* queue = nullptr;
+  };
+  class Window : public ztfBusyWindow {
+   public:
+    explicit Window(std::vector<std::string>* log) : m_log(log) {}
+    void SetRange(std::uint32_t) override {}
+    void SetPosition(std::uint32_t) override {}
+    void SetIcon(std::uint16_t) override {}
+    void Close() override { m_log->push_back("close at " + std::to_string(zbsGetTickCount())); }
+
+   private:
+    std::vector<std::string>* m_log;
+  };
+  // A clock that moves 10 ms at each reading and at each sleep.
+  std::uint32_t ticks = 1000;
+  zbsClockOverride clock([&ticks](zbsClockReading* reading) {
+    *reading = zbsMakeClockReading(1999, 3, 1, 12, 0, 0, ticks += 10);
+    return true;
+  });
+  wcSleepHook previousSleep = wcSetSleepHook([&ticks](DWORD ms) { ticks += ms; });
+  std::vector<std::string> log;
+  ztfBusyWindowMaker previousMaker = ztfSetBusyWindowMaker([&log](std::uint16_t text) {
+    log.push_back("open " + std::to_string(text) + " at " + std::to_string(zbsGetTickCount()));
+    return std::make_unique<Window>(&log);
+  });
+  zbsStatus status = 0;
+  zCalcQueue queue(&status, engine.get());
+  ASSERT_EQ(status, 0);
+  {
+    QueueApp app;
+    app.queue = &queue;
+    ztfFormBase* ident = ztfFormSet::FindNamedForm(fed, zbsId8("IDENT"));
+    ASSERT_NE(ident, nullptr);
+    for (std::uint16_t key = 1; key <= kBusyWaitThreshold; ++key) ASSERT_EQ(queue.AddPending(fed, ident, key), 0);
+    std::uint16_t followUp = 0xFFFF;
+    EXPECT_TRUE(zcmEFileSendStep::RunFilingReview(document, {"FED"}, nullptr, nullptr, &followUp));
+    queue.RemoveFormSet(fed);
+  }
+  (void)ztfSetBusyWindowMaker(previousMaker);
+  (void)wcSetSleepHook(previousSleep);
+  ASSERT_EQ(log.size(), 2u) << testing::PrintToString(log);
+  EXPECT_EQ(log[0].rfind("open 10546 at ", 0), 0u) << log[0];
+  const auto at = [](const std::string& line) { return std::stoul(line.substr(line.rfind(' ') + 1)); };
+  EXPECT_GE(at(log[1]) - at(log[0]), kBusyWaitMinimumMs) << testing::PrintToString(log);
 }
 
 // The status check right after a filing asks nothing, brings the filing
@@ -304,6 +371,33 @@ TEST_F(SendTest, ThePrintedStatusHasItsLabelsTheNameAndTheMessages) {
   for (const char* word : {"Report", "Messages", "Name:", "Status:"})
     EXPECT_TRUE(bold(fontOf(word))) << word << ": " << fontOf(word);
   for (const char* word : {"ANN", "accepted"}) EXPECT_FALSE(bold(fontOf(word))) << word << ": " << fontOf(word);
+}
+
+// While the notices tab is on the tab bar, Print prints what the message
+// area shows, under the report's title, in place of the report.
+TEST_F(SendTest, WithTheNoticesTabPrintPrintsTheMessageArea) {
+  const std::string shown = " \nThe filing service closes on October 15.\n";
+  testsupport::TempDir printDir;
+  const std::string previousDir = wsGetPrintDirectory();
+  wsSetPrintDirectory(printDir.path());
+  zflPrintStatusMaker previousMaker = zflSetPrintStatusMaker(
+      [](HWND, std::uint32_t, std::uint32_t, std::uint32_t) { return std::make_unique<QuietPrintStatus>(); });
+  zbsStatus printed = -1;
+  {
+    zafApp app;
+    printed = zcmEFileStatusStep::PrintStatus(document, nullptr, &shown);
+  }
+  (void)zflSetPrintStatusMaker(previousMaker);
+  wsSetPrintDirectory(previousDir);
+  ASSERT_EQ(printed, 0);
+  std::vector<PdfPage> pages;
+  ASSERT_TRUE(ReadPdf(printDir / (zefProductText(zcmEFileStatusStep::kIdsReportTitle) + ".pdf"), &pages));
+  std::string text;
+  for (const PdfPage& page : pages) text += page.text;
+  EXPECT_NE(text.find("The filing service closes on October 15."), std::string::npos) << text;
+  std::string heading = zefProductText(zcmEFileStatusStep::kIdsNameLabel);
+  while (!heading.empty() && heading.back() == ' ') heading.pop_back();
+  EXPECT_EQ(text.find(heading), std::string::npos) << "no report: " << text;
 }
 
 TEST(StatusReport, ANumberShowsItsLastFourDigits) {

@@ -7,17 +7,17 @@
 #include <string>
 
 #include "efile/filing/status.h"
+#include "efile/filing/zcmEFileCmd.h"
 #include "efile/filing/zefEntityStatus.h"
+#include "efile/formats/zefRequest.h"
+#include "efile/formats/zefStatusEntry.h"
 #include "foundation/clock.h"
 #include "foundation/zbsFileStream.h"
-#include "printing/device/zefStatusEntry.h"
-#include "printing/jobs/zcmEFileCmd.h"
 #include "returnmodel/model/ztfFormSetInfo.h"
-#include "tests/efile/filing/efile_test_util.h"
 #include "tests/support/default_return.h"
+#include "tests/support/efile_reply_store.h"
 #include "tests/support/tempdir.h"
 #include "tools/efileserver/efsRequestReader.h"
-#include "efile/filing/zefRequest.h"
 
 namespace {
 
@@ -159,8 +159,8 @@ TEST_F(EntityStatus, AcknowledgementFilesAreStoredForTheirSender) {
   // No record for FED yet: the DCN cannot be stored.
   EXPECT_EQ(StoreAckFileReplies(ret, ack.c_str(), "123456789"), zef::kNoFilingEntry);
   ASSERT_EQ(SetEFileFormSetState(ret, "FED", zcmEFile::kStatePending), 0);
-  EXPECT_EQ(StoreAckFileReplies(ret, ack.c_str(), "999999999"), zef::kNoAckReply);
-  EXPECT_EQ(StoreAckFileReplies(ret, dir.Write("empty.txt", "[0]").c_str(), "123456789"), zef::kNoAckReply);
+  EXPECT_EQ(StoreAckFileReplies(ret, ack.c_str(), "999999999"), zefm::kNoAckReply);
+  EXPECT_EQ(StoreAckFileReplies(ret, dir.Write("empty.txt", "[0]").c_str(), "123456789"), zefm::kNoAckReply);
   ASSERT_EQ(StoreAckFileReplies(ret, ack.c_str(), "123456789"), 0);
   zefEntityStatus* entity = FindEFileStatus(ret);
   std::string dcn;

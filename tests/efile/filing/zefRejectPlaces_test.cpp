@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "efile/filing/zefRejectPlaces.h"
-#include "efile/filing/zefReply.h"
+#include "efile/formats/zefReply.h"
 #include "tests/efile/filing/filing_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "efile/filing/zefRejectPlaces.h"
 #include "efile/online/zefOnlineSession.h"
-#include "shell/app/zefProgressDialog.h"
+#include "efile/online/zefProgressDialog.h"
 #include "tests/efile/filing/filing_fixture.h"
 
 namespace {

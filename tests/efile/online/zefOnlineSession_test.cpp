@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "efile/online/status.h"
 #include "efile/online/zefInternetClient.h"
-#include "shell/app/zefProgressDialog.h"
+#include "efile/online/zefProgressDialog.h"
 #include "tests/efile/online/online_fixture.h"
 
 namespace {
@@ -269,6 +270,36 @@ TEST(DeleteTransferFile, OnlyInsideTheTransfersFolder) {
   EXPECT_TRUE(std::filesystem::exists(outside));
   zefOnlineSession::DeleteTransferFile(inside, dir / "in");
   EXPECT_FALSE(std::filesystem::exists(inside));
+}
+
+}  // namespace
+
+namespace {
+
+// A page of the online services (the state order page) opens through the
+// client's opener; an address that is no web page opens nothing.
+TEST_F(SessionTest, OnlyWebPagesOpenThroughTheClient) {
+  struct Case {
+    const char* url;
+    bool opened;
+  };
+  const Case cases[] = {{"https://order.example/state?st=NY", true},
+                        {"HTTP://order.example/", true},
+                        {"file:///etc/passwd", false},
+                        {"/usr/bin/xterm", false},
+                        {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    UseLibrary("online-fake");
+    EXPECT_EQ(zefOpenWebPage(c.url), c.opened);
+    const Lines calls = Calls();
+    const bool asked = std::find(calls.begin(), calls.end(), std::string("ICOpenUrl ") + c.url) != calls.end();
+    EXPECT_EQ(asked, c.opened) << testing::PrintToString(calls);
+    if (!c.opened) {
+      EXPECT_TRUE(calls.empty()) << testing::PrintToString(calls);
+    }
+  }
+  EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

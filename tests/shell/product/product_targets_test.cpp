@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "formviews/zfmFormCommands.h"
 #include "efile/filing/zefEntityStatus.h"
-#include "efile/filing/zefReply.h"
+#include "efile/formats/zefReply.h"
+#include "formviews/zfmFormCommands.h"
 #include "formviews/zweErrorSummary.h"
-#include "interviewui/view/znvFormErrorsView.h"
-#include "interviewui/navigation/ztrCmdBase.h"
-#include "interviewui/view/ztrButtonBar.h"
 #include "interview/ztrEntities.h"
+#include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/view/znvFormErrorsView.h"
+#include "interviewui/view/ztrButtonBar.h"
 #include "shell/product/ztpProductTargets.h"
 #include "tests/shell/product/startup_fixture.h"
 
@@ -147,7 +147,9 @@ TEST_F(StartupTest, ARejectedReturnsErrorListGoesToTheRejectedField) {
   ASSERT_NE(rejects->GetWindow(), nullptr);
   EXPECT_EQ(summary->GetWindow(), nullptr);  // the forms' own list stays closed
   ASSERT_EQ(rejects->GetCount(), 2);
-  EXPECT_NE(rejects->GetTexts()[0].find("The SSN does not match the name on file. Check the SSN against your card"),
+  // The field's words, a colon, then the filing center's sentences.
+  EXPECT_NE(rejects->GetTexts()[0].find(
+                "social security number: The SSN does not match the name on file. Check the SSN against your card."),
             std::string::npos)
       << rejects->GetTexts()[0];
   EXPECT_EQ(rejects->GetTexts()[1], "Form 1040, Line 99: Unknown line");

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "efile/filing/status.h"
-#include "efile/filing/zefReplyReader.h"
+#include "efile/formats/status.h"
+#include "efile/formats/zefReplyReader.h"
 #include "foundation/zbsObject.h"
 #include "tests/support/tempdir.h"
 
@@ -51,17 +51,17 @@ struct Case {
 TEST(ReplyReader, ReadsEachFileOfTheTable) {
   const std::string longLine(1200, 'x');
   const Case cases[] = {
-      {"empty file", "", zef::kNoReplyHeader, ""},
-      {"kind word without ';'", "Reply: status\n", zef::kBadReplyHeader, ""},
-      {"no blank in the header", "Reply:x\n", zef::kNoReplyHeader, ""},
+      {"empty file", "", zefm::kNoReplyHeader, ""},
+      {"kind word without ';'", "Reply: status\n", zefm::kBadReplyHeader, ""},
+      {"no blank in the header", "Reply:x\n", zefm::kNoReplyHeader, ""},
       {"two code lines",
        "Reply: submit-tax; formset=US1040; codes=2\nDate: x\n\n1 first\n2 second\n----\n", 0, "2 US1040 c2 r0 n0"},
       {"CR LF, CR and LF line ends", "Reply: csm; formset=A\rDate: d\r\n\n5 t\r\n\n\n----", 0, "4 A c1 r0 n0"},
       {"status reply without its kind lines", kHead.substr(0, 7) + "status;\nDate: d\n\n" + kCode + "----\n",
-       zef::kBadReplyDate, ""},
-      {"codes=0", "Reply: submit-tax; codes=0\nDate: d\n\n----\n", zef::kBadCodeLines, ""},
-      {"empty code line", kHead + "\n----\n", zef::kBadCodeLines, ""},
-      {"last code line without a blank", kHead + "100\n----\n", zef::kBadCodeLine, ""},
+       zefm::kBadReplyDate, ""},
+      {"codes=0", "Reply: submit-tax; codes=0\nDate: d\n\n----\n", zefm::kBadCodeLines, ""},
+      {"empty code line", kHead + "\n----\n", zefm::kBadCodeLines, ""},
+      {"last code line without a blank", kHead + "100\n----\n", zefm::kBadCodeLine, ""},
       {"a code line without a blank before the last",
        "Reply: submit-tax; codes=2\nDate: d\n\n100\n2 ok\n----\n", 0, "2  c1 r0 n0"},
       {"length=0 carries over to later replies",
@@ -69,34 +69,34 @@ TEST(ReplyReader, ReadsEachFileOfTheTable) {
        "Reply: submit-tax; length=1\nDate: d\n\n" + kCode + "----\n",
        0, "2  c0 r0 n0/2 FED c0 r0 n0/2  c1 r0 n0"},
       {"three empty lines before a header", "\n\n\n" + kHead + kCode + "----\n", 0, "2 FED c1 r0 n0"},
-      {"a fourth empty line", "\n\n\n\n" + kHead + kCode + "----\n", zef::kNoReplyHeader, ""},
+      {"a fourth empty line", "\n\n\n\n" + kHead + kCode + "----\n", zefm::kNoReplyHeader, ""},
       {"a pair without '=' ends the pairs", "Reply: submit-tax; formset=A; junk; codes=2\nDate: d\n\n" + kCode + "----\n",
        0, "2 A c1 r0 n0"},
       {"an empty key skips to the next ';'", "Reply: submit-tax; =x; formset=B\nDate: d\n\n" + kCode + "----\n", 0,
        "2 B c1 r0 n0"},
-      {"line after the date not empty", "Reply: submit-tax;\nDate: d\nx\n", zef::kNoBlankAfterDate, ""},
-      {"date line without 'Date: '", "Reply: submit-tax;\nWhen: d\n", zef::kBadReplyDate, ""},
-      {"body line that is no separator", kHead + kCode + "-x-\n", zef::kBadReplySeparator, ""},
+      {"line after the date not empty", "Reply: submit-tax;\nDate: d\nx\n", zefm::kNoBlankAfterDate, ""},
+      {"date line without 'Date: '", "Reply: submit-tax;\nWhen: d\n", zefm::kBadReplyDate, ""},
+      {"body line that is no separator", kHead + kCode + "-x-\n", zefm::kBadReplySeparator, ""},
       {"three replies ended by ----", kHead + kCode + "--\n" + kHead + kCode + "--\n" + kHead + kCode + "----\n", 0,
        "2 FED c1 r0 n0/2 FED c1 r0 n0/2 FED c1 r0 n0"},
       {"three replies ended by --", kHead + kCode + "--\n" + kHead + kCode + "--\n" + kHead + kCode + "--\n",
-       zef::kNoReplyHeader, "2 FED c1 r0 n0/2 FED c1 r0 n0/2 FED c1 r0 n0"},
-      {"data ending inside the body is a reply cut short", kHead + kCode, zef::kReplyCutShort, ""},
+       zefm::kNoReplyHeader, "2 FED c1 r0 n0/2 FED c1 r0 n0/2 FED c1 r0 n0"},
+      {"data ending inside the body is a reply cut short", kHead + kCode, zefm::kReplyCutShort, ""},
       {"summary for all announcing two replies",
        "Reply: status-volume; formset=all; replies=2\nDate: d\n\n" + kCode + "--\n" + kHead + kCode + "--\n" + kHead +
            kCode + "----\n",
        0, "2 FED c1 r0 n0/2 FED c1 r0 n0"},
       {"summary for all announcing none", "Reply: status-volume; formset=all\nDate: d\n\n" + kCode + "--\n" + kHead +
                                               kCode + "----\n",
-       zef::kSummaryMismatch, "7 all c1 r0 n0/2 FED c1 r0 n0"},
+       zefm::kSummaryMismatch, "7 all c1 r0 n0/2 FED c1 r0 n0"},
       {"summary for all alone", "Reply: status-volume; formset=all\nDate: d\n\n" + kCode + "----\n", 0, "7 all c1 r0 n0"},
       {"a nested reply", kHead + kCode + "---\nReply: version-check; formset=N\nDate: d\n\n7 inner\n----\n", 0,
        "2 FED c1 r0 n1"},
       {"a nested reply whose header fails is left out", kHead + kCode + "---\nnothing\n----\n", 0, "2 FED c1 r0 n0"},
       {"a nested reply without its empty line fails the reply",
-       kHead + kCode + "---\nReply: csm;\nDate: d\nx\n", zef::kNoBlankAfterDate, ""},
+       kHead + kCode + "---\nReply: csm;\nDate: d\nx\n", zefm::kNoBlankAfterDate, ""},
       {"a 1200-character code line", kHead + "1 " + longLine + "\n----\n", 0, "2 FED c1 r0 n0"},
-      {"a 1200-character separator line", kHead + kCode + longLine + "\n", zef::kBadReplySeparator, ""},
+      {"a 1200-character separator line", kHead + kCode + longLine + "\n", zefm::kBadReplySeparator, ""},
       {"csm reply", "Reply: csm; formset=FED\nDate: d\n\n" + kCode + "\"121698\"\n>> the message\n----\n", 0,
        "4 FED c1 r0 n0"},
       {"status reply with two reject groups",
@@ -105,7 +105,7 @@ TEST(ReplyReader, ReadsEachFileOfTheTable) {
        "skip\nIRSCodes=E2,SCHA\n>> a\n>> b\n>> c\n>> d\n----\n",
        0, "5 FED c1 r2 n0"},
       {"reject group without IRSCodes",
-       "Reply: unknown; reject-count=1\nDate: d\n\n" + kCode + "\n\nskip\nCodes=1\n", zef::kNoRejectCodes, ""},
+       "Reply: unknown; reject-count=1\nDate: d\n\n" + kCode + "\n\nskip\nCodes=1\n", zefm::kNoRejectCodes, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,7 +113,7 @@ TEST(ReplyReader, ReadsEachFileOfTheTable) {
     Messages messages;
     zbsStatus status = 0;
     zefReplyReader reader(&status, dir.Write("reply.txt", c.file).c_str());
-    EXPECT_EQ(status, c.status) << zef::StatusName(status);
+    EXPECT_EQ(status, c.status) << zefm::StatusName(status);
     EXPECT_EQ(Describe(reader.GetReplies()), c.replies);
   }
 }
@@ -131,7 +131,7 @@ TEST(ReplyReader, AReplyCutAtAnyByteIsDamaged) {
   zbsStatus status = 0;
   {
     zefReplyReader reader(&status, dir.Write("reply.txt", whole).c_str());
-    ASSERT_EQ(status, 0) << zef::StatusName(status);
+    ASSERT_EQ(status, 0) << zefm::StatusName(status);
     ASSERT_EQ(Describe(reader.GetReplies()), "0 FED c2 r0 n1/2 NY c1 r0 n0");
   }
   // Only the line end after the closing line may go.
@@ -140,7 +140,7 @@ TEST(ReplyReader, AReplyCutAtAnyByteIsDamaged) {
     SCOPED_TRACE(cut);
     zefReplyReader reader(&status, dir.Write("reply.txt", whole.substr(0, cut)).c_str());
     if (cut >= closed) {
-      EXPECT_EQ(status, 0) << zef::StatusName(status);
+      EXPECT_EQ(status, 0) << zefm::StatusName(status);
       EXPECT_EQ(Describe(reader.GetReplies()), "0 FED c2 r0 n1/2 NY c1 r0 n0");
     } else {
       EXPECT_NE(status, 0) << Describe(reader.GetReplies());
@@ -215,7 +215,7 @@ TEST(ReplyReader, LinesAcrossThePiecesOfALargeFile) {
     testsupport::TempDir dir;
     zbsStatus status = 0;
     zefReplyReader reader(&status, dir.Write("reply.txt", file).c_str());
-    EXPECT_EQ(status, 0) << zef::StatusName(status);
+    EXPECT_EQ(status, 0) << zefm::StatusName(status);
     ASSERT_EQ(reader.GetReplies().size(), count + 1);
     const zefReply& last = *reader.GetReplies().back();
     EXPECT_EQ(last.formSetName, "LAST");

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "efile/filing/status.h"
-#include "efile/filing/zefAckFile.h"
+#include "efile/formats/status.h"
+#include "efile/formats/zefAckFile.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -54,18 +54,18 @@ TEST(AckFile, ReadsEachFileOfTheTable) {
        0, 0, "5 CA '' c1 r2/5 FED '' c0 r0/4  '123456789' c1 r0/4  '123456789' c0 r0"},
       // A record whose date is not a date is left out; the load answers
       // the conversion status of the last record.
-      {"a CSM date that is not a date, last", "[2]" + kCsm + kBadDateCsm, zef::kBadAckRecord, zef::kBadAckRecord,
+      {"a CSM date that is not a date, last", "[2]" + kCsm + kBadDateCsm, zefm::kBadAckRecord, zefm::kBadAckRecord,
        "4  '123456789' c1 r0"},
       {"a CSM date that is not a date, first", "[2]" + kBadDateCsm + kCsm, 0, 0, "4  '123456789' c1 r0"},
       {"a damaged separator", "[2]" + kCsm + kCsm.substr(0, 4) + "#" + kCsm.substr(5), zbs::kCorrupt,
        zbs::kCorrupt, ""},
-      {"a truncated second record", "[2]" + kCsm + kCsm.substr(0, 30), 0, zef::kNoAckReply, ""},
-      {"a truncated reject", "[1]" + kStatusRecord.substr(0, kStatusRecord.size() - 3), 0, zef::kNoAckReply, ""},
-      {"a count above the records", "[99]" + kCsm, 0, zef::kNoAckReply, ""},
-      {"no '['", kCsm, 0, zef::kNoAckReply, ""},
-      {"count 0", "[0]" + kCsm, 0, zef::kNoAckReply, ""},
-      {"a record type of 2", "[1]2" + kCsm.substr(1), zef::kBadAckRecord, zef::kBadAckRecord, ""},
-      {"an empty file", "", 0, zef::kNoAckReply, ""},
+      {"a truncated second record", "[2]" + kCsm + kCsm.substr(0, 30), 0, zefm::kNoAckReply, ""},
+      {"a truncated reject", "[1]" + kStatusRecord.substr(0, kStatusRecord.size() - 3), 0, zefm::kNoAckReply, ""},
+      {"a count above the records", "[99]" + kCsm, 0, zefm::kNoAckReply, ""},
+      {"no '['", kCsm, 0, zefm::kNoAckReply, ""},
+      {"count 0", "[0]" + kCsm, 0, zefm::kNoAckReply, ""},
+      {"a record type of 2", "[1]2" + kCsm.substr(1), zefm::kBadAckRecord, zefm::kBadAckRecord, ""},
+      {"an empty file", "", 0, zefm::kNoAckReply, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,7 +74,7 @@ TEST(AckFile, ReadsEachFileOfTheTable) {
     zbsStatus status = 0;
     zefAckFileLoader loader(&status, path.c_str());
     EXPECT_EQ(Describe(loader.Load(&status)), c.described);
-    EXPECT_EQ(status, c.load) << zef::StatusName(status);
+    EXPECT_EQ(status, c.load) << zefm::StatusName(status);
     zefReplyList copies;
     EXPECT_EQ(LoadAckFileReplies(path.c_str(), &copies), c.replies);
   }

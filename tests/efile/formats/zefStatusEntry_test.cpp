@@ -1,9 +1,9 @@
 // The filing status entry in its stored form, against hand-worked bytes.
-#include "printing/device/zefStatusEntry.h"
+#include "efile/formats/zefStatusEntry.h"
 
 #include <gtest/gtest.h>
 
-#include "printing/device/status.h"
+#include "efile/formats/status.h"
 #include "tests/support/memstream.h"
 
 namespace {
@@ -56,8 +56,8 @@ TEST(StatusEntry, RefusesOtherVersionsAndReadsTextsWithinTheirCount) {
   const Case cases[] = {
       // (Each stored entry is followed by more of the store: a reader at the
       // very end of its data says so with kEndOfFile.)
-      {{0, 3, 0, 0, 0}, zfl::kBadEntryVersion, "", ""},
-      {{0, 1, 0, 0, 0}, zfl::kBadEntryVersion, "", ""},
+      {{0, 3, 0, 0, 0}, zefm::kBadEntryVersion, "", ""},
+      {{0, 1, 0, 0, 0}, zefm::kBadEntryVersion, "", ""},
       // A key stored without its zero: three bytes, then the second text.
       {{0, 2, 0, 0, 0, 3, 'a', 'b', 'c', 0, 2, 'Z', 0, 0, 0, 0, 0, 0, 0, 0xFF}, zbs::kOk, "abc", "Z"},
       // A zero inside the count ends the text; the rest of the count is skipped.

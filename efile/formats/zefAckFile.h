@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "efile/filing/zefReply.h"
+#include "efile/formats/zefReply.h"
 #include "foundation/bytereader.h"
 #include "foundation/status.h"
 
@@ -106,7 +106,7 @@ using zefAckRecords = std::vector<std::unique_ptr<zefAckHeader>>;
 namespace zefAckReader {
 // The records of a file's bytes. A file that does not start with "[", a
 // count of 0 or a record cut short by the end gives no records and 0;
-// zef::kBadAckRecord for a missing separator, zef::kBadAckRecordType for a
+// zefm::kBadAckRecord for a missing separator, zefm::kBadAckRecordType for a
 // record type other than 0 or 1, kNoMemory (no records then either).
 ZBS_NODISCARD zbsStatus ReadRecords(zbsByteReader& in, zefAckRecords* records);
 // The replies of a file's bytes, each record converted as soon as it is
@@ -152,6 +152,6 @@ class zefAckFileLoader {
   zefReplyList m_replies;
 };
 
-// Appends a copy of every reply of the file to *out; zef::kNoAckReply when
+// Appends a copy of every reply of the file to *out; zefm::kNoAckReply when
 // the file gave none.
 ZBS_NODISCARD zbsStatus LoadAckFileReplies(const char* path, zefReplyList* out);

@@ -62,7 +62,7 @@ class zefRequestRecordWriter {
  public:
   explicit zefRequestRecordWriter(std::string* out) : m_out(out) {}
 
-  // "|" unless the output is still empty; zef::kNoOutputText without output.
+  // "|" unless the output is still empty; zefm::kNoOutputText without output.
   ZBS_NODISCARD zbsStatus WriteSeparator();
   // The separator and the text, cut to `maximum` characters when it is 0 or
   // more; "|", CR and LF become blanks.

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "efile/filing/zefText.h"
+#include "efile/formats/zefText.h"
 #include "foundation/status.h"
 #include "foundation/zbsDate.h"
 #include "foundation/zbsObject.h"

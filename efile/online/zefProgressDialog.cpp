@@ -1,4 +1,4 @@
-#include "shell/app/zefProgressDialog.h"
+#include "efile/online/zefProgressDialog.h"
 
 #include <cstring>
 

@@ -1,47 +1,45 @@
-#include "interviewui/steps/zcmEFileSteps.h"
-
-#include <strings.h>
+#include "efile/filing/zcmEFileSteps.h"
 
 #include <memory>
 #include <vector>
 
-#include "formlib/zfdFormDef.h"
-#include "formlib/zfdFieldRefBlock.h"
+#include "efile/online/zefOnlineSession.h"
 #include "formlib/status.h"
+#include "formlib/zfdFieldRefBlock.h"
+#include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdKeyPairBlock4250.h"
-#include "foundation/zbsList.h"
 #include "formlib/zfdValueCell.h"
-#include "foundation/alloc.h"
-#include "efile/online/zefOnlineSession.h"
 #include "formviews/ztfDocument.h"
+#include "foundation/alloc.h"
 #include "foundation/userdirs.h"
+#include "foundation/zbsList.h"
 #include "interview/status.h"
 #include "interview/zinFormSetTexts.h"
 #include "interview/ztrEntities.h"
 #include "interviewui/navigation/ztrCmdBase.h"
+#include "interviewui/navigation/ztrFilingReturn.h"
 #include "interviewui/navigation/ztrFilingStepRecord.h"
 #include "interviewui/navigation/ztrTopicItem.h"
 #include "interviewui/navigation/ztrTopicRoot.h"
-#include "interviewui/steps/ztrStateScreens.h"
-#include "interviewui/navigation/ztrFilingReturn.h"
 #include "interviewui/questions/ztrEditWnd.h"
 #include "interviewui/resources/status.h"
 #include "interviewui/resources/ztrFilingServices.h"
+#include "interviewui/steps/ztrStateScreens.h"
 #include "interviewui/view/ztrDialogPane.h"
 #include "interviewui/view/ztrScreenHost.h"
 #include "interviewui/view/ztrView.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "printing/jobs/zflFormsPrintJob.h"
-#include "shell/app/ztfIdleCalc.h"
-#include "shell/framework/zafMessageBox.h"
 #include "returnmodel/model/ztfForm.h"
-#include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfFormSetQuery.h"
 #include "returnmodel/model/ztfTaxReturn.h"
 #include "returnmodel/text/ztfItemResolver.h"
+#include "shell/app/ztfIdleCalc.h"
+#include "shell/framework/zafMessageBox.h"
 #include "toolkit/zafResourceCache.h"
 #include "toolkit/zwdBitmap.h"
 #include "toolkit/zwdFont.h"
@@ -786,11 +784,7 @@ void zcmEFileStateOrderStep::OnOrderState() {
   // pages of the program's online services.
   afxWinApp* app = afxGetApp();
   if (app != nullptr) app->BeginWaitCursor();
-  const std::string address = ztrStateOrderScreenCmd::GetOrderAddress();
-  if (strncasecmp(address.c_str(), "http://", 7) == 0 || strncasecmp(address.c_str(), "https://", 8) == 0) {
-    zefOnlineSession session(1, 0, false);
-    (void)session.OpenUrl(address);  // a page that cannot open was told to the user
-  }
+  (void)zefOpenWebPage(ztrStateOrderScreenCmd::GetOrderAddress());  // a page that cannot open was told to the user
   if (app != nullptr) app->EndWaitCursor();
 }
 

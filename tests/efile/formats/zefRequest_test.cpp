@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "efile/filing/status.h"
-#include "efile/filing/zefRequest.h"
+#include "efile/formats/status.h"
+#include "efile/formats/zefRequest.h"
 #include "foundation/zbsFileStream.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -366,8 +366,8 @@ TEST(RequestWriter, FieldsAreCutAndKeepTheirRecordsWhole) {
   ASSERT_EQ(writer.EndRecord(), 0);
   EXPECT_EQ(out, "abc|abcdef||a b  c|[]\r\n");
   zefRequestRecordWriter none(nullptr);
-  EXPECT_EQ(none.WriteField("x", -1), zef::kNoOutputText);
-  EXPECT_EQ(none.EndRecord(), zef::kNoOutputText);
+  EXPECT_EQ(none.WriteField("x", -1), zefm::kNoOutputText);
+  EXPECT_EQ(none.EndRecord(), zefm::kNoOutputText);
 }
 
 TEST(RequestQuery, SsnQueryAndStreamForm) {

@@ -1,20 +1,20 @@
-#include "efile/filing/zefRequest.h"
+#include "efile/formats/zefRequest.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
-#include "efile/filing/status.h"
-#include "foundation/alloc.h"
-#include "foundation/zbsFile.h"
-#include "foundation/zbsFileStream.h"
-#include "foundation/zbsId8.h"
-#include "foundation/zbsString.h"
+#include "efile/formats/status.h"
 #include "formlib/status.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdKeyPairBlock4250.h"
 #include "formlib/zfdValueCell.h"
+#include "foundation/alloc.h"
+#include "foundation/zbsFile.h"
+#include "foundation/zbsFileStream.h"
+#include "foundation/zbsId8.h"
+#include "foundation/zbsString.h"
 #include "returnmodel/model/ztfField.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormSet.h"
@@ -125,7 +125,7 @@ std::int16_t ItemMaximum(std::size_t position) {
 // --- the record writer -----------------------------------------------------------
 
 zbsStatus zefRequestRecordWriter::WriteSeparator() {
-  if (m_out == nullptr) return zef::kNoOutputText;
+  if (m_out == nullptr) return zefm::kNoOutputText;
   return m_out->empty() ? zbsStatus{0} : zbs::Try([&] { m_out->push_back('|'); });
 }
 
@@ -145,7 +145,7 @@ zbsStatus zefRequestRecordWriter::WriteNumberField(std::uint32_t number, std::in
 }
 
 zbsStatus zefRequestRecordWriter::EndRecord() {
-  if (m_out == nullptr) return zef::kNoOutputText;
+  if (m_out == nullptr) return zefm::kNoOutputText;
   return zbs::Try([&] { m_out->append(zefRequest::kRecordEnd); });
 }
 

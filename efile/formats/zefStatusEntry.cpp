@@ -1,10 +1,10 @@
-#include "printing/device/zefStatusEntry.h"
+#include "efile/formats/zefStatusEntry.h"
 
 #include <cstring>
 #include <memory>
 
+#include "efile/formats/status.h"
 #include "foundation/alloc.h"
-#include "printing/device/status.h"
 
 zbsStatus ReadCountedText(zbsStreamReader& reader, zbsString* text) {
   std::uint16_t count = 0;
@@ -42,7 +42,7 @@ zbsStatus zefStatusEntry::Read(zbsStreamReader& reader) {
   std::uint16_t version = 0, state = 0;
   reader.GetUShort(&version);
   if (reader.GetStatus() != zbs::kOk) return reader.GetStatus();
-  if (version != 2) return zfl::kBadEntryVersion;
+  if (version != 2) return zefm::kBadEntryVersion;
   reader.GetUShort(&state);
   if (reader.GetStatus() != zbs::kOk) return reader.GetStatus();
   m_state = state;

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "efile/online/zefProgressDialog.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "platform/wingdi/wingdi.h"
 #include "platform/winres/winres.h"
 #include "platform/wintest/wtFixture.h"
-#include "shell/app/zefProgressDialog.h"
 
 namespace {
 

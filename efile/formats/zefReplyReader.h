@@ -21,7 +21,7 @@
 #include <memory>
 #include <string_view>
 
-#include "efile/filing/zefReply.h"
+#include "efile/formats/zefReply.h"
 #include "foundation/status.h"
 #include "foundation/zbsFile.h"
 

@@ -1,11 +1,11 @@
-#include "efile/filing/zefReplyReader.h"
+#include "efile/formats/zefReplyReader.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
 
-#include "efile/filing/status.h"
+#include "efile/formats/status.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsObject.h"
 
@@ -163,7 +163,7 @@ zbsStatus zefReplyReader::ReadReplies(const char* path) {
     // A reply is whole once its separator is read: the file ending before
     // that (a connection cut, a disk full) leaves a reply that may lack the
     // very codes that matter, and the file is damaged.
-    if (status == zbs::kEndOfFile && !m_closed) status = zef::kReplyCutShort;
+    if (status == zbs::kEndOfFile && !m_closed) status = zefm::kReplyCutShort;
     if (status == 0 || status == zbs::kEndOfFile) {
       if (zbsStatus added = zbs::Try([&] { m_replies.push_back(std::move(reply)); }); added != 0) status = added;
     }
@@ -173,7 +173,7 @@ zbsStatus zefReplyReader::ReadReplies(const char* path) {
     if (m_replies.front()->replyCount > 0)
       m_replies.erase(m_replies.begin());
     else if (m_replies.size() > 1)
-      status = zef::kSummaryMismatch;
+      status = zefm::kSummaryMismatch;
   }
   if (m_file != nullptr && m_file->IsOpen()) (void)m_file->Close();  // read only: nothing to lose at its close
   m_file.reset();
@@ -190,17 +190,17 @@ zbsStatus zefReplyReader::ReadHeader(zefReply* reply) {
   m_codeCount = 1;
   for (int empty = 0;;) {
     zbsStatus status = ReadLine();
-    if (status == zbs::kEndOfFile) return zef::kNoReplyHeader;
+    if (status == zbs::kEndOfFile) return zefm::kNoReplyHeader;
     if (status != 0) return status;
     if (!m_line.empty()) break;
-    if (++empty > kMaxEmptyLines) return zef::kNoReplyHeader;
+    if (++empty > kMaxEmptyLines) return zefm::kNoReplyHeader;
   }
-  if (!Contains(m_line, "Reply: ")) return zef::kNoReplyHeader;
+  if (!Contains(m_line, "Reply: ")) return zefm::kNoReplyHeader;
   const std::size_t blank = m_line.find(' ');
-  if (blank == std::string_view::npos || blank == 0) return zef::kBadReplyHeader;
+  if (blank == std::string_view::npos || blank == 0) return zefm::kBadReplyHeader;
   std::string_view rest = m_line.substr(blank + 1);
   const std::size_t semicolon = rest.find(';');
-  if (semicolon == std::string_view::npos || semicolon == 0) return zef::kBadReplyHeader;
+  if (semicolon == std::string_view::npos || semicolon == 0) return zefm::kBadReplyHeader;
   const std::string_view word = rest.substr(0, semicolon);
   reply->kind = zefKind::kOther;
   for (const KindWord& each : kKinds)
@@ -236,13 +236,13 @@ zbsStatus zefReplyReader::ReadDateLine(zefReply* reply) {
   if (status != 0) return status;
   const std::size_t blank = m_line.find(' ');
   if (m_line.empty() || !Contains(m_line, "Date: ") || blank == std::string_view::npos || blank == 0)
-    return zef::kBadReplyDate;
+    return zefm::kBadReplyDate;
   return zbs::Try([&] { reply->dateText.assign(m_line.substr(blank + 1)); });
 }
 
 zbsStatus zefReplyReader::ReadEmptyLine() {
   zbsStatus status = ReadLine();
-  return status != 0 ? status : m_line.empty() ? zbsStatus{0} : zef::kNoBlankAfterDate;
+  return status != 0 ? status : m_line.empty() ? zbsStatus{0} : zefm::kNoBlankAfterDate;
 }
 
 zbsStatus zefReplyReader::ReadBody(zefReply* reply) {
@@ -263,7 +263,7 @@ zbsStatus zefReplyReader::ReadBody(zefReply* reply) {
     else if (Contains(m_line, "--"))
       return 0;
     else
-      status = zef::kBadReplySeparator;
+      status = zefm::kBadReplySeparator;
   }
   return status;
 }
@@ -275,7 +275,7 @@ zbsStatus zefReplyReader::ReadNested(zefReply* reply) {
   status = ReadHeaderAndDate(nested.get());
   if (status == 0) {
     status = ReadEmptyLine();
-    if (status == zef::kNoBlankAfterDate) return status;  // fails the reply that holds it
+    if (status == zefm::kNoBlankAfterDate) return status;  // fails the reply that holds it
   }
   if (status == 0) status = ReadCodeLines(nested.get());
   if (status == 0 || status == zbs::kEndOfFile) {
@@ -287,7 +287,7 @@ zbsStatus zefReplyReader::ReadNested(zefReply* reply) {
 }
 
 zbsStatus zefReplyReader::ReadCodeLines(zefReply* reply) {
-  if (m_codeCount == 0) return zef::kBadCodeLines;
+  if (m_codeCount == 0) return zefm::kBadCodeLines;
   // Room for the usual few codes at once; the count is the file's, so it
   // sizes no more than that.
   constexpr std::uint16_t kCodesAtOnce = 8;
@@ -296,10 +296,10 @@ zbsStatus zefReplyReader::ReadCodeLines(zefReply* reply) {
   for (std::uint16_t i = 0; i < m_codeCount; ++i) {
     if ((status = ReadLine()) != 0) return status;
     if (m_keptLength == 0) continue;
-    if (m_line.empty()) return zef::kBadCodeLines;
+    if (m_line.empty()) return zefm::kBadCodeLines;
     const std::size_t blank = m_line.find(' ');
     if (blank == std::string_view::npos || blank == 0) {
-      status = zef::kBadCodeLine;  // kept only when it is the last code line
+      status = zefm::kBadCodeLine;  // kept only when it is the last code line
       continue;
     }
     const auto code = static_cast<std::uint16_t>(zefTextToShort(m_line.substr(0, blank)));
@@ -315,7 +315,7 @@ zbsStatus zefReplyReader::ReadKindDate(zefReply* reply) {
   if (status != 0 || m_line.empty()) return status;
   const std::size_t open = m_line.find('"');
   const std::size_t close = open == std::string_view::npos ? open : m_line.find('"', open + 1);
-  if (close == std::string_view::npos || close == open + 1) return zef::kBadReplyDate;
+  if (close == std::string_view::npos || close == open + 1) return zefm::kBadReplyDate;
   const std::string_view quoted = m_line.substr(open + 1, close - open - 1);
   const int month = zefTextToShort(quoted.substr(0, 2));
   const int day = zefTextToShort(DropFirst(quoted, 2).substr(0, 2));
@@ -352,7 +352,7 @@ zbsStatus zefReplyReader::ReadRejectLines(zefReply* reply) {
     zbsStatus status = ReadLine();
     if (status == 0) status = ReadLine();
     if (status != 0) return status;
-    if (!Contains(m_line, "IRSCodes=")) return zef::kNoRejectCodes;
+    if (!Contains(m_line, "IRSCodes=")) return zefm::kNoRejectCodes;
     std::array<zefText, zefReplyReject::kTextCount> texts;
     std::string_view codes = m_line.substr(m_line.find('=') + 1);
     status = zbs::Try([&] {

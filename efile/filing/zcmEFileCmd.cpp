@@ -1,4 +1,4 @@
-#include "printing/jobs/zcmEFileCmd.h"
+#include "efile/filing/zcmEFileCmd.h"
 
 #include "foundation/clock.h"
 #include "platform/afx/afxCmdTarget.h"

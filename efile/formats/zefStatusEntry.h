@@ -39,7 +39,7 @@ class zefStatusEntry : public zbsObject {
   zbsDate GetDate() const { return m_date; }
   void SetDate(const zbsDate& date) { m_date = date; }
 
-  // zfl::kBadEntryVersion for a version other than 2 (nothing more is read);
+  // zefm::kBadEntryVersion for a version other than 2 (nothing more is read);
   // stream statuses pass through. Writing an entry with a text of more than
   // kMaxText characters (the third text is set directly) answers zbs::kRange
   // and writes nothing.

@@ -1,4 +1,4 @@
-#include "efile/filing/zefAckFile.h"
+#include "efile/formats/zefAckFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "efile/filing/status.h"
-#include "efile/filing/zefReplyReader.h"
+#include "efile/formats/status.h"
+#include "efile/formats/zefReplyReader.h"
 #include "foundation/alloc.h"
 #include "foundation/zbsDate.h"
 #include "foundation/zbsFile.h"
@@ -27,7 +27,7 @@ constexpr std::uint8_t kAckDateFormat = 173;
 // A one-pass cursor over the bytes of a reader: fields are views of the
 // bytes, checked against what is left. A field that the data cuts short
 // answers false without a status; a field followed by anything but "|"
-// answers false with zef::kBadAckRecord.
+// answers false with zefm::kBadAckRecord.
 class FieldCursor {
  public:
   explicit FieldCursor(zbsByteReader& in)
@@ -86,7 +86,7 @@ class FieldCursor {
   [[gnu::always_inline]] bool Separator() {
     if (m_at == m_end) return false;
     if (*m_at++ == '|') return true;
-    m_status = zef::kBadAckRecord;
+    m_status = zefm::kBadAckRecord;
     return false;
   }
 
@@ -358,9 +358,9 @@ zbsStatus ReadRecordType(zbsByteReader& in, int* type) {
   std::uint8_t c = 0;
   if (!in.U8(&c)) return zbs::kEndOfFile;
   *type = c >= '0' && c <= '9' ? c - '0' : 0;
-  if (*type != zefAckHeader::kCsm && *type != zefAckHeader::kReturnStatus) return zef::kBadAckRecordType;
+  if (*type != zefAckHeader::kCsm && *type != zefAckHeader::kReturnStatus) return zefm::kBadAckRecordType;
   if (!in.U8(&c)) return zbs::kEndOfFile;
-  return c == '|' ? zbsStatus{0} : zef::kBadAckRecord;
+  return c == '|' ? zbsStatus{0} : zefm::kBadAckRecord;
 }
 
 }  // namespace
@@ -482,7 +482,7 @@ zbsStatus ParseDate(std::string_view text, zbsDate* date, DateMemo* memo) {
   memo->length = length;
   memo->held = length == text.size();
   memo->date = *date;
-  memo->status = memo->date.Parse(memo->text, kAckDateFormat, nullptr) == 0 ? zbsStatus{0} : zef::kBadAckRecord;
+  memo->status = memo->date.Parse(memo->text, kAckDateFormat, nullptr) == 0 ? zbsStatus{0} : zefm::kBadAckRecord;
   if (memo->status == 0) *date = memo->date;
   return memo->status;
 }
@@ -605,7 +605,7 @@ std::unique_ptr<zefReply> ConvertRecord(zbsStatus* status, const zefAckHeader* r
       for (const zefAckRejectError& reject : returnStatus->rejects) rejects.push_back(ViewOf(reject));
     });
   } else {
-    *status = zef::kBadAckRecord;
+    *status = zefm::kBadAckRecord;
   }
   DateMemo memo;
   return *status == 0 ? MakeReply(status, view, rejects, TextMaker(), &memo) : nullptr;
@@ -713,7 +713,7 @@ zefReplyList& zefAckFileLoader::Load(zbsStatus* status) {
   const zbsStatus read =
       zefAckReader::ReadReplies(std::span<std::uint8_t>(m_bytes.get(), size), &m_replies, &converted);
   if (read != 0)
-    *status = read == zbs::kNoMemory ? read : read == zef::kBadAckRecord ? zbs::kCorrupt : zef::kBadAckRecord;
+    *status = read == zbs::kNoMemory ? read : read == zefm::kBadAckRecord ? zbs::kCorrupt : zefm::kBadAckRecord;
   else
     *status = converted;
   return m_replies;
@@ -725,6 +725,6 @@ zbsStatus LoadAckFileReplies(const char* path, zefReplyList* out) {
   if (status != 0) return status;
   zefReplyList& replies = loader.Load(&status);
   if (status != 0) return status;
-  if (replies.empty()) return zef::kNoAckReply;
+  if (replies.empty()) return zefm::kNoAckReply;
   return zefCopyReplies(replies, out);
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "efile/filing/zefReply.h"
+#include "efile/formats/zefReply.h"
 #include "foundation/zbsStreamReader.h"
 #include "tests/support/memstream.h"
 

@@ -2,9 +2,9 @@
 // damaged input.
 #include <gtest/gtest.h>
 
-#include "efile/filing/status.h"
-#include "efile/filing/zefReply.h"
-#include "tests/efile/filing/efile_test_util.h"
+#include "efile/formats/status.h"
+#include "efile/formats/zefReply.h"
+#include "tests/support/efile_reply_store.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "efile/filing/zefReply.h"
+#include "efile/formats/zefReply.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <new>
 
-#include "efile/filing/status.h"
+#include "efile/formats/status.h"
 #include "foundation/alloc.h"
 
 namespace {
@@ -246,7 +246,7 @@ zbsStatus zefReply::Read(zbsStreamReader& reader, int depth) {
 
 zbsStatus zefCopyReplies(const zefReplyList& from, zefReplyList* to) {
   for (const auto& reply : from) {
-    if (reply == nullptr) return zef::kMissingEntry;
+    if (reply == nullptr) return zefm::kMissingEntry;
     zbsStatus status = 0;
     std::unique_ptr<zefReply> copy = zefReply::Copy(&status, *reply);
     if (status == 0) status = zbs::Try([&] { to->push_back(std::move(copy)); });
