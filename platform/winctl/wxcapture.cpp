@@ -198,11 +198,13 @@ void PaintFrame(HWND hwnd, HDC dc) {
   SendMessage(hwnd, WM_NCPAINT, 1, 0);
   HBITMAP store = wgGetFrameSurface(hwnd);
   if (!IsWindow(hwnd) || !store) return;
-  int w = 0, h = 0;
-  wgBitmapPixels(store, &w, &h, nullptr);
+  // The size is read without making the store's pixels: the copy reads
+  // the parts never drawn on as the store's colour.
+  BITMAP bm{};
+  GetObject(store, sizeof bm, &bm);
   HDC mem = CreateCompatibleDC(dc);
   HGDIOBJ old = SelectObject(mem, store);
-  BitBlt(dc, 0, 0, w, h, mem, 0, 0, SRCCOPY);
+  BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
   SelectObject(mem, old);
   DeleteDC(mem);
 }

@@ -890,15 +890,21 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int xSrc, 
   if (!size) return 0;
   std::vector<RGBQUAD> colours = wgi::DibColours(d, info, usage);
   int rows = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  std::vector<std::uint32_t> px(static_cast<std::size_t>(h.biWidth) * rows);
-  if (!wgDibToPixels(h, colours.data(), static_cast<int>(colours.size()), bits, size, px.data())) return 0;
-  for (auto& p : px) p |= 0xFF000000u;
+  // Source y counts from the bottom row in a bottom-up DIB.
+  int top = h.biHeight > 0 ? rows - ySrc - hSrc : ySrc;
+  // Only the rows the copy reads are decoded (a tile or a band of a large
+  // picture costs its own rows); the others stay unwritten.
+  const long long firstRow = hSrc < 0 ? static_cast<long long>(top) + hSrc + 1 : top;
+  const long long lastRow = firstRow + std::llabs(static_cast<long long>(hSrc));
+  wgPixels px(static_cast<std::size_t>(h.biWidth) * static_cast<std::size_t>(rows));
+  if (!wgi::DibRowsToPixels(h, colours.data(), static_cast<int>(colours.size()), bits, size, px.data(),
+                            static_cast<int>(std::clamp<long long>(firstRow, 0, rows)),
+                            static_cast<int>(std::clamp<long long>(lastRow, 0, rows)), 0xFF000000u))
+    return 0;
   Source s;
   s.px = px.data();
   s.width = h.biWidth;
   s.height = rows;
-  // Source y counts from the bottom row in a bottom-up DIB.
-  int top = h.biHeight > 0 ? rows - ySrc - hSrc : ySrc;
   if (!Blit(d, xDest, yDest, wDest, hDest, &s, xSrc, top, wSrc, hSrc, rop)) return 0;
   return std::abs(hSrc);
 }

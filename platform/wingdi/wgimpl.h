@@ -158,6 +158,10 @@ inline bool Whole(const wgBitmapObj* bitmap) { return !bitmap->blank && bitmap->
 // every pixel of the pieces without reading it: those are left for it and
 // only the rest of their rows is filled.
 void MakeRows(wgBitmapObj* bitmap, const std::vector<RECT>& pieces, bool covered);
+// Decodes rows [first, last) (top row 0) of a DIB as wgDibToPixels does, each
+// pixel ORed with alpha, into out (which holds every row).
+bool DibRowsToPixels(const BITMAPINFOHEADER& header, const RGBQUAD* colours, int colourCount, const void* bits,
+                     std::size_t bitsSize, std::uint32_t* out, int first, int last, std::uint32_t alpha);
 std::uint32_t Resolve(const HDC__* dc, COLORREF colour);  // 0xFFRRGGBB
 std::uint32_t ToMono(std::uint32_t pixel);
 const wgFontFace* Face(const HDC__* dc);

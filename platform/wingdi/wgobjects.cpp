@@ -832,8 +832,9 @@ int DibColourCount(const BITMAPINFOHEADER& h) {
   return h.biClrUsed && h.biClrUsed < static_cast<DWORD>(full) ? static_cast<int>(h.biClrUsed) : full;
 }
 
-bool wgDibToPixels(const BITMAPINFOHEADER& h, const RGBQUAD* colours, int colourCount,
-                   const void* bits, std::size_t bitsSize, std::uint32_t* out) {
+namespace wgi {
+bool DibRowsToPixels(const BITMAPINFOHEADER& h, const RGBQUAD* colours, int colourCount, const void* bits,
+                     std::size_t bitsSize, std::uint32_t* out, int first, int last, std::uint32_t alpha) {
   std::size_t need = DibImageSize(h);
   if (!need || !bits || bitsSize < need || !out) return false;
   int bpp = h.biBitCount;
@@ -842,27 +843,43 @@ bool wgDibToPixels(const BITMAPINFOHEADER& h, const RGBQUAD* colours, int colour
   int rows = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   std::size_t stride = (static_cast<std::size_t>(w) * bpp + 31) / 32 * 4;
   const auto* base = static_cast<const std::uint8_t*>(bits);
-  for (int y = 0; y < rows; ++y) {
+  first = std::max(first, 0);
+  last = std::min(last, rows);
+  // Indexed pixels through a table of their colours (an index past the
+  // table's end takes its first colour).
+  std::uint32_t table[256];
+  if (bpp <= 8) {
+    for (int index = 0; index < 256; ++index) {
+      const RGBQUAD& q = colours[index < colourCount ? index : 0];
+      table[index] = (static_cast<std::uint32_t>(q.rgbRed) << 16 | q.rgbGreen << 8 | q.rgbBlue) | alpha;
+    }
+  }
+  for (int y = first; y < last; ++y) {
     int srcRow = h.biHeight < 0 ? y : rows - 1 - y;
     const std::uint8_t* row = base + stride * static_cast<std::size_t>(srcRow);
     std::uint32_t* o = out + static_cast<std::size_t>(y) * w;
-    for (int x = 0; x < w; ++x) {
-      std::uint32_t c;
-      if (bpp <= 8) {
-        int index;
-        if (bpp == 8) index = row[x];
-        else if (bpp == 4) index = (row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F;
-        else index = (row[x / 8] >> (7 - x % 8)) & 1;
-        const RGBQUAD& q = colours[index < colourCount ? index : 0];
-        c = static_cast<std::uint32_t>(q.rgbRed) << 16 | q.rgbGreen << 8 | q.rgbBlue;
-      } else {
-        const std::uint8_t* q = row + x * (bpp / 8);
-        c = static_cast<std::uint32_t>(q[2]) << 16 | q[1] << 8 | q[0];
+    if (bpp == 8) {
+      for (int x = 0; x < w; ++x) o[x] = table[row[x]];
+    } else if (bpp == 4) {
+      for (int x = 0; x < w; ++x) o[x] = table[(row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F];
+    } else if (bpp == 1) {
+      for (int x = 0; x < w; ++x) o[x] = table[(row[x / 8] >> (7 - x % 8)) & 1];
+    } else {
+      const int step = bpp / 8;
+      for (int x = 0; x < w; ++x) {
+        const std::uint8_t* q = row + x * step;
+        o[x] = (static_cast<std::uint32_t>(q[2]) << 16 | q[1] << 8 | q[0]) | alpha;
       }
-      o[x] = c;
     }
   }
   return true;
+}
+}  // namespace wgi
+
+bool wgDibToPixels(const BITMAPINFOHEADER& h, const RGBQUAD* colours, int colourCount,
+                   const void* bits, std::size_t bitsSize, std::uint32_t* out) {
+  return wgi::DibRowsToPixels(h, colours, colourCount, bits, bitsSize, out, 0, h.biHeight < 0 ? -h.biHeight : h.biHeight,
+                              0);
 }
 
 namespace wgi {

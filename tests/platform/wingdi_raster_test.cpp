@@ -529,6 +529,85 @@ TEST(WingdiRasterTest, StretchDIBitsDrawsBottomUpRowsWithRgbOrPaletteColours) {
   EXPECT_EQ(StretchDIBits(c.dc, 0, 0, 3, 2, 0, 0, 3, 2, bad.bits, &bad.info, DIB_RGB_COLORS, SRCCOPY), 0);
 }
 
+// Each depth decodes to its colours (an index past the colour table takes
+// its first colour; 24- and 32-bit pixels are blue, green, red), bottom-up
+// and top-down.
+TEST(WingdiRasterTest, DibsOfEveryDepthDecodeToTheirColours) {
+  const RGBQUAD table[3] = {{1, 2, 3, 0}, {10, 20, 30, 0}, {100, 110, 120, 0}};
+  struct Case {
+    int bits;
+    int width;
+    int height;
+    std::vector<std::uint8_t> data;
+    std::vector<std::uint32_t> pixels;
+  };
+  const Case cases[] = {
+      {1, 3, 1, {0xA0, 0, 0, 0}, {0x1E140A, 0x030201, 0x1E140A}},
+      {4, 3, 1, {0x15, 0x20, 0, 0}, {0x1E140A, 0x030201, 0x786E64}},
+      {8, 2, 2, {2, 7, 0, 0, 1, 0, 0, 0}, {0x1E140A, 0x030201, 0x786E64, 0x030201}},  // bottom row first
+      {8, 2, -2, {2, 7, 0, 0, 1, 0, 0, 0}, {0x786E64, 0x030201, 0x1E140A, 0x030201}},
+      {24, 1, 1, {0x11, 0x22, 0x33, 0}, {0x332211}},
+      {32, 1, 1, {0x11, 0x22, 0x33, 0x44}, {0x332211}},
+  };
+  for (const Case& c : cases) {
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = c.width;
+    h.biHeight = c.height;
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<WORD>(c.bits);
+    std::vector<std::uint32_t> out(c.pixels.size());
+    ASSERT_TRUE(wgDibToPixels(h, table, 3, c.data.data(), c.data.size(), out.data())) << c.bits;
+    EXPECT_EQ(out, c.pixels) << c.bits << " bits, height " << c.height;
+  }
+}
+
+// A copy of part of a DIB (bands, stretched, mirrored, partly outside it)
+// draws what the same copy from the whole DIB made a bitmap draws.
+TEST(WingdiRasterTest, StretchDIBitsOfPartOfADibMatchesTheWholeDib) {
+  std::mt19937 random(98);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[4];
+  } info{};
+  info.header.biSize = sizeof info.header;
+  info.header.biWidth = 7;
+  info.header.biPlanes = 1;
+  info.header.biBitCount = 8;
+  info.header.biClrUsed = 4;
+  info.colours[0] = RGBQUAD{0, 0, 0, 0};
+  info.colours[1] = RGBQUAD{0, 0, 255, 0};
+  info.colours[2] = RGBQUAD{0, 255, 0, 0};
+  info.colours[3] = RGBQUAD{255, 0, 0, 0};
+  std::uint8_t bits[8 * 9];
+  for (std::uint8_t& b : bits) b = static_cast<std::uint8_t>(pick(0, 3));
+  for (int height : {9, -9}) {
+    info.header.biHeight = height;
+    const auto* bmi = reinterpret_cast<const BITMAPINFO*>(&info);
+    HBITMAP whole = CreateDIBitmap(nullptr, &info.header, CBM_INIT, bits, bmi, DIB_RGB_COLORS);
+    ASSERT_NE(whole, nullptr);
+    HDC source = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldSource = SelectObject(source, whole);
+    for (int round = 0; round < 40; ++round) {
+      const int sx = pick(-2, 6), sy = pick(-2, 8), sw = pick(-4, 7), sh = pick(-5, 9);
+      const int dw = pick(-8, 12), dh = pick(-8, 12);
+      Canvas part(12, 12, false, RGB(9, 9, 9)), reference(12, 12, false, RGB(9, 9, 9));
+      StretchDIBits(part.dc, 6, 6, dw, dh, sx, sy, sw, sh, bits, bmi, DIB_RGB_COLORS, SRCCOPY);
+      const int top = height > 0 ? 9 - sy - sh : sy;
+      StretchBlt(reference.dc, 6, 6, dw, dh, source, sx, top, sw, sh, SRCCOPY);
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+          ASSERT_EQ(part.At(x, y), reference.At(x, y))
+              << "height " << height << " source " << sx << "," << sy << " " << sw << "x" << sh << " to " << dw << "x" << dh
+              << " at " << x << "," << y;
+    }
+    SelectObject(source, oldSource);
+    DeleteDC(source);
+    DeleteObject(whole);
+  }
+}
+
 TEST(WingdiRasterTest, CreateDIBitmapAndBitmapBitsInTheirLayouts) {
   Dib8 dib;
   HDC screen = wgGetDC(nullptr);
