@@ -5,7 +5,7 @@
 
 #include "help/content/status.h"
 #include "help/content/zhpTitleIds.h"
-#include "help/view/zmvVideoWindow.h"
+#include "help/view/zmvMediaPath.h"
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "platform/winsvc/winsvc.h"
@@ -111,13 +111,13 @@ LRESULT zmvMediaPathDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
   return zafDialog::WindowProc(message, wParam, lParam);
 }
 
-std::string zmvCurrentMediaPath() { return zmvVideoWindow::GetMediaPath(); }
+std::string zmvCurrentMediaPath() { return zmvMediaPathInUse(); }
 
 zbsStatus zmvKeepMediaPath(const std::string& path) {
   auto* app = dynamic_cast<ztpApp*>(GetTaxApp());
   if (app == nullptr) return zmv::kNoHelpTarget;
   const zbsStatus status = app->SetMediaPath(path.c_str());
-  if (status == 0 && !zmvVideoWindow::GetMediaPathOverride().empty()) zmvVideoWindow::SetMediaPath(path);
+  if (status == 0 && !zmvMediaPathOverride().empty()) zmvSetMediaPathOverride(path);
   return status;
 }
 

@@ -7,6 +7,7 @@
 
 #include "foundation/alloc.h"
 #include "help/content/status.h"
+#include "help/view/zmvMediaPath.h"
 #include "help/view/zmvMediaPathDialog.h"
 #include "interviewui/resources/ztrHelpServices.h"
 #include "platform/winctl/winctl.h"
@@ -28,11 +29,6 @@ constexpr UINT kTabOrder[4] = {1000, 1002, 1001, 1007};
 
 HINSTANCE g_resources = nullptr;
 
-std::string& MediaPathOverride() {
-  static auto* path = new std::string();
-  return *path;
-}
-
 int Slot(UINT id) {
   for (int i = 0; i < 7; ++i)
     if (kButtonIds[i] == id) return i;
@@ -47,18 +43,14 @@ zmvVideoWindow::~zmvVideoWindow() {
   if (GetSafeHwnd()) DestroyWindow();
 }
 
-void zmvVideoWindow::SetMediaPath(const std::string& path) { MediaPathOverride() = path; }
-std::string zmvVideoWindow::GetMediaPathOverride() { return MediaPathOverride(); }
+void zmvVideoWindow::SetMediaPath(const std::string& path) { zmvSetMediaPathOverride(path); }
+std::string zmvVideoWindow::GetMediaPathOverride() { return zmvMediaPathOverride(); }
 
 void zmvVideoWindow::SetResources(HINSTANCE module) { g_resources = module; }
 
 HINSTANCE zmvVideoWindow::GetResources() { return g_resources ? g_resources : afxGetResourceHandle(); }
 
-std::string zmvVideoWindow::GetMediaPath() {
-  if (!MediaPathOverride().empty()) return MediaPathOverride();
-  auto* app = dynamic_cast<ztpApp*>(GetTaxApp());
-  return app ? app->GetMediaPath() : std::string();
-}
+std::string zmvVideoWindow::GetMediaPath() { return zmvMediaPathInUse(); }
 
 zbsStatus zmvVideoWindow::Create(HWND parent, int x, int y, DWORD style, UINT id) {
   if (!m_owner) m_owner = parent;
