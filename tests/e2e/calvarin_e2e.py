@@ -633,6 +633,24 @@ class Session:
         self.grab().save(path)
         return path
 
+    def pictures_shown(self, wid, area, seconds):
+        """The different pictures the area (left, top, right, bottom, in the
+        window's own coordinates) shows over the seconds, in order: a clip
+        that plays shows its frames changing."""
+        place = self.geometry(wid)
+        self.check(place is not None, "the window to watch went away")
+        left, top, right, bottom = area
+        box = (place[0] + left, place[1] + top, place[0] + right, place[1] + bottom)
+        pictures = []
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            picture = self.grab().crop(box).tobytes()
+            if not pictures or picture != pictures[-1]:
+                pictures.append(picture)
+                self.screenshot(f"frame-{len(pictures)}")
+            time.sleep(0.25)
+        return pictures
+
     def settle(self, timeout=20, quiet=0.3):
         """Waits until the program shows its main frame and the screen stays
         the same for quiet seconds: the program has drawn what the last

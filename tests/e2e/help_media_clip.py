@@ -8,7 +8,6 @@ the clip plays from there: the picture over the video area changes."""
 import os
 import shutil
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from calvarin_e2e import run  # noqa: E402
@@ -67,18 +66,7 @@ def scenario(s):
     s.rest_pointer(question)
     s.key("Return")
     s.wait_no_window(CAPTION)
-    place = s.geometry(video)
-    s.check(place is not None, "the video dialog went away")
-    x, y = place[0], place[1]
-    left, top, right, bottom = VIDEO_AREA
-    pictures = []
-    end = time.monotonic() + 12
-    while time.monotonic() < end:
-        picture = s.grab().crop((x + left, y + top, x + right, y + bottom)).tobytes()
-        if not pictures or picture != pictures[-1]:
-            pictures.append(picture)
-            s.screenshot(f"frame-{len(pictures)}")
-        time.sleep(0.25)
+    pictures = s.pictures_shown(video, VIDEO_AREA, 12)
     s.check(len(set(pictures)) >= 4,
             f"the video area showed {len(set(pictures))} different pictures in 12 s, not the clip's slides")
     s.check(s.ini_values("Media").get("Mediapath") == disc,

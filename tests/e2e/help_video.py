@@ -6,7 +6,6 @@ title), and a click on "Play the tour" opens the video dialog, whose Play
 to slide while it plays."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from calvarin_e2e import run  # noqa: E402
@@ -42,18 +41,7 @@ def scenario(s):
     dialog = s.wait_for_window("Video")
     s.settle()
     s.key("alt+p")
-    place = s.geometry(dialog)
-    s.check(place is not None, "the video dialog went away")
-    x, y = place[0], place[1]
-    left, top, right, bottom = VIDEO_AREA
-    pictures = []
-    end = time.monotonic() + 12
-    while time.monotonic() < end:
-        picture = s.grab().crop((x + left, y + top, x + right, y + bottom)).tobytes()
-        if not pictures or picture != pictures[-1]:
-            pictures.append(picture)
-            s.screenshot(f"frame-{len(pictures)}")
-        time.sleep(0.25)
+    pictures = s.pictures_shown(dialog, VIDEO_AREA, 12)
     s.check(len(set(pictures)) >= 4,
             f"the video area showed {len(set(pictures))} different pictures in 12 s of play, not the clip's slides")
     s.key("Escape")
