@@ -8,6 +8,7 @@
 
 AFX_BEGIN_MESSAGE_MAP(zmvViewerView, zwdLayoutView)
 AFX_ON_WM_ERASEBKGND()
+AFX_ON_MESSAGE(WM_WINDOWPOSCHANGING, OnPlaceChanging)
 AFX_ON_COMMAND_RANGE(zmvViewId::kZoom72, zmvViewId::kZoom128, OnZoom)
 AFX_ON_UPDATE_COMMAND_UI(zmvViewId::kZoom72, OnUpdateZoom)
 AFX_ON_UPDATE_COMMAND_UI(zmvViewId::kZoom100, OnUpdateZoom)
@@ -45,6 +46,8 @@ zmvViewerView::~zmvViewerView() {
   if (m_titleRef && m_titleRef->GetView() == this) m_titleRef->SetView(nullptr);
   if (m_slot && *m_slot == this) *m_slot = nullptr;
 }
+
+LRESULT zmvViewerView::OnPlaceChanging(WPARAM, LPARAM) { return Default(); }
 
 bool zmvViewerView::Create(HWND parent, const RECT& rect, UINT id) {
   return CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, parent, id);

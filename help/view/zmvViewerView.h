@@ -75,6 +75,9 @@ class zmvViewerView : public zwdLayoutView {
   void OnButtonRecord(const zwdLayoutRecord&) override {}
   ZBS_NODISCARD zbsStatus LoadLayout() override;
   BOOL OnEraseBkgnd(HDC dc);
+  // The view takes the place its container gives it, smaller than its
+  // layout as well: its panes follow the size.
+  LRESULT OnPlaceChanging(WPARAM wParam, LPARAM lParam);
   // Leaves the panes shown out of the DC's clip: they paint themselves.
   void ExcludePanes(HDC dc);
   void OnZoom(UINT id);

@@ -58,8 +58,8 @@ constexpr int kHeadingHeight = 18;
 constexpr int kMargin = 6;
 constexpr int kButtonWidth = 68;
 constexpr int kButtonHeight = 24;
-// The content area's right margin, where the tab strip runs down.
-constexpr int kTabMargin = 112;
+// The content area keeps this much above the layout's bottom margin.
+constexpr int kContentBottom = 8;
 // The close button: its size, and its tip's delay in milliseconds.
 constexpr int kCloseWidth = 30;
 constexpr int kCloseHeight = 20;
@@ -600,8 +600,7 @@ int zmvViewerFrame::OnCreate(CREATESTRUCT* cs) {
   (void)LoadAccelTable(zmvId::kFrameKeys);
   RECT place = g_rememberedRect;
   if (place.right <= place.left || place.bottom <= place.top) {
-    SIZE size = GetHostedView() != nullptr ? GetHostedView()->GetLayoutSize() : SIZE{zmvLibraryViewer::kWidth,
-                                                                                      zmvLibraryViewer::kHeight};
+    SIZE size = GetHostedView() != nullptr ? GetHostedView()->GetLayoutSize() : SIZE{0, 0};
     RECT frame{0, 0, size.cx, size.cy};
     ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtr(m_hWnd, GWL_STYLE)),
                          ::GetMenu(m_hWnd) != nullptr, 0);
@@ -631,7 +630,7 @@ LRESULT zmvViewerFrame::OnGetMinMaxInfo(WPARAM, LPARAM lParam) {
 
 // ---- The viewer -------------------------------------------------------------
 
-AFX_BEGIN_MESSAGE_MAP(zmvLibraryViewer, zwdView)
+AFX_BEGIN_MESSAGE_MAP(zmvLibraryViewer, zwdLayoutView)
 AFX_ON_MESSAGE(zhpId::kMsgSetTopic, OnSetTopic)
 AFX_ON_MESSAGE(zhpId::kMsgShowKind, OnShowKind)
 AFX_ON_MESSAGE(zhpId::kMsgShowNamed, OnShowNamed)
@@ -642,6 +641,7 @@ AFX_ON_MESSAGE(ztr::kMsgInterviewOpening, OnStay)
 AFX_ON_WM_SIZE()
 AFX_ON_WM_ERASEBKGND()
 AFX_ON_WM_CLOSE()
+AFX_ON_MESSAGE(WM_WINDOWPOSCHANGING, OnPlaceChanging)
 AFX_ON_COMMAND(zmvId::kCloseButton, OnClose)
 AFX_ON_COMMAND(zmvId::kBack, OnBack)
 AFX_ON_UPDATE_COMMAND_UI(zmvId::kBack, OnUpdateBack)
@@ -664,7 +664,7 @@ AFX_ON_COMMAND_RANGE(zmvId::kFirstHistory, zmvId::kLastHistory, OnHistory)
 AFX_ON_UPDATE_COMMAND_UI_RANGE(zmvId::kFirstHistory, zmvId::kLastHistory, OnUpdateHistory)
 AFX_END_MESSAGE_MAP()
 
-zmvLibraryViewer::zmvLibraryViewer(ztfDocument* document) : zwdView(document), m_document(document) {
+zmvLibraryViewer::zmvLibraryViewer(ztfDocument* document) : zwdLayoutView(document, kLayout, zmvId::kContextMenu, nullptr, true), m_document(document) {
   zafTargetList* targets = document != nullptr ? document->GetTargets() : nullptr;
   m_target = targets != nullptr ? dynamic_cast<zhpMenu*>(targets->FindTarget(zhpMenu::kName)) : nullptr;
   m_store = m_target != nullptr ? m_target->AddUser() : nullptr;
@@ -694,42 +694,20 @@ zmvLibraryViewer::~zmvLibraryViewer() {
 }
 
 afxFrameWnd* zmvLibraryViewer::CreateFrame(int kind) {
-  if (kind != kZafFramePopup) return zwdView::CreateFrame(kind);
+  if (kind != kZafFramePopup) return zwdLayoutView::CreateFrame(kind);
   zbsStatus status = 0;
   return zbs::New<zmvViewerFrame>(&status, this).release();
 }
 
 bool zmvLibraryViewer::CreateAsChild(afxWnd* parent, const char* title, DWORD style, const RECT& rect, UINT id,
                                      const char* className) {
-  if (!zwdView::CreateAsChild(parent, title, style | WS_CLIPCHILDREN, rect, id, className)) return false;
-  // The buttons along the top, each a picture with its tip.
-  const HINSTANCE module = afxGetResourceHandle();
-  const struct {
-    UINT id;
-    std::uint16_t bitmap;
-    std::uint16_t tip;
-    int left;
-  } buttons[] = {{zmvId::kBack, zmvId::kBackBitmap, zmvId::kBackTip, zmvId::kBackLeft},
-                 {zmvId::kSearch, zmvId::kSearchBitmap, zmvId::kSearchTip, zmvId::kSearchLeft},
-                 {zmvId::kContents, zmvId::kContentsBitmap, zmvId::kContentsTip, zmvId::kContentsLeft},
-                 {zmvId::kPrint, zmvId::kPrintBitmap, zmvId::kPrintTip, zmvId::kPrintLeft}};
-  for (int i = 0; i < 4; ++i) {
-    const auto& b = buttons[i];
-    const std::string text =
-        zafLoadText(b.id == zmvId::kContents ? zmvId::kContentsText : static_cast<std::uint16_t>(b.id));
-    auto button =
-        std::make_unique<zwdBitmapPushButton>(zafResourceKey(b.bitmap, module, zmvViewId::kButtonTable, module));
-    RECT place{b.left, zmvId::kButtonTop, b.left + kButtonWidth, zmvId::kButtonTop + kButtonHeight};
-    (void)button->SizeToImage(&place);  // without its picture the button keeps the usual size
-    if (!button->CreateEx(0, "BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, place, m_hWnd,
-                          b.id))
-      continue;
-    (void)AddFlyoverTool(button->m_hWnd, b.tip, nullptr, kZwdAnyTool, 0, nullptr, kCloseTipDelay, nullptr,
-                         nullptr);  // without a flyover owner the button goes without its tip
-    m_buttons[i] = std::move(button);
-  }
+  // The layout's records make the buttons along the top, the tab strip and
+  // its tabs while the window is created.
+  if (!zwdLayoutView::CreateAsChild(parent, title, style | WS_CLIPCHILDREN, rect, id, className)) return false;
+  if (m_tabs == nullptr || m_tabs->GetSafeHwnd() == nullptr) return false;
   // The close button in the top right corner, with its tip; a button that
   // cannot be made is left out (the frame closes the window as well).
+  const HINSTANCE module = afxGetResourceHandle();
   RECT client;
   ::GetClientRect(m_hWnd, &client);
   m_close = std::make_unique<zwdBitmapPushButton>(zafResourceKey(zmvId::kCloseBitmap, module, zmvViewId::kButtonTable, module));
@@ -741,27 +719,6 @@ bool zmvLibraryViewer::CreateAsChild(afxWnd* parent, const char* title, DWORD st
                          nullptr);  // without a flyover owner the button goes without its tip
   else
     m_close.reset();
-  // A tab per help kind, with its tip (the string after its text's).
-  m_tabs = std::make_unique<zmvViewerTabControl>();
-  const struct {
-    std::uint16_t text;
-    std::uint16_t kind;
-  } tabs[] = {{zmvId::kTabProgram, zhpKind::kProgram}, {zmvId::kTabFaq, zhpKind::kFaq},
-              {zmvId::kTabTaxHelp, zhpKind::kTaxHelp}, {zmvId::kTabInstructions, zhpKind::kInstructions}};
-  for (const auto& tab : tabs) AddTab(zmvId::kFirstKindTab + tab.kind, tab.text, tab.text + 1u);
-  // The tabs of the titles the form set offers, in the library's order:
-  // IRS Publications, two books, the Video Library, Tax Q&A, two books.
-  if (m_target != nullptr) {
-    const std::uint16_t order[] = {25750, 25751, 25752, 25755, 25757, 25753, 25754};
-    for (const std::uint16_t id : order)
-      if (m_target->GetTitles().MapTitleId(id) != 0)
-        AddTab(id + zhpTitle::kTabOffset, static_cast<std::uint16_t>(id + zhpTitle::kTextOffset), 0);
-  }
-  const RECT content = ContentRect();
-  if (!m_tabs->Create(this, RECT{content.right, content.top, content.right + zmvViewerTabControl::kWidth,
-                                 content.bottom},
-                      zmvId::kTabs))
-    return false;
   SelectTab(zhpKind::kTaxHelp);
   if (!m_pane->Create(this, ContentRect())) return false;
   UpdateButtons();
@@ -770,12 +727,77 @@ bool zmvLibraryViewer::CreateAsChild(afxWnd* parent, const char* title, DWORD st
   return true;
 }
 
+bool zmvLibraryViewer::OnLayoutRecord(const zwdLayoutRecord& record) {
+  if (record.className == "MEDVIEW") {
+    m_margins = RECT{record.x, record.y, record.cx, record.cy};
+    return true;
+  }
+  if (record.className == "FRAMESIZE") return true;
+  if (record.className == "TABBAR") {
+    auto tabs = std::make_unique<zmvViewerTabControl>();
+    // Made before its tabs: it takes its size from them once they are in.
+    if (!tabs->Create(this, record.Rect(), record.id)) return false;
+    m_tabs = std::move(tabs);
+    return true;
+  }
+  if (record.className == "TABLOC") {
+    if (m_tabs == nullptr) return false;
+    const UINT tab = record.id;
+    const bool kindTab = tab >= zmvId::kFirstKindTab && tab <= zmvId::kFirstKindTab + zhpKind::kFaq;
+    // A title's tab only when the form set offers that title.
+    const auto titleId = static_cast<std::uint16_t>(record.cx - zhpTitle::kTextOffset);
+    if (!kindTab && (m_target == nullptr || m_target->GetTitles().MapTitleId(titleId) == 0)) return true;
+    AddTab(tab, record.cx, record.cy);
+    return true;
+  }
+  return zwdLayoutView::OnLayoutRecord(record);
+}
+
+void zmvLibraryViewer::OnButtonRecord(const zwdLayoutRecord& record) {
+  // A picture button with its tip; one that cannot be made is left out.
+  const HINSTANCE module = afxGetResourceHandle();
+  auto button = std::make_unique<zwdBitmapPushButton>(
+      zafResourceKey(record.cx, module, zmvViewId::kButtonTable, module));
+  RECT place{record.x, record.y, record.x + kButtonWidth, record.y + kButtonHeight};
+  (void)button->SizeToImage(&place);  // without its picture the button keeps the usual size
+  if (!button->CreateEx(0, "BUTTON", record.text.c_str(), record.style | WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, place,
+                        m_hWnd, record.id))
+    return;
+  if (record.cy != 0)
+    (void)AddFlyoverTool(button->m_hWnd, record.cy, nullptr, kZwdAnyTool, 0, nullptr, kCloseTipDelay, nullptr,
+                         nullptr);  // without a flyover owner the button goes without its tip
+  m_buttons.push_back(std::move(button));
+}
+
+bool zmvLibraryViewer::OnLayoutLoaded() {
+  if (m_tabs != nullptr && m_tabs->GetSafeHwnd() != nullptr) {
+    m_tabs->Layout();
+    m_tabs->SizeToTabs();
+    const RECT content = ContentRect();
+    ::SetWindowPos(m_tabs->m_hWnd, nullptr, content.right, content.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  AfterLayout();
+  return false;  // the tab strip takes the focus once the window is made
+}
+
+LRESULT zmvLibraryViewer::OnPlaceChanging(WPARAM, LPARAM) {
+  // The window goes with its frame at any size: the content area follows it,
+  // so the help text scrolls to every line of a small window.
+  return Default();
+}
+
+bool zmvLibraryViewer::OnCommand(WPARAM wParam, LPARAM lParam) { return zwdView::OnCommand(wParam, lParam); }
+
+bool zmvLibraryViewer::PreTranslateMessage(MSG* msg) { return zwdView::PreTranslateMessage(msg); }
+
 RECT zmvLibraryViewer::ContentRect() const {
-  RECT client{0, 0, kWidth, kHeight};
+  // Inside the layout's margins, clear of the bottom edge.
+  RECT client{0, 0, m_layoutSize.cx, m_layoutSize.cy};
   if (m_hWnd != nullptr) ::GetClientRect(m_hWnd, &client);
-  const int top = 10 + kButtonHeight;
-  return RECT{kMargin, top, std::max<LONG>(kMargin, client.right - kTabMargin),
-              std::max<LONG>(top, client.bottom - kMargin)};
+  const LONG left = m_margins.left + 1, top = m_margins.top + 1;
+  return RECT{left, top, std::max<LONG>(left, client.right - m_margins.right),
+              std::max<LONG>(top, client.bottom - m_margins.bottom - kContentBottom)};
 }
 
 void zmvLibraryViewer::OnSize(UINT, int cx, int) {
@@ -862,7 +884,7 @@ BOOL zmvLibraryViewer::OnEraseBkgnd(HDC dc) {
 bool zmvLibraryViewer::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
   // The title view shown is offered every command first.
   if (m_titleShown && m_titleView != nullptr && m_titleView->OnCmdMsg(id, code, extra, handlerInfo)) return true;
-  return zwdView::OnCmdMsg(id, code, extra, handlerInfo);
+  return zwdLayoutView::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 HWND zmvLibraryViewer::ParentFrame() const { return m_hWnd != nullptr ? ::GetParent(m_hWnd) : nullptr; }
@@ -956,9 +978,10 @@ LRESULT zmvLibraryViewer::OnFormRemoved(WPARAM, LPARAM lParam) {
 void zmvLibraryViewer::UpdateButtons() {
   // Back while there is a place to go back to; Search while the help
   // target has a form set; Print while the pane shows a text.
-  if (m_buttons[0] != nullptr) ::EnableWindow(m_buttons[0]->m_hWnd, m_history.GetCount() > 1);
-  if (m_buttons[1] != nullptr) ::EnableWindow(m_buttons[1]->m_hWnd, CanSearch());
-  if (m_buttons[3] != nullptr) ::EnableWindow(m_buttons[3]->m_hWnd, CanPrint());
+  if (m_hWnd == nullptr) return;
+  if (HWND back = ::GetDlgItem(m_hWnd, zmvId::kBack)) ::EnableWindow(back, m_history.GetCount() > 1);
+  if (HWND search = ::GetDlgItem(m_hWnd, zmvId::kSearch)) ::EnableWindow(search, CanSearch());
+  if (HWND print = ::GetDlgItem(m_hWnd, zmvId::kPrint)) ::EnableWindow(print, CanPrint());
 }
 
 zbsStatus zmvLibraryViewer::AddHistory(std::unique_ptr<zmvTopicLocator> entry) {

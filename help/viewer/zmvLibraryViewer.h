@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/status.h"
 #include "foundation/zbsId8.h"
@@ -19,6 +20,7 @@
 #include "help/content/zmvLocatorList.h"
 #include "help/view/zmvViewerTabControl.h"
 #include "toolkit/zwdFrame.h"
+#include "toolkit/zwdLayout.h"
 #include "toolkit/zwdTextView.h"
 #include "toolkit/zwdView.h"
 
@@ -64,36 +66,18 @@ inline constexpr UINT kFrameKeys = 25800;
 // The context menu of a title's main pane: Go Back, Add Bookmark, Search.
 inline constexpr std::uint16_t kContextMenu = 25821;
 // The Contents button's text (string 25820 is the first title's).
-inline constexpr std::uint16_t kContentsText = 25829;
 // The pane's children: the text window, the form's title, the field's label.
 inline constexpr UINT kTextWindow = 1009;
 inline constexpr UINT kFormTitle = 1011;
 inline constexpr UINT kFieldLabel = 1012;
 // Strings: tab texts (25914 Program Help, 25912 FAQ, 25916 Tax Help, 25918
 // Government Instructions), the history names 11250 + kind, the FAQ caption.
-inline constexpr std::uint16_t kTabProgram = 25914;
-inline constexpr std::uint16_t kTabInstructions = 25918;
-inline constexpr std::uint16_t kTabFaq = 25912;
-inline constexpr std::uint16_t kTabTaxHelp = 25916;
 inline constexpr std::uint16_t kFaqCaption = 11255;
 inline constexpr std::uint16_t kNoHelpText = 25984;
 // The buttons' texts are the strings of their command ids.
 // The tips of the buttons along the top.
-inline constexpr std::uint16_t kSearchTip = 25980;
-inline constexpr std::uint16_t kBackTip = 25981;
-inline constexpr std::uint16_t kContentsTip = 25982;
-inline constexpr std::uint16_t kPrintTip = 25983;
 // Their pictures (four states each, cut by the title views' button table)
 // and their places from the window's top-left corner.
-inline constexpr std::uint16_t kBackBitmap = 25856;
-inline constexpr std::uint16_t kSearchBitmap = 25851;
-inline constexpr std::uint16_t kContentsBitmap = 25850;
-inline constexpr std::uint16_t kPrintBitmap = 25853;
-inline constexpr int kButtonTop = 4;
-inline constexpr int kBackLeft = 6;
-inline constexpr int kSearchLeft = 76;
-inline constexpr int kContentsLeft = 148;
-inline constexpr int kPrintLeft = 220;
 // The close button in the window's top right corner: its picture (four
 // states, cut by the title views' button table), text and tip.
 inline constexpr UINT kCloseButton = 25911;
@@ -287,14 +271,14 @@ class zmvViewerFrame : public zwdFrame {
   LRESULT OnGetMinMaxInfo(WPARAM wParam, LPARAM lParam);
 };
 
-class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
+class zmvLibraryViewer : public zwdLayoutView, public zmvLibraryHost {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
   // The layout's size in pixels: a title's view (600 x 420) in the content
   // area, the buttons above it and the tabs on its right.
-  static constexpr int kWidth = 720;
-  static constexpr int kHeight = 480;
+  // The window's layout and its context menu.
+  static constexpr std::uint16_t kLayout = 25827;
 
   explicit zmvLibraryViewer(ztfDocument* document);
   ~zmvLibraryViewer() override;
@@ -302,7 +286,6 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   afxFrameWnd* CreateFrame(int kind) override;
   bool CreateAsChild(afxWnd* parent, const char* title, DWORD style, const RECT& rect, UINT id,
                      const char* className) override;
-  SIZE GetLayoutSize() override { return SIZE{kWidth, kHeight}; }
   bool OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
 
   // Shows a help kind (0: the current one) with a topic name or a link
@@ -362,6 +345,18 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   ZBS_NODISCARD zbsStatus ShowTitleTopic(std::uint16_t titleId, const char* context) override;
   void PlayClip(const std::string& clip, const RECT& hotspot) override;
 
+  // The layout's records: the content margins (MEDVIEW), the tab strip
+  // (TABBAR), its tabs (TABLOC) and the picture buttons along the top.
+  bool OnLayoutRecord(const zwdLayoutRecord& record) override;
+  void OnButtonRecord(const zwdLayoutRecord& record) override;
+  bool OnLayoutLoaded() override;
+  // The viewer's commands stay with it and its content (a layout view would
+  // hand them to the main window).
+  bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+  bool PreTranslateMessage(MSG* msg) override;
+  // The content area's margins: left, top, right and bottom.
+  const RECT& GetContentMargins() const { return m_margins; }
+
   bool IsTitleShown() const { return m_titleShown; }
   zmvLibraryView* GetTitleView() const;
   // The id of the title open in the view (0: none).
@@ -385,6 +380,7 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   // The document's window walks: the help window stays.
   LRESULT OnStay(WPARAM wParam, LPARAM lParam);
   void OnSize(UINT kind, int cx, int cy);
+  LRESULT OnPlaceChanging(WPARAM wParam, LPARAM lParam);
   // The background: the screen set's frame background tiled, with a
   // panel around the content shown (its top and left edges in the colour
   // of string 25972, a shadow on its right and bottom); without a screen
@@ -446,7 +442,8 @@ class zmvLibraryViewer : public zwdView, public zmvLibraryHost {
   std::unique_ptr<zmvViewerTabControl> m_tabs;
   // The buttons along the top: Back, Search, Contents, Print (a button that
   // cannot be made is left out; its command stays in the menus).
-  std::unique_ptr<zwdBitmapPushButton> m_buttons[4];
+  std::vector<std::unique_ptr<zwdBitmapPushButton>> m_buttons;
+  RECT m_margins{};
   // The close button (command 25911), kept at its distance from the right.
   std::unique_ptr<zwdBitmapPushButton> m_close;
   // The title face: the kit, the title open (owned) and its view (owned by

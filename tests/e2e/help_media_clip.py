@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from calvarin_e2e import run  # noqa: E402
 
 # Places as in help_video (relative to the frames, 1024 x 768 screen).
-TAB_X, FIRST_TAB_Y, TAB_STEP = 663, 86, 26
+TAB_X, FIRST_TAB_Y, TAB_STEP = 523, 83, 26
 VIDEO_TAB = 5
 TOUR_LINK = (115, 142)
 PLAY_LINK = (49, 187)

@@ -14,7 +14,7 @@ from calvarin_e2e import run  # noqa: E402
 
 # The help window's tabs (relative to its frame, 1024 x 768 screen), as in
 # help_video: IRS Publications is the fifth.
-TAB_X, FIRST_TAB_Y, TAB_STEP = 663, 86, 26
+TAB_X, FIRST_TAB_Y, TAB_STEP = 523, 83, 26
 IRS_TAB = 4
 CAPTION = "Calvarin CD Not Found"
 

@@ -16,9 +16,9 @@ from calvarin_e2e import pdf_text, run, wait_until  # noqa: E402
 # Places in the help window (relative to its frame, 1024 x 768 screen): the
 # tabs down the right side, 26 pixels apart from Program Help's, and the
 # help text's area (the frame less an inset: left, top, right, bottom).
-TAB_X, FIRST_TAB_Y, TAB_STEP = 663, 86, 26
+TAB_X, FIRST_TAB_Y, TAB_STEP = 523, 83, 26
 FAQ_TAB, PUBS_TAB = 1, 4
-TEXT_INSET = (12, 116, 120, 12)
+TEXT_INSET = (13, 113, 120, 14)
 # The buttons along the top (their middles, relative to the frame).
 BACK_BUTTON, CONTENTS_BUTTON = (44, 57), (186, 57)
 

@@ -13,7 +13,7 @@ from calvarin_e2e import run  # noqa: E402
 # Places in the help window (relative to its frame, 1024 x 768 screen): the
 # tabs down the right side, 26 pixels apart from Program Help's; the first
 # link of the contents and the clip's link in the tour's topic.
-TAB_X, FIRST_TAB_Y, TAB_STEP = 663, 86, 26
+TAB_X, FIRST_TAB_Y, TAB_STEP = 523, 83, 26
 VIDEO_TAB = 5  # Program Help, FAQ, Tax Help, Instructions, IRS Publications, Video Library
 TOUR_LINK = (115, 142)
 PLAY_LINK = (49, 187)

@@ -1199,6 +1199,50 @@ TEST_F(HelpWindowTest, TheCloseButtonClosesTheWindow) {
   EXPECT_EQ(Viewer(), nullptr);
 }
 
+// The window takes its size and its content area from its layout: the help
+// text inside the layout's margins, the tab strip down the right of it; a
+// larger window widens and lengthens the content and moves the strip along.
+TEST_F(HelpWindowTest, TheContentAreaFollowsTheLayoutsMargins) {
+  zmvViewerFrame::ForgetRect();  // the frame takes the layout's size
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->GetLayoutSize().cx, 580);
+  EXPECT_EQ(viewer->GetLayoutSize().cy, 405);
+  const RECT margins = viewer->GetContentMargins();
+  EXPECT_EQ((std::vector<LONG>{margins.left, margins.top, margins.right, margins.bottom}),
+            (std::vector<LONG>{6, 30, 112, 0}));
+  auto placeIn = [&](HWND child) {
+    RECT r;
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, viewer->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  HWND frame = ::GetParent(viewer->m_hWnd);
+  for (const SIZE grow : {SIZE{0, 0}, SIZE{90, 40}}) {
+    if (grow.cx != 0) {
+      RECT f;
+      ::GetWindowRect(frame, &f);
+      ::SetWindowPos(frame, nullptr, 0, 0, f.right - f.left + grow.cx, f.bottom - f.top + grow.cy,
+                     SWP_NOMOVE | SWP_NOZORDER);
+    }
+    RECT client;
+    ::GetClientRect(viewer->m_hWnd, &client);
+    if (grow.cx == 0) {
+      EXPECT_EQ(client.right, 580);
+      EXPECT_EQ(client.bottom, 405);
+    }
+    const RECT pane = placeIn(viewer->GetPane()->m_hWnd);
+    EXPECT_EQ((std::vector<LONG>{pane.left, pane.top, pane.right, pane.bottom}),
+              (std::vector<LONG>{7, 31, client.right - 112, client.bottom - 8}))
+        << grow.cx;
+    const RECT tabs = placeIn(viewer->GetTabs()->m_hWnd);
+    EXPECT_EQ(tabs.left, pane.right) << grow.cx;
+    EXPECT_EQ(tabs.top, pane.top) << grow.cx;
+  }
+}
+
 // While a title opens the window shows the "One moment..." notice with its
 // animation (the mouse is not taken); nested waits share it and the last
 // one takes it away.
