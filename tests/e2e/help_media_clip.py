@@ -15,8 +15,8 @@ from calvarin_e2e import run  # noqa: E402
 # Places as in help_video (relative to the frames, 1024 x 768 screen).
 TAB_X, FIRST_TAB_Y, TAB_STEP = 523, 83, 26
 VIDEO_TAB = 5
-TOUR_LINK = (115, 142)
-PLAY_LINK = (49, 187)
+TOUR_LINK = (115, 158)
+PLAY_LINK = (49, 203)
 VIDEO_AREA = (40, 50, 340, 280)
 CAPTION = "Calvarin CD Not Found"
 FOLDERS = r"Where are the Calvarin media\?"

@@ -39,8 +39,9 @@ def scenario(s):
     s.check("Wages, salaries, tips" in text, f"the printed Tax Help of line 7 lacks its title: {text[:400]!r}")
     s.check(os.path.basename(pdf).startswith("Wages"), f"the PDF is named {os.path.basename(pdf)!r}, not after the topic")
 
-    # The keys scroll the help text (a page and a half long): Page Down shows
-    # its end, Up a line before it, End the end again and Home the top.
+    # The keys scroll the help text (some pages long): Page Down scrolls it,
+    # more of them reach its end, Up shows a line before it, End the end
+    # again and Home the top.
     s.click_at(TAB_X, FIRST_TAB_Y + FAQ_TAB * TAB_STEP, wid=help_window)
     s.wait_for_window("Frequently Asked Questions")
     s.settle()
@@ -49,6 +50,13 @@ def scenario(s):
     s.step("page-down", "Next")
     down = s.window_pixels(help_window, TEXT_INSET)
     s.check(down != top, "Page Down did not scroll the FAQ text")
+    for _ in range(5):
+        s.step("page-down-more", "Next", change=False)
+        further = s.window_pixels(help_window, TEXT_INSET)
+        if further == down:
+            break
+        down = further
+    s.check(further == down, "Page Down did not reach the end of the FAQ text")
     s.step("line-up", "Up")
     s.check(s.window_pixels(help_window, TEXT_INSET) != down, "Up did not scroll the FAQ text back by a line")
     s.step("end", "End")

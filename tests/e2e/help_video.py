@@ -15,8 +15,8 @@ from calvarin_e2e import run  # noqa: E402
 # link of the contents and the clip's link in the tour's topic.
 TAB_X, FIRST_TAB_Y, TAB_STEP = 523, 83, 26
 VIDEO_TAB = 5  # Program Help, FAQ, Tax Help, Instructions, IRS Publications, Video Library
-TOUR_LINK = (115, 142)
-PLAY_LINK = (49, 187)
+TOUR_LINK = (115, 158)
+PLAY_LINK = (49, 203)
 # The video area of the video dialog, relative to its frame.
 VIDEO_AREA = (40, 50, 340, 280)
 
