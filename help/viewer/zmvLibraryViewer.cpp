@@ -55,14 +55,13 @@ RECT g_rememberedRect{};
 
 // The pane's text window inside the pane: below the headings.
 constexpr int kHeadingHeight = 18;
-constexpr int kMargin = 6;
 constexpr int kButtonWidth = 68;
 constexpr int kButtonHeight = 24;
 // The content area keeps this much above the layout's bottom margin.
 constexpr int kContentBottom = 8;
-// The close button: its size, and its tip's delay in milliseconds.
-constexpr int kCloseWidth = 30;
-constexpr int kCloseHeight = 20;
+// The close button's place in the layout's window, and its tip's delay in
+// milliseconds.
+constexpr RECT kClosePlace{500, 4, 530, 24};
 constexpr std::uint16_t kCloseTipDelay = 500;
 // Names in history menus are cut to this many characters.
 constexpr std::size_t kNameChars = 65;
@@ -639,6 +638,7 @@ AFX_ON_MESSAGE(zhpId::kMsgShowFaq, OnShowFaq)
 AFX_ON_MESSAGE(zhpId::kMsgFormRemoved, OnFormRemoved)
 AFX_ON_MESSAGE(ztr::kMsgInterviewOpening, OnStay)
 AFX_ON_WM_SIZE()
+AFX_ON_WM_MOVE()
 AFX_ON_WM_ERASEBKGND()
 AFX_ON_WM_CLOSE()
 AFX_ON_MESSAGE(WM_WINDOWPOSCHANGING, OnPlaceChanging)
@@ -705,22 +705,25 @@ bool zmvLibraryViewer::CreateAsChild(afxWnd* parent, const char* title, DWORD st
   // its tabs while the window is created.
   if (!zwdLayoutView::CreateAsChild(parent, title, style | WS_CLIPCHILDREN, rect, id, className)) return false;
   if (m_tabs == nullptr || m_tabs->GetSafeHwnd() == nullptr) return false;
-  // The close button in the top right corner, with its tip; a button that
-  // cannot be made is left out (the frame closes the window as well).
+  // The close button near the top right corner, with its tip; a button that
+  // cannot be made is left out (the frame closes the window as well). In a
+  // window made wider or narrower than the layout it keeps its distance
+  // from the right edge.
   const HINSTANCE module = afxGetResourceHandle();
   RECT client;
   ::GetClientRect(m_hWnd, &client);
   m_close = std::make_unique<zwdBitmapPushButton>(zafResourceKey(zmvId::kCloseBitmap, module, zmvViewId::kButtonTable, module));
-  const int closeLeft = client.right - kMargin - kCloseWidth;
   if (m_close->CreateEx(0, "BUTTON", zafLoadText(zmvId::kCloseText).c_str(),
-                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
-                        RECT{closeLeft, 4, closeLeft + kCloseWidth, 4 + kCloseHeight}, m_hWnd, zmvId::kCloseButton))
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, ClosePlace(client.right), m_hWnd,
+                        zmvId::kCloseButton))
     (void)AddFlyoverTool(m_close->m_hWnd, zmvId::kCloseTip, nullptr, kZwdAnyTool, 0, nullptr, kCloseTipDelay, nullptr,
                          nullptr);  // without a flyover owner the button goes without its tip
   else
     m_close.reset();
   SelectTab(zhpKind::kTaxHelp);
   if (!m_pane->Create(this, ContentRect())) return false;
+  (void)MakeBackground();  // without a screen set the button face fills it
+  LayoutBackground();
   UpdateButtons();
   if (zafApp* app = GetAppObject()) (void)app->RegisterWindow(this);  // unregistered, removed forms are not heard of
   zhpSetHelpWindow(m_hWnd);
@@ -800,11 +803,19 @@ RECT zmvLibraryViewer::ContentRect() const {
               std::max<LONG>(top, client.bottom - m_margins.bottom - kContentBottom)};
 }
 
+RECT zmvLibraryViewer::ClosePlace(int width) const {
+  RECT place = kClosePlace;
+  ::OffsetRect(&place, width - m_layoutSize.cx, 0);
+  return place;
+}
+
 void zmvLibraryViewer::OnSize(UINT, int cx, int) {
   const RECT r = ContentRect();
-  if (m_close != nullptr && m_close->GetSafeHwnd() != nullptr)
-    ::SetWindowPos(m_close->m_hWnd, nullptr, cx - kMargin - kCloseWidth, 4, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The close button moves by the change of the window's width.
+  if (m_close != nullptr && m_close->GetSafeHwnd() != nullptr) {
+    const RECT place = ClosePlace(cx);
+    ::SetWindowPos(m_close->m_hWnd, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (m_tabs != nullptr && m_tabs->GetSafeHwnd() != nullptr)
     ::SetWindowPos(m_tabs->m_hWnd, nullptr, r.right, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (m_pane != nullptr && m_pane->m_hWnd != nullptr)
@@ -812,7 +823,13 @@ void zmvLibraryViewer::OnSize(UINT, int cx, int) {
   if (m_titleView != nullptr && m_titleView->GetSafeHwnd() != nullptr)
     ::MoveWindow(m_titleView->m_hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
   // The panel and its shadow follow the content.
+  LayoutBackground();
   ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void zmvLibraryViewer::OnMove(int, int) {
+  Default();
+  LayoutBackground();
 }
 
 bool zmvParseColour(const std::string& text, COLORREF* colour) {
@@ -834,29 +851,37 @@ bool zmvParseColour(const std::string& text, COLORREF* colour) {
   return true;
 }
 
-BOOL zmvLibraryViewer::OnEraseBkgnd(HDC dc) {
-  RECT client{};
-  ::GetClientRect(m_hWnd, &client);
+bool zmvLibraryViewer::MakeBackground() {
+  if (m_hasBackground) return true;
   const ztrScreenResources* set = ztrScreenResources::Get();
   const zafResourceKey* background = set != nullptr ? set->GetViewerBackgroundKey() : nullptr;
   int width = 0, height = 0;
-  if (background == nullptr || !background->GetSize(&width, &height) || width <= 0 || height <= 0) {
-    ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
-    return 1;
-  }
-  const HINSTANCE program = afxGetResourceHandle();
-  zwdDraw root;
-  root.SetOwner(m_hWnd);
-  root.SetRect(client);
-  // The children paint themselves (the viewer clips them out as well).
-  for (const UINT id : {zmvId::kTabs, zmvId::kPane, zmvId::kTitleView, zmvId::kCloseButton, zmvId::kBack,
-                        zmvId::kSearch, zmvId::kContents, zmvId::kPrint})
-    (void)root.EnsureBitmap(id);  // a control not listed is clipped by the window all the same
-  zwdTile tile;
-  tile.SetTileImage(
-      zafResourceKey(background->bitmapId, background->bitmapModule, zmvViewId::kWholePictureTable, program));
-  tile.SetRect(client);
-  zwdPanel panel;
+  if (background == nullptr || !background->GetSize(&width, &height) || width <= 0 || height <= 0) return false;
+  m_background.SetOwner(m_hWnd);
+  // The children paint themselves (the viewer clips them out as well); a
+  // control not listed is clipped by the window all the same.
+  for (const UINT id : {zmvId::kTabs, zmvId::kPane, zmvId::kTitleView, zmvId::kCloseButton})
+    (void)m_background.EnsureBitmap(id);
+  for (const auto& button : m_buttons) (void)m_background.EnsureBitmap(static_cast<UINT>(button->GetDlgCtrlID()));
+  m_tile.SetTileImage(zafResourceKey(background->bitmapId, background->bitmapModule, zmvViewId::kWholePictureTable,
+                                     afxGetResourceHandle()));
+  if (m_background.AddChild(&m_tile, false) != 0) return false;
+  COLORREF edge = RGB(75, 75, 72);
+  (void)zmvParseColour(zafLoadText(zmvId::kPanelColour), &edge);  // an unreadable colour keeps the usual one
+  m_panel.GetHorizontalLine().SetColor(edge);
+  m_panel.GetVerticalLine().SetColor(edge);
+  m_panelShadow = zafResourceKey(zmvId::kPanelShadow, background->bitmapModule, zmvId::kPanelShadow,
+                                 background->bitmapModule);
+  m_hasBackground = true;
+  return true;
+}
+
+void zmvLibraryViewer::LayoutBackground() {
+  if (!m_hasBackground || m_hWnd == nullptr) return;
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  m_background.SetRect(client);
+  m_tile.SetRect(client);
   // The panel goes around the content shown: the title view while a title
   // is shown, else the help-text pane.
   HWND content = nullptr;
@@ -864,20 +889,25 @@ BOOL zmvLibraryViewer::OnEraseBkgnd(HDC dc) {
     content = m_titleView->m_hWnd;
   else if (m_pane != nullptr && m_pane->m_hWnd != nullptr)
     content = m_pane->m_hWnd;
-  COLORREF edge = RGB(75, 75, 72);
-  (void)zmvParseColour(zafLoadText(zmvId::kPanelColour), &edge);  // an unreadable colour keeps the usual one
-  panel.GetHorizontalLine().SetColor(edge);
-  panel.GetVerticalLine().SetColor(edge);
-  const zafResourceKey shadow(zmvId::kPanelShadow, background->bitmapModule, zmvId::kPanelShadow,
-                              background->bitmapModule);
-  if (root.AddChild(&tile, false) == 0) {
-    if (content != nullptr && ::IsWindowVisible(content) && tile.AddChild(&panel, false) == 0 &&
-        !panel.Setup(content, shadow))
-      tile.RemoveChild(panel.GetKey());  // no shadow pieces: the tile alone
-    root.DrawInto(afxDC::FromHandle(dc), client);
-    tile.RemoveChild(panel.GetKey());
-    root.RemoveChild(tile.GetKey());
+  if (content != nullptr && ::IsWindowVisible(content)) {
+    if (m_panel.GetParent() != &m_tile) (void)m_tile.AddChild(&m_panel, false);  // refuses only a null item
+    if (m_panel.Setup(content, m_panelShadow)) return;
   }
+  m_tile.RemoveChild(m_panel.GetKey());  // no content or no shadow pieces: the tile alone
+}
+
+BOOL zmvLibraryViewer::OnEraseBkgnd(HDC dc) {
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  if (!m_hasBackground) {
+    // A screen set that came after the window: the background from now on.
+    if (!MakeBackground()) {
+      ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
+      return 1;
+    }
+    LayoutBackground();
+  }
+  m_background.DrawInto(afxDC::FromHandle(dc), client);
   return 1;
 }
 
@@ -1290,6 +1320,7 @@ void zmvLibraryViewer::ShowTitleFace(bool shown) {
     }
   }
   if (m_pane != nullptr && m_pane->m_hWnd != nullptr) ::ShowWindow(m_pane->m_hWnd, m_titleShown ? SW_HIDE : SW_SHOW);
+  LayoutBackground();
   if (m_titleShown) {
     m_titleView->Relayout();
     if (zmvLibraryView* view = GetTitleView()) view->UpdateButtonStates();

@@ -19,7 +19,10 @@
 #include "help/view/zmvLibraryView.h"
 #include "help/content/zmvLocatorList.h"
 #include "help/view/zmvViewerTabControl.h"
+#include "toolkit/zwdBitmap.h"
+#include "toolkit/zwdDraw.h"
 #include "toolkit/zwdFrame.h"
+#include "toolkit/zwdFrameItems.h"
 #include "toolkit/zwdLayout.h"
 #include "toolkit/zwdTextView.h"
 #include "toolkit/zwdView.h"
@@ -73,17 +76,14 @@ inline constexpr UINT kFieldLabel = 1012;
 // Strings: tab texts (25914 Program Help, 25912 FAQ, 25916 Tax Help, 25918
 // Government Instructions), the history names 11250 + kind, the FAQ caption.
 inline constexpr std::uint16_t kFaqCaption = 11255;
-inline constexpr std::uint16_t kNoHelpText = 25984;
-// The buttons' texts are the strings of their command ids.
-// The tips of the buttons along the top.
-// Their pictures (four states each, cut by the title views' button table)
-// and their places from the window's top-left corner.
-// The close button in the window's top right corner: its picture (four
-// states, cut by the title views' button table), text and tip.
+inline constexpr std::uint16_t kNoHelpText = 25991;
+// The close button near the window's top right corner: its picture (four
+// states, cut by the title views' button table), text and tip. The buttons
+// along the top come from the window's layout.
 inline constexpr UINT kCloseButton = 25911;
 inline constexpr std::uint16_t kCloseBitmap = 25858;
 inline constexpr std::uint16_t kCloseText = 25812;
-inline constexpr std::uint16_t kCloseTip = 25990;
+inline constexpr std::uint16_t kCloseTip = 25987;
 // The "One moment..." notice while a title opens: its template and its
 // animation (six frames side by side).
 inline constexpr std::uint16_t kWaitTemplate = 25823;
@@ -380,11 +380,9 @@ class zmvLibraryViewer : public zwdLayoutView, public zmvLibraryHost {
   // The document's window walks: the help window stays.
   LRESULT OnStay(WPARAM wParam, LPARAM lParam);
   void OnSize(UINT kind, int cx, int cy);
+  void OnMove(int x, int y);
   LRESULT OnPlaceChanging(WPARAM wParam, LPARAM lParam);
-  // The background: the screen set's frame background tiled, with a
-  // panel around the content shown (its top and left edges in the colour
-  // of string 25972, a shadow on its right and bottom); without a screen
-  // set the button face.
+  // Paints the background (without a screen set the button face).
   BOOL OnEraseBkgnd(HDC dc);
   void OnClose();
   void OnBack();
@@ -429,6 +427,18 @@ class zmvLibraryViewer : public zwdLayoutView, public zmvLibraryHost {
   void CloseFrame();
   HWND ParentFrame() const;
   RECT ContentRect() const;
+  // The close button's place in a window of that width: the layout's,
+  // moved by the difference of the widths.
+  RECT ClosePlace(int width) const;
+  // The background: the screen set's frame background tiled, with a
+  // panel around the content shown (its top and left edges in the colour
+  // of string 25972, a shadow on its right and bottom). Made once there is
+  // a screen set; false without one. The children it leaves out are the
+  // tab strip, the pane, the title view, the close button and the layout's
+  // buttons.
+  bool MakeBackground();
+  // Lays the background out again over the window and the content shown.
+  void LayoutBackground();
 
   ztfDocument* m_document;
   zhpMenu* m_target = nullptr;
@@ -444,8 +454,13 @@ class zmvLibraryViewer : public zwdLayoutView, public zmvLibraryHost {
   // cannot be made is left out; its command stays in the menus).
   std::vector<std::unique_ptr<zwdBitmapPushButton>> m_buttons;
   RECT m_margins{};
-  // The close button (command 25911), kept at its distance from the right.
+  // The close button (command 25911); it moves with the window's right edge.
   std::unique_ptr<zwdBitmapPushButton> m_close;
+  zwdDraw m_background;
+  zwdTile m_tile;
+  zwdPanel m_panel;
+  zafResourceKey m_panelShadow;
+  bool m_hasBackground = false;
   // The title face: the kit, the title open (owned) and its view (owned by
   // its window), whether it is shown, the tab selected last.
   std::unique_ptr<zmvViewerKit> m_kit;

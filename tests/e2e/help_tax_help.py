@@ -4,8 +4,9 @@ Print Topic prints it to the PDF printer, says so, and the PDF, named after
 the topic, holds its text. The FAQ tab then shows the questions about Form
 1040, a text longer than the window, which Page Down, Up, End and Home scroll;
 the Contents button along the top shows Program Help and the Back button
-beside it the questions again; and the IRS Publications tab opens the book at
-its topic for line 7."""
+beside it the questions again; the IRS Publications tab opens the book at
+its topic for line 7; and the close button near the top right corner closes
+the help window."""
 import os
 import sys
 
@@ -19,8 +20,9 @@ from calvarin_e2e import pdf_text, run, wait_until  # noqa: E402
 TAB_X, FIRST_TAB_Y, TAB_STEP = 523, 83, 26
 FAQ_TAB, PUBS_TAB = 1, 4
 TEXT_INSET = (13, 113, 120, 14)
-# The buttons along the top (their middles, relative to the frame).
-BACK_BUTTON, CONTENTS_BUTTON = (44, 57), (186, 57)
+# The buttons along the top and the close button (their middles, relative to
+# the frame).
+BACK_BUTTON, CONTENTS_BUTTON, CLOSE_BUTTON = (44, 57), (186, 57), (519, 55)
 
 
 def scenario(s):
@@ -79,6 +81,12 @@ def scenario(s):
     s.wait_for_window("Wages, salaries and tips")
     s.settle()
     s.screenshot("pub-wages")
+
+    s.click_at(*CLOSE_BUTTON, wid=help_window)
+    s.wait_no_window("Wages, salaries and tips")
+    s.settle()
+    s.screenshot("help-closed")
+    s.check(s.find_window(s.HELP_TITLES) is None, "a help window is still shown after its close button")
 
 
 run("help_tax_help", scenario)

@@ -1188,7 +1188,8 @@ TEST_F(HelpWindowTest, TheCloseButtonClosesTheWindow) {
     return std::pair<LONG, LONG>{client.right - button.right, button.top};
   };
   const auto before = distance();
-  EXPECT_EQ(before, (std::pair<LONG, LONG>{6, 4}));
+  // The layout's place, (500, 4)-(530, 24) in a window 580 pixels wide.
+  EXPECT_EQ(before, (std::pair<LONG, LONG>{50, 4}));
   HWND frame = ::GetParent(viewer->m_hWnd);
   RECT r;
   ::GetWindowRect(frame, &r);
