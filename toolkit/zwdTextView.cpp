@@ -46,7 +46,8 @@ zbsStatus zwdTextView::SetText(std::unique_ptr<ztfObjectList> list) {
   if (m_layout->GetWidth() <= 0 && m_hWnd) {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
-    if (client.right > 0) m_layout->SetWidth(&status, client.right * m_layout->GetScale());
+    const int width = client.right - 2 * m_margin;
+    if (width > 0) m_layout->SetWidth(&status, width * m_layout->GetScale());
   }
   m_layout->SetSource(&status, std::move(list));
   if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
@@ -82,10 +83,20 @@ int zwdTextView::GetLayoutWidth() const {
   return m_layout ? m_layout->GetWidth() / std::max(1, m_layout->GetScale()) : 0;
 }
 
+bool zwdTextView::IsInTextArea(int x, int y) const {
+  if (!m_layout) return false;
+  // Without a margin the text's first column is the client's first.
+  const bool right = m_margin > 0 ? x > m_margin : x >= 0;
+  return right && x < m_margin + GetLayoutWidth() && y >= 0 && y < GetTextHeight();
+}
+
 ztfTextLink* zwdTextView::HitTestLink(POINT client) const {
   if (!m_layout) return nullptr;
+  const int x = client.x + m_scrollX;
+  const int y = client.y + m_scrollY;
+  if (!IsInTextArea(x, y)) return nullptr;
   const int scale = m_layout->GetScale();
-  return m_layout->HitTest((client.x + m_scrollX) * scale, (client.y + m_scrollY) * scale);
+  return m_layout->HitTest((x - m_margin) * scale, y * scale);
 }
 
 void zwdTextView::PaintBackground(HDC dc, const RECT& clip) {
@@ -97,12 +108,27 @@ void zwdTextView::PaintBackground(HDC dc, const RECT& clip) {
 void zwdTextView::PaintText(HDC dc, const RECT& clip) {
   PaintBackground(dc, clip);
   if (!m_layout) return;
+  // The text stands the margin off the left edge and ends the margin
+  // before the right one: what the layout draws past its width (a word
+  // longer than a line) is cut there.
+  RECT area = clip;
+  int saved = 0;
+  if (m_margin > 0 && m_hWnd) {
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    area.left = std::max<LONG>(area.left, m_margin);
+    area.right = std::min<LONG>(area.right, client.right - m_margin);
+    if (area.right <= area.left) return;
+    saved = SaveDC(dc);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  }
   POINT old{};
-  OffsetViewportOrgEx(dc, -m_scrollX, -m_scrollY, &old);
+  OffsetViewportOrgEx(dc, m_margin - m_scrollX, -m_scrollY, &old);
   SetBkMode(dc, TRANSPARENT);
-  m_layout->DrawRuns(dc, clip.top + m_scrollY, clip.bottom + m_scrollY, clip.left + m_scrollX,
-                     clip.right + m_scrollX, m_linkColour);
+  m_layout->DrawRuns(dc, area.top + m_scrollY, area.bottom + m_scrollY, area.left - m_margin + m_scrollX,
+                     area.right - m_margin + m_scrollX, m_linkColour);
   SetViewportOrgEx(dc, old.x, old.y, nullptr);
+  if (saved != 0) RestoreDC(dc, saved);
 }
 
 BOOL zwdTextView::OnEraseBkgnd(HDC) { return 1; }

@@ -1,10 +1,12 @@
 // The base of the program's formatted-text windows: a window that shows an
 // object list laid out by a text context (the layout, made on first use by
 // a hook the derived window may replace), with horizontal and vertical
-// scroll offsets in pixels, a hit test of the laid-out links, the link
-// under the pointer (the hot link), and hooks for opening a clicked link and
-// for a click elsewhere. The help library's text view and the interview's
-// text panes build on it.
+// scroll offsets in pixels, a margin left and right of the text (0 unless
+// the derived window sets one: the text is laid out in the client width
+// less both margins and drawn that far from the left edge), a hit test of
+// the laid-out links, the link under the pointer (the hot link), and hooks
+// for opening a clicked link and for a click elsewhere. The help library's
+// text view and the interview's text panes build on it.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +32,7 @@ class zwdTextView : public afxWnd {
   // The layout, made by CreateLayout when there is none; its status.
   ZBS_NODISCARD zbsStatus EnsureLayout();
   // Takes the list over as the text and lays it out in the layout's width,
-  // else the client width. Null clears the text.
+  // else the client width less both margins. Null clears the text.
   ZBS_NODISCARD zbsStatus SetText(std::unique_ptr<ztfObjectList> list);
   void ClearText();
   // Lays the text out again when the width differs from the layout's.
@@ -41,8 +43,16 @@ class zwdTextView : public afxWnd {
   virtual int GetLineHeight() const;
   int GetTextHeight() const;
   int GetLayoutWidth() const;
-  // The link at a client point (the scroll offsets added), or null.
+  // The link at a client point (the scroll offsets added, the margin taken
+  // off), or null; none left of the text, right of its width or below it.
   ztfTextLink* HitTestLink(POINT client) const;
+  // Whether a point of the text (client point plus the scroll offsets) is
+  // inside the text: right of the margin, left of the margin plus the
+  // layout's width, above the text's end.
+  bool IsInTextArea(int x, int y) const;
+  // The margin left and right of the text (pixels).
+  int GetMargin() const { return m_margin; }
+  void SetMargin(int margin) { m_margin = margin > 0 ? margin : 0; }
   ztfTextLink* GetHotLink() const { return m_hotLink; }
   void SetHotLink(ztfTextLink* link) { m_hotLink = link; }
   int GetScrollX() const { return m_scrollX; }
@@ -77,4 +87,5 @@ class zwdTextView : public afxWnd {
   ztfTextLink* m_hotLink = nullptr;
   int m_scrollX = 0;
   int m_scrollY = 0;
+  int m_margin = 0;
 };

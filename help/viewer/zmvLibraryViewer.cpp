@@ -167,6 +167,7 @@ AFX_ON_WM_SIZE()
 AFX_ON_WM_VSCROLL()
 AFX_ON_WM_KEYDOWN()
 AFX_ON_WM_RBUTTONDOWN()
+AFX_ON_WM_LBUTTONDOWN()
 AFX_ON_MESSAGE(WM_SETCURSOR, OnSetCursor)
 AFX_END_MESSAGE_MAP()
 
@@ -189,9 +190,17 @@ void zhpScreenView::ScrollTo(int position) {
   if (m_hWnd != nullptr) ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
-void zhpScreenView::OnSize(UINT, int cx, int) {
-  (void)SetLayoutWidth(cx);  // a layout that cannot be redone keeps the old one
-  ScrollTo(GetScrollY());
+int zhpScreenView::KeepRelativePlace(int position, int before, int after, int client) {
+  if (after <= client) return 0;
+  if (position >= after) return after - client;
+  if (before <= 0 || before == after) return position;
+  return static_cast<int>(static_cast<std::int64_t>(after) * position / before);
+}
+
+void zhpScreenView::OnSize(UINT, int cx, int cy) {
+  const int before = GetTextHeight();
+  (void)SetLayoutWidth(std::max(0, cx - 2 * GetMargin()));  // a layout that cannot be redone keeps the old one
+  ScrollTo(KeepRelativePlace(GetScrollY(), before, GetTextHeight(), cy));
 }
 
 void zhpScreenView::UpdateScrollBar() {
@@ -271,6 +280,11 @@ void zhpScreenView::OnRButtonDown(UINT flags, POINT) {
   zafMessageBox box(GetTitle(), MB_OK);
   box.SetCaption("Easter Egg #7");
   (void)box.DoModal(this);  // OK is its only answer
+}
+
+void zhpScreenView::OnLButtonDown(UINT flags, POINT point) {
+  if (!IsInTextArea(point.x + GetScrollX(), point.y + GetScrollY())) return;
+  zwdTextView::OnLButtonDown(flags, point);
 }
 
 void zhpScreenView::OpenLink(ztfTextLink* link) {

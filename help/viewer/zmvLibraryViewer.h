@@ -116,12 +116,15 @@ class zhpSelection {
 // to the line's field, a topic link opens the topic, a value link fills the
 // selection and shows its FAQ entry, a form help link shows the Tax Help of
 // the form and field it names (adding the form when the return lacks it).
-// The pointer over a link is the hand.
+// The pointer over a link is the hand. The text stands kMargin pixels off
+// the left and right edges; a change of width lays it out again and keeps
+// the same relative place in it at the window's top.
 class zhpScreenView : public zwdTextView {
   AFX_DECLARE_MESSAGE_MAP()
 
  public:
-  explicit zhpScreenView(bool formLinks = false) : m_formLinks(formLinks) {}
+  static constexpr int kMargin = 7;
+  explicit zhpScreenView(bool formLinks = false) : m_formLinks(formLinks) { SetMargin(kMargin); }
   // Shows the list (taken over) with the line topLine of its layout at the
   // window's top (0, or a line the text does not have: from its top); the
   // text's end never scrolls above the window's bottom.
@@ -130,6 +133,10 @@ class zhpScreenView : public zwdTextView {
   // text).
   int GetScrollPosition() const { return GetScrollY(); }
   void ScrollTo(int position);
+  // The scroll position after the text of height `before` was laid out
+  // again to height `after` in a window `client` pixels high: the same
+  // relative place (a position past the text shows its end).
+  static int KeepRelativePlace(int position, int before, int after, int client);
   // The lines of the text laid out: its height over the line height (0
   // without a line height, -1 before any text was laid out).
   int LineCount() const;
@@ -168,6 +175,10 @@ class zhpScreenView : public zwdTextView {
   LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
   // With Shift: a message box that names the view (GetTitle).
   void OnRButtonDown(UINT flags, POINT point);
+  // Only a click inside the text counts: on a link it opens the link,
+  // elsewhere it tells the parent (RaiseHelp); in the margins, right of the
+  // text or below its end nothing happens.
+  void OnLButtonDown(UINT flags, POINT point);
   void UpdateScrollBar();
 
  private:

@@ -15,6 +15,7 @@
 #include "formviews/ztfDocument.h"
 #include "help/content/resids.h"
 #include "help/content/status.h"
+#include "help/content/zmvLinkAction.h"
 #include "help/viewer/zhpLibraryMenu.h"
 #include "help/viewer/zhpMenu.h"
 #include "help/viewer/zhpFieldHelp.h"
@@ -515,7 +516,7 @@ TEST_F(HelpWindowTest, TheLinksOfAHelpTextOpenWhatTheyName) {
   ASSERT_NE(run, nullptr) << Shown();
   ASSERT_EQ(run->GetLink()->GetTypeId(), ztfTextTargetLink::kClassId);
   text.ScrollTo(run->GetY());
-  POINT on{run->GetX() + 2 + 7, run->GetY() - text.GetScrollPosition() + run->GetHeight() / 2};
+  POINT on{run->GetX() + 2 + zhpScreenView::kMargin, run->GetY() - text.GetScrollPosition() + run->GetHeight() / 2};
   POINT off{text.GetLayoutWidth() + 40, 2};
   // The hand over the link, the arrow beside it.
   const struct {
@@ -529,7 +530,8 @@ TEST_F(HelpWindowTest, TheLinksOfAHelpTextOpenWhatTheyName) {
     ::SendMessage(text.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(text.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(::GetCursor() == GetSharedCursor(), p.hand) << p.point.x;
   }
-  const POINT click = {run->GetX() + 2, run->GetY() - text.GetScrollPosition() + run->GetHeight() / 2};
+  const POINT click = {run->GetX() + 2 + zhpScreenView::kMargin,
+                       run->GetY() - text.GetScrollPosition() + run->GetHeight() / 2};
   ::SendMessage(text.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(click.x, click.y));
   Pump();
   EXPECT_EQ(Shown().rfind("About Form 1040", 0), 0u) << Shown();
@@ -547,6 +549,195 @@ TEST_F(HelpWindowTest, TheLinksOfAHelpTextOpenWhatTheyName) {
   Pump();
   EXPECT_EQ(Shown().rfind("Wages, salaries, tips", 0), 0u) << Shown();
   EXPECT_EQ(viewer->GetCurrentKind(), zhpKind::kTaxHelp);
+}
+
+// A parent that counts the clicks its help text tells it of (2330).
+class ClickCountingParent : public afxWnd {
+ public:
+  int clicks = 0;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == zhpScreenView::kClickMessage) ++clicks;
+    return afxWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// A help text whose topic links are only noted.
+class TopicNotingView : public zhpScreenView {
+ public:
+  void OpenTopicLink(const std::string& name) override { opened.push_back(name); }
+  std::vector<std::string> opened;
+};
+
+// The help text stands 7 pixels off the left and right edges: it is laid
+// out in the width between them and drawn from the left one, the margins
+// showing only the background. A click counts only inside the text: on a
+// link it opens the link, elsewhere the parent hears of it; in the margins,
+// right of the text or below its end nothing happens.
+TEST_F(HelpWindowTest, TheHelpTextStandsInItsMarginsAndOnlyClicksInsideItCount) {
+  ClickCountingParent parent;
+  ASSERT_TRUE(
+      parent.CreateEx(0, afxRegisterWndClass(0), "P", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr, 0));
+  TopicNotingView view;
+  ASSERT_TRUE(view.CreateEx(0, afxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 240, 120},
+                            parent.m_hWnd, 1));
+  zbsStatus st = 0;
+  auto list = std::make_unique<ztfObjectList>();
+  auto link = std::make_unique<ztfTextLinkItem>();
+  ASSERT_EQ(link->SetText(zbsString(&st, "Wages")), 0);
+  ASSERT_EQ(link->SetLinkText(zbsString(&st, "F1040.L7")), 0);
+  link->SetLineBreak(true);
+  list->Add(&st, std::move(link));
+  auto plain = std::make_unique<ztfTextItem>();
+  ASSERT_EQ(plain->SetText(zbsString(&st, "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM")), 0);
+  list->Add(&st, std::move(plain));
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(view.SetContent(std::move(list)), 0);
+  const int margin = zhpScreenView::kMargin;
+  EXPECT_EQ(view.GetLayoutWidth(), 240 - 2 * margin);
+  const int line = view.GetLineHeight();
+  ASSERT_GT(line, 0);
+  ASSERT_LT(view.GetTextHeight(), 120 - line) << "room below the text";
+
+  // Drawn: nothing in either margin, the text's ink from the left margin on.
+  ::UpdateWindow(view.m_hWnd);
+  HBITMAP picture = wxCaptureWindow(view.m_hWnd);
+  ASSERT_NE(picture, nullptr);
+  int w = 0, h = 0;
+  bool mono = false;
+  const std::uint32_t* pixels = wgBitmapPixels(picture, &w, &h, &mono);
+  ASSERT_NE(pixels, nullptr);
+  auto inkInColumns = [&](int from, int to) {
+    int ink = 0;
+    for (int y = 0; y < std::min(h, view.GetTextHeight()); ++y)
+      for (int x = std::max(0, from); x < std::min(w, to); ++x)
+        if ((pixels[y * w + x] & 0xFFFFFF) != 0xFFFFFF) ++ink;
+    return ink;
+  };
+  EXPECT_EQ(inkInColumns(0, margin), 0) << "the left margin";
+  EXPECT_EQ(inkInColumns(w - margin, w), 0) << "the right margin, also beside a line too long for the width";
+  EXPECT_GT(inkInColumns(margin, margin + 12), 0) << "the text starts at the margin";
+  ::DeleteObject(picture);
+
+  const struct {
+    POINT point;
+    std::size_t opened;
+    int clicks;
+  } cases[] = {
+      {{3, line / 2}, 0, 0},                     // the left margin beside the link
+      {{margin + 2, line / 2}, 1, 0},            // the link
+      {{240 - 3, line + line / 2}, 1, 0},        // the right margin
+      {{margin + 2, view.GetTextHeight() + 4}, 1, 0},  // below the text
+      {{margin + 2, line + line / 2}, 1, 1},     // text that is no link
+  };
+  for (const auto& c : cases) {
+    ::SendMessage(view.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.point.x, c.point.y));
+    EXPECT_EQ(view.opened.size(), c.opened) << c.point.x << "," << c.point.y;
+    EXPECT_EQ(parent.clicks, c.clicks) << c.point.x << "," << c.point.y;
+  }
+  EXPECT_EQ(view.opened, std::vector<std::string>{"F1040.L7"});
+  view.DestroyWindow();
+  parent.DestroyWindow();
+}
+
+// A change of the help window's width lays the text out again and keeps
+// the same relative place in it at the top (not the same pixel offset,
+// which would show other lines); a change of height alone keeps the place.
+TEST_F(HelpWindowTest, AWidthChangeKeepsTheRelativePlaceInTheHelpText) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(zhpOpenHelpTopic("faq_all", zhpKind::kFaq, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  HWND frame = ::GetParent(viewer->m_hWnd);
+  ::MoveWindow(frame, 0, 0, 640, 400, TRUE);
+  Pump();
+  zhpScreenView& text = viewer->GetPane()->GetTextWindow();
+  RECT client{};
+  ::GetClientRect(text.m_hWnd, &client);
+  ASSERT_GT(text.GetTextHeight(), 3 * client.bottom) << "a long text";
+  text.ScrollTo(text.GetTextHeight() / 2);
+  const int wideHeight = text.GetTextHeight();
+  const double place = static_cast<double>(text.GetScrollPosition()) / wideHeight;
+  const int wideWidth = text.GetLayoutWidth();
+
+  ::MoveWindow(frame, 0, 0, 560, 400, TRUE);
+  Pump();
+  ::GetClientRect(text.m_hWnd, &client);
+  EXPECT_EQ(text.GetLayoutWidth(), client.right - 2 * zhpScreenView::kMargin);
+  ASSERT_LT(text.GetLayoutWidth(), wideWidth);
+  ASSERT_GT(text.GetTextHeight(), wideHeight) << "narrower: more lines";
+  EXPECT_NEAR(static_cast<double>(text.GetScrollPosition()) / text.GetTextHeight(), place, 0.01);
+
+  // Only the height changes: the text and its offset stay.
+  const int position = text.GetScrollPosition();
+  ::MoveWindow(frame, 0, 0, 560, 380, TRUE);
+  Pump();
+  EXPECT_EQ(text.GetScrollPosition(), position);
+
+  // Wide again: back at the same place.
+  ::MoveWindow(frame, 0, 0, 640, 400, TRUE);
+  Pump();
+  EXPECT_EQ(text.GetTextHeight(), wideHeight);
+  EXPECT_NEAR(static_cast<double>(text.GetScrollPosition()) / wideHeight, place, 0.01);
+
+  // The edges: an offset past the new text shows its end; a text that fits
+  // the window does not scroll.
+  const struct {
+    int position, before, after, client, kept;
+  } edges[] = {{900, 1000, 800, 300, 500}, {500, 1000, 2000, 300, 1000}, {500, 1000, 200, 300, 0}};
+  for (const auto& e : edges)
+    EXPECT_EQ(zhpScreenView::KeepRelativePlace(e.position, e.before, e.after, e.client), e.kept) << e.position;
+}
+
+// A value link writes its number into the selection its owner set, and the
+// link action the selection answers shows as a FAQ entry; without a
+// selection the link does nothing.
+class ValueSelection : public zhpSelection {
+ public:
+  explicit ValueSelection(std::vector<int>* values) : m_values(values) {}
+  void SetValue(std::uint16_t value) override { m_values->push_back(value); }
+  std::unique_ptr<zmvLinkAction> GetLinkAction() override {
+    auto action = std::make_unique<zmvNamedTopicLink>();
+    if (action->SetName("faq_all") != 0) return nullptr;
+    return action;
+  }
+
+ private:
+  std::vector<int>* m_values;
+};
+
+TEST_F(HelpWindowTest, AValueLinkFillsTheSelectionAndShowsItsFaqEntry) {
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(zhpOpenHelpTopic("faq_all", zhpKind::kFaq, nullptr), 0);
+  const std::string faq = Shown();
+  ASSERT_EQ(zhpOpenHelpTopic("NoSuchTopic", zhpKind::kProgram, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  zhpScreenView& text = viewer->GetPane()->GetTextWindow();
+  auto valueLink = [&] {
+    zbsStatus st = 0;
+    auto list = std::make_unique<ztfObjectList>();
+    auto number = std::make_unique<ztfNumberLinkItem>();
+    EXPECT_EQ(number->SetText(zbsString(&st, "Standard deduction")), 0);
+    number->SetLinkNumber(42);
+    list->Add(&st, std::move(number));
+    return list;
+  };
+  ASSERT_EQ(text.SetContent(valueLink()), 0);
+  const ztfObjectList* shown = text.GetLayout()->GetSource();
+  const POINT on{zhpScreenView::kMargin + 2, 4};
+  ::SendMessage(text.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(on.x, on.y));
+  Pump();
+  EXPECT_EQ(text.GetLayout()->GetSource(), shown) << "no selection: nothing";
+  EXPECT_EQ(viewer->GetCurrentKind(), zhpKind::kProgram);
+  std::vector<int> values;
+  text.SetSelectionObject(std::make_unique<ValueSelection>(&values));
+  ::SendMessage(text.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(on.x, on.y));
+  Pump();
+  EXPECT_EQ(values, std::vector<int>{42});
+  EXPECT_EQ(Shown(), faq);
+  EXPECT_EQ(viewer->GetCurrentKind(), zhpKind::kFaq);
 }
 
 // Links to forms the return lacks: a form help link adds the form and shows
