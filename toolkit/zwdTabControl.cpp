@@ -63,6 +63,31 @@ zbsStatus zwdTabControl::RemoveTab(std::uint32_t id) {
   return 0;
 }
 
+zbsStatus zwdTabControl::MoveTab(std::uint32_t id, std::size_t place) {
+  const int from = IndexOf(id);
+  if (from < 0) return zwd::kBadImage;
+  const int to = static_cast<int>(std::min(place, m_tabs.size() - 1));
+  if (from == to) return 0;
+  std::unique_ptr<zwdTabItem> tab = std::move(m_tabs[static_cast<std::size_t>(from)]);
+  m_tabs.erase(m_tabs.begin() + from);
+  m_tabs.insert(m_tabs.begin() + to, std::move(tab));
+  // An index names the same tab after the move.
+  auto follow = [from, to](int& i) {
+    if (i < 0) return;
+    if (i == from) {
+      i = to;
+    } else if (from < to && i > from && i <= to) {
+      --i;
+    } else if (to < from && i >= to && i < from) {
+      ++i;
+    }
+  };
+  follow(m_current);
+  follow(m_pressed);
+  follow(m_hot);
+  return 0;
+}
+
 std::uint32_t zwdTabControl::GetCurrentTabId() const {
   return m_current >= 0 ? m_tabs[static_cast<std::size_t>(m_current)]->id : 0xFFFF;
 }

@@ -77,6 +77,12 @@ class zwdTabControl : public zwdControl {
   std::uint32_t GetCurrentTabId() const;
   // zwd::kBadImage when no tab has the id.
   ZBS_NODISCARD zbsStatus RemoveTab(std::uint32_t id);
+  // Moves the tab to the place (past the end: the last); the current,
+  // pressed and hot tabs stay the same tabs. zwd::kBadImage when no tab has
+  // the id.
+  ZBS_NODISCARD zbsStatus MoveTab(std::uint32_t id, std::size_t place);
+  // The id of the tab at the place; 0xFFFF past the end.
+  std::uint32_t GetTabId(std::size_t place) const { return place < m_tabs.size() ? m_tabs[place]->id : 0xFFFF; }
   void SizeToTabs();
 
   // The tab under a client point, -1 for none.

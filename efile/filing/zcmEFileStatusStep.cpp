@@ -19,6 +19,7 @@
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/navigation/ztrFilingReturn.h"
 #include "interviewui/resources/ztrPaneText.h"
+#include "interviewui/resources/ztrTextPushButton.h"
 #include "interviewui/view/ztrDialogPane.h"
 #include "interviewui/view/ztrTextPane.h"
 #include "interviewui/view/ztrView.h"
@@ -228,7 +229,7 @@ void zcmEFileStatusStep::OnShown() {
   // Continue only once the filing center has acknowledged a return.
   ShowFinish();
   ShowSentOn();
-  ShowTab(kTabReplies);
+  SelectAndShowTab(kTabReplies);
   if (zcmEFileCmd* commands = FilingCommands(); commands != nullptr && commands->GetStatusShownFlag() != 0) {
     commands->ClearStatusShownFlag();
     PostToScreen(kCmdCheckStatus);
@@ -299,6 +300,12 @@ void zcmEFileStatusStep::JoinMessages(const std::vector<std::string>& messages, 
   }
   *text = " \n";
   for (const std::string& message : messages) *text += message + "\n";
+}
+
+void zcmEFileStatusStep::SelectAndShowTab(std::uint16_t tab) {
+  // The tab bar names the tab whose text the message area shows.
+  if (ztrTabBar* bar = GetTabBar(); bar != nullptr && bar->GetCurrentTabId() != tab) bar->SelectTab(tab);
+  ShowTab(tab);
 }
 
 void zcmEFileStatusStep::ShowTab(std::uint16_t tab) {
@@ -501,7 +508,7 @@ void zcmEFileStatusStep::OnCheckStatus() {
   ztfTaxReturn* ret = document->GetTaxReturn();
   zefReplyList notices;
   if (ret == nullptr || GetEFileCsmReplies(ret, &notices) != 0 || notices.empty()) {
-    ShowTab(kTabReplies);
+    SelectAndShowTab(kTabReplies);
     return;
   }
   // The check brought notices of the filing service: their tab, the
@@ -509,7 +516,7 @@ void zcmEFileStatusStep::OnCheckStatus() {
   if (!m_noticesShown) m_noticesShown = ztrStepCmd::OnLayoutRecord(m_noticesTab);
   zcmReplyListDialog dialog(&notices);
   (void)dialog.Run();  // the dialog only shows the notices: how it closed tells nothing
-  ShowTab(kTabNotices);
+  SelectAndShowTab(kTabNotices);
 }
 
 void zcmEFileStatusStep::OnFinish() {

@@ -133,7 +133,10 @@ class zcmEFileStatusStep : public ztrStepCmd {
   void OnNotices() { ShowTab(kTabNotices); }
   void OnKept() { ShowTab(kTabKept); }
   void OnPrint();
+  // The tab's text in the message area (a click on the tab selected it).
   void ShowTab(std::uint16_t tab);
+  // Selects the tab on the tab bar, then shows its text.
+  void SelectAndShowTab(std::uint16_t tab);
   // Posts the command to this screen.
   void PostToScreen(std::uint16_t command);
   void ShowSentOn();

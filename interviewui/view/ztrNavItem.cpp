@@ -285,14 +285,26 @@ bool ztrNavItem::OnLayoutRecord(const zwdLayoutRecord& r) {
     if (!m_hasTabBar) return true;  // a tab before its bar has nowhere to go
     std::string caption;
     if (!LoadResourceText(afxGetResourceHandle(), r.cx, &caption)) caption.clear();
-    if (zbs::Try([&] { m_tabs.push_back(Tab{r.id, caption, r.cy, r.y}); }) != zbs::kOk) return true;  // a tab that cannot be kept is left out
+    // A tab added again (a screen that leaves one out until it applies)
+    // keeps one description.
+    auto kept = std::find_if(m_tabs.begin(), m_tabs.end(), [&](const Tab& tab) { return tab.command == r.id; });
+    if (kept != m_tabs.end()) {
+      *kept = Tab{r.id, caption, r.cy, r.y};
+    } else if (zbs::Try([&] { m_tabs.push_back(Tab{r.id, caption, r.cy, r.y}); }) != zbs::kOk) {
+      return true;  // a tab that cannot be kept is left out
+    }
     if (m_tabBar) {
       ztrTabEntry entry;
       entry.id = r.id;
       entry.text = caption;
-      if (m_tabBar->AddTab(entry) == 0 && m_tabBar->m_hWnd != nullptr) {
-        m_tabBar->Layout();
-        ::InvalidateRect(m_tabBar->m_hWnd, nullptr, TRUE);
+      if (m_tabBar->AddTab(entry) == 0) {
+        // The tab stands at its place in the layout among the tabs the bar
+        // shows, also when it comes after tabs of later places.
+        (void)m_tabBar->MoveTab(r.id, TabPlace(r.y));  // the tab was just added: it is found
+        if (m_tabBar->m_hWnd != nullptr) {
+          m_tabBar->Layout();
+          ::InvalidateRect(m_tabBar->m_hWnd, nullptr, TRUE);
+        }
       }
     }
     return true;
@@ -302,6 +314,17 @@ bool ztrNavItem::OnLayoutRecord(const zwdLayoutRecord& r) {
     return view != nullptr && view->ShowBubble(POINT{r.x, r.y}, r.text);
   }
   return false;
+}
+
+std::size_t ztrNavItem::TabPlace(std::uint16_t position) const {
+  std::size_t place = 0;
+  if (!m_tabBar) return place;
+  for (std::size_t i = 0; i < m_tabBar->GetTabCount(); ++i) {
+    const std::uint32_t id = m_tabBar->GetTabId(i);
+    const auto tab = std::find_if(m_tabs.begin(), m_tabs.end(), [id](const Tab& t) { return t.command == id; });
+    if (tab != m_tabs.end() && tab->position < position) ++place;
+  }
+  return place;
 }
 
 bool ztrNavItem::CreateTabBar(const zwdLayoutRecord& r) {

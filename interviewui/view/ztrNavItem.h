@@ -91,6 +91,9 @@ class ztrNavItem : public afxCmdTarget {
     std::uint16_t position;
   };
   const std::vector<Tab>& GetTabs() const { return m_tabs; }
+  // Where on the tab bar a tab of that layout position goes: after the
+  // tabs it shows of lower positions.
+  std::size_t TabPlace(std::uint16_t position) const;
   bool HasTabBar() const { return m_hasTabBar; }
   ztrTabBar* GetTabBar() const { return m_tabBar.get(); }
 

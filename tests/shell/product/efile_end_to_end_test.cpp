@@ -22,6 +22,7 @@
 #include "efile/filing/zcmEFileDialogs.h"
 #include "efile/filing/zcmEFileSendStep.h"
 #include "efile/filing/zcmEFileStatusStep.h"
+#include "interviewui/resources/ztrTextPushButton.h"
 #include "efile/filing/zcmEFileSteps.h"
 #include "efile/filing/zefEntityStatus.h"
 #include "efile/filing/zefTaxDocumentFiling.h"
@@ -242,6 +243,28 @@ class EFileEndToEnd : public producttest::StartupTest {
     ExpectLikeReference(picture, CALVARIN_BUILD_DIR "/efile_" + name + ".png",
                         CALVARIN_TEST_DATA "/efile/" + name + ".png");
     DeleteObject(picture);
+  }
+
+  // A click on a tab of the status screen's tab bar.
+  void ClickTab(zcmEFileStatusStep* status, std::uint32_t id) {
+    ztrTabBar* bar = status->GetTabBar();
+    ASSERT_NE(bar, nullptr);
+    for (std::size_t i = 0; i < bar->GetTabCount(); ++i) {
+      if (bar->GetTabId(i) != id) continue;
+      const RECT r = bar->GetTabRect(static_cast<int>(i));
+      const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      ::SendMessage(bar->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      ::SendMessage(bar->m_hWnd, WM_LBUTTONUP, 0, at);
+      Run();
+      return;
+    }
+    FAIL() << "no tab " << id;
+  }
+  std::vector<std::uint32_t> TabIds(zcmEFileStatusStep* status) {
+    std::vector<std::uint32_t> ids;
+    if (ztrTabBar* bar = status->GetTabBar())
+      for (std::size_t i = 0; i < bar->GetTabCount(); ++i) ids.push_back(bar->GetTabId(i));
+    return ids;
   }
 
   // File > Check Electronic Filing Status, then the status screen's check.
@@ -484,13 +507,47 @@ TEST_F(EFileEndToEnd, ACheckThatBringsNoticesShowsTheirListAndTab) {
   auto* status = Item<zcmEFileStatusStep>();
   ASSERT_NE(status, nullptr);
   EXPECT_FALSE(status->IsNoticesTabShown());
+  using Step = zcmEFileStatusStep;
+  EXPECT_EQ(TabIds(status), (std::vector<std::uint32_t>{Step::kTabReplies, Step::kTabKept}));
+  // The earlier replies are shown when the check brings the notices.
+  ASSERT_NO_FATAL_FAILURE(ClickTab(status, Step::kTabKept));
+  ASSERT_EQ(status->GetTabBar()->GetCurrentTabId(), Step::kTabKept);
   ASSERT_NO_FATAL_FAILURE(Press(zcmEFileStatusStep::kCmdCheckStatus));
   EXPECT_EQ(lists, 1);
   EXPECT_TRUE(status->IsNoticesTabShown());
   const auto& tabs = status->GetTabs();
-  EXPECT_TRUE(std::any_of(tabs.begin(), tabs.end(),
-                          [](const auto& tab) { return tab.command == zcmEFileStatusStep::kTabNotices; }));
+  EXPECT_EQ(std::count_if(tabs.begin(), tabs.end(),
+                          [](const auto& tab) { return tab.command == zcmEFileStatusStep::kTabNotices; }),
+            1);
+  // The notices tab stands at its place in the layout, between the other
+  // two, and is the one chosen: its text is what the area shows.
+  EXPECT_EQ(TabIds(status), (std::vector<std::uint32_t>{Step::kTabReplies, Step::kTabNotices, Step::kTabKept}));
+  EXPECT_EQ(status->GetTabBar()->GetCurrentTabId(), Step::kTabNotices);
   EXPECT_NE(status->GetShownText().find(notice), std::string::npos) << status->GetShownText();
+  // The tabs still choose their texts.
+  ASSERT_NO_FATAL_FAILURE(ClickTab(status, Step::kTabReplies));
+  EXPECT_EQ(status->GetTabBar()->GetCurrentTabId(), Step::kTabReplies);
+  zefTaxDocumentFiling filing(Document());
+  EXPECT_EQ(status->GetShownText(), Step::TabText(filing, Step::kTabReplies));
+}
+
+// A check that brings no notices chooses the replies tab, whichever tab was
+// chosen before: the replies it shows stand under their own tab.
+TEST_F(EFileEndToEnd, ACheckChoosesTheRepliesTab) {
+  ASSERT_NO_FATAL_FAILURE(FileFederalOnly());
+  Command(zcmEFile::kCheckStatus);
+  ASSERT_EQ(Shown(), 10525);
+  auto* status = Item<zcmEFileStatusStep>();
+  ASSERT_NE(status, nullptr);
+  using Step = zcmEFileStatusStep;
+  ASSERT_NO_FATAL_FAILURE(ClickTab(status, Step::kTabKept));
+  ASSERT_EQ(status->GetTabBar()->GetCurrentTabId(), Step::kTabKept);
+  ASSERT_NO_FATAL_FAILURE(Press(Step::kCmdCheckStatus));
+  EXPECT_EQ(status->GetTabBar()->GetCurrentTabId(), Step::kTabReplies);
+  zefTaxDocumentFiling filing(Document());
+  const std::string replies = Step::TabText(filing, Step::kTabReplies);
+  EXPECT_NE(replies.find("Your return was accepted by the tax authority."), std::string::npos) << replies;
+  EXPECT_EQ(status->GetShownText(), replies);
 }
 
 TEST_F(EFileEndToEnd, TheProgressWindowShowsWhileTheReturnIsSent) {
