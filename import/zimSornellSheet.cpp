@@ -697,6 +697,8 @@ void zimSornellPage::OnPrint() {
                           zafLoadText(zimSornellTarget::kIdsVersionKey).c_str());
     const std::string text = version.GetLength() != 0 ? std::string(version.GetText()) : std::string();
     if (text.size() > 2) report.version = text.substr(2);
+  } else {
+    report.version = zimSornellTarget::LedgroveVersionText();
   }
   report.formSet = m_sheet->GetFormSetName();
   report.returnFile = m_sheet->GetReturnFile();

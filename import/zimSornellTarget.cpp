@@ -219,23 +219,35 @@ std::uint16_t zimSornellTarget::DetectPellmark() {
   return m_pellmarkVersion;
 }
 
-std::uint16_t zimSornellTarget::DetectLedgrove() {
-  m_ledgroveVersion = 0;
+bool zimSornellTarget::ReadLedgroveSettings(std::string* value, std::size_t* position) {
   std::string path = IniText(zafLoadText(kIdsWinIni), kIdsHalvorySection, kIdsHalvoryKey);
-  std::size_t position = kWelcomeDigit;
+  *position = kWelcomeDigit;
   const std::string server = RegistryDefault(HKEY_CLASSES_ROOT, zafLoadText(kIdsClassesKey));
   if (!server.empty()) {
     const std::string local = RegistryDefault(HKEY_LOCAL_MACHINE, zimFormatText(kIdsServerKey, server));
     if (!local.empty()) {
       path = local;
-      position = 0;
+      *position = 0;
     }
   }
-  if (FileExists(path)) {
-    const std::string settings = FolderOf(path) + "/" + zafLoadText(kIdsVxwIni);
-    const std::string value =
-        position == kWelcomeDigit ? IniText(settings, kIdsRegistrationSection, kIdsWelcomeKey)
-                                  : IniText(settings, kIdsAutoPatchSection, kIdsAutoPatchKey);
+  if (!FileExists(path)) return false;
+  const std::string settings = FolderOf(path) + "/" + zafLoadText(kIdsVxwIni);
+  *value = *position == kWelcomeDigit ? IniText(settings, kIdsRegistrationSection, kIdsWelcomeKey)
+                                      : IniText(settings, kIdsAutoPatchSection, kIdsAutoPatchKey);
+  return true;
+}
+
+std::string zimSornellTarget::LedgroveVersionText() {
+  std::string value;
+  std::size_t position = 0;
+  return ReadLedgroveSettings(&value, &position) ? value : std::string();
+}
+
+std::uint16_t zimSornellTarget::DetectLedgrove() {
+  m_ledgroveVersion = 0;
+  std::string value;
+  std::size_t position = 0;
+  if (ReadLedgroveSettings(&value, &position)) {
     m_ledgroveVersion = zimLedgroveVersionOf(value, position);
     return m_ledgroveVersion;
   }

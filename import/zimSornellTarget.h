@@ -145,6 +145,10 @@ class zimSornellTarget : public zafNamedTarget, public ztrImportSource {
   void SetFormSet(ztfFormSetBase* formSet);
   std::uint16_t DetectPellmark();
   std::uint16_t DetectLedgrove();
+  // The version text of the business program's settings file, whole, as
+  // DetectLedgrove finds it (the import report prints it); empty when the
+  // program's settings are not found.
+  static std::string LedgroveVersionText();
   bool CanImport() { return HasTaxScheduleFile() || HasBusinessScheduleFile(); }
   bool HasBothScheduleFiles() { return HasTaxScheduleFile() && HasBusinessScheduleFile(); }
   bool IsFirstImport();
@@ -196,6 +200,10 @@ class zimSornellTarget : public zafNamedTarget, public ztrImportSource {
   void OnUpdateRemoveSornell(afxCmdUI* ui);
 
  private:
+  // The business program's settings value (the welcome version, or the
+  // update version when the registry names the program) and the digit of
+  // it that tells the release; false when the program is not found there.
+  static bool ReadLedgroveSettings(std::string* value, std::size_t* position);
   ztfFormSetBase* CurrentFormSet() const;
   void Refresh();
   // The installed file of that name (beside the program, or in the

@@ -1491,6 +1491,51 @@ TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
   }
 }
 
+// The business program's report names the program's version as its
+// settings file gives it, whole; without the settings file the line stays
+// empty.
+TEST_F(SornellTest, TheBusinessReportNamesTheVersionOfTheProgramsSettings) {
+  fs::create_directories(root / "ledgrove");
+  std::ofstream(root / "ledgrove" / "ledgrove.exe") << "";
+  std::ofstream(root / "ledgrove" / "vxw.ini") << "[REGISTRATION]\nWelcomeVersionNumber=Release 6.0 R3\n";
+  const std::string settings = "[Sornell]\nNoInstructions=1\nNoLinkWarning=1\n[Halvory]\nLedgroveW=" +
+                               (root / "ledgrove" / "ledgrove.exe").string() + "\n";
+  WriteConfig("TPRWIN98.INI", settings);
+  EXPECT_EQ(zimSornellTarget::LedgroveVersionText(), "Release 6.0 R3");
+  EXPECT_EQ(Target().DetectLedgrove(), 6);
+
+  testsupport::TempDir printDir;
+  const std::string previousDir = wsGetPrintDirectory();
+  wsSetPrintDirectory(printDir.path());
+  zflPrintStatusMaker previousMaker = zflSetPrintStatusMaker(
+      [](HWND, std::uint32_t, std::uint32_t, std::uint32_t) { return std::make_unique<QuietPrintStatus>(); });
+  ChooseFile(Book("consulting.gnucash"));
+  responder.AnswerWith(zimLedgroveSetupDialog::kTemplate, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  responder.AnswerWith(zimSetupPage::kTemplate, [](HWND sheet) {
+    SendMessage(sheet, PSM_SETCURSEL, 1, 0);  // All Accounts
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kPrint, BN_CLICKED), 0);
+    SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+  });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kLedgrove, false), zim::kImportCancelled);
+  (void)zflSetPrintStatusMaker(previousMaker);
+  wsSetPrintDirectory(previousDir);
+  std::vector<fs::path> printed;
+  for (const auto& entry : fs::directory_iterator(printDir.path()))
+    if (entry.path().extension() == ".pdf") printed.push_back(entry.path());
+  ASSERT_EQ(printed.size(), 1u);
+  std::vector<PdfPage> pages;
+  ASSERT_TRUE(ReadPdf(printed[0].string(), &pages));
+  ASSERT_FALSE(pages.empty());
+  EXPECT_TRUE(std::regex_search(pages[0].text, std::regex(R"(Ledgrove Version:\s+Release 6\.0 R3)"))) << pages[0].text;
+  EXPECT_NE(pages[0].text.find("Ledgrove accounts"), std::string::npos) << pages[0].text;
+
+  // The settings file gone: no version to name.
+  fs::remove(root / "ledgrove" / "ledgrove.exe");
+  EXPECT_EQ(zimSornellTarget::LedgroveVersionText(), "");
+}
+
 TEST(SornellReport, ColumnsGrowByThePrintersAspectOverTheScreens) {
   struct Case {
     int printer, screen, scale;
