@@ -1542,15 +1542,29 @@ TEST_F(HelpWindowTest, AMissingOrDamagedTitleKeepsWhatIsShown) {
   boxes.clear();
   // The missing title's folder is asked for; the user cancels.
   std::vector<std::string> asked;
+  // The question shows the disc icon at its top left (8, 8 in dialog units).
+  HICON icon = nullptr;
+  RECT iconPlace{};
+  RECT units{8, 8, 0, 0};
   responder.AnswerWith(zmvMediaPathDialog::kTemplate, [&](HWND dialog) {
     char text[512] = {};
     ::GetDlgItemText(dialog, zmvMediaPathDialog::kPathEdit, text, sizeof text);
     asked.push_back(text);
+    for (HWND c = ::GetWindow(dialog, GW_CHILD); c != nullptr && icon == nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) {
+      icon = reinterpret_cast<HICON>(::SendMessage(c, STM_GETICON, 0, 0));
+      if (icon == nullptr) continue;
+      ::GetWindowRect(c, &iconPlace);
+      ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&iconPlace), 2);
+    }
+    ::MapDialogRect(dialog, &units);
     ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_NE(viewer->ShowTitle(zhpTitle::kIrsPubs), 0);
   EXPECT_EQ(viewer->ShowTitle(zhpTitle::kQna), zmv::kNoTitleFile);
   EXPECT_EQ(asked, std::vector<std::string>{media.path()});
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(iconPlace.left, units.left);
+  EXPECT_EQ(iconPlace.top, units.top);
   EXPECT_EQ(zmvCurrentMediaPath(), media.path()) << "a cancelled question keeps the media path";
   zmvVideoWindow::SetMediaPath("");
   ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
