@@ -118,7 +118,7 @@ struct zefInstalledComponent {
   std::vector<std::string> directories;
   std::string displayName;
   bool updatable = false;
-  std::string options;  // lower case
+  std::string options;  // as the list writes them
 
   // The options name an updater file.
   bool HasUpdater() const;
