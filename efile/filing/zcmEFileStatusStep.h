@@ -2,8 +2,9 @@
 // the filing server what became of the returns sent and keeps its replies;
 // the tabs show the replies (21409), the filing service's notices (21410,
 // only while the return has some, current or kept: a check that brings
-// notices adds the tab and shows them in the notices dialog) and the
-// earlier replies (21411) as text in the screen's message area; the
+// notices adds the tab at its place between the other two and shows them
+// in the notices dialog) and the earlier replies (21411) as text in the
+// screen's message area; a check chooses the tab whose text it shows; the
 // sent-on line tells when the return was sent; Continue (21417) ends the
 // step. On show, a status check the File menu's target asked for runs; else
 // a status older than twelve hours on the program clock asks whether to
