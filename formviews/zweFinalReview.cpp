@@ -18,6 +18,8 @@
 #include "returnmodel/text/ztfObjectList.h"
 #include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfFormReference.h"
+#include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/navigation/ztfFormOpener.h"
 #include "returnmodel/text/ztfFieldValueItem.h"
 #include "shell/app/ztfApp.h"
 #include "toolkit/zwdShared.h"
@@ -202,10 +204,31 @@ void zweReviewTextPane::GoToFieldReference(const std::string& reference) {
   if (m_document == nullptr || m_document->GetFormSet() == nullptr || reference.empty()) return;
   zbsStatus status = 0;
   ztfFieldReference field(&status, m_document->GetFormSet(), reference.c_str());
-  ztfForm* form = status == 0 ? field.Resolve(&status) : nullptr;
+  if (status != 0) return;
+  ztfForm* form = field.Resolve(&status);
+  if (form == nullptr) form = OpenMissingForm(field);
   if (form == nullptr) return;
+  status = 0;
   const std::uint16_t number = field.GetFieldNumber(&status);
   if (status == 0) (void)m_document->ShowForm(form, number, field.GetRow());  // a form that cannot show says so
+}
+
+ztfForm* zweReviewTextPane::OpenMissingForm(ztfFieldReference& field) {
+  // The document's form opener finds or makes the form (its parents first),
+  // asking what opening a form by hand asks; a cancel or a form the
+  // library does not know opens nothing.
+  auto* formSet = dynamic_cast<ztfFormSet*>(m_document->GetFormSet());
+  zbsStatus found = 0;
+  zfdFormDef* definition = field.FindFormDefinition(&found);
+  zbsId8 key;
+  std::uint16_t copy = 0;
+  if (formSet == nullptr || definition == nullptr || found != 0 || field.GetLastComponent(&key, &copy) != 0)
+    return nullptr;
+  std::unique_ptr<ztfFormOpener> opener = m_document->CreateFormOpener();
+  if (opener == nullptr || opener->Open(formSet, definition, nullptr, copy) != 0) return nullptr;
+  zbsStatus status = 0;
+  ztfForm* form = opener->GetSelectedForm(&status);
+  return status == 0 ? form : nullptr;
 }
 
 // ---- the final review window

@@ -5,7 +5,8 @@
 // field an item is about and starts over.
 //
 // The item's text shows in a formatted-text pane with its styles and
-// links: a line of a form that it names opens the form at that line.
+// links: a line of a form that it names opens the form at that line, the
+// form made through the document's form opener when the return lacks it.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,8 @@
 
 class afxCmdUI;
 class ztfDocument;
+class ztfFieldReference;
+class ztfForm;
 class ztfObjectList;
 class zweFinalReviewWalker;
 class zwdMemoryDC;
@@ -102,8 +105,10 @@ class zweReviewTextPane : public zwdTextView {
   void PaintText(HDC dc, const RECT& clip) override;
   // The link at a point of the pane, or null.
   ztfTextLink* LinkAt(POINT client) const;
-  // The form and line a reference names, shown; nothing when the return
-  // has no such form or line.
+  // The form and line a reference names, shown. A form the return lacks is
+  // opened through the document's form opener, which finds or makes it;
+  // nothing shows when the reference names no form or line of the library
+  // or the opening is cancelled.
   void GoToFieldReference(const std::string& reference);
 
  protected:
@@ -113,6 +118,9 @@ class zweReviewTextPane : public zwdTextView {
 
  private:
   void FitText();
+  // The form of the reference made or found through the document's form
+  // opener; null when it cannot be had.
+  ztfForm* OpenMissingForm(ztfFieldReference& field);
   std::string m_text;
   ztfDocument* m_document = nullptr;
 };

@@ -17,7 +17,6 @@ zweView* ztpFormPaneServices::CreateView(zbsStatus* status, zafDocument* documen
   *status = zbs::kOk;
   auto* view = zbs::New<ztpFormView>(status, document, form, zafFormPane::PaneViewSettings()).release();
   if (view == nullptr) return nullptr;
-  view->SetEditedInInterview(true);
   *status = ztpRegisterFormPaneTargets(dynamic_cast<ztfDocument*>(document), view);
   if (*status != 0) {
     delete view;

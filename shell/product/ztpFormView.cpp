@@ -72,7 +72,6 @@ zbsStatus RegisterTargets(ztfDocument* document, ztpFormView* view, bool pane) {
 AFX_IMPLEMENT_DYNAMIC(ztpFormView, zweFormView)
 
 std::unique_ptr<zweFieldEditorFactory> ztpFormView::CreateEditorFactory() {
-  if (!m_inInterview) return zweFormView::CreateEditorFactory();
   return zbs::New<ztrFieldEditContext>(nullptr, this);
 }
 

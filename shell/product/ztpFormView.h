@@ -1,6 +1,7 @@
 // The product's form window: a form view whose frame comes from the product
-// factory when it makes one, with the named targets of a form window in
-// their routing order; and the product's guards before data imported by the
+// factory when it makes one and whose fields are edited in the interview's
+// editing context, with the named targets of a form window in their
+// routing order; and the product's guards before data imported by the
 // finance-product link is itemized or its itemization removed.
 #pragma once
 
@@ -26,16 +27,13 @@ class ztpFormView : public zweFormView {
   // Kind 0: the product factory's frame with the Back To Interview command
   // when it makes one, else the form frame.
   afxFrameWnd* CreateFrame(int kind) override;
-  // A view of the form beside the interview's questions edits its fields in
-  // the interview's editing context (its text editor filters typed
-  // characters and guards imported data and a return filed electronically;
-  // its fields have the interview's context menu). Set before the window
-  // is made.
-  void SetEditedInInterview(bool on) { m_inInterview = on; }
+  // Every product form view, a form window as well as the form beside the
+  // interview's questions, edits its fields in the interview's editing
+  // context: its text editor filters typed characters, asks before data
+  // imported by the finance-product link is changed (and unlinks it on
+  // Yes) and before a change to a return already filed electronically;
+  // its fields have the interview's context menu.
   std::unique_ptr<zweFieldEditorFactory> CreateEditorFactory() override;
-
- private:
-  bool m_inInterview = false;
 };
 
 // The form window's named targets in routing order; a kind not built yet

@@ -23,6 +23,9 @@
 #include "printing/device/zflPrintSession.h"
 #include "shell/framework/zafMessageBox.h"
 #include "returnmodel/model/ztfFormSet.h"
+#include "returnmodel/text/ztfFieldValueItem.h"
+#include "returnmodel/text/ztfObjectList.h"
+#include "returnmodel/text/ztfTextLayout.h"
 #include "tests/support/formview_fixture.h"
 #include "tests/support/pdfread.h"
 
@@ -304,6 +307,78 @@ TEST_F(DocumentTargetsTest, TheFinalReviewTextGoesToTheLineItNames) {
       EXPECT_EQ(document->shownForms.front(), form) << c.reference;
     }
   }
+}
+
+// An opener whose user cancels the choice of a form.
+class CancelledOpener : public ztfFormOpener {
+ public:
+  ztfForm* GetSelectedForm(zbsStatus* status) override {
+    *status = zbs::kCancelled;
+    return nullptr;
+  }
+};
+
+// A line of a form the return lacks, clicked in the item's text: the
+// document's form opener makes the form, which shows at that line; when
+// the opening is cancelled nothing is made or shown.
+TEST_F(DocumentTargetsTest, ClickingALineOfAFormTheReturnLacksMakesTheForm) {
+  auto* command = Add(new zrvCmd(document));
+  ASSERT_EQ(command->RunReview(), 0);
+  Pump();
+  auto* window = dynamic_cast<zweFinalReviewView*>(command->GetWindow());
+  ASSERT_NE(window, nullptr);
+  zweReviewTextPane* pane = window->GetPane();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(ztfFormSet::FindNamedForm(set, zbsId8("SCHA")), nullptr);
+  zbsStatus st = 0;
+  ztfObjectList text;
+  text.SetFormSet(set);
+  auto line = std::make_unique<ztfLineTableItem>();
+  auto* components = new zbsPtrArray(true, 4, 4);
+  ztfPathComponent schedule;
+  schedule.kind = ztfComponentKind::kNoCopy;
+  schedule.name.Set("SCHA");
+  (void)components->Add(static_cast<zbsObject*>(new ztfPathComponent(schedule)));
+  ztfPathComponent key;
+  key.kind = 1;  // a field outside any table: no row
+  key.name.Set("L1");
+  line->SetPath(components, key);
+  text.Add(&st, std::move(line));
+  ASSERT_EQ(st, 0);
+
+  // The link's middle, where the pane draws it (the text stands its margin
+  // off the pane's edges).
+  const auto clickLink = [&] {
+    ztfTextLayout* layout = pane->GetLayout();
+    ASSERT_NE(layout, nullptr);
+    ztfTextRun* run = nullptr;
+    for (std::uint16_t i = 0; run == nullptr && i < layout->GetRunCount(); ++i)
+      if (layout->GetRun(i)->GetLink() != nullptr) run = layout->GetRun(i);
+    ASSERT_NE(run, nullptr) << pane->GetText();
+    ASSERT_EQ(run->GetLink()->GetTypeId(), ztfLineLink::kClassId);
+    const int x = run->GetX() + 2 + zweReviewTextPane::kMargin;
+    const int y = run->GetY() + run->GetHeight() / 2 + zweReviewTextPane::kMargin;
+    ::SendMessage(pane->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    Pump();
+  };
+
+  document->makeOpener = [] { return std::make_unique<CancelledOpener>(); };
+  document->shownForms.clear();
+  document->shownFields.clear();
+  pane->SetText(text);
+  ASSERT_NO_FATAL_FAILURE(clickLink());
+  EXPECT_EQ(ztfFormSet::FindNamedForm(set, zbsId8("SCHA")), nullptr);
+  EXPECT_TRUE(document->shownForms.empty());
+
+  document->makeOpener = nullptr;
+  pane->SetText(text);
+  ASSERT_NO_FATAL_FAILURE(clickLink());
+  ztfForm* made = ztfFormSet::FindNamedForm(set, zbsId8("SCHA"));
+  ASSERT_NE(made, nullptr) << "the link's form is made";
+  ASSERT_EQ(document->shownForms.size(), 1u);
+  EXPECT_EQ(document->shownForms.front(), made);
+  const std::pair<std::uint16_t, std::uint16_t> lineOne{made->FindFieldNumber(zbsId8("L1"), &st), 0};
+  EXPECT_EQ(document->shownFields.front(), lineOne) << "shown at the line";
 }
 
 // Print puts the item on screen on paper under the window's title, with

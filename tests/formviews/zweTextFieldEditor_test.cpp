@@ -23,11 +23,31 @@
 namespace formviewtest {
 namespace {
 
+// What the return's entities reach of the program: the product document
+// made last, a return never filed.
+class ReturnServices : public ztrEntityServices {
+ public:
+  ztrEntityDocument* GetActiveTaxDocument() override { return active; }
+  std::int32_t FindEFileReply(zbsStatus* status, ztfTaxReturnBase*, const std::string&) override {
+    *status = ztr::kNoFilingStatus;
+    return 0;
+  }
+  ztrAnswer AskYesNo(const std::string&) override { return ztrAnswer::kNo; }
+  ztrAnswer AskContinueCheckCancel(const std::string&, const std::string (&)[3]) override {
+    return ztrAnswer::kCancel;
+  }
+  void PostCommandToMainWnd(std::uint16_t) override {}
+  ztrEntityDocument* active = nullptr;
+};
+
 class TextEditorTest : public FormWindowTest {
  protected:
   void SetUp() override {
     FormWindowTest::SetUp();
     if (HasFatalFailure()) return;
+    // The product's form windows edit in the interview's editing context,
+    // which asks the return's filing state before a change.
+    previousServices = ztrSetEntityServices(&services);
     zbsStatus st = 0;
     queue = std::make_unique<zCalcQueue>(&st, engine.get());
     ASSERT_EQ(st, 0);
@@ -38,9 +58,12 @@ class TextEditorTest : public FormWindowTest {
   void TearDown() override {
     queue.reset();
     (void)ztfSetFormWindowMaker(previousMaker);
+    (void)ztrSetEntityServices(previousServices);
     FormWindowTest::TearDown();
   }
   ztfFormWindowMaker* previousMaker = nullptr;
+  ReturnServices services;
+  ztrEntityServices* previousServices = nullptr;
   std::uint16_t Field(ztfForm* f, const char* name) {
     zbsStatus st = 0;
     const std::uint16_t field = f->FindFieldNumber(zbsId8(name), &st);
@@ -84,6 +107,7 @@ class TextEditorTest : public FormWindowTest {
     EXPECT_EQ(st, 0);
     EXPECT_EQ(app.AddDocument(product), 0);
     app.SetCurrentDocument(product);
+    services.active = product;
     // A new return of the default library starts in the guided interview;
     // these tests work on it in the forms, as after Go To Forms.
     EXPECT_EQ(SetInterviewModeValue(0, product), 0);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formviews/ztfDocument.h"
@@ -35,14 +36,17 @@ class ReturnDocument : public ztfDocument {
   std::unique_ptr<ztfFormOpener> CreateFormOpener() override {
     return makeOpener ? makeOpener() : std::make_unique<ztfFormOpener>();
   }
-  // Notes the forms asked to show; the framework's answer stays.
+  // Notes the forms asked to show and the field and row asked for; the
+  // framework's answer stays.
   zbsStatus ShowForm(ztfFormBase* shown, std::uint16_t field, std::uint16_t row) override {
     shownForms.push_back(shown);
+    shownFields.emplace_back(field, row);
     return ztfDocument::ShowForm(shown, field, row);
   }
   // A test that scripts the user's choice of a form makes its own opener.
   std::function<std::unique_ptr<ztfFormOpener>()> makeOpener;
   std::vector<ztfFormBase*> shownForms;
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> shownFields;
 };
 
 class FormWindowTest : public wtWindowTest {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,12 @@
 #include "formviews/zweFormView.h"
 #include "formviews/zwePageView.h"
 #include "formviews/zweSupportingDetailsDialog.h"
+#include "formviews/zweFieldEditor.h"
+#include "formviews/zweFieldItemize.h"
+#include "formviews/zweFormEditor.h"
 #include "import/zimImport.h"
+#include "interview/ztrEntities.h"
+#include "interviewui/resources/ztrImportLinks.h"
 #include "interviewui/resources/ztrFieldEditor.h"
 #include "interviewui/view/ztrFormPane.h"
 #include "returnmodel/model/ztfFieldCursor.h"
@@ -24,6 +30,7 @@
 #include "returnmodel/navigation/ztfFormOpener.h"
 #include "shell/framework/zafResString.h"
 #include "shell/product/ztpDocument.h"
+#include "shell/product/ztpFormView.h"
 #include "shell/product/ztpProductTargets.h"
 #include "tests/shell/product/startup_fixture.h"
 
@@ -98,10 +105,10 @@ TEST_F(ProductDocumentTest, TheFirstFormWindowCentresTheFieldAskedFor) {
   EXPECT_FALSE(view->IsCentred());
 }
 
-// The form beside the interview's questions edits its fields in the
-// interview's editing context, with the interview's field menu; a form
-// window keeps the form windows' own.
-TEST_F(ProductDocumentTest, TheFormBesideTheQuestionsIsEditedInTheInterviewsContext) {
+// The form beside the interview's questions and every form window edit
+// their fields in the interview's editing context, with the interview's
+// field menu.
+TEST_F(ProductDocumentTest, TheFormBesideTheQuestionsAndFormWindowsAreEditedInTheInterviewsContext) {
   ASSERT_TRUE(Start({}));
   ASSERT_NE(Document(), nullptr);
   ztfForm* main = MainForm();
@@ -124,8 +131,198 @@ TEST_F(ProductDocumentTest, TheFormBesideTheQuestionsIsEditedInTheInterviewsCont
   ASSERT_FALSE(Document()->GetFormWindows().empty());
   auto* window = dynamic_cast<zweFormView*>(Document()->GetFormWindows().front());
   ASSERT_NE(window, nullptr);
-  std::unique_ptr<zweFieldEditorFactory> own = window->CreateEditorFactory();
-  EXPECT_EQ(dynamic_cast<ztrFieldEditContext*>(own.get()), nullptr);
+  ASSERT_NE(window->GetFormEditor(), nullptr);
+  EXPECT_NE(dynamic_cast<ztrFieldEditContext*>(window->GetFormEditor()->GetFactory()), nullptr);
+  EXPECT_EQ(window->GetFormEditor()->GetFactory()->GetFieldMenuId(nullptr), ztrFieldEditContext::kFieldMenu);
+}
+
+// The import's removal pass over the field it is asked about: running it
+// clears the field's linked-import mark, as the finance-product link's own
+// pass does.
+struct FormWindowImport : ztrImportServices {
+  struct Pass : ztrImportRemovalPass {
+    FormWindowImport* owner;
+    ztfForm* form = nullptr;
+    std::uint16_t field = 0, row = 0;
+    explicit Pass(FormWindowImport* o) : owner(o) {}
+    bool CollectLinkedItems(ztfForm* f, std::uint16_t n, std::uint16_t r) override {
+      form = f;
+      field = n;
+      row = r;
+      return true;
+    }
+    zbsStatus RunOnLinkedItems() override {
+      ++owner->unlinked;
+      if (zbsStatus s = form->Lock(); s != 0) return s;
+      zbsStatus status = 0;
+      if (ztfField* entry = form->GetField(&status, field, row, false))
+        entry->SetFlags(entry->GetFlags() & ~kFieldLinkedImport);
+      return form->Unlock();
+    }
+  };
+  int HasImportedData(ztfFormSetBase*) override { return 2; }
+  std::unique_ptr<ztrImportRemovalPass> CreateRemovalPass(ztfDocument*, int) override {
+    return std::make_unique<Pass>(this);
+  }
+  int unlinked = 0;
+};
+
+// The program's entity services, but for a return whose filing was sent
+// and not acknowledged yet.
+struct SentFilingServices : ztrEntityServices {
+  explicit SentFilingServices(ztrEntityServices* real) : real(real) {}
+  ztrEntityDocument* GetActiveTaxDocument() override { return real->GetActiveTaxDocument(); }
+  std::int32_t FindEFileReply(zbsStatus* status, ztfTaxReturnBase*, const std::string&) override {
+    *status = 0;
+    return ztr::kFiledNotAcknowledged;
+  }
+  ztrAnswer AskYesNo(const std::string& text) override { return real->AskYesNo(text); }
+  ztrAnswer AskContinueCheckCancel(const std::string& text, const std::string (&captions)[3]) override {
+    return real->AskContinueCheckCancel(text, captions);
+  }
+  void PostCommandToMainWnd(std::uint16_t command) override { real->PostCommandToMainWnd(command); }
+  ztrEntityServices* real;
+};
+
+class FormWindowGuardsTest : public ProductDocumentTest {
+ protected:
+  void SetUp() override {
+    ProductDocumentTest::SetUp();
+    ASSERT_TRUE(Start({}));
+    main = MainForm();
+    ASSERT_NE(main, nullptr);
+    line21 = Field(main, "L21");
+    ASSERT_NE(line21, 0);
+    previousImport = ztrImportServices::Get();
+    ztrImportServices::Install(&import);
+    // A box answered with a button of its own: the first (Yes, OK) or the
+    // second (No, Cancel).
+    answerBox = [this](HWND box, const std::string& text) {
+      const auto found = answers.find(text);
+      if (found == answers.end()) return false;
+      ::SendMessage(box, WM_COMMAND, MAKEWPARAM(kMessageBoxFirstButton + (found->second ? 0 : 1), BN_CLICKED), 0);
+      return true;
+    };
+    // The itemize question is a plain message box, titled "ITEMIZE".
+    responder.AnswerWith(wxMessageBoxLoopId, [this](HWND box) {
+      boxes.push_back(GetWindowTextString(box));
+      ::SendMessage(box, WM_COMMAND, static_cast<WPARAM>(itemizeCalculated ? IDOK : IDCANCEL), 0);
+    });
+  }
+  void TearDown() override {
+    ztrImportServices::Install(previousImport);
+    ProductDocumentTest::TearDown();
+  }
+  // Line 21 holds 2,100 imported by the finance-product link.
+  void ImportLine21() {
+    ASSERT_EQ(testsupport::StoreNumber(main, line21, 0, 2100), 0);
+    ASSERT_EQ(main->Lock(), 0);
+    zbsStatus status = 0;
+    ztfField* entry = main->GetField(&status, line21, 0, false);
+    ASSERT_NE(entry, nullptr);
+    entry->SetFlags(entry->GetFlags() | kFieldLinkedImport);
+    ASSERT_EQ(main->Unlock(), 0);
+  }
+  bool Linked() {
+    EXPECT_EQ(main->Lock(), 0);
+    zbsStatus status = 0;
+    ztfField* entry = main->GetField(&status, line21, 0, false);
+    const bool linked = entry != nullptr && (entry->GetFlags() & kFieldLinkedImport) != 0;
+    EXPECT_EQ(main->Unlock(), 0);
+    return linked;
+  }
+  // Form 1040 in its form window, as Go > Open a Form shows it, with line
+  // 21 open for typing; the window's edit box.
+  HWND OpenLine21() {
+    EXPECT_EQ(Document()->ShowForm(main, line21, 0), 0);
+    Pump();
+    if (Document()->GetFormWindows().empty()) return nullptr;
+    window = dynamic_cast<zweFormView*>(Document()->GetFormWindows().front());
+    if (window == nullptr || window->GetFormEditor() == nullptr) return nullptr;
+    EXPECT_EQ(window->SelectFieldAt(line21, 0, true, false), 0);
+    Pump();
+    zweFieldEditor* open = window->GetFormEditor()->GetOpenEditor();
+    if (open == nullptr || open->GetFocusWindow() == nullptr) return nullptr;
+    HWND edit = open->GetFocusWindow()->m_hWnd;
+    ::SetFocus(edit);
+    return edit;
+  }
+
+  FormWindowImport import;
+  ztrImportServices* previousImport = nullptr;
+  ztfForm* main = nullptr;
+  std::uint16_t line21 = 0;
+  zweFormView* window = nullptr;
+  std::map<std::string, bool> answers;  // the text of a box and its button: true the first
+  bool itemizeCalculated = true;
+};
+
+// Keys typed over a figure imported by the finance-product link in a form
+// window: each asks whether to edit imported data (20500); No keeps the
+// linked figure; Yes unlinks it without typing the key. On a return filed
+// and not acknowledged, the first change after that asks about the filing,
+// once; what is typed next is the line's value.
+TEST_F(FormWindowGuardsTest, TypingOverAnImportedFigureAsksItsQuestionsInOrderAndOnce) {
+  ztrEntityServices* real = ztrGetEntityServices();
+  ASSERT_NE(real, nullptr);
+  SentFilingServices filed(real);
+  ztrSetEntityServices(&filed);
+  ASSERT_NE(SetEFileChangeWarning(1, Document()), nullptr);
+  ASSERT_NO_FATAL_FAILURE(ImportLine21());
+  HWND edit = OpenLine21();
+  ASSERT_NE(edit, nullptr);
+  const std::string imported = zafLoadText(ztr::kIdsEditLinkedData);
+  boxes.clear();
+
+  ::SendMessage(edit, WM_CHAR, '7', 1);  // No, the question's default
+  Pump();
+  EXPECT_TRUE(Linked());
+  EXPECT_EQ(import.unlinked, 0);
+  answers[imported] = true;
+  ::SendMessage(edit, WM_CHAR, '7', 1);
+  Pump();
+  EXPECT_FALSE(Linked());
+  EXPECT_EQ(import.unlinked, 1);
+  for (const char* c = "500"; *c != '\0'; ++c) ::SendMessage(edit, WM_CHAR, static_cast<WPARAM>(*c), 1);
+  Pump();
+  ::SendMessage(window->m_hWnd, kZweMsgEndEdit, 0, 0);
+  Pump();
+  ztrSetEntityServices(real);
+  ASSERT_EQ(boxes.size(), 3u) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(boxes[0], imported);
+  EXPECT_EQ(boxes[1], imported);
+  EXPECT_NE(boxes[2].find("will not be reflected in the file the government has"), std::string::npos) << boxes[2];
+  EXPECT_EQ(Text("L21"), "500") << "the 7 that asked was not typed";
+}
+
+// Add Supporting Details on a calculated figure imported by the link, in a
+// form window: the calculated question comes first and Cancel ends there;
+// OK brings the imported-data question (20503), whose Yes alone unlinks.
+TEST_F(FormWindowGuardsTest, ItemizingAnImportedCalculatedFigureAsksTheCalculatedQuestionFirst) {
+  ASSERT_NE(OpenLine21(), nullptr);
+  auto* itemize = dynamic_cast<ztfFieldItemizeTarget*>(window->GetTargets().FindTarget("ztfFieldItemizeTarget"));
+  ASSERT_NE(itemize, nullptr);
+  const std::string unlink = zafLoadText(kIdsItemizeLinkedData);
+  const struct {
+    bool calculatedOk;
+    bool unlinkYes;
+    std::vector<std::string> asked;
+    int result;
+    bool linked;
+  } cases[] = {
+      {false, true, {"ITEMIZE"}, 0, true},
+      {true, false, {"ITEMIZE", unlink}, 0, true},
+      {true, true, {"ITEMIZE", unlink}, 1, false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(ImportLine21());
+    boxes.clear();
+    itemizeCalculated = c.calculatedOk;
+    answers[unlink] = c.unlinkYes;
+    EXPECT_EQ(itemize->ConfirmItemize(kFieldCalculated | kFieldLinkedImport, Document(), main, line21, 0), c.result);
+    EXPECT_EQ(boxes, c.asked);
+    EXPECT_EQ(Linked(), c.linked);
+  }
 }
 
 // Remove Imported Data asks with the confirmation dialog (Yes, No, Help);
