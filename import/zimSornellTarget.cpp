@@ -439,6 +439,22 @@ zbsStatus zimSornellTarget::RunImport(int choice, bool quiet) {
 }
 
 void zimSornellTarget::ShowFormMismatch() {
+  if (m_bookForm.empty()) {
+    // A book GnuCash made keeps no tax form until its Tax Report Options
+    // name one: the user is told which type there files the return's form.
+    static const struct {
+      const char* form;
+      const char* type;
+    } kTypes[] = {{"1040", "\"Individual, Joint, etc.\""},
+                  {"1065", "\"Partnership\""},
+                  {"1120S", "\"S Corporation\""},
+                  {"1120", "\"Corporation\""}};
+    std::string type = "that files Form " + m_formSetType;
+    for (const auto& t : kTypes)
+      if (SameNoCase(m_formSetType, t.form)) type = t.type;
+    Tell(zimFormatText(kIdsNoBookForm, {m_formSetType, type}), MB_OK | MB_ICONINFORMATION);
+    return;
+  }
   const std::string text = zimFormatText(kIdsFormMismatch, {m_formSetType, m_bookForm}) +
                            zimFormatText(kIdsFormMismatch2, m_formSetType);
   Tell(text, MB_OK | MB_ICONINFORMATION);

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <new>
 #include <random>
@@ -215,6 +216,21 @@ void TakeAccountSlots(const std::map<std::string, std::string>& slots, Account* 
   if (auto f = slots.find("tax-US/copy-number"); f != slots.end()) account->copy = std::atoi(f->second.c_str());
 }
 
+// The book's tax type ("F1040") and tax name, where GnuCash's Tax Report
+// Options keep them: "tax_US/type" and "tax_US/name" (books of GnuCash
+// before 2.6 under "book/"), or the older option "options/Tax/Tax Type".
+// GnuCash's type "Other" is its "None": no income tax form.
+void TakeTaxSlots(const std::map<std::string, std::string>& slots, Book* book) {
+  auto first = [&](std::initializer_list<const char*> keys) {
+    for (const char* key : keys)
+      if (auto f = slots.find(key); f != slots.end() && !f->second.empty()) return f->second;
+    return std::string();
+  };
+  book->taxType = first({"tax_US/type", "book/tax_US/type", "options/Tax/Tax Type"});
+  if (book->taxType == "Other") book->taxType.clear();
+  book->taxName = first({"tax_US/name", "book/tax_US/name"});
+}
+
 // The program's classes among the book's slots.
 void TakeClasses(const std::map<std::string, std::string>& slots, Book* book) {
   if (auto f = slots.find(kLinksYearSlot); f != slots.end()) book->linksYear = std::atoi(f->second.c_str());
@@ -309,7 +325,7 @@ ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
         if (Named(node, "slots")) {
           std::map<std::string, std::string> slots;
           ReadSlots(node, "", &slots);
-          if (auto f = slots.find("options/Tax/Tax Type"); f != slots.end()) book->taxType = f->second;
+          TakeTaxSlots(slots, book);
           TakeClasses(slots, book);
         } else if (Named(node, "account")) {
           Account account;
@@ -470,7 +486,7 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
   }
   for (Account& account : book->accounts)
     if (const auto f = owned.find(account.guid); f != owned.end()) TakeAccountSlots(f->second, &account);
-  if (auto f = owned[bookGuid].find("options/Tax/Tax Type"); f != owned[bookGuid].end()) book->taxType = f->second;
+  TakeTaxSlots(owned[bookGuid], book);
   TakeClasses(owned[bookGuid], book);
   std::unordered_map<std::string, std::size_t> transactionAt;
   // Numbers and dates that do not read make the book damaged (a
