@@ -653,6 +653,9 @@ zbsStatus zimSornellTarget::ApplyImport(zimSornellSession* session, bool quiet) 
   // A business book's amounts go into an individual return by the items'
   // alternate sign rule.
   zimSornellImport pass(m_formSet, kind, kind == kSourceLedgrove && m_formSetType == kIndividualType);
+  // The copies a business book makes (its Schedule C) take the name the
+  // book files under; others stay unnamed.
+  if (kind == kSourceLedgrove && session->GetBridge() != nullptr) pass.SetNewCopyName(session->GetBridge()->GetTaxName());
   status = pass.Import(tree, session->GetTaxLines(), session->GetBasis() == 0);
   if (window != nullptr && window->GetSafeHwnd() != nullptr) window->DestroyWindow();
   window.reset();

@@ -715,4 +715,15 @@ int32_t VerifyFormSetInfo(const char* formSet, char* bookForm, int32_t size) {
   return formSet != nullptr && !form.empty() && SameNoCase(form, std::string(formSet, strnlen(formSet, 120))) ? 1 : 0;
 }
 
+int32_t GetTaxName(char* buffer, int32_t size) {
+  const State& s = The();
+  Journal("GetTaxName %d", size);
+  if (buffer == nullptr || size <= 0) return 0;
+  buffer[0] = 0;
+  if (!s.appSession) return 0;
+  Put(buffer, static_cast<std::size_t>(size) - 1, s.book.taxName);
+  buffer[size - 1] = 0;
+  return 1;
+}
+
 }  // extern "C"

@@ -104,6 +104,10 @@ OT_EXPORT int32_t GetProductVersion(int32_t kind);
    "F1040") names the form set; the book's form ("1040", "" when it names
    none) goes into bookForm. */
 OT_EXPORT int32_t VerifyFormSetInfo(const char* formSet, char* bookForm, int32_t size);
+/* The name the open book files its taxes under (GnuCash's Edit > Tax Report
+   Options, "" when it names none) into the buffer of that size: 1, or 0
+   without an open book. */
+OT_EXPORT int32_t GetTaxName(char* buffer, int32_t size);
 
 #ifdef __cplusplus
 }

@@ -360,9 +360,11 @@ ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
             if (!ReadSplitNumber(Child(s, "value"), &split.valueNum, &split.valueDenom) ||
                 !ReadSplitNumber(Child(s, "quantity"), &split.quantityNum, &split.quantityDenom))
               damaged = true;
-            std::map<std::string, std::string> splitSlots;
-            ReadSlots(Child(s, "slots"), "", &splitSlots);
-            split.className = splitSlots[kClassSlot];
+            if (const xmlNode* slotsNode = Child(s, "slots")) {
+              std::map<std::string, std::string> splitSlots;
+              ReadSlots(slotsNode, "", &splitSlots);
+              if (auto f = splitSlots.find(kClassSlot); f != splitSlots.end()) split.className = std::move(f->second);
+            }
             transaction.splits.push_back(std::move(split));
           }
           book->transactions.push_back(std::move(transaction));
@@ -466,10 +468,20 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
     std::string object, name, value, frame;
   };
   std::vector<Slot> slots;
-  read = db.Each("SELECT obj_guid, name, slot_type, int64_val, string_val, guid_val FROM slots", [&](sqlite3_stmt* s) {
-    Slot slot{Column(s, 0), Column(s, 1), sqlite3_column_int(s, 2) == 1 ? Column(s, 3) : Column(s, 4), Column(s, 5)};
-    slots.push_back(std::move(slot));
-  });
+  // Only the slots read below, with the frames that hold them (a slot's
+  // name is its whole path): the accounts' tax slots, the book's tax type
+  // and name, the program's classes and links year, a split's class. The
+  // rest (a date slot on every transaction GnuCash writes, for one) is left
+  // in the book.
+  read = db.Each("SELECT obj_guid, name, slot_type, int64_val, string_val, guid_val FROM slots WHERE name IN "
+                 "('tax-related', 'tax-US', 'tax_US', 'book', 'book/tax_US', 'options', 'options/Tax', 'calvarin', "
+                 "'calvarin-class') OR name GLOB 'tax-US/*' OR name GLOB 'tax_US/*' OR name GLOB 'book/tax_US/*' OR "
+                 "name GLOB 'options/Tax/*' OR name GLOB 'calvarin/*'",
+                 [&](sqlite3_stmt* s) {
+                   Slot slot{Column(s, 0), Column(s, 1),
+                             sqlite3_column_int(s, 2) == 1 ? Column(s, 3) : Column(s, 4), Column(s, 5)};
+                   slots.push_back(std::move(slot));
+                 });
   if (!read) return ReadResult::kDamaged;
   std::unordered_map<std::string, std::string> frameOwner;
   for (const Slot& slot : slots)

@@ -1,19 +1,39 @@
 #!/usr/bin/env python3
-"""The consulting sample book (a one-person business) imported into a new
-return through File > Sornell Import > Ledgrove Sornell: the Setup dialog's
-Continue, the summary's Import. The printed Schedule C carries the fees
-(24,000), advertising (800) and the other business expenses (450) on line
-27, not on line 25 (utilities)."""
+"""The consulting sample (a one-person business) as GnuCash itself writes
+it (its engine, through Debian's python3-gnucash, with the tax type set as
+GnuCash's Edit > Tax Report Options set it), imported into a new return
+through File > Sornell Import > Ledgrove Sornell: the Setup dialog's
+Continue, the summary's Import. The printed Schedule C carries each account
+on the line GnuCash's tax table gives its code: the fees (24,000) on line 1,
+advertising (800) on line 8, utilities (600, code 318) on line 25 and the
+other business expenses (450, code 302) on line 27."""
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from calvarin_e2e import line_amount, page_with, pdf_page_texts, run, wait_until  # noqa: E402
 import sornell_steps  # noqa: E402
 
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+
+def gnucash_book(s, name):
+    """The consulting sample written by GnuCash's engine into the session's
+    documents folder; its path."""
+    documents = os.path.join(s.home, "Documents")
+    os.makedirs(documents, exist_ok=True)
+    path = os.path.join(documents, name)
+    made = subprocess.run(["/usr/bin/python3", os.path.join(SOURCE, "scripts", "gnucashbook"), "--engine",
+                           os.path.join(SOURCE, "import", "data", "samples", "consulting.book"), path],
+                          capture_output=True, text=True)
+    s.check(made.returncode == 0 and os.path.exists(path),
+            "GnuCash's engine did not write the book (python3-gnucash missing?): " + made.stderr[-400:])
+    return path
+
 
 def scenario(s):
-    book = sornell_steps.copy_book(s, "consulting.gnucash")
+    book = gnucash_book(s, "consulting.gnucash")
     s.start_program()
     s.wait_main_title("Calvarin")
     # File > Sornell Import > Ledgrove Sornell.
@@ -38,10 +58,9 @@ def scenario(s):
     at = page_with(pages, "Profit or Loss From Business")
     s.check(at is not None, "no Schedule C was printed")
     if at is not None:
-        for line, amount in (("1", "24,000"), ("8", "800"), ("27", "450")):
+        for line, amount in (("1", "24,000"), ("8", "800"), ("25", "600"), ("27", "450")):
             read = line_amount(pages[at], line)
             s.check(read == amount, f"Schedule C line {line} reads {read!r}, not {amount}", go_on=True)
-        s.check(line_amount(pages[at], "25") in (None, ""), "Schedule C line 25 (utilities) has an amount")
     s.exit_program()
 
 

@@ -688,10 +688,10 @@ TEST_F(BridgeTest, TheTaxRelatedMarkIsReadAsGnuCashWritesIt) {
   }
 }
 
-// The book's tax type where GnuCash keeps it (Edit > Tax Report Options:
-// "tax_US/type"), where GnuCash before 2.6 kept it ("book/tax_US/type") and
-// the older option; GnuCash's "Other" (its "None") and a book without one
-// name no form.
+// The book's tax type and name where GnuCash keeps them (Edit > Tax Report
+// Options: "tax_US/type" and "tax_US/name"), where GnuCash before 2.6 kept
+// them (under "book/") and the older option; GnuCash's "Other" (its "None")
+// and a book without one name no form.
 TEST_F(BridgeTest, TheBooksTaxTypeIsReadWhereGnuCashKeepsIt) {
   auto frame = [](const char* key, const std::string& inner) {
     return std::string("<slot><slot:key>") + key + "</slot:key><slot:value type=\"frame\">" + inner +
@@ -705,14 +705,16 @@ TEST_F(BridgeTest, TheBooksTaxTypeIsReadWhereGnuCashKeepsIt) {
     std::string slots;
     const char* form;
     bool is1040;
+    const char* name;
   } const cases[] = {
-      {frame("tax_US", string("name", "Pat Sornell") + string("type", "F1040")), "1040", true},
-      {frame("tax_US", string("type", "F1120S")), "1120S", false},
-      {frame("book", frame("tax_US", string("type", "F1040"))), "1040", true},
-      {frame("options", frame("Tax", string("Tax Type", "F1040"))), "1040", true},
-      {frame("tax_US", string("name", "Pat Sornell") + string("type", "Other")), "", false},
-      {frame("tax_US", string("name", "Pat Sornell")), "", false},
-      {"", "", false},
+      {frame("tax_US", string("name", "Pat Sornell") + string("type", "F1040")), "1040", true, "Pat Sornell"},
+      {frame("tax_US", string("type", "F1120S")), "1120S", false, ""},
+      {frame("book", frame("tax_US", string("name", "Sornell Inc") + string("type", "F1040"))), "1040", true,
+       "Sornell Inc"},
+      {frame("options", frame("Tax", string("Tax Type", "F1040"))), "1040", true, ""},
+      {frame("tax_US", string("name", "Pat Sornell") + string("type", "Other")), "", false, "Pat Sornell"},
+      {frame("tax_US", string("name", "Pat Sornell")), "", false, "Pat Sornell"},
+      {"", "", false, ""},
   };
   const std::string book = HouseholdBook();
   const std::size_t begin = book.find("<book:slots>") + 12;
@@ -725,6 +727,7 @@ TEST_F(BridgeTest, TheBooksTaxTypeIsReadWhereGnuCashKeepsIt) {
     char form[120] = {};
     EXPECT_EQ(session->GetBridge()->VerifyFormSetInfo("1040", form) != 0, c.is1040);
     EXPECT_STREQ(form, c.form);
+    EXPECT_EQ(session->GetBridge()->GetTaxName(), c.name);
     session->End();
   }
 }
@@ -1169,6 +1172,7 @@ TEST_F(BookImportTest, TheBusinessBooksGnuCashWritesFillScheduleCByAccount) {
     char form[120] = {};
     EXPECT_NE(session.GetBridge()->VerifyFormSetInfo("1040", form), 0);
     EXPECT_STREQ(form, "1040");
+    EXPECT_EQ(session.GetBridge()->GetTaxName(), "Sornell Consulting");
     ASSERT_TRUE(session.LoadAll());
     std::string items;
     session.GetTree().Walk([&](const zimTreeNode& node) {
@@ -1180,10 +1184,12 @@ TEST_F(BookImportTest, TheBusinessBooksGnuCashWritesFillScheduleCByAccount) {
               "293 Consulting fees 2400000\n304 Advertising 80000\n318 Utilities 60000\n"
               "302 Software and subscriptions 45000\n");
     zimSornellImport pass(set, zimSornellImport::kBusiness);
+    pass.SetNewCopyName(session.GetBridge()->GetTaxName());
     EXPECT_EQ(pass.Import(session.GetTree(), session.GetTaxLines(), true), 0);
     session.End();
     Drain();
     EXPECT_TRUE(pass.GetErrors().empty());
+    EXPECT_EQ(Text(Find("SCHC", 1), "BUSINESS"), "Sornell Consulting");  // line A
     EXPECT_EQ(Text(Find("SCHC", 1), "L1"), "24,000");
     EXPECT_EQ(Text(Find("SCHC", 1), "L8"), "800");
     EXPECT_EQ(Text(Find("SCHC", 1), "L25"), "600");  // utilities

@@ -1737,6 +1737,8 @@ TEST_F(SornellTest, TheBusinessBookImportsWithTheSetupDatesIntoScheduleC) {
   EXPECT_EQ(Text("SCHC", 1, "L8"), "800");
   EXPECT_EQ(Text("SCHC", 1, "L25"), "600");
   EXPECT_EQ(Text("SCHC", 1, "L27"), "450");
+  // Line A names the business as the book's tax name does.
+  EXPECT_EQ(Text("SCHC", 1, "BUSINESS"), "Sornell Consulting");
   zbsStatus st = 0;
   zbsDate begin;
   zotGetImportBeginDate(&st, set, &begin);
