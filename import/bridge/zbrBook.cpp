@@ -21,6 +21,7 @@
 #include <new>
 #include <random>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "foundation/zbsFile.h"
@@ -189,11 +190,25 @@ bool ReadSplitNumber(const xmlNode* node, std::int64_t* num, std::int64_t* denom
 
 // "1998-01-15 10:59:00 +0000" or "19980115105900"; false for any other
 // text and for a day that no calendar has.
-bool ReadDate(const std::string& text, int* year, int* month, int* day) {
+bool ReadDate(std::string_view text, int* year, int* month, int* day) {
   *year = *month = *day = 0;
   int y = 0, m = 0, d = 0, used = 0;
-  const bool read = (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &y, &m, &d, &used) == 3 && used == 10) ||
-                    (std::sscanf(text.c_str(), "%4d%2d%2d%n", &y, &m, &d, &used) == 3 && used == 8 &&
+  // The form GnuCash writes, "YYYY-MM-DD" and a time, read at once.
+  auto digit = [&](std::size_t at) { return text[at] >= '0' && text[at] <= '9'; };
+  if (text.size() >= 10 && text[4] == '-' && text[7] == '-' && digit(0) && digit(1) && digit(2) && digit(3) &&
+      digit(5) && digit(6) && digit(8) && digit(9) && (text.size() == 10 || !digit(10))) {
+    y = (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
+    m = (text[5] - '0') * 10 + (text[6] - '0');
+    d = (text[8] - '0') * 10 + (text[9] - '0');
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+    *year = y;
+    *month = m;
+    *day = d;
+    return true;
+  }
+  const std::string copy(text);
+  const bool read = (std::sscanf(copy.c_str(), "%4d-%2d-%2d%n", &y, &m, &d, &used) == 3 && used == 10) ||
+                    (std::sscanf(copy.c_str(), "%4d%2d%2d%n", &y, &m, &d, &used) == 3 && used == 8 &&
                      std::all_of(text.begin(), text.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }));
   if (!read || y < 1 || m < 1 || m > 12 || d < 1 || d > 31) return false;
   *year = y;
@@ -401,6 +416,14 @@ class Database {
     return (stat((file + "-journal").c_str(), &info) == 0 && info.st_size > 0) ||
            (stat((file + "-wal").c_str(), &info) == 0 && info.st_size > 0);
   }
+  // The rows of the table (-1 when it cannot be counted), to size what is
+  // made from them.
+  long long Count(const char* table) {
+    long long rows = -1;
+    const std::string sql = std::string("SELECT count(*) FROM ") + table;
+    if (!Each(sql.c_str(), [&](sqlite3_stmt* s) { rows = sqlite3_column_int64(s, 0); })) return -1;
+    return rows;
+  }
   // Runs the query, calling the row function for every row; false when the
   // query fails (no such table, not a database).
   bool Each(const char* sql, const std::function<void(sqlite3_stmt*)>& row) {
@@ -434,6 +457,19 @@ std::string Column(sqlite3_stmt* statement, int column) {
   return text != nullptr ? reinterpret_cast<const char*>(text) : std::string();
 }
 
+// The column's text (as Column gives it) where SQLite keeps it, until the
+// row's next step.
+std::string_view ColumnView(sqlite3_stmt* statement, int column) {
+  const unsigned char* text = sqlite3_column_text(statement, column);
+  return text != nullptr ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+}
+
+// Guids are looked up by the text SQLite hands out, without a copy.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
 }  // namespace
 
 ReadResult ReadSqliteBook(const std::string& path, Book* book) {
@@ -445,7 +481,7 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
                [&](sqlite3_stmt* s) { resave = sqlite3_column_int64(s, 0); }))
     return ReadResult::kDamaged;
   if (resave > kMaxResave) return ReadResult::kNewer;
-  std::unordered_map<std::string, std::string> commodities;
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> commodities;
   std::unordered_map<std::string, std::size_t> accountAt;
   std::string bookGuid;
   bool read = db.Each("SELECT guid, mnemonic FROM commodities",
@@ -500,23 +536,24 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
     if (const auto f = owned.find(account.guid); f != owned.end()) TakeAccountSlots(f->second, &account);
   TakeTaxSlots(owned[bookGuid], book);
   TakeClasses(owned[bookGuid], book);
-  std::unordered_map<std::string, std::size_t> transactionAt;
+  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> transactionAt;
+  transactionAt.reserve(static_cast<std::size_t>(std::max<long long>(0, db.Count("transactions"))));
   // Numbers and dates that do not read make the book damaged (a
   // transaction without its date would vanish from every period).
   bool damaged = false;
   read = db.Each("SELECT guid, num, post_date, description, currency_guid FROM transactions", [&](sqlite3_stmt* s) {
            Transaction transaction;
            transaction.num = Column(s, 1);
-           if (!ReadDate(Column(s, 2), &transaction.year, &transaction.month, &transaction.day)) damaged = true;
+           if (!ReadDate(ColumnView(s, 2), &transaction.year, &transaction.month, &transaction.day)) damaged = true;
            transaction.description = Column(s, 3);
-           if (auto f = commodities.find(Column(s, 4)); f != commodities.end()) transaction.currency = f->second;
+           if (auto f = commodities.find(ColumnView(s, 4)); f != commodities.end()) transaction.currency = f->second;
            transactionAt[Column(s, 0)] = book->transactions.size();
            book->transactions.push_back(std::move(transaction));
          }) &&
          db.Each("SELECT tx_guid, account_guid, memo, value_num, value_denom, quantity_num, quantity_denom, lot_guid, "
                  "guid FROM splits",
                  [&](sqlite3_stmt* s) {
-                   auto at = transactionAt.find(Column(s, 0));
+                   auto at = transactionAt.find(ColumnView(s, 0));
                    if (at == transactionAt.end()) return;
                    Split split;
                    split.account = Column(s, 1);
@@ -538,6 +575,24 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
 }
 
 ReadResult ReadBook(const std::string& path, Book* book) {
+  // The SQLite book is read through SQLite: of its file only the head is
+  // read here (what is too large is refused all the same).
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return ReadResult::kMissing;
+    char head[16] = {};
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxBook) return ReadResult::kMissing;
+    if (size >= 16 && in.read(head, sizeof head) && std::memcmp(head, "SQLite format 3\0", 16) == 0) {
+      try {
+        return ReadSqliteBook(path, book);
+      } catch (const std::exception&) {
+        return ReadResult::kDamaged;
+      }
+    }
+  }
   std::string bytes;
   if (!ReadFile(path, &bytes)) return ReadResult::kMissing;
   try {

@@ -1,5 +1,6 @@
 #include "import/engine/zimItemTree.h"
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstring>
@@ -28,9 +29,13 @@ void TrimRight(std::string* text) {
 }
 
 // Names ignoring case, in collating order, a character at a time. Equal
-// characters collate equal, so only the first that differ are collated.
+// characters collate equal, so the names' common beginning is passed over
+// and only the first characters that differ are collated.
 int CompareNames(const std::string& a, const std::string& b) {
-  for (std::size_t i = 0;; ++i) {
+  const std::size_t common = std::min(a.size(), b.size());
+  std::size_t start = 0;
+  while (start < common && a[start] == b[start]) ++start;
+  for (std::size_t i = start;; ++i) {
     const char x[2] = {static_cast<char>(i < a.size() ? std::tolower(static_cast<unsigned char>(a[i])) : 0), 0};
     const char y[2] = {static_cast<char>(i < b.size() ? std::tolower(static_cast<unsigned char>(b[i])) : 0), 0};
     const int result = x[0] == y[0] ? 0 : std::strcoll(x, y);
