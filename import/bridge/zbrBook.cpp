@@ -538,6 +538,14 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
   TakeClasses(owned[bookGuid], book);
   std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> transactionAt;
   transactionAt.reserve(static_cast<std::size_t>(std::max<long long>(0, db.Count("transactions"))));
+  // GnuCash writes a transaction's splits together, in the order of their
+  // transactions: a split's transaction is looked for first where the
+  // split before it went and in the one after, then by its guid (where
+  // guids repeat, only by its guid, which names the last of them).
+  std::vector<const std::string*> transactionGuid;
+  bool uniqueGuids = true;
+  constexpr std::size_t kNoTransaction = static_cast<std::size_t>(-1);
+  std::size_t lastTransaction = 0;
   // Numbers and dates that do not read make the book damaged (a
   // transaction without its date would vanish from every period).
   bool damaged = false;
@@ -547,14 +555,28 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
            if (!ReadDate(ColumnView(s, 2), &transaction.year, &transaction.month, &transaction.day)) damaged = true;
            transaction.description = Column(s, 3);
            if (auto f = commodities.find(ColumnView(s, 4)); f != commodities.end()) transaction.currency = f->second;
-           transactionAt[Column(s, 0)] = book->transactions.size();
+           const auto [at, added] = transactionAt.insert_or_assign(Column(s, 0), book->transactions.size());
+           if (!added) uniqueGuids = false;
+           transactionGuid.push_back(&at->first);
            book->transactions.push_back(std::move(transaction));
          }) &&
          db.Each("SELECT tx_guid, account_guid, memo, value_num, value_denom, quantity_num, quantity_denom, lot_guid, "
                  "guid FROM splits",
                  [&](sqlite3_stmt* s) {
-                   auto at = transactionAt.find(ColumnView(s, 0));
-                   if (at == transactionAt.end()) return;
+                   const std::string_view txGuid = ColumnView(s, 0);
+                   std::size_t index = kNoTransaction;
+                   if (uniqueGuids)
+                     for (const std::size_t next : {lastTransaction, lastTransaction + 1})
+                       if (next < transactionGuid.size() && *transactionGuid[next] == txGuid) {
+                         index = next;
+                         break;
+                       }
+                   if (index == kNoTransaction) {
+                     const auto at = transactionAt.find(txGuid);
+                     if (at == transactionAt.end()) return;
+                     index = at->second;
+                   }
+                   lastTransaction = index;
                    Split split;
                    split.account = Column(s, 1);
                    split.memo = Column(s, 2);
@@ -568,7 +590,7 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
                    split.guid = Column(s, 8);
                    if (auto f = owned.find(split.guid); f != owned.end()) split.className = f->second[kClassSlot];
                    if (split.valueDenom <= 0 || split.quantityDenom <= 0) damaged = true;
-                   book->transactions[at->second].splits.push_back(std::move(split));
+                   book->transactions[index].splits.push_back(std::move(split));
                  });
   if (!read || damaged) return ReadResult::kDamaged;
   return Check(book);
