@@ -1762,7 +1762,7 @@ TEST_F(SornellTest, LastYearsLinksComeOverThroughTheRemappingFile) {
     fs::copy_file(fs::path(IMPORT_DATA_DIR) / name, folder / name);
   for (bool withFile : {false, true}) {
     SCOPED_TRACE(withFile ? "with the remapping file" : "without it");
-    if (withFile) std::ofstream(folder / "bustax.rmp") << "; the test's remapping\n318 304 Other expenses\n";
+    if (withFile) std::ofstream(folder / "bustax.rmp") << "; the test's remapping: utilities to advertising\n318 304\n";
     std::ofstream(Book("consulting.gnucash")) << marked;
     target.reset();
     Target().SetScheduleFolder(folder.string());
