@@ -776,6 +776,10 @@ TEST_F(BridgeTest, BooksGnuCashWroteAreLinkedAndLinksWrittenBackAreOnesGnuCashRe
     std::unique_ptr<Session> session = Open();
     session->SetScheduleFolder(IMPORT_DATA_DIR);
     ASSERT_EQ(session->OpenDataFile(book), 0);
+    // The tax type as GnuCash's Tax Report Options set it.
+    char form[120] = {};
+    EXPECT_NE(session->GetBridge()->VerifyFormSetInfo("1040", form), 0);
+    EXPECT_STREQ(form, "1040");
     ASSERT_TRUE(session->LoadAll());
     EXPECT_EQ(Items(*session), expected);
     std::int32_t set = -1;
