@@ -345,6 +345,26 @@ TEST_F(BridgeTest, AnSqliteBookReadsTheSameAndItsLockIsSeen) {
   EXPECT_EQ(session->GetBridge()->VerifyFormSetInfo("1120S", form), 0);
   session->End();
 
+  // Splits apart from their transactions (other writers, a book changed in
+  // place) find them all the same.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(book.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO transactions VALUES('t2', 'usd', '', '1998-04-30 10:59:00', '', 'Credit Union'),"
+                         " ('t3', 'usd', '', '1998-05-31 10:59:00', '', 'Harbor Bank');"
+                         "INSERT INTO splits VALUES('s5', 't3', 'int', '', '', 'n', NULL, -7000, 100, -7000, 100, NULL),"
+                         " ('s3', 't2', 'int', '', '', 'n', NULL, -5000, 100, -5000, 100, NULL),"
+                         " ('s6', 't3', 'chk', '', '', 'n', NULL, 7000, 100, 7000, 100, NULL),"
+                         " ('s4', 't2', 'chk', '', '', 'n', NULL, 5000, 100, 5000, 100, NULL);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  std::unique_ptr<Session> apart = Open();
+  ASSERT_EQ(apart->OpenDataFile(book), 0);
+  ASSERT_TRUE(apart->LoadAll());
+  EXPECT_EQ(Items(*apart), "287 1 Credit Union 5000\n287 1 First Savings Bank - Q1 31200\n287 1 Harbor Bank 7000\n");
+  apart->End();
+
   const std::string locked = (root / "locked.gnucash").string();
   WriteSqliteBook(locked, true);
   std::unique_ptr<Session> held = Open();
