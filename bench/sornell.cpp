@@ -1,20 +1,38 @@
-// The import from GnuCash books over a book of 20,000 transactions in 20
-// tax-linked categories: the first read of the book (open, categories,
-// transactions filed in the item tree) against the read that follows a
-// change of a category's line in the link sheet (the line written into the
-// book, the book read again, the tree refiled). The second must stay
-// within twice the first.
+// The import from GnuCash books of 30,000 transactions in 20 tax-linked
+// categories, written the way GnuCash 4.13 writes them (its SQLite schema
+// and its XML, guids of 32 hexadecimal digits, dates of two-digit months
+// and days, each transaction's "date-posted" slot, the accounts' tax slots
+// and the book's tax type under "tax_US"), each read beside the least a
+// reader of that file must do:
+//
+// - the SQLite book read through the bridge and an import session (open,
+//   categories, transactions filed in the item tree) against a read of
+//   every value of its four tables (accounts, transactions, splits, slots)
+//   through SQLite's C API: the aim is 1.5 times at most;
+// - the plain XML book read the same way against libxml2's parse of it:
+//   the aim is 1.5 times at most.
+//
+// The read that follows a change of a category's line in the link sheet
+// (the line written into the book, the book read again, the tree refiled)
+// must stay within twice the first read of the XML book.
 //
 // The link sheet's tree list: expanding a category of 5,000 transactions
 // (each row composed, measured into the columns and inserted below the
 // category) against adding the same 5,000 rows to a plain owner-drawn list
 // box. The first must stay within three times the second.
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <sqlite3.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "scratch.h"
 #include "import/engine/zimItemTree.h"
@@ -29,55 +47,225 @@
 
 namespace {
 
-constexpr int kTransactions = 20000;
+constexpr int kTransactions = 30000;
 constexpr int kCategories = 20;
 // Lines of the personal schedule file the categories go to.
 constexpr const char* kCodes[] = {"N460", "N287", "N286", "N521", "N276", "N283", "N280", "N273"};
 
-std::string Account(const std::string& id, const std::string& name, const char* type, const char* code) {
-  std::string text = "<gnc:account version=\"2.0.0\"><act:name>" + name + "</act:name><act:id type=\"guid\">" + id +
-                     "</act:id><act:type>" + type +
-                     "</act:type><act:commodity><cmdty:space>CURRENCY</cmdty:space><cmdty:id>USD</cmdty:id>"
-                     "</act:commodity>";
-  if (code != nullptr)
-    text += std::string("<act:slots><slot><slot:key>tax-related</slot:key><slot:value type=\"integer\">1</slot:value>"
-                        "</slot><slot><slot:key>tax-US</slot:key><slot:value type=\"frame\"><slot><slot:key>code"
-                        "</slot:key><slot:value type=\"string\">") +
-            code + "</slot:value></slot></slot:value></slot></act:slots>";
-  return text + "<act:parent type=\"guid\">r</act:parent></gnc:account>\n";
+// A guid as GnuCash makes them: 32 hexadecimal digits, in no order.
+std::string Guid(const char* kind, int n) {
+  std::uint64_t x = (static_cast<std::uint64_t>(static_cast<unsigned char>(kind[0])) << 32) ^ static_cast<std::uint64_t>(n);
+  auto mix = [&x] {
+    x += 0x9E3779B97F4A7C15ull;
+    std::uint64_t z = x;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  };
+  char text[33];
+  const unsigned long long a = mix(), b = mix();
+  std::snprintf(text, sizeof text, "%016llx%016llx", a, b);
+  return text;
 }
 
-// The book, written once into the scratch folder.
-const std::string& Book() {
-  static const std::string path = [] {
-    std::string text =
-        "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<gnc-v2 xmlns:gnc=\"http://www.gnucash.org/XML/gnc\" "
-        "xmlns:act=\"http://www.gnucash.org/XML/act\" xmlns:book=\"http://www.gnucash.org/XML/book\" "
-        "xmlns:cmdty=\"http://www.gnucash.org/XML/cmdty\" xmlns:slot=\"http://www.gnucash.org/XML/slot\" "
-        "xmlns:split=\"http://www.gnucash.org/XML/split\" xmlns:trn=\"http://www.gnucash.org/XML/trn\" "
-        "xmlns:ts=\"http://www.gnucash.org/XML/ts\">\n<gnc:book version=\"2.0.0\">\n"
-        "<gnc:account version=\"2.0.0\"><act:name>Root Account</act:name><act:id type=\"guid\">r</act:id>"
-        "<act:type>ROOT</act:type></gnc:account>\n";
-    text += Account("chk", "Checking", "BANK", nullptr);
-    for (int c = 0; c < kCategories; ++c)
-      text += Account("c" + std::to_string(c), "Category " + std::to_string(c), c % 2 == 0 ? "INCOME" : "EXPENSE",
-                      kCodes[c % (sizeof kCodes / sizeof kCodes[0])]);
-    for (int t = 0; t < kTransactions; ++t) {
-      const std::string cents = std::to_string(100 + t % 9000);
-      const std::string account = "c" + std::to_string(t % kCategories);
-      text += "<gnc:transaction version=\"2.0.0\"><trn:num>" + std::to_string(t) +
-              "</trn:num><trn:date-posted><ts:date>1998-" + std::to_string(1 + t % 12) + "-" +
-              std::to_string(1 + t % 28) + " 10:59:00 +0000</ts:date></trn:date-posted><trn:description>Payee " +
-              std::to_string(t % 500) + "</trn:description><trn:splits><trn:split><split:value>" + cents +
-              "/100</split:value><split:quantity>" + cents + "/100</split:quantity><split:account type=\"guid\">chk" +
-              "</split:account></trn:split><trn:split><split:value>-" + cents + "/100</split:value><split:quantity>-" +
-              cents + "/100</split:quantity><split:account type=\"guid\">" + account +
-              "</split:account></trn:split></trn:splits></gnc:transaction>\n";
+// What the books hold: the categories and each transaction's date, payee,
+// category and cents.
+struct Entry {
+  std::string date;  // "1998-03-07"
+  std::string num, payee;
+  int category;
+  long cents;
+};
+
+std::vector<Entry> Entries() {
+  std::vector<Entry> entries;
+  entries.reserve(kTransactions);
+  for (int t = 0; t < kTransactions; ++t) {
+    char date[11];
+    std::snprintf(date, sizeof date, "1998-%02d-%02d", 1 + t % 12, 1 + t % 28);
+    entries.push_back(Entry{date, std::to_string(t), "Payee " + std::to_string(t % 500), t % kCategories, 100 + t % 9000});
+  }
+  return entries;
+}
+
+std::string CategoryName(int c) { return "Category " + std::to_string(c); }
+const char* CategoryType(int c) { return c % 2 == 0 ? "INCOME" : "EXPENSE"; }
+const char* CategoryCode(int c) { return kCodes[c % (sizeof kCodes / sizeof kCodes[0])]; }
+
+// The XML book as GnuCash writes it, not compressed.
+std::string XmlBook() {
+  const std::string usd = "    <cmdty:space>CURRENCY</cmdty:space>\n    <cmdty:id>USD</cmdty:id>\n";
+  auto slot = [](const std::string& indent, const std::string& key, const std::string& type, const std::string& value) {
+    return indent + "<slot>\n" + indent + "  <slot:key>" + key + "</slot:key>\n" + indent + "  <slot:value type=\"" + type +
+           "\">" + value + "</slot:value>\n" + indent + "</slot>\n";
+  };
+  std::ostringstream out;
+  out << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<gnc-v2\n"
+         "     xmlns:gnc=\"http://www.gnucash.org/XML/gnc\"\n     xmlns:act=\"http://www.gnucash.org/XML/act\"\n"
+         "     xmlns:book=\"http://www.gnucash.org/XML/book\"\n     xmlns:cd=\"http://www.gnucash.org/XML/cd\"\n"
+         "     xmlns:cmdty=\"http://www.gnucash.org/XML/cmdty\"\n     xmlns:slot=\"http://www.gnucash.org/XML/slot\"\n"
+         "     xmlns:split=\"http://www.gnucash.org/XML/split\"\n     xmlns:trn=\"http://www.gnucash.org/XML/trn\"\n"
+         "     xmlns:ts=\"http://www.gnucash.org/XML/ts\">\n"
+         "<gnc:count-data cd:type=\"book\">1</gnc:count-data>\n<gnc:book version=\"2.0.0\">\n"
+      << "<book:id type=\"guid\">" << Guid("b", 0) << "</book:id>\n<book:slots>\n"
+      << "  <slot>\n    <slot:key>tax_US</slot:key>\n    <slot:value type=\"frame\">\n"
+      << slot("      ", "name", "string", "Bench Household") << slot("      ", "type", "string", "F1040")
+      << "    </slot:value>\n  </slot>\n</book:slots>\n"
+      << "<gnc:count-data cd:type=\"commodity\">1</gnc:count-data>\n"
+      << "<gnc:count-data cd:type=\"account\">" << kCategories + 2 << "</gnc:count-data>\n"
+      << "<gnc:count-data cd:type=\"transaction\">" << kTransactions << "</gnc:count-data>\n"
+      << "<gnc:commodity version=\"2.0.0\">\n  <cmdty:space>CURRENCY</cmdty:space>\n  <cmdty:id>USD</cmdty:id>\n"
+         "  <cmdty:get_quotes/>\n  <cmdty:quote_source>currency</cmdty:quote_source>\n  <cmdty:quote_tz/>\n"
+         "</gnc:commodity>\n";
+  auto account = [&](const std::string& id, const std::string& name, const char* type, const char* code,
+                     const std::string& parent) {
+    out << "<gnc:account version=\"2.0.0\">\n  <act:name>" << name << "</act:name>\n  <act:id type=\"guid\">" << id
+        << "</act:id>\n  <act:type>" << type << "</act:type>\n";
+    if (parent.empty()) {
+      out << "</gnc:account>\n";
+      return;
     }
-    text += "</gnc:book>\n</gnc-v2>\n";
+    out << "  <act:commodity>\n" << usd << "  </act:commodity>\n  <act:commodity-scu>100</act:commodity-scu>\n";
+    if (code != nullptr)
+      out << "  <act:slots>\n    <slot>\n      <slot:key>tax-US</slot:key>\n      <slot:value type=\"frame\">\n"
+          << slot("        ", "code", "string", code) << "      </slot:value>\n    </slot>\n"
+          << slot("    ", "tax-related", "string", "true") << "  </act:slots>\n";
+    out << "  <act:parent type=\"guid\">" << parent << "</act:parent>\n</gnc:account>\n";
+  };
+  const std::string root = Guid("r", 0);
+  account(root, "Root Account", "ROOT", nullptr, "");
+  account(Guid("a", 0), "Checking", "BANK", nullptr, root);
+  for (int c = 0; c < kCategories; ++c) account(Guid("a", c + 1), CategoryName(c), CategoryType(c), CategoryCode(c), root);
+  int n = 0;
+  for (const Entry& e : Entries()) {
+    const std::string cents = std::to_string(e.cents);
+    auto split = [&](const std::string& account, const std::string& value) {
+      out << "    <trn:split>\n      <split:id type=\"guid\">" << Guid("s", n++)
+          << "</split:id>\n      <split:reconciled-state>n</split:reconciled-state>\n      <split:value>" << value
+          << "/100</split:value>\n      <split:quantity>" << value << "/100</split:quantity>\n"
+          << "      <split:account type=\"guid\">" << account << "</split:account>\n    </trn:split>\n";
+    };
+    out << "<gnc:transaction version=\"2.0.0\">\n  <trn:id type=\"guid\">" << Guid("t", n)
+        << "</trn:id>\n  <trn:currency>\n" << usd << "  </trn:currency>\n  <trn:num>" << e.num
+        << "</trn:num>\n  <trn:date-posted>\n    <ts:date>" << e.date
+        << " 10:59:00 +0000</ts:date>\n  </trn:date-posted>\n  <trn:date-entered>\n"
+           "    <ts:date>1999-01-20 09:00:00 +0000</ts:date>\n  </trn:date-entered>\n  <trn:description>"
+        << e.payee << "</trn:description>\n  <trn:slots>\n    <slot>\n      <slot:key>date-posted</slot:key>\n"
+        << "      <slot:value type=\"gdate\">\n        <gdate>" << e.date
+        << "</gdate>\n      </slot:value>\n    </slot>\n  </trn:slots>\n  <trn:splits>\n";
+    split(Guid("a", 0), cents);
+    split(Guid("a", e.category + 1), "-" + cents);
+    out << "  </trn:splits>\n</gnc:transaction>\n";
+  }
+  out << "</gnc:book>\n</gnc-v2>\n\n<!-- Local variables: -->\n<!-- mode: xml        -->\n<!-- End:             -->\n";
+  return out.str();
+}
+
+// The SQLite book as GnuCash 4.13 writes it: its schema's tables that the
+// book uses, rows as its SQL backend fills them.
+bool WriteSqliteBook(const std::string& path) {
+  std::remove(path.c_str());
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return false;
+  bool ok = sqlite3_exec(db,
+                         "CREATE TABLE gnclock ( Hostname varchar(255), PID int );"
+                         "CREATE TABLE versions(table_name text(50) PRIMARY KEY NOT NULL, table_version integer NOT NULL);"
+                         "INSERT INTO versions VALUES('Gnucash', 4000013), ('Gnucash-Resave', 19920), ('books', 1),"
+                         " ('commodities', 1), ('accounts', 1), ('transactions', 4), ('splits', 5), ('slots', 4),"
+                         " ('lots', 2);"
+                         "CREATE TABLE books(guid text(32) PRIMARY KEY NOT NULL, root_account_guid text(32) NOT NULL,"
+                         " root_template_guid text(32) NOT NULL);"
+                         "CREATE TABLE commodities(guid text(32) PRIMARY KEY NOT NULL, namespace text(2048) NOT NULL,"
+                         " mnemonic text(2048) NOT NULL, fullname text(2048), cusip text(2048), fraction integer NOT NULL,"
+                         " quote_flag integer NOT NULL, quote_source text(2048), quote_tz text(2048));"
+                         "CREATE TABLE accounts(guid text(32) PRIMARY KEY NOT NULL, name text(2048) NOT NULL,"
+                         " account_type text(2048) NOT NULL, commodity_guid text(32), commodity_scu integer NOT NULL,"
+                         " non_std_scu integer NOT NULL, parent_guid text(32), code text(2048), description text(2048),"
+                         " hidden integer, placeholder integer);"
+                         "CREATE TABLE transactions(guid text(32) PRIMARY KEY NOT NULL, currency_guid text(32) NOT NULL,"
+                         " num text(2048) NOT NULL, post_date text(19), enter_date text(19), description text(2048));"
+                         "CREATE INDEX tx_post_date_index ON transactions(post_date);"
+                         "CREATE TABLE splits(guid text(32) PRIMARY KEY NOT NULL, tx_guid text(32) NOT NULL,"
+                         " account_guid text(32) NOT NULL, memo text(2048) NOT NULL, action text(2048) NOT NULL,"
+                         " reconcile_state text(1) NOT NULL, reconcile_date text(19), value_num bigint NOT NULL,"
+                         " value_denom bigint NOT NULL, quantity_num bigint NOT NULL, quantity_denom bigint NOT NULL,"
+                         " lot_guid text(32));"
+                         "CREATE INDEX splits_tx_guid_index ON splits(tx_guid);"
+                         "CREATE INDEX splits_account_guid_index ON splits(account_guid);"
+                         "CREATE TABLE slots(id integer PRIMARY KEY AUTOINCREMENT NOT NULL, obj_guid text(32) NOT NULL,"
+                         " name text(4096) NOT NULL, slot_type integer NOT NULL, int64_val bigint, string_val text(4096),"
+                         " double_val float8, timespec_val text(19), guid_val text(32), numeric_val_num bigint,"
+                         " numeric_val_denom bigint, gdate_val text(8));"
+                         "CREATE INDEX slots_guid_index ON slots(obj_guid);"
+                         "CREATE TABLE lots(guid text(32) PRIMARY KEY NOT NULL, account_guid text(32),"
+                         " is_closed integer NOT NULL);"
+                         "BEGIN",
+                         nullptr, nullptr, nullptr) == SQLITE_OK;
+  auto run = [&](const char* sql, const std::vector<std::string>& args) {
+    sqlite3_stmt* statement = nullptr;
+    if (!ok || sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+      ok = false;
+      return;
+    }
+    for (std::size_t i = 0; i < args.size(); ++i)
+      sqlite3_bind_text(statement, static_cast<int>(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
+    ok = sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_finalize(statement);
+  };
+  const std::string book = Guid("b", 0), root = Guid("r", 0), usd = Guid("c", 0);
+  run("INSERT INTO books VALUES(?1, ?2, ?3)", {book, root, Guid("r", 1)});
+  run("INSERT INTO commodities VALUES(?1, 'CURRENCY', 'USD', 'US Dollar', '840', 100, 1, 'currency', '')", {usd});
+  auto slot = [&](const std::string& object, const std::string& name, int type, const std::string& text,
+                  const std::string& guid, const std::string& gdate) {
+    run("INSERT INTO slots(obj_guid, name, slot_type, int64_val, string_val, timespec_val, guid_val, numeric_val_num,"
+        " numeric_val_denom, gdate_val) VALUES(?1, ?2, ?3, 0, NULLIF(?4, ''), '1970-01-01 00:00:00', NULLIF(?5, ''), 0,"
+        " 1, NULLIF(?6, ''))",
+        {object, name, std::to_string(type), text, guid, gdate});
+  };
+  const std::string taxFrame = Guid("f", 0);
+  slot(book, "tax_US", 9, "", taxFrame, "");
+  slot(taxFrame, "tax_US/name", 4, "Bench Household", "", "");
+  slot(taxFrame, "tax_US/type", 4, "F1040", "", "");
+  run("INSERT INTO accounts VALUES(?1, 'Root Account', 'ROOT', NULL, 0, 0, NULL, '', '', 0, 0)", {root});
+  run("INSERT INTO accounts VALUES(?1, 'Checking', 'BANK', ?2, 100, 0, ?3, '', '', 0, 0)", {Guid("a", 0), usd, root});
+  for (int c = 0; c < kCategories; ++c) {
+    const std::string id = Guid("a", c + 1), frame = Guid("f", c + 1);
+    run("INSERT INTO accounts VALUES(?1, ?2, ?3, ?4, 100, 0, ?5, '', '', 0, 0)",
+        {id, CategoryName(c), CategoryType(c), usd, root});
+    slot(id, "tax-US", 9, "", frame, "");
+    slot(frame, "tax-US/code", 4, CategoryCode(c), "", "");
+    slot(id, "tax-related", 4, "true", "", "");
+  }
+  int n = 0;
+  for (const Entry& e : Entries()) {
+    const std::string id = Guid("t", n), cents = std::to_string(e.cents), day = e.date.substr(0, 4) + e.date.substr(5, 2) + e.date.substr(8, 2);
+    run("INSERT INTO transactions VALUES(?1, ?2, ?3, ?4, '1999-01-20 09:00:00', ?5)",
+        {id, usd, e.num, e.date + " 10:59:00", e.payee});
+    slot(id, "date-posted", 10, "", "", day);
+    const char* sql =
+        "INSERT INTO splits VALUES(?1, ?2, ?3, '', '', 'n', '1970-01-01 00:00:00', ?4, 100, ?4, 100, NULL)";
+    run(sql, {Guid("s", n++), id, Guid("a", 0), cents});
+    run(sql, {Guid("s", n++), id, Guid("a", e.category + 1), "-" + cents});
+    if (!ok) break;
+  }
+  ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
+
+// The books, written once into the scratch folder.
+const std::string& XmlBookPath() {
+  static const std::string path = [] {
     const std::string file = bench::ScratchFolder() + "/large.gnucash";
-    std::ofstream(file, std::ios::binary) << text;
+    std::ofstream(file, std::ios::binary) << XmlBook();
     return file;
+  }();
+  return path;
+}
+const std::string& SqliteBookPath() {
+  static const std::string path = [] {
+    const std::string file = bench::ScratchFolder() + "/large.sqlite.gnucash";
+    return WriteSqliteBook(file) ? file : std::string();
   }();
   return path;
 }
@@ -102,21 +290,79 @@ std::unique_ptr<zimSornellSession> Open() {
   return session;
 }
 
-void BM_FirstRead(benchmark::State& state) {
+// The book read through an import session: opened, its categories and the
+// transactions of the session's dates filed in the item tree.
+void ReadBook(benchmark::State& state, const std::string& book) {
   Environment();
-  const std::string& book = Book();
+  if (book.empty()) state.SkipWithError("the book was not written");
+  std::size_t leaves = 0;
   for (auto _ : state) {
     std::unique_ptr<zimSornellSession> session = Open();
-    if (session->OpenDataFile(book) != 0 || !session->LoadAll()) state.SkipWithError("the book was not read");
-    benchmark::DoNotOptimize(session->GetTree().GetTopLevel().size());
+    if (session->OpenDataFile(book) != 0 || !session->LoadAll()) {
+      state.SkipWithError("the book was not read");
+      break;
+    }
+    leaves = 0;
+    session->GetTree().Walk([&](const zimTreeNode& node) { leaves += node.item.kind == zimImportItem::kLeaf; });
+    benchmark::DoNotOptimize(leaves);
     session->End();
   }
+  if (leaves != static_cast<std::size_t>(kTransactions)) state.SkipWithError("not every transaction was filed");
 }
-BENCHMARK(BM_FirstRead)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteBookRead(benchmark::State& state) { ReadBook(state, SqliteBookPath()); }
+BENCHMARK(BM_SqliteBookRead)->Unit(benchmark::kMillisecond);
+
+// Every value of the SQLite book's four tables, read through SQLite's C
+// API: what any reader of the book must do.
+void BM_SqliteTables(benchmark::State& state) {
+  const std::string& book = SqliteBookPath();
+  if (book.empty()) state.SkipWithError("the book was not written");
+  for (auto _ : state) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(book.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) state.SkipWithError("no book");
+    std::size_t bytes = 0;
+    for (const char* sql : {"SELECT * FROM accounts", "SELECT * FROM transactions", "SELECT * FROM splits",
+                            "SELECT * FROM slots"}) {
+      sqlite3_stmt* statement = nullptr;
+      if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) state.SkipWithError("no table");
+      while (sqlite3_step(statement) == SQLITE_ROW)
+        for (int column = 0, columns = sqlite3_column_count(statement); column < columns; ++column) {
+          if (sqlite3_column_type(statement, column) == SQLITE_INTEGER) {
+            bytes += static_cast<std::size_t>(sqlite3_column_int64(statement, column) & 1);
+          } else if (const unsigned char* text = sqlite3_column_text(statement, column)) {
+            bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) + text[0];
+          }
+        }
+      sqlite3_finalize(statement);
+    }
+    benchmark::DoNotOptimize(bytes);
+    sqlite3_close(db);
+  }
+}
+BENCHMARK(BM_SqliteTables)->Unit(benchmark::kMillisecond);
+
+void BM_XmlBookRead(benchmark::State& state) { ReadBook(state, XmlBookPath()); }
+BENCHMARK(BM_XmlBookRead)->Unit(benchmark::kMillisecond);
+
+// libxml2's parse of the plain XML book into its tree, from the file.
+void BM_XmlParse(benchmark::State& state) {
+  const std::string& book = XmlBookPath();
+  for (auto _ : state) {
+    std::ifstream in(book, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "book.gnucash", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+    if (doc == nullptr) state.SkipWithError("the book did not parse");
+    benchmark::DoNotOptimize(doc);
+    xmlFreeDoc(doc);
+  }
+}
+BENCHMARK(BM_XmlParse)->Unit(benchmark::kMillisecond);
 
 void BM_ReadAfterRelink(benchmark::State& state) {
   Environment();
-  const std::string& book = Book();
+  const std::string& book = XmlBookPath();
   std::unique_ptr<zimSornellSession> session = Open();
   if (session->OpenDataFile(book) != 0 || !session->LoadAll()) state.SkipWithError("the book was not read");
   std::uint16_t category = 0;

@@ -45,10 +45,11 @@ constexpr Name kNames[] = {
     {"_ReMapSCD@8", "ReMapSCD"},
     {"_VerifyFormSetInfo@12", "VerifyFormSetInfo"},
     // Ours: the release the library plays, for the detection without the
-    // products' INI files.
+    // products' INI files, and the name the book files its taxes under.
     {"_GetProductVersion@4", "GetProductVersion"},
+    {"_GetTaxName@8", "GetTaxName"},
 };
-static_assert(sizeof kNames / sizeof kNames[0] == 29, "the bridge has 28 entries and the release");
+static_assert(sizeof kNames / sizeof kNames[0] == 30, "the bridge has 28 entries, the release and the tax name");
 
 constexpr std::uint16_t kPersonal = 0;
 constexpr std::uint16_t kShiftedAbove = 1000;
@@ -218,6 +219,14 @@ std::int32_t zimBridgeDll::VerifyFormSetInfo(const std::string& formSet, char* b
   char buffer[120] = {};
   std::memcpy(buffer, formSet.data(), std::min<std::size_t>(formSet.size(), sizeof buffer - 1));
   return f != nullptr ? f(buffer, bookForm, 120) : 0;
+}
+
+std::string zimBridgeDll::GetTaxName() {
+  auto f = Entry<std::int32_t (*)(char*, std::int32_t)>("_GetTaxName@8");
+  char buffer[256] = {};
+  if (f == nullptr || f(buffer, sizeof buffer) == 0) return std::string();
+  buffer[sizeof buffer - 1] = 0;
+  return buffer;
 }
 
 std::int32_t zimBridgeDll::GetProductVersion(std::int32_t kind) {

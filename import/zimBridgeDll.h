@@ -69,6 +69,8 @@ class zimBridgeDll : public zafDllModule {
   // The release of the finance program of that kind the library plays; 0
   // without the entry.
   std::int32_t GetProductVersion(std::int32_t kind);
+  // The open book's tax name ("" when it names none, or without the entry).
+  std::string GetTaxName();
 
   // The code as the program sends it to the library of that kind, and a
   // category record's code as the program reads it.

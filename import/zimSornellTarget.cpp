@@ -451,6 +451,22 @@ zbsStatus zimSornellTarget::RunImport(int choice, bool quiet) {
 }
 
 void zimSornellTarget::ShowFormMismatch() {
+  if (m_bookForm.empty()) {
+    // A book GnuCash made keeps no tax form until its Tax Report Options
+    // name one: the user is told which type there files the return's form.
+    static const struct {
+      const char* form;
+      const char* type;
+    } kTypes[] = {{"1040", "\"Individual, Joint, etc.\""},
+                  {"1065", "\"Partnership\""},
+                  {"1120S", "\"S Corporation\""},
+                  {"1120", "\"Corporation\""}};
+    std::string type = "that files Form " + m_formSetType;
+    for (const auto& t : kTypes)
+      if (SameNoCase(m_formSetType, t.form)) type = t.type;
+    Tell(zimFormatText(kIdsNoBookForm, {m_formSetType, type}), MB_OK | MB_ICONINFORMATION);
+    return;
+  }
   const std::string text = zimFormatText(kIdsFormMismatch, {m_formSetType, m_bookForm}) +
                            zimFormatText(kIdsFormMismatch2, m_formSetType);
   Tell(text, MB_OK | MB_ICONINFORMATION);
@@ -649,6 +665,9 @@ zbsStatus zimSornellTarget::ApplyImport(zimSornellSession* session, bool quiet) 
   // A business book's amounts go into an individual return by the items'
   // alternate sign rule.
   zimSornellImport pass(m_formSet, kind, kind == kSourceLedgrove && m_formSetType == kIndividualType);
+  // The copies a business book makes (its Schedule C) take the name the
+  // book files under; others stay unnamed.
+  if (kind == kSourceLedgrove && session->GetBridge() != nullptr) pass.SetNewCopyName(session->GetBridge()->GetTaxName());
   status = pass.Import(tree, session->GetTaxLines(), session->GetBasis() == 0);
   if (window != nullptr && window->GetSafeHwnd() != nullptr) window->DestroyWindow();
   window.reset();

@@ -103,6 +103,8 @@ class zimSornellTarget : public zafNamedTarget, public ztrImportSource {
   static constexpr std::uint16_t kIdsAutoPatchKey = 24390;
   static constexpr std::uint16_t kIdsFormMismatch = 24393;
   static constexpr std::uint16_t kIdsFormMismatch2 = 24394;
+  // The business book names no tax form: what to set in GnuCash.
+  static constexpr std::uint16_t kIdsNoBookForm = 24466;
   static constexpr std::uint16_t kIdsPellmarkIni = 24395;
   static constexpr std::uint16_t kIdsVersionKey = 24396;
   static constexpr std::uint16_t kIdsPellmarkSection = 24397;
@@ -240,5 +242,5 @@ class zimSornellTarget : public zafNamedTarget, public ztrImportSource {
   std::uint8_t m_savedSourceKind = 0;
   std::string m_formSetType;
   std::string m_scheduleFolder;
-  std::string m_bookForm;  // the business book's tax form when it is not the return's
+  std::string m_bookForm;  // the business book's tax form when it is not the return's ("" none)
 };

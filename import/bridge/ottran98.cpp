@@ -30,6 +30,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "import/bridge/zbrBook.h"
@@ -49,6 +50,8 @@ struct State {
   std::vector<OtClassRecord> classes;
   // The category number of each account (0 for those that are none).
   std::map<std::string, std::uint16_t> numbers;
+  // Each account's place in the book by its guid (the first of a guid).
+  std::unordered_map<std::string, std::size_t> accountAt;
   std::int32_t basis = 0;
   // Last year's lines and this year's, from the remapping file.
   std::map<std::uint16_t, std::uint16_t> remap;
@@ -207,6 +210,8 @@ void PackDate(const zbr::Transaction& t, std::uint8_t* date) {
 void MakeCategories(State& s) {
   s.categories.clear();
   s.numbers.clear();
+  s.accountAt.clear();
+  for (std::size_t i = 0; i < s.book.accounts.size(); ++i) s.accountAt.emplace(s.book.accounts[i].guid, i);
   for (std::size_t i = 0; i < s.book.accounts.size() && i < 0xFFFF - kFirstNumber; ++i)
     s.numbers[s.book.accounts[i].guid] = static_cast<std::uint16_t>(kFirstNumber + i);
   for (const zbr::Account& account : s.book.accounts) {
@@ -252,6 +257,9 @@ void Number(State& s, OtTransactionRecord* record, std::size_t transaction, std:
 }
 
 const zbr::Account* FindAccount(const State& s, const std::string& guid) {
+  if (const auto at = s.accountAt.find(guid);
+      at != s.accountAt.end() && at->second < s.book.accounts.size() && s.book.accounts[at->second].guid == guid)
+    return &s.book.accounts[at->second];
   for (const zbr::Account& account : s.book.accounts)
     if (account.guid == guid) return &account;
   return nullptr;
@@ -713,6 +721,17 @@ int32_t VerifyFormSetInfo(const char* formSet, char* bookForm, int32_t size) {
     bookForm[n] = 0;
   }
   return formSet != nullptr && !form.empty() && SameNoCase(form, std::string(formSet, strnlen(formSet, 120))) ? 1 : 0;
+}
+
+int32_t GetTaxName(char* buffer, int32_t size) {
+  const State& s = The();
+  Journal("GetTaxName %d", size);
+  if (buffer == nullptr || size <= 0) return 0;
+  buffer[0] = 0;
+  if (!s.appSession) return 0;
+  Put(buffer, static_cast<std::size_t>(size) - 1, s.book.taxName);
+  buffer[size - 1] = 0;
+  return 1;
 }
 
 }  // extern "C"

@@ -96,12 +96,18 @@ OT_EXPORT int32_t UpdateMaps(const char* path);
 OT_EXPORT int32_t DidImportIn1994(void);
 OT_EXPORT int32_t MergeAndUpdate(void);
 OT_EXPORT int32_t ReMapSCD(int32_t taxLine, int32_t unused);
-/* Non-zero when the book's tax type (Tax > Tax Type) names the form set. */
 /* The release of the finance program this library plays for the kind: 7
    for the personal program, 6 for the accounting program. The program's
    detection reads it when no INI file of the products is present. */
 OT_EXPORT int32_t GetProductVersion(int32_t kind);
+/* Non-zero when the book's tax type (GnuCash's Edit > Tax Report Options,
+   "F1040") names the form set; the book's form ("1040", "" when it names
+   none) goes into bookForm. */
 OT_EXPORT int32_t VerifyFormSetInfo(const char* formSet, char* bookForm, int32_t size);
+/* The name the open book files its taxes under (GnuCash's Edit > Tax Report
+   Options, "" when it names none) into the buffer of that size: 1, or 0
+   without an open book. */
+OT_EXPORT int32_t GetTaxName(char* buffer, int32_t size);
 
 #ifdef __cplusplus
 }

@@ -16,10 +16,12 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <new>
 #include <random>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "foundation/zbsFile.h"
@@ -188,11 +190,25 @@ bool ReadSplitNumber(const xmlNode* node, std::int64_t* num, std::int64_t* denom
 
 // "1998-01-15 10:59:00 +0000" or "19980115105900"; false for any other
 // text and for a day that no calendar has.
-bool ReadDate(const std::string& text, int* year, int* month, int* day) {
+bool ReadDate(std::string_view text, int* year, int* month, int* day) {
   *year = *month = *day = 0;
   int y = 0, m = 0, d = 0, used = 0;
-  const bool read = (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &y, &m, &d, &used) == 3 && used == 10) ||
-                    (std::sscanf(text.c_str(), "%4d%2d%2d%n", &y, &m, &d, &used) == 3 && used == 8 &&
+  // The form GnuCash writes, "YYYY-MM-DD" and a time, read at once.
+  auto digit = [&](std::size_t at) { return text[at] >= '0' && text[at] <= '9'; };
+  if (text.size() >= 10 && text[4] == '-' && text[7] == '-' && digit(0) && digit(1) && digit(2) && digit(3) &&
+      digit(5) && digit(6) && digit(8) && digit(9) && (text.size() == 10 || !digit(10))) {
+    y = (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
+    m = (text[5] - '0') * 10 + (text[6] - '0');
+    d = (text[8] - '0') * 10 + (text[9] - '0');
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+    *year = y;
+    *month = m;
+    *day = d;
+    return true;
+  }
+  const std::string copy(text);
+  const bool read = (std::sscanf(copy.c_str(), "%4d-%2d-%2d%n", &y, &m, &d, &used) == 3 && used == 10) ||
+                    (std::sscanf(copy.c_str(), "%4d%2d%2d%n", &y, &m, &d, &used) == 3 && used == 8 &&
                      std::all_of(text.begin(), text.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }));
   if (!read || y < 1 || m < 1 || m > 12 || d < 1 || d > 31) return false;
   *year = y;
@@ -213,6 +229,21 @@ void TakeAccountSlots(const std::map<std::string, std::string>& slots, Account* 
   if (auto f = slots.find("tax-related"); f != slots.end()) account->taxRelated = SlotIsTrue(f->second);
   if (auto f = slots.find("tax-US/code"); f != slots.end()) account->taxCode = f->second;
   if (auto f = slots.find("tax-US/copy-number"); f != slots.end()) account->copy = std::atoi(f->second.c_str());
+}
+
+// The book's tax type ("F1040") and tax name, where GnuCash's Tax Report
+// Options keep them: "tax_US/type" and "tax_US/name" (books of GnuCash
+// before 2.6 under "book/"), or the older option "options/Tax/Tax Type".
+// GnuCash's type "Other" is its "None": no income tax form.
+void TakeTaxSlots(const std::map<std::string, std::string>& slots, Book* book) {
+  auto first = [&](std::initializer_list<const char*> keys) {
+    for (const char* key : keys)
+      if (auto f = slots.find(key); f != slots.end() && !f->second.empty()) return f->second;
+    return std::string();
+  };
+  book->taxType = first({"tax_US/type", "book/tax_US/type", "options/Tax/Tax Type"});
+  if (book->taxType == "Other") book->taxType.clear();
+  book->taxName = first({"tax_US/name", "book/tax_US/name"});
 }
 
 // The program's classes among the book's slots.
@@ -309,7 +340,7 @@ ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
         if (Named(node, "slots")) {
           std::map<std::string, std::string> slots;
           ReadSlots(node, "", &slots);
-          if (auto f = slots.find("options/Tax/Tax Type"); f != slots.end()) book->taxType = f->second;
+          TakeTaxSlots(slots, book);
           TakeClasses(slots, book);
         } else if (Named(node, "account")) {
           Account account;
@@ -344,9 +375,11 @@ ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
             if (!ReadSplitNumber(Child(s, "value"), &split.valueNum, &split.valueDenom) ||
                 !ReadSplitNumber(Child(s, "quantity"), &split.quantityNum, &split.quantityDenom))
               damaged = true;
-            std::map<std::string, std::string> splitSlots;
-            ReadSlots(Child(s, "slots"), "", &splitSlots);
-            split.className = splitSlots[kClassSlot];
+            if (const xmlNode* slotsNode = Child(s, "slots")) {
+              std::map<std::string, std::string> splitSlots;
+              ReadSlots(slotsNode, "", &splitSlots);
+              if (auto f = splitSlots.find(kClassSlot); f != splitSlots.end()) split.className = std::move(f->second);
+            }
             transaction.splits.push_back(std::move(split));
           }
           book->transactions.push_back(std::move(transaction));
@@ -383,6 +416,14 @@ class Database {
     return (stat((file + "-journal").c_str(), &info) == 0 && info.st_size > 0) ||
            (stat((file + "-wal").c_str(), &info) == 0 && info.st_size > 0);
   }
+  // The rows of the table (-1 when it cannot be counted), to size what is
+  // made from them.
+  long long Count(const char* table) {
+    long long rows = -1;
+    const std::string sql = std::string("SELECT count(*) FROM ") + table;
+    if (!Each(sql.c_str(), [&](sqlite3_stmt* s) { rows = sqlite3_column_int64(s, 0); })) return -1;
+    return rows;
+  }
   // Runs the query, calling the row function for every row; false when the
   // query fails (no such table, not a database).
   bool Each(const char* sql, const std::function<void(sqlite3_stmt*)>& row) {
@@ -416,6 +457,19 @@ std::string Column(sqlite3_stmt* statement, int column) {
   return text != nullptr ? reinterpret_cast<const char*>(text) : std::string();
 }
 
+// The column's text (as Column gives it) where SQLite keeps it, until the
+// row's next step.
+std::string_view ColumnView(sqlite3_stmt* statement, int column) {
+  const unsigned char* text = sqlite3_column_text(statement, column);
+  return text != nullptr ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+}
+
+// Guids are looked up by the text SQLite hands out, without a copy.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
 }  // namespace
 
 ReadResult ReadSqliteBook(const std::string& path, Book* book) {
@@ -427,7 +481,7 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
                [&](sqlite3_stmt* s) { resave = sqlite3_column_int64(s, 0); }))
     return ReadResult::kDamaged;
   if (resave > kMaxResave) return ReadResult::kNewer;
-  std::unordered_map<std::string, std::string> commodities;
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> commodities;
   std::unordered_map<std::string, std::size_t> accountAt;
   std::string bookGuid;
   bool read = db.Each("SELECT guid, mnemonic FROM commodities",
@@ -450,10 +504,20 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
     std::string object, name, value, frame;
   };
   std::vector<Slot> slots;
-  read = db.Each("SELECT obj_guid, name, slot_type, int64_val, string_val, guid_val FROM slots", [&](sqlite3_stmt* s) {
-    Slot slot{Column(s, 0), Column(s, 1), sqlite3_column_int(s, 2) == 1 ? Column(s, 3) : Column(s, 4), Column(s, 5)};
-    slots.push_back(std::move(slot));
-  });
+  // Only the slots read below, with the frames that hold them (a slot's
+  // name is its whole path): the accounts' tax slots, the book's tax type
+  // and name, the program's classes and links year, a split's class. The
+  // rest (a date slot on every transaction GnuCash writes, for one) is left
+  // in the book.
+  read = db.Each("SELECT obj_guid, name, slot_type, int64_val, string_val, guid_val FROM slots WHERE name IN "
+                 "('tax-related', 'tax-US', 'tax_US', 'book', 'book/tax_US', 'options', 'options/Tax', 'calvarin', "
+                 "'calvarin-class') OR name GLOB 'tax-US/*' OR name GLOB 'tax_US/*' OR name GLOB 'book/tax_US/*' OR "
+                 "name GLOB 'options/Tax/*' OR name GLOB 'calvarin/*'",
+                 [&](sqlite3_stmt* s) {
+                   Slot slot{Column(s, 0), Column(s, 1),
+                             sqlite3_column_int(s, 2) == 1 ? Column(s, 3) : Column(s, 4), Column(s, 5)};
+                   slots.push_back(std::move(slot));
+                 });
   if (!read) return ReadResult::kDamaged;
   std::unordered_map<std::string, std::string> frameOwner;
   for (const Slot& slot : slots)
@@ -470,26 +534,49 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
   }
   for (Account& account : book->accounts)
     if (const auto f = owned.find(account.guid); f != owned.end()) TakeAccountSlots(f->second, &account);
-  if (auto f = owned[bookGuid].find("options/Tax/Tax Type"); f != owned[bookGuid].end()) book->taxType = f->second;
+  TakeTaxSlots(owned[bookGuid], book);
   TakeClasses(owned[bookGuid], book);
-  std::unordered_map<std::string, std::size_t> transactionAt;
+  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> transactionAt;
+  transactionAt.reserve(static_cast<std::size_t>(std::max<long long>(0, db.Count("transactions"))));
+  // GnuCash writes a transaction's splits together, in the order of their
+  // transactions: a split's transaction is looked for first where the
+  // split before it went and in the one after, then by its guid (where
+  // guids repeat, only by its guid, which names the last of them).
+  std::vector<const std::string*> transactionGuid;
+  bool uniqueGuids = true;
+  constexpr std::size_t kNoTransaction = static_cast<std::size_t>(-1);
+  std::size_t lastTransaction = 0;
   // Numbers and dates that do not read make the book damaged (a
   // transaction without its date would vanish from every period).
   bool damaged = false;
   read = db.Each("SELECT guid, num, post_date, description, currency_guid FROM transactions", [&](sqlite3_stmt* s) {
            Transaction transaction;
            transaction.num = Column(s, 1);
-           if (!ReadDate(Column(s, 2), &transaction.year, &transaction.month, &transaction.day)) damaged = true;
+           if (!ReadDate(ColumnView(s, 2), &transaction.year, &transaction.month, &transaction.day)) damaged = true;
            transaction.description = Column(s, 3);
-           if (auto f = commodities.find(Column(s, 4)); f != commodities.end()) transaction.currency = f->second;
-           transactionAt[Column(s, 0)] = book->transactions.size();
+           if (auto f = commodities.find(ColumnView(s, 4)); f != commodities.end()) transaction.currency = f->second;
+           const auto [at, added] = transactionAt.insert_or_assign(Column(s, 0), book->transactions.size());
+           if (!added) uniqueGuids = false;
+           transactionGuid.push_back(&at->first);
            book->transactions.push_back(std::move(transaction));
          }) &&
          db.Each("SELECT tx_guid, account_guid, memo, value_num, value_denom, quantity_num, quantity_denom, lot_guid, "
                  "guid FROM splits",
                  [&](sqlite3_stmt* s) {
-                   auto at = transactionAt.find(Column(s, 0));
-                   if (at == transactionAt.end()) return;
+                   const std::string_view txGuid = ColumnView(s, 0);
+                   std::size_t index = kNoTransaction;
+                   if (uniqueGuids)
+                     for (const std::size_t next : {lastTransaction, lastTransaction + 1})
+                       if (next < transactionGuid.size() && *transactionGuid[next] == txGuid) {
+                         index = next;
+                         break;
+                       }
+                   if (index == kNoTransaction) {
+                     const auto at = transactionAt.find(txGuid);
+                     if (at == transactionAt.end()) return;
+                     index = at->second;
+                   }
+                   lastTransaction = index;
                    Split split;
                    split.account = Column(s, 1);
                    split.memo = Column(s, 2);
@@ -503,13 +590,31 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
                    split.guid = Column(s, 8);
                    if (auto f = owned.find(split.guid); f != owned.end()) split.className = f->second[kClassSlot];
                    if (split.valueDenom <= 0 || split.quantityDenom <= 0) damaged = true;
-                   book->transactions[at->second].splits.push_back(std::move(split));
+                   book->transactions[index].splits.push_back(std::move(split));
                  });
   if (!read || damaged) return ReadResult::kDamaged;
   return Check(book);
 }
 
 ReadResult ReadBook(const std::string& path, Book* book) {
+  // The SQLite book is read through SQLite: of its file only the head is
+  // read here (what is too large is refused all the same).
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return ReadResult::kMissing;
+    char head[16] = {};
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxBook) return ReadResult::kMissing;
+    if (size >= 16 && in.read(head, sizeof head) && std::memcmp(head, "SQLite format 3\0", 16) == 0) {
+      try {
+        return ReadSqliteBook(path, book);
+      } catch (const std::exception&) {
+        return ReadResult::kDamaged;
+      }
+    }
+  }
   std::string bytes;
   if (!ReadFile(path, &bytes)) return ReadResult::kMissing;
   try {

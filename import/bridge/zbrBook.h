@@ -2,7 +2,7 @@
 //
 // Accounts with their type, parent and tax slots (tax-related, tax-US/code
 // "N261" and tax-US/copy-number), transactions with their splits, the
-// book's tax type (Tax > Tax Type) and its currency. Both of GnuCash's
+// book's tax type and name (tax_US/type and tax_US/name) and its currency. Both of GnuCash's
 // files are read: the XML book, compressed (gzip) or not, and the SQLite
 // book. Standard library, libxml2, zlib and SQLite only.
 #pragma once
@@ -59,7 +59,10 @@ struct Book {
   std::vector<Account> accounts;
   std::vector<Class> classes;
   std::vector<Transaction> transactions;
+  // The tax form the book files ("F1040"; "" when it names none) and the
+  // name it files under, as GnuCash's Edit > Tax Report Options set them.
   std::string taxType;
+  std::string taxName;
   std::string currency;
   bool sqlite = false;
   // The tax year whose links the program last brought into the book

@@ -1,5 +1,6 @@
 #include "import/engine/zimItemTree.h"
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstring>
@@ -27,12 +28,17 @@ void TrimRight(std::string* text) {
   while (!text->empty() && std::isspace(static_cast<unsigned char>(text->back()))) text->pop_back();
 }
 
-// Names ignoring case, in collating order, a character at a time.
+// Names ignoring case, in collating order, a character at a time. Equal
+// characters collate equal, so the names' common beginning is passed over
+// and only the first characters that differ are collated.
 int CompareNames(const std::string& a, const std::string& b) {
-  for (std::size_t i = 0;; ++i) {
+  const std::size_t common = std::min(a.size(), b.size());
+  std::size_t start = 0;
+  while (start < common && a[start] == b[start]) ++start;
+  for (std::size_t i = start;; ++i) {
     const char x[2] = {static_cast<char>(i < a.size() ? std::tolower(static_cast<unsigned char>(a[i])) : 0), 0};
     const char y[2] = {static_cast<char>(i < b.size() ? std::tolower(static_cast<unsigned char>(b[i])) : 0), 0};
-    const int result = std::strcoll(x, y);
+    const int result = x[0] == y[0] ? 0 : std::strcoll(x, y);
     if (result != 0 || x[0] == 0) return result;
   }
 }
@@ -150,6 +156,19 @@ zimTreeNode* zimItemTree::Adopt(zbsStatus* status, zimTreeNode* parent, std::uni
 
 zimTreeNode* zimItemTree::FindOrAddGroup(zbsStatus* status, zimTreeNode* parent, const zimImportItem& item,
                                          std::uint32_t kind) {
+  const zimTreeNode::Children* list = parent == nullptr ? &m_top : parent->m_children.get();
+  if (list != nullptr) {
+    // The group is looked for by what orders groups (their kind, line,
+    // category, copy and class), before one is made.
+    zimTreeNode probe;
+    probe.item.kind = kind;
+    probe.item.line = item.line;
+    probe.item.category = item.category;
+    probe.item.classNumber = item.classNumber;
+    if (kind == zimImportItem::kClassGroup && (*status = zbs::Try([&] { probe.item.copy = item.copy; })) != 0)
+      return nullptr;
+    if (const auto found = list->find(&probe); found != list->end()) return *found;
+  }
   std::unique_ptr<zimTreeNode> group;
   if ((*status = zbs::Try([&] {
          group = std::make_unique<zimTreeNode>();
@@ -161,9 +180,6 @@ zimTreeNode* zimItemTree::FindOrAddGroup(zbsStatus* status, zimTreeNode* parent,
   group->item.count = 0;
   group->item.amount = 0;
   group->parent = parent;
-  const zimTreeNode::Children* list = parent == nullptr ? &m_top : parent->m_children.get();
-  if (list != nullptr)
-    if (const auto found = list->find(group.get()); found != list->end()) return *found;
   return Adopt(status, parent, std::move(group));
 }
 

@@ -178,6 +178,27 @@ zbsStatus zimLinkTarget::SetFieldText(const zbsId8& key, std::uint32_t row, std:
   return m_form->StoreValue(field, static_cast<std::uint16_t>(row), cell.release(), flags, nullptr, 0, 0xFFFF, 0xFF);
 }
 
+zbsStatus zimLinkTarget::NameCopy(std::uint16_t flags, const std::string& name) {
+  if (m_form == nullptr || !(IsKind2() || IsKind4())) return 0;
+  const std::uint16_t field = m_form->GetCopyNameField();
+  if (field == 0) return 0;
+  {
+    ztfFormLock lock(m_form);
+    if (lock.GetStatus() != 0) return lock.GetStatus();
+    zbsStatus looked = 0;
+    ztfField* entry = m_form->GetField(&looked, field, 0, false);
+    zbsString text;
+    if (entry != nullptr && entry->GetValue().Format(text, 3) != 0) return 0;
+    const bool untitled = entry != nullptr && EqualNoCase(text.GetText(), kUntitled);
+    const bool empty = entry == nullptr || text.GetLength() == 0;
+    // A name of the user's stays, and a copy without one needs none.
+    if (!untitled && !(empty && !name.empty())) return 0;
+  }
+  zbsId8 key;
+  m_form->GetFieldKey(field, &key);
+  return SetFieldText(key, 0, name.empty() ? 0 : flags, name);
+}
+
 zbsStatus zimLinkTarget::CreateChildFormForField(const zbsId8& key, std::uint32_t row, zimLinkTarget* out) {
   zbsStatus status = 0;
   const std::uint16_t field = Field(key, &status);
@@ -510,6 +531,7 @@ zbsStatus zimLinkApplier::ApplyLink(zimLinkSet& link, bool append) {
   m_newTag.clear();
   if (made == nullptr) return status != 0 ? status : zbsStatus{zbs::kNoMemory};
   m_current = zimLinkTarget(made);
+  if (zbsStatus s = m_current.NameCopy(GetMask(), m_newCopyName); s != 0) return s;
   return WriteEntries(link, append);
 }
 
@@ -559,7 +581,10 @@ ztfForm* zimLinkApplier::CreateChildCopy(zbsStatus* status, ztfForm* parent, con
 }
 
 zbsStatus zimLinkApplier::ApplyLinkToCopy(zimLinkSet& link, const std::string& copyName, bool append) {
-  if (m_current.IsNamedLike(link.form) && m_current.TagMatches(copyName, GetMask())) return WriteLink(link, append);
+  if (m_current.IsNamedLike(link.form) && m_current.TagMatches(copyName, GetMask())) {
+    if (zbsStatus s = m_current.NameCopy(GetMask(), m_newCopyName); s != 0) return s;
+    return WriteLink(link, append);
+  }
   ztfFormSetBase* formSet = GetFormSet();
   if (formSet == nullptr) return zbs::kNullItem;
   // A child form's copies are the children of its parent form; the other
@@ -585,6 +610,7 @@ zbsStatus zimLinkApplier::ApplyLinkToCopy(zimLinkSet& link, const std::string& c
   for (ztfForm* form : candidates) {
     if (zimLinkTarget(form).TagMatches(copyName, GetMask())) {
       m_current = zimLinkTarget(form);
+      if (zbsStatus s = m_current.NameCopy(GetMask(), m_newCopyName); s != 0) return s;
       return WriteLink(link, append);
     }
   }
@@ -595,6 +621,7 @@ zbsStatus zimLinkApplier::ApplyLinkToCopy(zimLinkSet& link, const std::string& c
     if (!taken) continue;
     m_current = candidate;
     if (zbsStatus s = m_current.TagCopy(copyName, GetMask()); s != 0) return s;
+    if (zbsStatus s = m_current.NameCopy(GetMask(), m_newCopyName); s != 0) return s;
     return WriteLink(link, append);
   }
   zbsStatus status = 0;
@@ -604,6 +631,7 @@ zbsStatus zimLinkApplier::ApplyLinkToCopy(zimLinkSet& link, const std::string& c
   m_newTag.clear();
   if (made == nullptr) return status != 0 ? status : zbsStatus{zbs::kNoMemory};
   m_current = zimLinkTarget(made);
+  if (zbsStatus s = m_current.NameCopy(GetMask(), m_newCopyName); s != 0) return s;
   return WriteEntries(link, append);
 }
 
@@ -830,13 +858,15 @@ bool zimLinkApplier::IsRemovableForm(ztfFormBase* form) {
   ztfFormLock lock(concrete);
   if (lock.GetStatus() != 0) return false;
   zbsStatus status = 0;
-  // The copy's name field holds nothing or the default name a new copy gets.
+  // The copy's name field holds nothing or the default name a new copy gets
+  // (which the import leaves empty where it names no copy).
   const std::uint16_t copyName = concrete->GetCopyNameField();
   auto defaultName = [&]() {
     if (copyName == 0) return true;
     ztfField* entry = concrete->GetField(&status, copyName, 0, false);
     zbsString text;
-    return entry == nullptr || (entry->GetValue().Format(text, 3) == 0 && EqualNoCase(text.GetText(), kUntitled));
+    return entry == nullptr || (entry->GetValue().Format(text, 3) == 0 &&
+                                (text.GetLength() == 0 || EqualNoCase(text.GetText(), kUntitled)));
   };
   bool entered = concrete->HasEntries(&status, 1) != 0;
   if (status != 0) return false;

@@ -107,6 +107,10 @@ class zimLinkTarget {
   // The text parsed by the field's type, written with the flags.
   ZBS_NODISCARD zbsStatus SetFieldText(const zbsId8& key, std::uint32_t row, std::uint16_t flags,
                                        const std::string& text);
+  // A copy the import writes into: its copy name, while it names nothing
+  // (empty, or the default "Untitled" a new copy gets), becomes the name
+  // written with the flags (an empty name leaves the field empty, unmarked).
+  ZBS_NODISCARD zbsStatus NameCopy(std::uint16_t flags, const std::string& name);
   // The itemization form of the field and row, made as its child.
   ZBS_NODISCARD zbsStatus CreateChildFormForField(const zbsId8& key, std::uint32_t row, zimLinkTarget* out);
   // The child of the field and row (a null target when there is none).
@@ -189,6 +193,13 @@ class zimLinkApplier : public ztfImportPass, public ztfImportLinkList, public zt
   // The marks the removal looks for: the pass's own by default.
   virtual std::uint16_t GetRemovalMarks() const { return GetMask(); }
 
+  // The name each copy of a form of several copies that the import writes
+  // into gets while it names nothing (a business book's name for its
+  // Schedule C), in place of the default "Untitled" a new copy gets; none,
+  // the default, leaves the copy's name empty, so that no form prints
+  // "Untitled" where the import named nothing.
+  void SetNewCopyName(const std::string& name) { m_newCopyName = name; }
+
   zimLinkTarget& GetCurrent() { return m_current; }
   zimImportErrorList& GetErrors() { return m_errors; }
   const zimImportErrorList& GetErrors() const { return m_errors; }
@@ -232,4 +243,5 @@ class zimLinkApplier : public ztfImportPass, public ztfImportLinkList, public zt
   std::string m_recordName;
   // The tag a form made for the link receives (empty: none).
   std::string m_newTag;
+  std::string m_newCopyName;
 };

@@ -345,6 +345,26 @@ TEST_F(BridgeTest, AnSqliteBookReadsTheSameAndItsLockIsSeen) {
   EXPECT_EQ(session->GetBridge()->VerifyFormSetInfo("1120S", form), 0);
   session->End();
 
+  // Splits apart from their transactions (other writers, a book changed in
+  // place) find them all the same.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(book.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO transactions VALUES('t2', 'usd', '', '1998-04-30 10:59:00', '', 'Credit Union'),"
+                         " ('t3', 'usd', '', '1998-05-31 10:59:00', '', 'Harbor Bank');"
+                         "INSERT INTO splits VALUES('s5', 't3', 'int', '', '', 'n', NULL, -7000, 100, -7000, 100, NULL),"
+                         " ('s3', 't2', 'int', '', '', 'n', NULL, -5000, 100, -5000, 100, NULL),"
+                         " ('s6', 't3', 'chk', '', '', 'n', NULL, 7000, 100, 7000, 100, NULL),"
+                         " ('s4', 't2', 'chk', '', '', 'n', NULL, 5000, 100, 5000, 100, NULL);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  std::unique_ptr<Session> apart = Open();
+  ASSERT_EQ(apart->OpenDataFile(book), 0);
+  ASSERT_TRUE(apart->LoadAll());
+  EXPECT_EQ(Items(*apart), "287 1 Credit Union 5000\n287 1 First Savings Bank - Q1 31200\n287 1 Harbor Bank 7000\n");
+  apart->End();
+
   const std::string locked = (root / "locked.gnucash").string();
   WriteSqliteBook(locked, true);
   std::unique_ptr<Session> held = Open();
@@ -688,6 +708,50 @@ TEST_F(BridgeTest, TheTaxRelatedMarkIsReadAsGnuCashWritesIt) {
   }
 }
 
+// The book's tax type and name where GnuCash keeps them (Edit > Tax Report
+// Options: "tax_US/type" and "tax_US/name"), where GnuCash before 2.6 kept
+// them (under "book/") and the older option; GnuCash's "Other" (its "None")
+// and a book without one name no form.
+TEST_F(BridgeTest, TheBooksTaxTypeIsReadWhereGnuCashKeepsIt) {
+  auto frame = [](const char* key, const std::string& inner) {
+    return std::string("<slot><slot:key>") + key + "</slot:key><slot:value type=\"frame\">" + inner +
+           "</slot:value></slot>";
+  };
+  auto string = [](const char* key, const char* value) {
+    return std::string("<slot><slot:key>") + key + "</slot:key><slot:value type=\"string\">" + value +
+           "</slot:value></slot>";
+  };
+  struct Case {
+    std::string slots;
+    const char* form;
+    bool is1040;
+    const char* name;
+  } const cases[] = {
+      {frame("tax_US", string("name", "Pat Sornell") + string("type", "F1040")), "1040", true, "Pat Sornell"},
+      {frame("tax_US", string("type", "F1120S")), "1120S", false, ""},
+      {frame("book", frame("tax_US", string("name", "Sornell Inc") + string("type", "F1040"))), "1040", true,
+       "Sornell Inc"},
+      {frame("options", frame("Tax", string("Tax Type", "F1040"))), "1040", true, ""},
+      {frame("tax_US", string("name", "Pat Sornell") + string("type", "Other")), "", false, "Pat Sornell"},
+      {frame("tax_US", string("name", "Pat Sornell")), "", false, "Pat Sornell"},
+      {"", "", false, ""},
+  };
+  const std::string book = HouseholdBook();
+  const std::size_t begin = book.find("<book:slots>") + 12;
+  const std::size_t end = book.find("</book:slots>");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slots);
+    const std::string path = WriteBook("types.gnucash", std::string(book).replace(begin, end - begin, c.slots));
+    std::unique_ptr<Session> session = Open(zimSornellSession::kBusiness);
+    ASSERT_EQ(session->OpenDataFile(path), 0);
+    char form[120] = {};
+    EXPECT_EQ(session->GetBridge()->VerifyFormSetInfo("1040", form) != 0, c.is1040);
+    EXPECT_STREQ(form, c.form);
+    EXPECT_EQ(session->GetBridge()->GetTaxName(), c.name);
+    session->End();
+  }
+}
+
 #ifdef ENGINE_BOOKS_DIR
 // What GnuCash's own engine reports of a book's tax-related accounts: one
 // "name code" a line, in name order ("" when its bindings cannot run).
@@ -732,6 +796,10 @@ TEST_F(BridgeTest, BooksGnuCashWroteAreLinkedAndLinksWrittenBackAreOnesGnuCashRe
     std::unique_ptr<Session> session = Open();
     session->SetScheduleFolder(IMPORT_DATA_DIR);
     ASSERT_EQ(session->OpenDataFile(book), 0);
+    // The tax type as GnuCash's Tax Report Options set it.
+    char form[120] = {};
+    EXPECT_NE(session->GetBridge()->VerifyFormSetInfo("1040", form), 0);
+    EXPECT_STREQ(form, "1040");
     ASSERT_TRUE(session->LoadAll());
     EXPECT_EQ(Items(*session), expected);
     std::int32_t set = -1;
@@ -757,6 +825,26 @@ TEST_F(BridgeTest, BooksGnuCashWroteAreLinkedAndLinksWrittenBackAreOnesGnuCashRe
       }
     again->End();
     EXPECT_EQ(EngineTaxAccounts(book).find("Gifts"), std::string::npos);
+  }
+  // A business account linked to Schedule C's other business expenses
+  // gets GnuCash's code of that line (302), and the utilities keep theirs.
+  for (const char* name : {"consulting.gnucash", "consulting.sqlite.gnucash"}) {
+    SCOPED_TRACE(name);
+    const std::string book = (root / name).string();
+    fs::copy_file(fs::path(ENGINE_BOOKS_DIR) / name, book);
+    for (std::int32_t line : {0, 302}) {
+      std::unique_ptr<Session> session = Open(zimSornellSession::kBusiness);
+      session->SetScheduleFolder(IMPORT_DATA_DIR);
+      ASSERT_EQ(session->OpenDataFile(book), 0);
+      ASSERT_TRUE(session->LoadAll());
+      std::int32_t set = -1;
+      for (const zimImportCategory& c : session->GetCategories())
+        if (c.name == "Software and subscriptions") set = session->SetCategoryTaxLine(c.number, line);
+      EXPECT_EQ(set, 1);
+      session->End();
+    }
+    EXPECT_EQ(EngineTaxAccounts(book),
+              "Advertising N304\nConsulting fees N293\nSoftware and subscriptions N302\nUtilities N318\n");
   }
 }
 #endif
@@ -1089,28 +1177,48 @@ TEST(SaleTerms, ASalesHoldingPeriodChoosesItsScheduleDLine) {
   EXPECT_EQ(zimSornellImport::GroupCode(wages), 460);
 }
 
-TEST_F(BookImportTest, TheSampleBusinessBookFillsScheduleCByAccount) {
-  Session session(zimSornellSession::kBusiness, "1040", 7);
-  session.SetScheduleFolder(IMPORT_DATA_DIR);
-  ASSERT_EQ(session.OpenDataFile(SAMPLES_DIR "/consulting.gnucash"), 0);
-  char form[120] = {};
-  EXPECT_NE(session.GetBridge()->VerifyFormSetInfo("1040", form), 0);
-  ASSERT_TRUE(session.LoadAll());
-  std::string items;
-  session.GetTree().Walk([&](const zimTreeNode& node) {
-    if (node.item.kind == zimImportItem::kLeaf)
-      items += std::to_string(node.item.line) + " " + node.item.name + " " +
-               std::to_string(static_cast<long long>(node.item.amount)) + "\n";
-  });
-  EXPECT_EQ(items, "293 Consulting fees 2400000\n304 Advertising 80000\n318 Supplies and software 45000\n");
-  zimSornellImport pass(set, zimSornellImport::kBusiness);
-  EXPECT_EQ(pass.Import(session.GetTree(), session.GetTaxLines(), true), 0);
-  session.End();
-  Drain();
-  EXPECT_TRUE(pass.GetErrors().empty());
-  EXPECT_EQ(Text(Find("SCHC", 1), "L1"), "24,000");
-  EXPECT_EQ(Text(Find("SCHC", 1), "L8"), "800");
-  EXPECT_EQ(Text(Find("SCHC", 1), "L27"), "450");  // other business expenses, not utilities
+// The consulting sample, as our writer and as GnuCash's engine write it
+// (XML and SQLite, its tax type set as GnuCash's Tax Report Options set
+// it), names Form 1040 and fills Schedule C by account, each account on the
+// line GnuCash's table gives its code: utilities (318) on line 25, other
+// business expenses (302) on line 27.
+TEST_F(BookImportTest, TheBusinessBooksGnuCashWritesFillScheduleCByAccount) {
+  std::vector<std::string> books{SAMPLES_DIR "/consulting.gnucash"};
+#ifdef ENGINE_BOOKS_DIR
+  books.push_back(ENGINE_BOOKS_DIR "/consulting.gnucash");
+  books.push_back(ENGINE_BOOKS_DIR "/consulting.sqlite.gnucash");
+#endif
+  for (const std::string& book : books) {
+    SCOPED_TRACE(book);
+    Session session(zimSornellSession::kBusiness, "1040", 7);
+    session.SetScheduleFolder(IMPORT_DATA_DIR);
+    ASSERT_EQ(session.OpenDataFile(book), 0);
+    char form[120] = {};
+    EXPECT_NE(session.GetBridge()->VerifyFormSetInfo("1040", form), 0);
+    EXPECT_STREQ(form, "1040");
+    EXPECT_EQ(session.GetBridge()->GetTaxName(), "Sornell Consulting");
+    ASSERT_TRUE(session.LoadAll());
+    std::string items;
+    session.GetTree().Walk([&](const zimTreeNode& node) {
+      if (node.item.kind == zimImportItem::kLeaf)
+        items += std::to_string(node.item.line) + " " + node.item.name + " " +
+                 std::to_string(static_cast<long long>(node.item.amount)) + "\n";
+    });
+    EXPECT_EQ(items,
+              "293 Consulting fees 2400000\n304 Advertising 80000\n318 Utilities 60000\n"
+              "302 Software and subscriptions 45000\n");
+    zimSornellImport pass(set, zimSornellImport::kBusiness);
+    pass.SetNewCopyName(session.GetBridge()->GetTaxName());
+    EXPECT_EQ(pass.Import(session.GetTree(), session.GetTaxLines(), true), 0);
+    session.End();
+    Drain();
+    EXPECT_TRUE(pass.GetErrors().empty());
+    EXPECT_EQ(Text(Find("SCHC", 1), "BUSINESS"), "Sornell Consulting");  // line A
+    EXPECT_EQ(Text(Find("SCHC", 1), "L1"), "24,000");
+    EXPECT_EQ(Text(Find("SCHC", 1), "L8"), "800");
+    EXPECT_EQ(Text(Find("SCHC", 1), "L25"), "600");  // utilities
+    EXPECT_EQ(Text(Find("SCHC", 1), "L27"), "450");  // other business expenses
+  }
 }
 
 }  // namespace

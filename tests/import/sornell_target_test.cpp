@@ -1603,7 +1603,7 @@ TEST_F(SornellTest, ABusinessUnlinkSendsEachAccountToLineZeroWithoutTheWarningWh
     EXPECT_EQ(journal.substr(end - 2, 2), " 0") << journal.substr(at, end - at);
     ++unlinked;
   }
-  EXPECT_EQ(unlinked, 3);
+  EXPECT_EQ(unlinked, 4);  // the sample's four linked accounts
 }
 
 TEST_F(SornellTest, ComingBackToTheProgramReadsTheBookAgainAndAGoneBookEndsTheSheet) {
@@ -1776,10 +1776,14 @@ TEST_F(SornellTest, TheBusinessBookImportsWithTheSetupDatesIntoScheduleC) {
   ASSERT_EQ(said.size(), 2u);
   EXPECT_EQ(said[0].rfind("Dates must be entered as mm/dd/yyyy.", 0), 0u) << said[0];
   // Each account's row, fully expanded to the transactions under it.
-  EXPECT_EQ(summaryRows, 6) << ::testing::PrintToString(summaryTexts);
-  EXPECT_EQ(summaryLevels, (std::vector<int>{0, 1, 0, 1, 0, 1}));
+  EXPECT_EQ(summaryRows, 8) << ::testing::PrintToString(summaryTexts);
+  EXPECT_EQ(summaryLevels, (std::vector<int>{0, 1, 0, 1, 0, 1, 0, 1}));
   EXPECT_EQ(Text("SCHC", 1, "L1"), "24,000");
   EXPECT_EQ(Text("SCHC", 1, "L8"), "800");
+  EXPECT_EQ(Text("SCHC", 1, "L25"), "600");
+  EXPECT_EQ(Text("SCHC", 1, "L27"), "450");
+  // Line A names the business as the book's tax name does.
+  EXPECT_EQ(Text("SCHC", 1, "BUSINESS"), "Sornell Consulting");
   zbsStatus st = 0;
   zbsDate begin;
   zotGetImportBeginDate(&st, set, &begin);
@@ -1803,7 +1807,7 @@ TEST_F(SornellTest, LastYearsLinksComeOverThroughTheRemappingFile) {
     fs::copy_file(fs::path(IMPORT_DATA_DIR) / name, folder / name);
   for (bool withFile : {false, true}) {
     SCOPED_TRACE(withFile ? "with the remapping file" : "without it");
-    if (withFile) std::ofstream(folder / "bustax.rmp") << "; the test's remapping\n318 304 Other expenses\n";
+    if (withFile) std::ofstream(folder / "bustax.rmp") << "; the test's remapping: utilities to advertising\n318 304\n";
     std::ofstream(Book("consulting.gnucash")) << marked;
     target.reset();
     Target().SetScheduleFolder(folder.string());
@@ -1865,29 +1869,56 @@ TEST_F(SornellTest, ABusinessBooksSignsFollowTheAlternateRuleOfAnIndividualRetur
   EXPECT_EQ(Text("SCHC", 1, "L1"), "24,000");
 }
 
-TEST_F(SornellTest, ABusinessBookOfAnotherTaxFormIsToldInOneBox) {
-  // The sample business book, its tax form made Form 1120, as plain XML.
+// A business book of another tax form, or of none (GnuCash's type "Other",
+// its "None", or a book whose Tax Report Options were never set), is told
+// in one box; for none the box says what to set in GnuCash.
+TEST_F(SornellTest, ABusinessBookOfAnotherTaxFormOrNoneIsToldInOneBox) {
+  // The sample business book as plain XML.
   std::string text;
   gzFile in = gzopen(Book("consulting.gnucash").c_str(), "rb");
   ASSERT_NE(in, nullptr);
   char buffer[4096];
   for (int n; (n = gzread(in, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
   gzclose(in);
-  const std::size_t at = text.find(">F1040<");
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, 7, ">F1120<");
-  const fs::path book = root / "home" / "Documents" / "corporation.gnucash";
-  std::ofstream(book) << text;
-  ChooseFile(book);
-  responder.AnswerWith(zimLedgroveSetupDialog::kTemplate, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
-  AnswerBoxes({0});
-  EXPECT_EQ(Target().RunImport(zimSornellTarget::kLedgrove, false), zim::kFormMismatch);
-  ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0].rfind("You are attempting to import to a '1040' tax return; however, your Ledgrove file is using "
-                          "the '1120' tax form.", 0), 0u) << said[0];
-  EXPECT_NE(said[0].find("Company Information dialog.  Then use the Income Tax Preparation report to reassign your "
-                         "accounts to the appropriate '1040' tax lines."), std::string::npos) << said[0];
-  EXPECT_EQ(Text("SCHC", 1, "L1"), "<no form>");
+  const std::string type = "<slot:key>type</slot:key><slot:value type=\"string\">F1040</slot:value>";
+  ASSERT_NE(text.find(type), std::string::npos);
+  const struct {
+    const char* type;
+    const char* told;
+    const char* then;
+  } cases[] = {
+      {"F1120",
+       "You are attempting to import to a '1040' tax return; however, your Ledgrove file is using the '1120' tax "
+       "form.",
+       "Company Information dialog.  Then use the Income Tax Preparation report to reassign your accounts to the "
+       "appropriate '1040' tax lines."},
+      {"Other", "You are attempting to import to a '1040' tax return; however, your book names no income tax form.",
+       "open the book in GnuCash and choose Edit > Tax Report Options. Under Income Tax Identity click Edit and "
+       "choose the Type \"Individual, Joint, etc.\", then assign your accounts to the appropriate '1040' tax lines"},
+      {nullptr, "You are attempting to import to a '1040' tax return; however, your book names no income tax form.",
+       "Edit > Tax Report Options"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type != nullptr ? c.type : "none");
+    // Without a type the book's tax frame keeps only the name.
+    const std::string slot = c.type != nullptr
+                                 ? "<slot:key>type</slot:key><slot:value type=\"string\">" + std::string(c.type) +
+                                       "</slot:value>"
+                                 : "<slot:key>note</slot:key><slot:value type=\"string\"></slot:value>";
+    std::string book = text;
+    book.replace(book.find(type), type.size(), slot);
+    const fs::path path = root / "home" / "Documents" / "corporation.gnucash";
+    std::ofstream(path, std::ios::trunc) << book;
+    said.clear();
+    ChooseFile(path);
+    responder.AnswerWith(zimLedgroveSetupDialog::kTemplate, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+    AnswerBoxes({0});
+    EXPECT_EQ(Target().RunImport(zimSornellTarget::kLedgrove, false), zim::kFormMismatch);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].rfind(c.told, 0), 0u) << said[0];
+    EXPECT_NE(said[0].find(c.then), std::string::npos) << said[0];
+    EXPECT_EQ(Text("SCHC", 1, "L1"), "<no form>");
+  }
 }
 
 TEST_F(SornellTest, BadBooksAndAMissingBridgeShowTheirMessagesAndLeaveTheReturn) {

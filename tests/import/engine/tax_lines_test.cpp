@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -297,32 +300,157 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// GnuCash's US tax table (locale/us/tax/txf.scm, its Form 1040 rows) for
+// the 1998 return: each TXF reference number the program links, the form
+// and description the table gives it, and its line in 1998 by the table's
+// line history; then the field of the default library that line is, and
+// a word the schedule files' description of the code holds.
+struct TxfLine {
+  int code;
+  const char* form;
+  const char* description;
+  const char* line1998;
+  const char* target;   // "FORM FIELD"
+  const char* meaning;  // lower case, within the schedule files' description
+};
+constexpr TxfLine kTxfLines[] = {
+    {261, "F1040", "Alimony received", "11", "F1040 L11", "alimony received"},
+    {264, "F1040", "Alimony paid", "31a", "F1040 L31A", "alimony paid"},
+    // Line 30 adds box 2 of the payers' Forms 1099-INT, where it goes.
+    {265, "F1040", "Early withdrawal penalty", "30", "F1099INT BOX2", "early withdrawal"},
+    {521, "F1040", "Federal estimated tax, qrtrly", "58", "F1040 L58", "federal estimated tax"},
+    {273, "Sched A", "Medicine and drugs", "1", "SCHA L1", "medicine"},
+    {484, "Sched A", "Doctors, dentists, hospitals", "1", "SCHA L1", "doctors"},
+    {275, "Sched A", "State income taxes", "5", "SCHA L5", "state income tax"},
+    {522, "Sched A", "State estimated tax, qrtrly", "5", "SCHA L5", "state estimated tax"},
+    {276, "Sched A", "Real estate taxes", "6", "SCHA L6", "real estate tax"},
+    {283, "Sched A", "Home mortgage interest (1098)", "10", "SCHA L10", "mortgage interest"},
+    {280, "Sched A", "Cash charity contributions", "15", "SCHA L15", "charity"},
+    {287, "Sched B", "Interest income", "1", "SCHB XAMOUNT", "interest income"},
+    {286, "Sched B", "Total dividend income", "5", "SCHB YAMOUNT", "dividend"},
+    {293, "Sched C", "Gross receipts or sales", "1", "SCHC L1", "gross receipts"},
+    {304, "Sched C", "Advertising", "8", "SCHC L8", "advertising"},
+    {318, "Sched C", "Utilities", "25", "SCHC L25", "utilities"},
+    {302, "Sched C", "Other business expenses", "27", "SCHC L27", "other business expenses"},
+    {321, "Form 8949 Copy A", "Short Term gain/loss - security", "Sched D, line 1", "SCHD STSALES", "short-term"},
+    {323, "Form 8949 Copy A", "Long Term gain/loss - security", "Sched D, line 8", "SCHD LTSALES", "long-term"},
+    {460, "W-2", "Salary or wages, self", "1", "W2 BOX1", "wages"},
+    {461, "W-2", "Federal tax withheld, self", "2", "W2 BOX2", "federal tax withheld"},
+    {462, "W-2", "Soc. Sec. tax withheld, self", "4", "W2 BOX4", "social security tax"},
+    {480, "W-2", "Medicare tax withheld, self", "6", "W2 BOX6", "medicare"},
+    {466, "W-2", "Payer", "c", "W2 EMPLOYER", "employer"},
+};
+// The table's rows of the forms, the schedule files' headings.
+struct TxfForm {
+  int code;
+  const char* form;
+  const char* description;
+};
+constexpr TxfForm kTxfForms[] = {{256, "F1040", "Form 1040"},   {270, "Sched A", "Schedule A"},
+                                 {285, "Sched B", "Schedule B"}, {291, "Sched C", "Schedule C"},
+                                 {320, "Sched D", "Schedule D"}, {458, "W-2", "W-2"}};
+// The program's own line of a finance book's sales, no TXF number: its
+// records go to 321 or 323 by their holding period.
+constexpr int kSalesLine = 810;
+
+const TxfLine* FindTxfLine(int code) {
+  for (const TxfLine& l : kTxfLines)
+    if (l.code == code) return &l;
+  return nullptr;
+}
+bool IsTxfForm(int code) {
+  return std::any_of(std::begin(kTxfForms), std::end(kTxfForms), [&](const TxfForm& f) { return f.code == code; });
+}
+
+// A row of txf.scm: form, description, the line of 1998 ("" none) and the
+// last year the code is used (0: still used).
+struct TxfRow {
+  std::string form, description, line1998;
+  bool hasLine = false;
+  int lastYear = 0;
+};
+
+// The Form 1040 rows of GnuCash's table by code.
+std::map<int, TxfRow> ReadTxfScm(const std::string& path) {
+  std::map<int, TxfRow> rows;
+  std::istringstream text(ReadText(path));
+  const std::regex entity(R"(^\s*\(cons '(F1040|F1065|F1120S|F1120|Other)\s*$)");
+  const std::regex row(R"re(^\s*\(cons 'N(\d+) #\(\S+ "([^"]*)" "([^"]*)" \d+ #[tf] "[^"]*"(.*)$)re");
+  const std::regex year(R"re(\((\d{4}) "([^"]*)"\))re");
+  const std::regex last(R"(\)\) (\d{4})\)\)\s*$)");
+  std::string current;
+  for (std::string line; std::getline(text, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, entity)) {
+      current = m[1];
+      continue;
+    }
+    if (current != "F1040" || !std::regex_match(line, m, row)) continue;
+    TxfRow& r = rows[std::stoi(m[1])];
+    r.form = m[2];
+    r.description = m[3];
+    const std::string history = m[4];
+    // The history runs from the newest year back: 1998's line is the
+    // first given for 1998 or before.
+    for (auto it = std::sregex_iterator(history.begin(), history.end(), year); it != std::sregex_iterator(); ++it)
+      if (std::stoi((*it)[1]) <= 1998) {
+        r.line1998 = (*it)[2];
+        r.hasLine = true;
+        break;
+      }
+    if (std::smatch l; std::regex_search(history, l, last)) r.lastYear = std::stoi(l[1]);
+  }
+  return rows;
+}
+
+// The TXF reference numbers of a text: "N318" words or lines.
+std::set<int> TxfCodesOf(const std::string& text) {
+  std::set<int> codes;
+  const std::regex code(R"((?:^|[\s"])N(\d+)(?=[\s"]|$))");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), code); it != std::sregex_iterator(); ++it)
+    codes.insert(std::stoi((*it)[1]));
+  return codes;
+}
+
 }  // namespace
 
-// Every TXF reference number the default library imports goes to the form
-// line that number stands for, the schedule files the finance programs link
-// with name it so, and every line they offer is imported. The table is
-// the TXF reference list's meaning of each number.
-TEST(TaxLineTable, EveryReferenceNumberTheLibraryImportsGoesToItsLine) {
-  struct Line {
-    int code;
-    const char* form;
-    const char* field;  // the amount's field
-    const char* meaning;  // in the schedule file's description
-  } const kLines[] = {
-      {261, "F1040", "L11", "alimony received"},   {264, "F1040", "L31A", "alimony paid"},
-      {265, "F1099INT", "BOX2", "early withdrawal"}, {521, "F1040", "L58", "federal estimated tax"},
-      {522, "SCHA", "L5", "state estimated tax"},   {273, "SCHA", "L1", "medicine"},
-      {484, "SCHA", "L1", "doctors"},               {275, "SCHA", "L5", "state income tax"},
-      {276, "SCHA", "L6", "real estate tax"},       {280, "SCHA", "L15", "charity"},
-      {283, "SCHA", "L10", "mortgage interest"},    {286, "SCHB", "YAMOUNT", "dividend"},
-      {287, "SCHB", "XAMOUNT", "interest income"},  {293, "SCHC", "L1", "gross receipts"},
-      {304, "SCHC", "L8", "advertising"},           {318, "SCHC", "L27", "other business expenses"},
-      {321, "SCHD", "STSALES", "short-term"},       {323, "SCHD", "LTSALES", "long-term"},
-      {460, "W2", "BOX1", "wages"},                 {461, "W2", "BOX2", "federal tax withheld"},
-      {462, "W2", "BOX4", "social security tax"},   {466, "W2", "EMPLOYER", "employer"},
-      {480, "W2", "BOX6", "medicare"},
-  };
+// The table above is GnuCash's: each code's form, description and 1998
+// line as txf.scm gives them (checked where GnuCash is installed), and no
+// code of it went out of use before 1998.
+TEST(TxfTable, TheTestsTableIsGnuCashsUsTaxTable) {
+  const std::string path = "/usr/share/guile/site/3.0/gnucash/locale/us/tax/txf.scm";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "GnuCash's US tax table is not installed";
+  const std::map<int, TxfRow> rows = ReadTxfScm(path);
+  ASSERT_GT(rows.size(), 100u);
+  for (const TxfLine& l : kTxfLines) {
+    SCOPED_TRACE(l.code);
+    const auto row = rows.find(l.code);
+    ASSERT_NE(row, rows.end()) << "not in GnuCash's table";
+    EXPECT_EQ(row->second.form, l.form);
+    EXPECT_EQ(row->second.description, l.description);
+    EXPECT_TRUE(row->second.hasLine);
+    EXPECT_EQ(row->second.line1998, l.line1998);
+    EXPECT_TRUE(row->second.lastYear == 0 || row->second.lastYear >= 1998) << row->second.lastYear;
+  }
+  for (const TxfForm& f : kTxfForms) {
+    SCOPED_TRACE(f.code);
+    const auto row = rows.find(f.code);
+    ASSERT_NE(row, rows.end()) << "not in GnuCash's table";
+    EXPECT_EQ(row->second.form, f.form);
+    EXPECT_EQ(row->second.description, f.description);
+  }
+  // The code that took line 27 before: GnuCash's utilities, line 25.
+  EXPECT_EQ(rows.at(318).line1998, "25");
+  EXPECT_EQ(rows.at(302).line1998, "27");
+}
+
+// Every TXF reference number the program links goes to the line GnuCash's
+// and TXF's table gives it: the default library's import items, the
+// schedule, note and remapping files the finance programs link with, the
+// TXF sample, the sample books and the list in the README. Each line the
+// schedule files offer has its own code, so a link chosen there writes
+// that line's code into the book and no other.
+TEST(TxfTable, EveryReferenceNumberTheProgramLinksGoesToItsLine) {
   // The library's items: reference number -> "FORM FIELD" of each record.
   std::map<int, std::vector<std::string>> items;
   {
@@ -344,46 +472,91 @@ TEST(TaxLineTable, EveryReferenceNumberTheLibraryImportsGoesToItsLine) {
       for (std::string field; words >> field && field[0] != '#';) fields.push_back(form + " " + field);
     }
   }
-  std::map<int, std::string> personal, business;
-  for (auto [file, table] : {std::pair{"tax.scd", &personal}, std::pair{"bustax.scd", &business}}) {
+  ASSERT_FALSE(items.empty());
+  for (const auto& [code, fields] : items) {
+    SCOPED_TRACE(code);
+    const TxfLine* l = FindTxfLine(code);
+    ASSERT_NE(l, nullptr) << "the library imports a code the table does not give";
+    EXPECT_NE(std::find(fields.begin(), fields.end(), l->target), fields.end()) << "goes to " << fields.front();
+    // The field is one the user enters in that form.
+    const std::string form = std::string(l->target).substr(0, std::string(l->target).find(' '));
+    const std::string field = std::string(l->target).substr(form.size() + 1);
+    const std::string formText = ReadText(std::string(LIBRARY_SOURCES "/") + form + ".formlib");
+    EXPECT_NE(formText.find("field " + field + " type"), std::string::npos) << l->target;
+    EXPECT_EQ(formText.find("\n        " + field + " = "), std::string::npos) << l->target << " is calculated";
+  }
+  for (const TxfLine& l : kTxfLines) EXPECT_EQ(items.count(l.code), 1u) << l.code << " is not imported";
+
+  // The schedule files: each line a code of the table (or the program's
+  // sales line) whose description means it, each form a form of the table,
+  // and no code twice.
+  for (const char* file : {"tax.scd", "bustax.scd"}) {
+    SCOPED_TRACE(file);
     std::istringstream text(ReadText(std::string(IMPORT_DATA_DIR "/") + file));
-    std::string line;
-    while (std::getline(text, line)) {
+    std::set<int> seen;
+    std::size_t lines = 0;
+    for (std::string line; std::getline(text, line);) {
       std::istringstream words(line);
       int code = 0;
       std::string flags;
-      if (!(words >> code >> flags) || flags.empty() || flags[0] != 'L') continue;
+      if (!(words >> code >> flags) || flags.empty()) continue;
+      EXPECT_TRUE(seen.insert(code).second) << code << " twice";
       std::string description;
       std::getline(words >> std::ws, description);
-      (*table)[code] = Lower(description);
-    }
-  }
-  ASSERT_FALSE(items.empty());
-  ASSERT_FALSE(personal.empty());
-  std::set<int> known;
-  for (const Line& l : kLines) {
-    SCOPED_TRACE(l.code);
-    known.insert(l.code);
-    const std::string target = std::string(l.form) + " " + l.field;
-    ASSERT_EQ(items.count(l.code), 1u) << "the library does not import it";
-    const std::vector<std::string>& fields = items[l.code];
-    EXPECT_NE(std::find(fields.begin(), fields.end(), target), fields.end()) << "goes to " << fields.front();
-    // The field is one the user enters in that form.
-    const std::string formText = ReadText(std::string(LIBRARY_SOURCES "/") + l.form + ".formlib");
-    EXPECT_NE(formText.find(std::string("field ") + l.field + " type"), std::string::npos) << target;
-    EXPECT_EQ(formText.find(std::string("\n        ") + l.field + " = "), std::string::npos) << target << " is calculated";
-    ASSERT_EQ(personal.count(l.code), 1u) << "tax.scd does not offer it";
-    EXPECT_NE(personal[l.code].find(l.meaning), std::string::npos) << personal[l.code];
-    if (business.count(l.code) != 0) {
-      EXPECT_EQ(business[l.code], personal[l.code]);
-    }
-  }
-  for (const auto& [code, fields] : items) EXPECT_EQ(known.count(code), 1u) << code << " is not in the reference table";
-  // Each line the programs offer is imported (a book's sales, line 810,
-  // come as 321 or 323).
-  for (const auto* table : {&personal, &business})
-    for (const auto& [code, description] : *table)
-      if (code != 810) {
-        EXPECT_EQ(items.count(code), 1u) << code << " " << description;
+      if (flags[0] == 'S') {
+        EXPECT_TRUE(IsTxfForm(code)) << code << " " << description;
+        continue;
       }
+      ++lines;
+      if (code == kSalesLine) continue;
+      const TxfLine* l = FindTxfLine(code);
+      ASSERT_NE(l, nullptr) << code << " " << description;
+      EXPECT_NE(Lower(description).find(l->meaning), std::string::npos) << code << " " << description;
+    }
+    EXPECT_GT(lines, 3u);
+  }
+  // The note files name codes of the table; the remapping files map codes
+  // of last year's table to this year's (0: none).
+  for (const char* file : {"tax.thp", "bustax.thp"}) {
+    std::istringstream text(ReadText(std::string(IMPORT_DATA_DIR "/") + file));
+    for (std::string line; std::getline(text, line);)
+      if (line.size() > 1 && line[0] == '.') {
+        const int code = std::atoi(line.c_str() + 1);
+        EXPECT_TRUE(code == kSalesLine || FindTxfLine(code) != nullptr) << file << ": " << line;
+      }
+  }
+  for (const char* file : {"tax.rmp", "bustax.rmp"}) {
+    std::istringstream text(ReadText(std::string(IMPORT_DATA_DIR "/") + file));
+    for (std::string line; std::getline(text, line);) {
+      int from = 0, to = 0;
+      if (std::sscanf(line.substr(0, line.find(';')).c_str(), "%d %d", &from, &to) != 2) continue;
+      EXPECT_TRUE(to == 0 || to == kSalesLine || FindTxfLine(to) != nullptr) << file << ": " << line;
+    }
+  }
+  // The TXF sample and the sample books link only codes of the table.
+  const std::set<int> txf = TxfCodesOf(ReadText(CALVARIN_TEST_DATA "/import/txf/household.txf"));
+  EXPECT_GT(txf.size(), 10u);
+  for (int code : txf) EXPECT_NE(FindTxfLine(code), nullptr) << "household.txf: N" << code;
+  for (const char* book : {"household.book", "consulting.book"}) {
+    const std::set<int> codes = TxfCodesOf(ReadText(std::string(IMPORT_DATA_DIR "/samples/") + book));
+    EXPECT_FALSE(codes.empty()) << book;
+    for (int code : codes) EXPECT_NE(FindTxfLine(code), nullptr) << book << ": N" << code;
+  }
+  // The README lists the codes the TXF import takes: the library's.
+  {
+    std::string readme = ReadText(LIBRARY_SOURCES "/../README.md");
+    std::replace(readme.begin(), readme.end(), '\n', ' ');
+    const std::string lead = "library links (";
+    const std::size_t at = readme.find(lead);
+    ASSERT_NE(at, std::string::npos);
+    std::string list = readme.substr(at + lead.size(), readme.find(')', at) - at - lead.size());
+    std::set<int> listed;
+    for (char& c : list)
+      if (c < '0' || c > '9') c = ' ';
+    std::istringstream numbers(list);
+    for (int code; numbers >> code;) listed.insert(code);
+    std::set<int> imported;
+    for (const auto& [code, fields] : items) imported.insert(code);
+    EXPECT_EQ(listed, imported);
+  }
 }

@@ -103,8 +103,10 @@ TEST_F(TxfImportTest, EachRecordLandsInItsFieldAndTheRemovalTakesItAllOut) {
   ztfForm* schc = Find("SCHC", 1);
   EXPECT_EQ(Text(schc, "L1"), "24000");
   EXPECT_EQ(Text(schc, "L8"), "800");
-  EXPECT_EQ(Text(schc, "L27"), "450");  // other business expenses
+  EXPECT_EQ(Text(schc, "L27"), "450");  // other business expenses (302)
   EXPECT_EQ(Text(schc, "L25"), "");
+  // A TXF file names no business: line A stays empty, not "Untitled".
+  EXPECT_EQ(Text(schc, "BUSINESS"), "");
 
   ASSERT_EQ(Remove(), 0);
   EXPECT_EQ(Forms(), before);
