@@ -381,7 +381,10 @@ std::string PlaceDirectory(const std::string& iniName, const std::string& dir) {
   if (IsInside(normal, place.running)) return dir;
   // A folder of the installation recorded in the INI, or of the one the
   // list was copied from, is taken in the installation that runs.
-  const bool copiedList = !place.written.empty() && !IsInside(place.written, place.running);
+  // The list was copied when the folder it names first is another
+  // installation, one with a list of its own.
+  const bool copiedList = !place.written.empty() && !IsInside(place.written, place.running) &&
+                          IsRegularFile((fs::path(place.written) / kInstallListFile).string());
   for (const std::string* base : {&place.recorded, &place.written}) {
     if (base->empty() || *base == place.running || (base == &place.written && !copiedList)) continue;
     if (IsInside(normal, *base)) return place.running + normal.substr(*base == "/" ? 0 : base->size());

@@ -97,8 +97,9 @@ bool GetInstallPlace(const std::string& iniName, InstallPlace* place);
 bool GetInstallListPath(const std::string& iniName, std::string* path);
 // A folder an install list names, as it lies in the installation the
 // program runs from: moved from the recorded folder, or from the folder a
-// copied list was written for, to the running one; empty (no place to
-// install into) when a copy's list names a folder outside both.
+// copied list was written for (another installation, with a list of its
+// own), to the running one; empty (no place to install into) when a copy's
+// list names a folder outside both.
 std::string PlaceDirectory(const std::string& iniName, const std::string& dir);
 // The running program's file (empty: the process's own), for the tests.
 void SetRunningProgram(const std::string& path);

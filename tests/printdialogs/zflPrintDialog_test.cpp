@@ -200,21 +200,27 @@ TEST_F(PrintDialogs, OnlyTheChosenGroupsSubChoicesCanBeTicked) {
                         {ids::kPaperOnly, ids::kSelected},     {ids::kPaperOnly, ids::kThisForm},
                         {ids::kPaperOr1040ZI, ids::kFiling},   {ids::kPaperOr1040ZI, ids::kRecords},
                         {ids::kPaperOr1040ZI, ids::kSelected}, {ids::kPaperOr1040ZI, ids::kThisForm}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.templateId << " " << c.choice);
-    zflPrintOptions options;
-    options.kind = 7;
-    options.formSet = document->GetFormSet();
-    options.currentForm = MakeForm(document.get(), "W2");
-    std::vector<int> open;
-    responder.AnswerWith(c.templateId, [&](HWND dialog) {
-      SendMessage(GetDlgItem(dialog, c.choice), BM_CLICK, 0, 0);
+  // One script per template, over the case that runs.
+  int choice = 0;
+  std::vector<int> open;
+  for (std::uint16_t templateId : {ids::kPaperOnly, ids::kPaperOr1040ZI}) {
+    responder.AnswerWith(templateId, [&](HWND dialog) {
+      SendMessage(GetDlgItem(dialog, choice), BM_CLICK, 0, 0);
       for (int id : records)
         if (Enabled(dialog, id)) open.push_back(id);
       for (int id : selected)
         if (Enabled(dialog, id)) open.push_back(id);
       SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
     });
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.templateId << " " << c.choice);
+    zflPrintOptions options;
+    options.kind = 7;
+    options.formSet = document->GetFormSet();
+    options.currentForm = MakeForm(document.get(), "W2");
+    choice = c.choice;
+    open.clear();
     zflPrintDialog dialog(c.templateId, &options, document.get());
     (void)dialog.RunModal();
     std::vector<int> expected;
