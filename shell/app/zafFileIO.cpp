@@ -230,9 +230,6 @@ bool zafFileIOBase::SaveToFile(zbsStatus* status, zafDocument* document) {
     *status = zbs::kEmptyPath;
     return false;
   }
-  // The temporary file goes beside the file the save replaces: through a
-  // symbolic link that is the linked file's folder, which may be on another
-  // file system (a rename cannot cross one).
   // A file that changed on disk since this return read or wrote it was
   // written by someone else: it is not overwritten unasked.
   if (const zafFileStamp& stamp = document->GetFileStamp(); !stamp.IsEmpty() && stamp.path == path) {
@@ -242,6 +239,9 @@ bool zafFileIOBase::SaveToFile(zbsStatus* status, zafDocument* document) {
       return false;
     }
   }
+  // The temporary file goes beside the file the save replaces: through a
+  // symbolic link that is the linked file's folder, which may be on another
+  // file system (a rename cannot cross one).
   const std::string target = zbsSavedFilePath(path.c_str());
   const std::size_t targetSlash = target.rfind('/');
   const std::string directory =

@@ -19,7 +19,7 @@ from calvarin_e2e import _die_with_parent, run, wait_until  # noqa: E402
 
 def windows_of(s, proc):
     """The shown windows of one program: [(id, title)]."""
-    ids = s._xdotool("search", "--onlyvisible", "--pid", str(proc.pid), "--name", ".", check=False).split()
+    ids = s._xdotool("search", "--all", "--onlyvisible", "--pid", str(proc.pid), "--name", ".", check=False).split()
     out = []
     for wid in ids:
         title = s._xdotool("getwindowname", wid, check=False).rstrip("\n")
@@ -38,6 +38,15 @@ def window_of(s, proc, title, timeout=30):
                 return wid
         return None
     return wait_until(found, timeout, lambda: f"a window titled {title!r} (shown: {windows_of(s, proc)})")
+
+
+def focus(s, wid):
+    """Puts the window on top with the keyboard's focus and the pointer on
+    it: two programs' main windows lie on each other, and the one that had
+    the focus last keeps it without a window manager."""
+    s._xdotool("windowraise", wid, check=False)
+    s._xdotool("windowfocus", "--sync", wid, check=False)
+    s.rest_pointer(wid)
 
 
 def read(path):
@@ -67,7 +76,7 @@ def w2_box_1(s, amount, label):
 def scenario(s):
     path = s.copy_return("shared.tax")
     other = os.path.join(s.home, "second.tax")
-    first = s.start_program(path)
+    s.start_program(path)
     s.wait_main_title("shared.tax - Calvarin")
     s.open_forms_view()
     w2_box_1(s, "51000", "first-typed")
@@ -88,22 +97,26 @@ def scenario(s):
         question = window_of(s, second, "shared.tax")
         s.settle()
         s.screenshot("read-only-question")
-        s.rest_pointer(question)
+        focus(s, question)
         s.key("y")
-        window_of(s, second, "shared.tax - Calvarin")
+        main = window_of(s, second, "shared.tax - Calvarin")
         s.settle()
-        s.rest_pointer(window_of(s, second, "shared.tax - Calvarin"))
+        # The two main windows lie on each other: the second's goes on top.
+        focus(s, main)
+        s.settle()
+        s.screenshot("second-read-only")
         s.open_forms_view()
         w2_box_1(s, "52000", "second-typed")
+        focus(s, max(windows_of(s, second), key=lambda w: (s.geometry(w[0]) or (0, 0, 0, 0))[2])[0])
         s.key("ctrl+s")
         notice = window_of(s, second, "shared.tax")
         s.settle()
         s.screenshot("still-in-use")
-        s.rest_pointer(notice)
+        focus(s, notice)
         s.key("Return")
         dialog = window_of(s, second, "Save Tax Return")
         s.settle()
-        s.rest_pointer(dialog)
+        focus(s, dialog)
         s.type(other)
         s.key("Return")
         window_of(s, second, "second.tax - Calvarin")
@@ -111,7 +124,7 @@ def scenario(s):
         s.check(read(path) == firsts, "the second program's save changed the return the first program holds")
         s.check(read(other) != firsts, "the second program's change is not in the file it saved to")
         # The second program ends without a question: its return is saved.
-        s.rest_pointer(window_of(s, second, "second.tax - Calvarin"))
+        focus(s, window_of(s, second, "second.tax - Calvarin"))
         s.key("alt+f", "x")
         second.wait(30)
         s.check(second.returncode == 0, f"the second program ended with code {second.returncode}")
@@ -124,14 +137,14 @@ def scenario(s):
     # first one's save asks, and No keeps what is on disk.
     shutil.copyfile(other, path)
     changed = read(path)
-    s.rest_pointer(first)
+    focus(s, s.main_window())
     w2_box_1(s, "53000", "first-typed-again")
     s.key("ctrl+s")
     asked = wait_until(lambda: [w for w, t in s.dialogs() if t == "shared.tax"], 20,
                        "the question before overwriting the changed return")
     s.settle()
     s.screenshot("changed-on-disk")
-    s.rest_pointer(asked[0])
+    focus(s, asked[0])
     s.key("n")
     s.settle()
     s.check(read(path) == changed, "the first program overwrote the return changed on disk without asking")
