@@ -335,9 +335,10 @@ bool GetInstallPlace(const std::string& iniName, InstallPlace* place) {
   place->recorded = NormalFolder(dir);
   place->running = place->recorded;
   const std::string program = RunningProgram();
-  if (!program.empty() && program[0] == '/' && !IsInside(NormalFolder(program), place->recorded)) {
-    // A copy of the installation: the nearest folder above the program that
-    // holds its own list.
+  if (!program.empty() && program[0] == '/') {
+    // The installation the program runs from: the nearest folder above it
+    // that holds its own list, wherever the INI says the product lies (a
+    // copy of the installation may even be named there).
     fs::path at = fs::path(NormalFolder(program)).parent_path();
     for (int depth = 0; depth < 8 && !at.empty() && at != at.root_path(); ++depth, at = at.parent_path()) {
       if (IsRegularFile((at / kInstallListFile).string())) {
@@ -347,6 +348,22 @@ bool GetInstallPlace(const std::string& iniName, InstallPlace* place) {
     }
   }
   place->list = (place->running == "/" ? std::string() : place->running) + "/" + kInstallListFile;
+  // The folder the list was written for: its first entry's first folder,
+  // the product's own line. A list copied with its installation still
+  // names the folder it was copied from.
+  place->written.clear();
+  if (std::FILE* file = std::fopen(place->list.c_str(), "rb")) {
+    char line[kMaxLine + 2] = {};
+    if (std::fgets(line, sizeof line, file) != nullptr) {
+      zefInstalledComponent first;
+      std::string text(line);
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+      if (zefParseInstallLine(Trim(text, " \r\n"), &first) == 0 && !first.directories.empty() &&
+          !first.directories[0].empty() && first.directories[0][0] == '/')
+        place->written = NormalFolder(first.directories[0]);
+    }
+    std::fclose(file);
+  }
   return true;
 }
 
@@ -359,10 +376,22 @@ bool GetInstallListPath(const std::string& iniName, std::string* path) {
 
 std::string PlaceDirectory(const std::string& iniName, const std::string& dir) {
   InstallPlace place;
-  if (!GetInstallPlace(iniName, &place) || place.running == place.recorded) return dir;
+  if (!GetInstallPlace(iniName, &place)) return dir;
   const std::string normal = NormalFolder(dir);
-  if (!IsInside(normal, place.recorded)) return std::string();
-  return place.running + normal.substr(place.recorded == "/" ? 0 : place.recorded.size());
+  if (IsInside(normal, place.running)) return dir;
+  // A folder of the installation recorded in the INI, or of the one the
+  // list was copied from, is taken in the installation that runs.
+  // The list was copied when the folder it names first is another
+  // installation, one with a list of its own.
+  const bool copiedList = !place.written.empty() && !IsInside(place.written, place.running) &&
+                          IsRegularFile((fs::path(place.written) / kInstallListFile).string());
+  for (const std::string* base : {&place.recorded, &place.written}) {
+    if (base->empty() || *base == place.running || (base == &place.written && !copiedList)) continue;
+    if (IsInside(normal, *base)) return place.running + normal.substr(*base == "/" ? 0 : base->size());
+  }
+  // The installation's own list may name other folders; a copy has no
+  // place to install outside itself.
+  return place.running == place.recorded && !copiedList ? dir : std::string();
 }
 
 bool GetUpdateDirectory(std::string* dir) {
@@ -920,6 +949,7 @@ void zefUpdateCatalog::DropUnneeded() {
 }
 
 zbsStatus zefUpdateCatalog::ApplyUpdates(zefInstalledComponentList* list) {
+  m_unwritable.clear();
   for (const zefUpdateComponent& component : m_updates) {
     const zefInstalledComponent* entry = list->FindByName(component.GetName());
     if (entry != nullptr) RemoveLeftParts(component.ini, *entry);
@@ -936,6 +966,17 @@ zbsStatus zefUpdateCatalog::ApplyUpdates(zefInstalledComponentList* list) {
     if (entry == nullptr || zbs::Try([&] { placed = component; }) != 0 || !TakePlaceFromEntry(*entry, &placed) ||
         !placed.HasUpdaterFile())
       return zon::kUpdateFailed;
+    // A folder this user may not write to is named, not just failed on:
+    // the installation's own folders and the folder of its list.
+    std::vector<std::string> targets = placed.GetDirectories();
+    const std::size_t slash = list->GetPath().rfind('/');
+    targets.push_back(slash == std::string::npos ? std::string(".") : list->GetPath().substr(0, slash == 0 ? 1 : slash));
+    for (const std::string& dir : targets) {
+      if (access(dir.c_str(), W_OK) != 0) {
+        m_unwritable = dir;
+        return zbs::kAccessDenied;
+      }
+    }
     if (!placed.InstallUpdater()) return zon::kUpdateFailed;
     // The list says the new version only once the file is in place, and the
     // payload goes only once the list says so: a run cut off in between

@@ -82,22 +82,24 @@ ZBS_NODISCARD zbsStatus CopyFileInPieces(const std::string& source, const std::s
 
 // Where the installation of the product INI (".INI" added when the name
 // has no dot) lies: `recorded` is its [UninstallInfo] InstDir. The program
-// running from inside that folder updates it; one running from a copy of
-// the installation elsewhere updates its own copy, the nearest folder above
-// the program that holds an install list (`running`). False when InstDir
-// is empty.
+// updates the installation it runs from (`running`): the nearest folder
+// above the program that holds an install list (InstDir when none does),
+// also when InstDir or the list itself names the installation it was
+// copied from. False when InstDir is empty.
 struct InstallPlace {
   std::string recorded;
   std::string running;
-  std::string list;  // running + "/group.ver"
+  std::string list;     // running + "/group.ver"
+  std::string written;  // the folder the list's first line names (its own installation's, unless copied)
 };
 bool GetInstallPlace(const std::string& iniName, InstallPlace* place);
 // The install list of the installation GetInstallPlace finds.
 bool GetInstallListPath(const std::string& iniName, std::string* path);
 // A folder an install list names, as it lies in the installation the
-// program runs from: moved from the recorded folder to the running one, and
-// empty (no place to install into) when a copy's list names a folder
-// outside the recorded installation.
+// program runs from: moved from the recorded folder, or from the folder a
+// copied list was written for (another installation, with a list of its
+// own), to the running one; empty (no place to install into) when a copy's
+// list names a folder outside both.
 std::string PlaceDirectory(const std::string& iniName, const std::string& dir);
 // The running program's file (empty: the process's own), for the tests.
 void SetRunningProgram(const std::string& path);
@@ -235,7 +237,12 @@ class zefUpdateCatalog {
   // under the file name, that the list gives their component (never those
   // of the catalog), stores their versions in the list, and then deletes
   // their payloads. Copies that a cut-off run left ("NAME.part") go first.
+  // A folder to install into (or the list's) that this user cannot write
+  // to ends it with zbs::kAccessDenied before anything is written there,
+  // the folder kept for GetUnwritableFolder.
   ZBS_NODISCARD zbsStatus ApplyUpdates(zefInstalledComponentList* list);
+  // The folder the last ApplyUpdates could not write to ("" when none).
+  const std::string& GetUnwritableFolder() const { return m_unwritable; }
   ZBS_NODISCARD zbsStatus FindUpdateByName(const std::string& name, std::size_t* index) const;
   void RemoveUpdateAt(std::size_t index);
   ZBS_NODISCARD zbsStatus AddUpdate(const zefUpdateComponent& component);
@@ -259,6 +266,7 @@ class zefUpdateCatalog {
 
   std::string m_path;
   std::string m_application;
+  std::string m_unwritable;
   std::vector<zefUpdateComponent> m_updates;
   std::vector<zefUpdateComponent> m_installed;
 };

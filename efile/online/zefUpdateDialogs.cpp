@@ -9,6 +9,7 @@
 #include "platform/afx/afxWinApp.h"
 #include "platform/winctl/winctl.h"
 #include "platform/winini/profile.h"
+#include "platform/winsvc/winsvc.h"
 #include "printing/device/zwdTextPrintJob.h"
 #include "shell/app/ztfApp.h"
 #include "shell/framework/zafMessageBox.h"
@@ -383,10 +384,21 @@ void zefPrintableUpdateDetailsDialog::OnPrint() {
   RECT rect{};
   ::GetClientRect(m_hWnd, &rect);
   if (view.Create(m_text, m_printFont, nullptr, m_hWnd, WS_CHILD, rect, 0xffff) != 0) return;
+  std::string printed;
   {
     zwdTextPrintJob job(&view, kPrintDialog, kPrintAnimation, kPrintFrames);
-    (void)job.Print(zafLoadTextOr(zefUpdateUi::kIdsPrintTitle, "Calvarin Dod-arudu Ridovud Details").c_str(),
-                    m_hWnd);  // the print run shows its own errors
+    const zbsStatus status =
+        job.Print(zafLoadTextOr(zefUpdateUi::kIdsPrintTitle, "Calvarin Dod-arudu Ridovud Details").c_str(),
+                  m_hWnd);  // the print run shows its own errors
+    if (status == 0) printed = job.GetPrintedFile();
   }
   view.DestroyWindow();
+  // Printed to a PDF file: the user hears where, and may open it.
+  if (!printed.empty()) {
+    std::string text = zafLoadTextOr(zefUpdateUi::kIdsDetailsWritten,
+                                     "The update details were printed to the PDF file\n%s\n\nOpen it now?");
+    if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, printed);
+    zafMessageBox box(text, MB_YESNO | MB_ICONINFORMATION, 0xFFFF);
+    if (box.DoModal() == IDYES) (void)wsOpenPrintedFile(printed.c_str());
+  }
 }

@@ -41,6 +41,7 @@ inline constexpr std::uint16_t kIdsDetailsTip = 11525;
 inline constexpr std::uint16_t kIdsFileOf = 11561;       // "%s: File %ld of %ld"
 inline constexpr std::uint16_t kIdsDownloading = 11562;  // "Downloading %s..."
 inline constexpr std::uint16_t kIdsPrintTitle = 20772;
+inline constexpr std::uint16_t kIdsDetailsWritten = 9068;  // "... printed to the PDF file\n%s ... Open it now?"
 inline constexpr std::uint16_t kIdsInstalling = 9064;  // "Installing the updates ..."
 // The product code the application gives the update server.
 inline constexpr std::uint32_t kProductCode = 14;

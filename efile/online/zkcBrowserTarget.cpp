@@ -194,7 +194,15 @@ bool zefInstallDownloadedUpdates(const std::string& catalogPath, const std::func
     names += (update.description.empty() ? update.GetName() : update.description) + "\n";
   zefInstalledComponentList list(&status, listPath);
   if (status != 0 || catalog.ApplyUpdates(&list) != 0) {
-    ShowMessage(zafLoadText(zkcBrowserTarget::kIdsCancelled), MB_OK | MB_ICONSTOP);
+    // Said why when it is a folder this user cannot write to.
+    std::string text = zafLoadText(zkcBrowserTarget::kIdsCancelled);
+    if (!catalog.GetUnwritableFolder().empty()) {
+      text = zafLoadTextOr(zkcBrowserTarget::kIdsFolderNotWritable,
+                           "Update cancelled: the folder %s cannot be written.");
+      if (const std::size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, catalog.GetUnwritableFolder());
+    }
+    ShowMessage(text, MB_OK | MB_ICONSTOP);
     return false;
   }
   if (catalog.GetUpdates().empty()) {

@@ -47,6 +47,8 @@ class zkcBrowserTarget : public zafNamedTarget {
   static constexpr UINT kCmdSupport = 11403;
   static constexpr std::uint16_t kIdsProblem = 9065;
   static constexpr std::uint16_t kIdsCancelled = 9057;
+  // "Update cancelled: the folder %s cannot be written. ..."
+  static constexpr std::uint16_t kIdsFolderNotWritable = 9066;
   static constexpr std::uint16_t kIdsSaveCaption = 9003;
   static constexpr std::uint16_t kIdsNoUpdater = 9062;
   static constexpr std::uint16_t kIdsInstalled = 9063;  // "%s": the updates installed, one a line

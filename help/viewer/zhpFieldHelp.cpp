@@ -9,6 +9,8 @@
 #include "foundation/zbsString.h"
 #include "help/content/resids.h"
 #include "help/content/status.h"
+#include "help/titles/zhpTitleFile.h"
+#include "help/view/zhpTitleTable.h"
 #include "help/viewer/zhpMenu.h"
 #include "help/viewer/zhpTopicsPane.h"
 #include "platform/afx/afxWinApp.h"
@@ -117,8 +119,18 @@ void zhpTopicListView::Fill() {
 
 zbsStatus zhpTopicListView::OpenTopic(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= m_topics.size()) return zmv::kNoPlace;
-  const zbsStatus status =
-      zhpOpenHelpTopic(m_topics[static_cast<std::size_t>(index)].name.c_str(), zhpKind::kCurrent, m_target);
+  const std::string& name = m_topics[static_cast<std::size_t>(index)].name;
+  zbsStatus status = 0;
+  if (const std::size_t at = name.rfind('@'); at != std::string::npos) {
+    // A topic of a help title ("context@title") opens in that title.
+    const std::string title = name.substr(at + 1);
+    const std::uint16_t id = zhpFindHelpTitleByName(title.c_str());
+    status = id != 0 && m_target != nullptr && m_target->OpenHelpTopic(name.substr(0, at).c_str(), id, 0) != 0
+                 ? zbsStatus{0}
+                 : zbsStatus{zmv::kNoPlace};
+  } else {
+    status = zhpOpenHelpTopic(name.c_str(), zhpKind::kCurrent, m_target);
+  }
   if (status == 0) TopicOpened();
   return status;
 }
@@ -133,6 +145,22 @@ std::unique_ptr<zafHelpView> zhpHelpLibrary::CreateView(zbsStatus* status, afxWn
     return nullptr;
   }
   return zbs::New<zhpTopicListView>(status, target);
+}
+
+// The heading of a title's topic, as the help window shows it; empty when
+// the title or the topic cannot be read.
+std::string zhpSourceTopics::TopicHeading(const std::string& title, const std::string& topic) {
+  const std::uint16_t id = zhpFindHelpTitleByName(title.c_str());
+  const std::string path = id != 0 ? zhpBuildTitlePath(id) : std::string();
+  zhpTitleFile file;
+  if (path.empty() || file.Open(path) != 0) return std::string();
+  std::uint32_t address = 0;
+  std::int32_t number = 0;
+  std::string heading;
+  if (file.ContextAddress(topic, &address) != 0 || file.TopicOfAddress(address, &number) != 0 ||
+      file.TopicName(number, &heading) != 0)
+    return std::string();
+  return heading;
 }
 
 std::string zhpSourceTopics::GetName() const {
@@ -161,7 +189,8 @@ zbsStatus zhpSourceTopics::FillFieldTopics(std::vector<zafHelpTopic>* topics, zt
     if (topicsOf.GetFieldHelpText(field->GetDefinition(), number, context) != 0 || context.GetLength() == 0)
       continue;  // this title names no topic for the field
     const std::string topic = context.GetText();
-    status = zbs::Try([&] { topics->push_back({topic + "@" + title, topic}); });
+    const std::string heading = TopicHeading(title, topic);
+    status = zbs::Try([&] { topics->push_back({topic + "@" + title, heading.empty() ? topic : heading}); });
   }
   names.DeleteAll();
   if (status == 0 && topics->empty()) status = ztf::kNothingFound;

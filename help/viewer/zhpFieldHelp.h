@@ -60,9 +60,12 @@ class zhpSourceTopics : public zafHelpTopicSource {
   std::string GetName() const override;
   ztfFormSetBase* GetFormSet() const override;
   // The field's See-also list: per help title of the set that names a
-  // topic for the field, that topic ("context@title"); 11312 when none.
+  // topic for the field, that topic ("context@title") under its heading in
+  // the title (its context name when the title cannot be read); 11312 when
+  // none.
   ZBS_NODISCARD zbsStatus FillFieldTopics(std::vector<zafHelpTopic>* topics, ztfFormBase* form,
                                           const zbsId8& key) override;
+  static std::string TopicHeading(const std::string& title, const std::string& topic);
 
  private:
   zhpMenu* m_target;

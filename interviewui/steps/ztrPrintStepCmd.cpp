@@ -415,7 +415,22 @@ zbsStatus ztrStatePrintRun::Start(std::unique_ptr<ztrStatePrintRun> run, std::ve
   running->m_screen = screen;
   bool alive = true;
   running->m_alive = &alive;
+  if (running->m_job != nullptr) (void)running->m_job->TakePrintedFiles();  // earlier prints' files are told already
   const zbsStatus status = running->Print(entries, alive);
+  if (alive) {
+    // The returns printed to PDF files: the user hears where, as File >
+    // Print tells it, and may open them.
+    std::vector<std::string> files;
+    if (running->m_job != nullptr) files = running->m_job->TakePrintedFiles();
+    if (!files.empty()) {
+      std::string names;
+      for (const std::string& file : files) names += (names.empty() ? "" : "\n") + file;
+      std::string text = zafLoadText(kIdsPdfWritten);
+      if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, names);
+      if (running->Ask(text, MB_YESNO | MB_ICONINFORMATION, 0xFFFF, 0xFFFF, 0xFFFF) == IDYES && alive)
+        for (const std::string& file : files) (void)wsOpenPrintedFile(file.c_str());
+    }
+  }
   if (alive) {
     running->m_alive = nullptr;
     (void)targets->RemoveTarget(kName);  // deletes the run

@@ -577,6 +577,10 @@ zbsStatus zflFormsPrintJob::PrintOnDevice(zflPrinterDevice* device, std::int32_t
     zbsString driver;
     if (dc.GetDriverName(&driver) == 0 && std::strcmp(driver.GetText(), wsPdfDriverName) == 0)
       m_lastFile = wsLastPrintedFile(dc.GetSafeHdc());
+    if (!m_lastFile.empty()) {
+      if (m_printedFiles.size() >= 16) m_printedFiles.erase(m_printedFiles.begin());  // nobody took them
+      (void)zbs::Try([&] { m_printedFiles.push_back(m_lastFile); });  // a name not kept is not offered
+    }
   }
   return status;
 }
@@ -755,6 +759,8 @@ zbsStatus zflTaxDocumentPrintTarget::PrintStateReturns(ztfFormSetBase* restore, 
 }
 
 zbsStatus zflTaxDocumentPrintTarget::PrintFormSet(ztfFormSetBase* formSet, std::uint32_t kind) {
+  // Named after the return, as File > Print names it.
+  if (m_document != nullptr) SetDocumentName(DocumentName(m_document));
   SetFormSet(formSet);
   ResetPrinterSettings(true);
   SetKind(kind);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/status.h"
@@ -233,6 +234,9 @@ class zflFormsPrintJob : public zafNamedTarget {
   // PDF file the last successful print wrote ("" for another printer).
   zbsStatus GetLastPrintStatus() const { return m_lastStatus; }
   const std::string& GetLastPrintedFile() const { return m_lastFile; }
+  // The PDF files the prints since the last call wrote, in order; the list
+  // starts empty again.
+  std::vector<std::string> TakePrintedFiles() { return std::exchange(m_printedFiles, {}); }
 
  protected:
   std::vector<ztfFormBase*>& FormList() { return m_forms; }
@@ -245,6 +249,8 @@ class zflFormsPrintJob : public zafNamedTarget {
   // Forgets the last PDF file; after a successful prompted print to the PDF
   // printer, offers to open the file.
   void OfferPrintedFile();
+  // The name the print document (and a PDF file) takes.
+  void SetDocumentName(std::string name) { m_documentName = std::move(name); }
 
  private:
   // Prints the document's return as the kind, without prompt.
@@ -259,6 +265,7 @@ class zflFormsPrintJob : public zafNamedTarget {
   std::unique_ptr<zflPrintFactory> m_factory;
   zbsStatus m_lastStatus = 0;
   std::string m_lastFile;
+  std::vector<std::string> m_printedFiles;
   bool m_prompted = false;
 };
 

@@ -108,7 +108,8 @@ class zflPrintDialog : public zafDialog {
   void OnFiling();
   void OnRecords();
   void OnSelected();
-  void OnThisForm() {}
+  // The form alone: no choice of another group stays open to be ticked.
+  void OnThisForm() { DisableAllOptions(); }
   void OnStandard();
 
   // The framework's start, centring, the printer line, the current-form

@@ -15,7 +15,8 @@
   X(kNoPassword, 25018, "no password was entered for a protected return")                    \
   X(kInvalidFileName, 25807, "the file dialog refused the name as invalid (zaf::kNoMediaPath's number)") \
   X(kNoLabelMapper, 25207, "the start-up cannot make the label mapper") \
-  X(kNoHelpReturn, 25424, "field help without an open return")
+  X(kNoHelpReturn, 25424, "field help without an open return")                              \
+  X(kReturnInUse, 25019, "the return is held open by another program")
 
 namespace zta {
 ZBS_STATUS_TABLE(ZTA_STATUS_LIST, "zta::");

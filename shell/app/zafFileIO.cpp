@@ -38,12 +38,33 @@ constexpr FileStatusRow kFileStatusTable[] = {
     {zbs::kWriteFailed, 9027},       {zbs::kFileNotFound, 9019},  {zbs::kAccessDenied, 9020},
     {zbs::kInvalidDrive, 9021},      {zbs::kWriteProtected, 9022}, {zbs::kDriveNotReady, 9023},
     {zbs::kUnknownMedia, 9024},      {zbs::kSharingViolation, 9025}, {542, 9026},
-    {zta::kPasswordCorrupt, 9076},   {zta::kNoPassword, 9075}};
+    {zta::kPasswordCorrupt, 9076},   {zta::kNoPassword, 9075},     {zta::kReturnInUse, zafFileText::kInUse}};
+
+// The statuses of the file system: an open that fails with another status
+// read something that is no return, or a damaged one.
+bool IsFileSystemStatus(zbsStatus status) {
+  for (const FileStatusRow& row : kFileStatusTable)
+    if (row.status == status) return true;
+  return false;
+}
+
+std::string WithArgument(std::string text, const std::string& argument) {
+  if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, argument);
+  return text;
+}
+
+// Whether two paths name the same file (both there).
+bool SameFile(const std::string& a, const std::string& b) {
+  const zafFileStamp first = zafFileStamp::Of(a);
+  const zafFileStamp second = zafFileStamp::Of(b);
+  return !first.IsEmpty() && !second.IsEmpty() && first.device == second.device && first.inode == second.inode;
+}
 
 // Message box styles of the file commands.
 constexpr std::uint32_t kStyleOkExclamation = 0x30;
 constexpr std::uint32_t kStyleYesNoCancelExclamation = 0x33;
 constexpr std::uint32_t kStyleYesNoQuestionNoDefault = 0x124;
+constexpr std::uint32_t kStyleYesNoQuestion = 0x24;
 
 using Clock = std::chrono::steady_clock;
 std::uint64_t Since(Clock::time_point start) {
@@ -82,7 +103,7 @@ bool IsSaveTemporary(const char* name) {
 }  // namespace
 
 std::uint16_t FileStatusTextId(zbsStatus status) {
-  if (status == 0) return 0;
+  if (status == 0 || status == zbs::kCancelled) return 0;
   for (const FileStatusRow& row : kFileStatusTable) {
     if (row.status == status) return row.textId;
   }
@@ -118,7 +139,25 @@ bool zafFileIOBase::CloseDocument(zbsStatus* status, zafDocument* document) {
 }
 
 bool zafFileIOBase::Save(zbsStatus* status, zafDocument* document) {
-  return IsUntitled(document) ? SaveAs(status, document) : SaveToFile(status, document);
+  if (IsUntitled(document)) return SaveAs(status, document);
+  if (*status == 0 && document->IsOpenedReadOnly()) {
+    // The holder may have closed it by now: then it is ours, and the check
+    // of the file on disk asks before the holder's changes are overwritten.
+    zafFileLock lock;
+    const zafFileLock::Result taken = lock.Acquire(document->GetPathName());
+    if (taken == zafFileLock::Result::kHeldElsewhere) {
+      if (IsUnattended()) {
+        m_holder = lock.GetHolder();
+        *status = zta::kReturnInUse;
+        return false;
+      }
+      TellStillInUse(document->GetFileName(), lock.GetHolder());
+      return SaveAs(status, document);
+    }
+    document->GetFileLock().TakeFrom(lock);  // none taken: a folder without locks, saved as before
+    document->SetOpenedReadOnly(false);
+  }
+  return SaveToFile(status, document);
 }
 
 bool zafFileIOBase::SaveAs(zbsStatus* status, zafDocument* document) {
@@ -137,17 +176,38 @@ bool zafFileIOBase::SaveAs(zbsStatus* status, zafDocument* document) {
     }
   }
   if (!ConfirmPath(path)) return false;
+  // Another file than the one this program holds must be free: one that
+  // another program holds open is not written.
+  zafFileLock lock;
+  const bool sameFile = document->GetFileLock().IsHeld() && SameFile(document->GetFileLock().GetPath(), path);
+  if (!sameFile && lock.Acquire(path) == zafFileLock::Result::kHeldElsewhere) {
+    m_holder = lock.GetHolder();
+    *status = zta::kReturnInUse;
+    return false;
+  }
   document->SetPathName(path.c_str());
   const bool saved = SaveToFile(status, document);
-  if (*status != 0) document->SetPathName(previous.c_str());
+  if (*status != 0) {
+    document->SetPathName(previous.c_str());
+    return saved;
+  }
+  if (!sameFile) {
+    // The new file is the document's now; the old one is free again.
+    document->GetFileLock().TakeFrom(lock);
+    document->SetOpenedReadOnly(false);
+  }
   return saved;
 }
 
 void zafFileIOBase::ShowFileStatus(zbsStatus status, std::uint16_t captionId) {
   std::string failedFile;
   failedFile.swap(m_failedFile);
-  if (status == 0) return;
-  zafMessageBox box(LoadText(FileStatusTextId(status)), kStyleOkExclamation, captionId);
+  std::string holder;
+  holder.swap(m_holder);
+  const std::uint16_t textId =
+      !failedFile.empty() && !IsFileSystemStatus(status) ? zafFileText::kNotAReturn : FileStatusTextId(status);
+  if (textId == 0) return;
+  zafMessageBox box(WithArgument(LoadText(textId), holder), kStyleOkExclamation, captionId);
   if (!failedFile.empty()) box.SetCaption(failedFile);
   (void)box.DoModal();
 }
@@ -169,6 +229,15 @@ bool zafFileIOBase::SaveToFile(zbsStatus* status, zafDocument* document) {
   if (path.empty() || slash + 1 == path.size()) {
     *status = zbs::kEmptyPath;
     return false;
+  }
+  // A file that changed on disk since this return read or wrote it was
+  // written by someone else: it is not overwritten unasked.
+  if (const zafFileStamp& stamp = document->GetFileStamp(); !stamp.IsEmpty() && stamp.path == path) {
+    const zafFileStamp now = zafFileStamp::Of(path);
+    if (!now.IsEmpty() && !now.SameAs(stamp) && (IsUnattended() || !AskOverwriteChanged(document->GetFileName()))) {
+      *status = IsUnattended() ? zta::kReturnInUse : zbs::kCancelled;
+      return false;
+    }
   }
   // The temporary file goes beside the file the save replaces: through a
   // symbolic link that is the linked file's folder, which may be on another
@@ -251,6 +320,7 @@ bool zafFileIOBase::SaveToFile(zbsStatus* status, zafDocument* document) {
     *status = written;
     return false;
   }
+  document->SetFileStamp(zafFileStamp::Of(path));
   if (keepOriginal) {
     document->SetKeepOriginalOnSave(false);
     if (kept) {
@@ -276,6 +346,24 @@ bool zafFileIOBase::AskSave(zbsStatus* status, const std::string& fileName) {
       *status = zbs::kCancelled;
       return false;
   }
+}
+
+bool zafFileIOBase::AskOpenReadOnly(const std::string& fileName, const std::string& holder) {
+  zafMessageBox box(WithArgument(LoadText(zafFileText::kOpenReadOnly), holder), kStyleYesNoQuestion);
+  box.SetCaption(fileName);
+  return box.DoModal() == IDYES;
+}
+
+void zafFileIOBase::TellStillInUse(const std::string& fileName, const std::string& holder) {
+  zafMessageBox box(WithArgument(LoadText(zafFileText::kStillInUse), holder), kStyleOkExclamation);
+  box.SetCaption(fileName);
+  (void)box.DoModal();  // a notice: Save As follows
+}
+
+bool zafFileIOBase::AskOverwriteChanged(const std::string& fileName) {
+  zafMessageBox box(LoadText(zafFileText::kChangedOnDisk), kStyleYesNoQuestionNoDefault);
+  box.SetCaption(fileName);
+  return box.DoModal() == IDYES;
 }
 
 bool zafFileIOBase::AskOverwrite(const std::string& path) {
@@ -373,8 +461,25 @@ bool zafFileIOBase::OpenDocument(zbsStatus* status, zafDocument** opened, const 
 
   WaitCursor wait(this);
   zafDocument* document = nullptr;
+  // The return this program has open keeps its lock for its reopening;
+  // another file's lock is taken here, and one another program holds opens
+  // the return read-only when the user agrees.
+  zafFileLock lock;
+  zafFileLock* kept = old != nullptr && old->GetFileLock().IsHeld() && SameFile(old->GetFileLock().GetPath(), chosen)
+                          ? &old->GetFileLock()
+                          : nullptr;
+  bool readOnly = false;
+  zafFileStamp stamp;
   {
     zbsInFileStream stream(status, chosen.c_str(), zbsStream::kBinary | zbsStream::kInput);
+    if (*status == 0 && kept == nullptr && lock.Acquire(chosen) == zafFileLock::Result::kHeldElsewhere) {
+      // A run from the command line reads it as it is (printing needs no
+      // lock); a user is asked.
+      if (!IsUnattended() && !AskOpenReadOnly(chosen.substr(chosen.find_last_of("\\/") + 1), lock.GetHolder()))
+        return false;
+      readOnly = true;
+    }
+    if (*status == 0) stamp = zafFileStamp::Of(chosen);
     if (*status == 0) document = CreateDocument(status, chosen.c_str(), &stream);
   }
   if (*status == 0 && document != nullptr) {
@@ -390,6 +495,9 @@ bool zafFileIOBase::OpenDocument(zbsStatus* status, zafDocument** opened, const 
     delete document;
     return false;
   }
+  document->GetFileLock().TakeFrom(kept != nullptr ? *kept : lock);
+  document->SetOpenedReadOnly(readOnly);
+  document->SetFileStamp(std::move(stamp));
   if (old != nullptr) (void)ReplaceDocument(status, old, document);
   ShowDocument(document, true);
   if (opened != nullptr) *opened = document;
@@ -397,6 +505,11 @@ bool zafFileIOBase::OpenDocument(zbsStatus* status, zafDocument** opened, const 
 }
 
 // --- ztfFileIO ---------------------------------------------------------------
+
+bool ztfFileIO::IsUnattended() const {
+  ztfApp* app = GetTaxApp();
+  return app != nullptr && app->IsUnattended();
+}
 
 zafDocument* ztfFileIO::CreateDocument(zbsStatus* status, const char* path, zbsStream* stream) {
   ztfApp* app = GetTaxApp();

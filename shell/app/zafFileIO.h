@@ -35,6 +35,11 @@ inline constexpr std::uint16_t kCloseCaption = 9005;    // "Close Tax Return"
 inline constexpr std::uint16_t kOverwrite = 9017;       // "Do you want to overwrite this file? ..."
 inline constexpr std::uint16_t kSaveQuestion = 9018;    // "Do you want to save this file? ..."
 inline constexpr std::uint16_t kUnableToRead = 9028;    // the table's last row
+inline constexpr std::uint16_t kNotAReturn = 9034;      // an open that read no return from the file
+inline constexpr std::uint16_t kOpenReadOnly = 9037;    // "... open in another program (%s) ... read-only?"
+inline constexpr std::uint16_t kStillInUse = 9038;      // "... still open in another program (%s) ..."
+inline constexpr std::uint16_t kChangedOnDisk = 9039;   // "... changed on disk since you opened it ..."
+inline constexpr std::uint16_t kInUse = 9043;           // zta::kReturnInUse
 inline constexpr std::uint16_t kFilter = 10500;
 inline constexpr std::uint16_t kDefaultExtension = 10501;
 inline constexpr std::uint16_t kSaveTitle = 10502;
@@ -44,7 +49,8 @@ inline constexpr std::uint16_t kKeptOriginal = 9033;    // "... kept as %s."
 inline constexpr std::uint16_t kNone = 0xFFFF;
 }  // namespace zafFileText
 
-// The text of the file-status table for a status (0 for 0: nothing shown).
+// The text of the file-status table for a status (0 for 0 and for
+// zbs::kCancelled, the user's own answer: nothing shown).
 std::uint16_t FileStatusTextId(zbsStatus status);
 
 // The guard of a password-protected return; no class of this program makes
@@ -69,12 +75,15 @@ class zafFileIOBase : public zafNamedTarget, public zafDocumentFiles {
   // The gate before a return closes: the document must allow it
   // (CanClose), then a modified one is offered to be saved.
   bool CloseDocument(zbsStatus* status, zafDocument* document) override;
-  // An untitled return goes through SaveAs, another to its file.
+  // An untitled return goes through SaveAs, another to its file; one opened
+  // read-only whose holder still has it goes through SaveAs once the user
+  // heard why (in an unattended run: zta::kReturnInUse).
   bool Save(zbsStatus* status, zafDocument* document) override;
   bool SaveAs(zbsStatus* status, zafDocument* document);
-  // One message for a status (none for 0) under the caption's string, or
-  // under the name of the file whose open just failed; the status stays as
-  // it was.
+  // One message for a status (none for 0 or zbs::kCancelled) under the
+  // caption's string, or under the name of the file whose open just failed
+  // (whose reading failed for another reason than the file system's: the
+  // file is not a return or is damaged); the status stays as it was.
   virtual void ShowFileStatus(zbsStatus status, std::uint16_t captionId);
   virtual std::string GetDefaultFileName(zafDocument* document);
   virtual zafDocument* CreateDocument(zbsStatus* status, const char* path, zbsStream* stream) = 0;
@@ -82,12 +91,27 @@ class zafFileIOBase : public zafNamedTarget, public zafDocumentFiles {
   void ShowDocument(zafDocument*, bool) override {}
   virtual bool ConfirmPath(const std::string&) { return true; }
   // Writes the return to a new temporary file in its directory and puts it
-  // in place of the old file only when it is whole.
+  // in place of the old file only when it is whole. A file that another
+  // program changed since the return was read or written here is
+  // overwritten only when the user agrees (else false with
+  // zbs::kCancelled).
   virtual bool SaveToFile(zbsStatus* status, zafDocument* document);
   // "Do you want to save this file?": Yes true, No false, Cancel false with
   // zbs::kCancelled. Without a prompt id the answer is always Yes.
   virtual bool AskSave(zbsStatus* status, const std::string& fileName);
   virtual bool AskOverwrite(const std::string& path);
+  // The return is held by another program (holder as its lock file names
+  // it): true to open it read-only.
+  virtual bool AskOpenReadOnly(const std::string& fileName, const std::string& holder);
+  // A save of a return opened read-only whose holder still has it: the
+  // user hears that it goes under another name.
+  virtual void TellStillInUse(const std::string& fileName, const std::string& holder);
+  // The file on disk changed since the return was read or written: true
+  // to overwrite it all the same (the default is No).
+  virtual bool AskOverwriteChanged(const std::string& fileName);
+  // Whether nobody can answer a question (a run from the command line that
+  // saves or prints); such a run never asks for another file name.
+  virtual bool IsUnattended() const { return false; }
   // The Open (open) or Save dialog of the file commands: their filter,
   // extension and options, the title's string.
   virtual std::unique_ptr<zwdFileDialog> CreateFileDialog(bool open, std::uint16_t titleId);
@@ -103,7 +127,9 @@ class zafFileIOBase : public zafNamedTarget, public zafDocumentFiles {
   bool NewDocument(zbsStatus* status, zafDocument** made);
   bool NewDocumentFrom(zbsStatus* status, zfdFormDefSet* definition);
   // Without a path the Open dialog asks for one. The status alone tells the
-  // outcome.
+  // outcome. The return's lock is taken for the document; a return another
+  // program holds opens read-only when the user agrees (else nothing
+  // opens, status 0).
   bool OpenDocument(zbsStatus* status, zafDocument** opened, const char* path);
   bool ReplaceDocument(zbsStatus* status, zafDocument* old, zafDocument* made);
   bool RunFileDialog(zbsStatus* status, std::string* path, bool open);
@@ -140,6 +166,8 @@ class zafFileIOBase : public zafNamedTarget, public zafDocumentFiles {
   // The file name of the last open that failed: the next status message
   // is titled with it.
   std::string m_failedFile;
+  // The holder of the return a save found held by another program.
+  std::string m_holder;
   std::uint64_t m_lastWriteNs = 0;
   std::uint64_t m_lastSyncNs = 0;
   std::uint64_t m_lastReplaceNs = 0;
@@ -148,6 +176,8 @@ class zafFileIOBase : public zafNamedTarget, public zafDocumentFiles {
 
 class ztfFileIO : public zafFileIOBase {
  public:
+  // The application's runs from the command line (/S, /PR).
+  bool IsUnattended() const override;
   static constexpr const char* kName = "ztfFileIO";
   ztfFileIO(std::uint16_t filterId, std::uint16_t extensionId, std::uint16_t saveTitleId, std::uint16_t openTitleId,
             std::uint16_t defaultNameId, bool singleDocument)

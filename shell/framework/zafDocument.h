@@ -10,12 +10,14 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/status.h"
 #include "foundation/zbsPtrArray.h"
 #include "platform/afx/afxDoc.h"
 #include "shell/framework/status.h"
+#include "shell/framework/zafFileLock.h"
 #include "shell/framework/zafMessages.h"
 
 class zafDocument;
@@ -89,6 +91,17 @@ class zafDocument : public afxDocument {
   // its file is not overwritten silently. Cleared once a save kept it.
   bool KeepsOriginalOnSave() const { return m_keepOriginal; }
   void SetKeepOriginalOnSave(bool keep) { m_keepOriginal = keep; }
+  // The lock this program holds on the document's file while it is open
+  // (none: a new document, one opened read-only, or a folder where no lock
+  // can be made). It goes with the document.
+  zafFileLock& GetFileLock() { return m_fileLock; }
+  // Opened while another program held the file: a save goes to another
+  // file unless the lock can be had by then.
+  bool IsOpenedReadOnly() const { return m_openedReadOnly; }
+  void SetOpenedReadOnly(bool readOnly) { m_openedReadOnly = readOnly; }
+  // The file as this document last read or wrote it (empty: none yet).
+  const zafFileStamp& GetFileStamp() const { return m_fileStamp; }
+  void SetFileStamp(zafFileStamp stamp) { m_fileStamp = std::move(stamp); }
   // The file commands the document uses; none at this level.
   virtual zafDocumentFiles* GetFileIO() { return nullptr; }
   // After the file was read: with changeDirectory the file's directory
@@ -163,6 +176,9 @@ class zafDocument : public afxDocument {
   bool m_ownModified = false;
   bool m_keepOriginal = false;
   bool m_registered = false;
+  bool m_openedReadOnly = false;
+  zafFileLock m_fileLock;
+  zafFileStamp m_fileStamp;
   zafWindowObject* m_current = nullptr;
   zafWindowObject* m_last = nullptr;
 };

@@ -193,7 +193,7 @@ void ztpFileIO::OnSaveAs() {
     status = 0;
     (void)SaveAs(&status, document);
     ShowFileStatus(status, zafFileText::kSaveCaption);
-  } while (status != 0);
+  } while (status != 0 && status != zbs::kCancelled);
 }
 
 void ztpFileIO::OnRecentFile(UINT id) {

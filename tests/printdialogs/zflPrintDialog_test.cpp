@@ -185,6 +185,51 @@ TEST_F(PrintDialogs, TheCurrentFormChoiceNamesTheFormWithItsAmpersandsDoubled) {
   EXPECT_EQ(options.kind, 7u);
 }
 
+// A sub-choice can be ticked only while its own group is the one that
+// prints: "Tax Return for Your Records"'s three, and Selected Forms' two,
+// are greyed under every other main choice, also the current form.
+TEST_F(PrintDialogs, OnlyTheChosenGroupsSubChoicesCanBeTicked) {
+  auto document = NewDocument();
+  const int records[] = {ids::kReturnOnly, ids::kRecommended, ids::kAllWorksheets};
+  const int selected[] = {ids::kFormOnly, ids::kWithDetails};
+  struct Case {
+    std::uint16_t templateId;
+    int choice;
+  };
+  const Case cases[] = {{ids::kPaperOnly, ids::kStandard},     {ids::kPaperOnly, ids::kRecords},
+                        {ids::kPaperOnly, ids::kSelected},     {ids::kPaperOnly, ids::kThisForm},
+                        {ids::kPaperOr1040ZI, ids::kFiling},   {ids::kPaperOr1040ZI, ids::kRecords},
+                        {ids::kPaperOr1040ZI, ids::kSelected}, {ids::kPaperOr1040ZI, ids::kThisForm}};
+  // One script per template, over the case that runs.
+  int choice = 0;
+  std::vector<int> open;
+  for (std::uint16_t templateId : {ids::kPaperOnly, ids::kPaperOr1040ZI}) {
+    responder.AnswerWith(templateId, [&](HWND dialog) {
+      SendMessage(GetDlgItem(dialog, choice), BM_CLICK, 0, 0);
+      for (int id : records)
+        if (Enabled(dialog, id)) open.push_back(id);
+      for (int id : selected)
+        if (Enabled(dialog, id)) open.push_back(id);
+      SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.templateId << " " << c.choice);
+    zflPrintOptions options;
+    options.kind = 7;
+    options.formSet = document->GetFormSet();
+    options.currentForm = MakeForm(document.get(), "W2");
+    choice = c.choice;
+    open.clear();
+    zflPrintDialog dialog(c.templateId, &options, document.get());
+    (void)dialog.RunModal();
+    std::vector<int> expected;
+    if (c.choice == ids::kRecords) expected.assign(std::begin(records), std::end(records));
+    if (c.choice == ids::kSelected) expected.assign(std::begin(selected), std::end(selected));
+    EXPECT_EQ(open, expected);
+  }
+}
+
 // The filing kind, or the current form's without a current form: the
 // dialog never opens on a greyed choice.
 TEST_F(PrintDialogs, AFormSetWithoutFilingChoicesOpensOnRecords) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -375,6 +376,54 @@ TEST_F(CatalogTest, ACopiedInstallationUpdatesItself) {
                 "\tFederal\t1\tUpdaterFile:fed.bin\n");
   EXPECT_EQ(testsupport::TempDir::ReadFile(inst() + "/group.ver"),
             "tax:1-2\t" + inst() + "\tTax forms\t1\tUpdaterFile:tax.bin\nfed:3-1\t" + inst() + "\tFederal\t1\t\n");
+}
+
+// A copy whose INI names the copy itself while its list, copied as it was,
+// still names the installation it came from: the update goes into the
+// copy that runs, never into the other installation.
+TEST_F(CatalogTest, ACopyWhoseListNamesTheOriginalUpdatesItself) {
+  const std::string copy = root / "copy";
+  fs::create_directories(copy);
+  fs::copy_file(inst() + "/group.ver", copy + "/group.ver");
+  config.Write("calvarin/PROD.INI", "[UninstallInfo]\nInstDir=" + copy + "\n");
+  zefUpdate::SetRunningProgram(copy + "/calvarin");
+  zefUpdate::InstallPlace place;
+  ASSERT_TRUE(zefUpdate::GetInstallPlace("PROD", &place));
+  EXPECT_EQ(place.running, copy);
+  EXPECT_EQ(place.written, inst());
+  EXPECT_EQ(zefUpdate::PlaceDirectory("PROD", inst()), copy);
+  EXPECT_EQ(zefUpdate::PlaceDirectory("PROD", root / "elsewhere"), "");
+
+  Offer("tax", "tax:1-5", "new tax code");
+  zbsStatus status = 0;
+  zefUpdateCatalog catalog(&status, Catalog(), "PROD");
+  ASSERT_EQ(catalog.GetUpdates().size(), 1u);
+  EXPECT_EQ(catalog.GetUpdates()[0].directories, copy + ";");
+  zefInstalledComponentList list(&status, place.list);
+  ASSERT_EQ(catalog.ApplyUpdates(&list), 0);
+  EXPECT_EQ(testsupport::TempDir::ReadFile(copy + "/tax.bin"), "new tax code");
+  EXPECT_FALSE(fs::exists(inst() + "/tax.bin"));
+  EXPECT_EQ(zefInstalledComponentList(&status, inst() + "/group.ver").FindByName("tax")->version, "1-2");
+  EXPECT_EQ(zefInstalledComponentList(&status, copy + "/group.ver").FindByName("tax")->version, "1-5");
+}
+
+// An installation this user may not change: the update stops before
+// anything is written and names the folder, the payload kept for a run that
+// may.
+TEST_F(CatalogTest, AnInstallationThatCannotBeWrittenIsNamed) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into any folder";
+  Offer("tax", "tax:1-5", "new tax code");
+  zbsStatus status = 0;
+  zefUpdateCatalog catalog(&status, Catalog(), "PROD");
+  ASSERT_EQ(catalog.GetUpdates().size(), 1u);
+  zefInstalledComponentList list(&status, inst() + "/group.ver");
+  ASSERT_EQ(chmod(inst().c_str(), 0555), 0);
+  EXPECT_EQ(catalog.ApplyUpdates(&list), zbs::kAccessDenied);
+  EXPECT_EQ(catalog.GetUnwritableFolder(), inst());
+  ASSERT_EQ(chmod(inst().c_str(), 0755), 0);
+  EXPECT_FALSE(fs::exists(inst() + "/tax.bin"));
+  EXPECT_TRUE(fs::exists(upd() + "/tax.rtp"));
+  EXPECT_EQ(list.FindByName("tax")->version, "1-2");
 }
 
 TEST_F(CatalogTest, APayloadThatFailsItsDigestIsDeletedAndNotInstalled) {

@@ -54,12 +54,35 @@ class FileDoc : public zafDocument {
   int saved = 0;
 };
 
-// File commands whose dialog answers come from the test.
+// File commands whose dialog answers come from the test. With opens on,
+// an open reads the file into a new document, which becomes the current one.
 class Files : public zafFileIOBase {
  public:
   Files() : zafFileIOBase("ztfFileIO", 10500, 10501, 10502, 10503, 10504, true) {}
-  zafDocument* CreateDocument(zbsStatus*, const char*, zbsStream*) override { return nullptr; }
-  zafDocument* GetCurrentDocument(zbsStatus*) override { return nullptr; }
+  ~Files() override { delete current; }
+  zafDocument* CreateDocument(zbsStatus* status, const char* path, zbsStream* stream) override {
+    if (!opens || stream == nullptr) return nullptr;
+    auto* made = new FileDoc;
+    char buffer[256] = {};
+    zbsBlock block{sizeof buffer, buffer};
+    stream->GetBlock(&block);
+    made->text.assign(buffer, block.length);
+    if (stream->GetStatus() != 0 && stream->GetStatus() != zbs::kEndOfFile) *status = stream->GetStatus();
+    made->SetPathName(path);
+    return made;
+  }
+  zafDocument* GetCurrentDocument(zbsStatus*) override { return current; }
+  zbsStatus Open(const std::string& path) {
+    zbsStatus status = 0;
+    zafDocument* opened = nullptr;
+    if (OpenDocument(&status, &opened, path.c_str())) current = opened;  // the one before was deleted
+    return status;
+  }
+  FileDoc* Current() const { return static_cast<FileDoc*>(current); }
+  bool opens = false;
+  zafDocument* current = nullptr;
+  bool IsUnattended() const override { return unattended; }
+  bool unattended = false;
   int RunDialog(bool open, std::uint16_t titleId, std::string* path) override {
     proposals.push_back((open ? "open " : "save ") + LoadText(titleId) + ": " + *path);
     if (answers.empty()) return IDCANCEL;
@@ -73,6 +96,13 @@ class Files : public zafFileIOBase {
   std::deque<std::string> answers;
   std::vector<std::string> proposals;
 };
+
+// Presses a message box's button by its answer: the first button is OK or
+// Yes, the second No.
+void Press(HWND box, int answer) {
+  const int button = kMessageBoxFirstButton + (answer == IDNO ? 1 : 0);
+  PostMessage(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+}
 
 class FileIOTest : public wtWindowTest {
  protected:
@@ -148,7 +178,9 @@ TEST_F(FileIOTest, TheOldFileIsReplacedOnlyByAWholeNewOne) {
   EXPECT_FALSE(doc.IsModified());
   EXPECT_EQ(app.GetRecentFiles().front(), path);
 
+  // The test puts the old file back: it is the file the document knows.
   temp.Write("return.tax", "the old return");
+  doc.SetFileStamp(zafFileStamp::Of(path));
   struct Case {
     const char* what;
     std::string path;
@@ -305,6 +337,7 @@ TEST_F(FileIOTest, ASaveThroughALinkReplacesTheLinkedFile) {
     fs::remove(temp / "link.tax");
     fs::create_symlink(folder / "real.tax", temp / "link.tax");
     doc.SetPathName((temp / "link.tax").c_str());
+    doc.SetFileStamp({});  // a file of its own each time, not the one saved before
     zbsStatus status = 0;
     EXPECT_TRUE(files.SaveToFile(&status, &doc));
     EXPECT_EQ(status, 0);
@@ -364,6 +397,171 @@ TEST_F(FileIOTest, SaveAsProposesRetriesOnceAndKeepsThePathOnFailure) {
   files.answers = {"cancel"};
   EXPECT_FALSE(files.SaveAs(&status, &doc));
   EXPECT_EQ(status, 0);
+}
+
+// Two programs on one return: the second finds it held and opens it only
+// read-only (or not at all); its save goes to another file once the user
+// heard why, and nothing of either is lost. A run from the command line
+// reads it without asking and never overwrites it.
+TEST_F(FileIOTest, AReturnHeldByAnotherProgramOpensReadOnly) {
+  const std::string path = temp.Write("return.tax", "the return");
+  std::vector<std::string> texts;
+  std::deque<int> answers;
+  responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
+    char buffer[512] = {};
+    GetDlgItemText(box, kMessageBoxText, buffer, sizeof buffer);
+    texts.push_back(buffer);
+    const int answer = answers.empty() ? IDOK : answers.front();
+    if (!answers.empty()) answers.pop_front();
+    Press(box, answer);
+  });
+  Files first;
+  Files second;
+  first.opens = second.opens = true;
+  ASSERT_EQ(first.Open(path), 0);
+  ASSERT_NE(first.Current(), nullptr);
+  EXPECT_TRUE(first.Current()->GetFileLock().IsHeld());
+  EXPECT_TRUE(texts.empty());
+
+  // No: nothing opens, and nothing is said after it.
+  answers = {IDNO};
+  EXPECT_EQ(second.Open(path), 0);
+  EXPECT_EQ(second.Current(), nullptr);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("open in another program (process " + std::to_string(getpid())), std::string::npos)
+      << texts[0];
+  EXPECT_NE(texts[0].find("read-only"), std::string::npos) << texts[0];
+
+  // Yes: read-only. Its save says why and asks for another name; the held
+  // file stays as the first program has it.
+  answers = {IDYES};
+  ASSERT_EQ(second.Open(path), 0);
+  ASSERT_NE(second.Current(), nullptr);
+  EXPECT_TRUE(second.Current()->IsOpenedReadOnly());
+  EXPECT_FALSE(second.Current()->GetFileLock().IsHeld());
+  second.Current()->text = "the second's changes";
+  second.answers = {"cancel"};
+  texts.clear();
+  zbsStatus status = 0;
+  EXPECT_FALSE(second.Save(&status, second.Current()));
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+  EXPECT_NE(texts[0].find("still open in another program"), std::string::npos) << texts[0];
+  EXPECT_EQ(second.proposals.back(), "save Save Tax Return: " + path);
+  // Another name that the first program holds is refused as well.
+  second.answers = {path};
+  EXPECT_FALSE(second.SaveAs(&status, second.Current()));
+  EXPECT_EQ(status, zta::kReturnInUse);
+  EXPECT_EQ(FileStatusTextId(status), zafFileText::kInUse);
+  status = 0;
+  second.answers = {temp / "second.tax"};
+  ASSERT_TRUE(second.Save(&status, second.Current()));
+  EXPECT_EQ(temp.Read("second.tax"), "the second's changes");
+  EXPECT_EQ(temp.Read("return.tax"), "the return");
+  EXPECT_FALSE(second.Current()->IsOpenedReadOnly());
+  EXPECT_TRUE(second.Current()->GetFileLock().IsHeld());
+
+  // Unattended (/PR, /S): read without a question, never written.
+  Files run;
+  run.opens = run.unattended = true;
+  texts.clear();
+  ASSERT_EQ(run.Open(path), 0);
+  EXPECT_TRUE(texts.empty());
+  ASSERT_NE(run.Current(), nullptr);
+  run.Current()->text = "the run's";
+  EXPECT_FALSE(run.Save(&status, run.Current()));
+  EXPECT_EQ(status, zta::kReturnInUse);
+  EXPECT_EQ(temp.Read("return.tax"), "the return");
+  status = 0;
+
+  // The first program's save is its own; closed, it leaves no lock file,
+  // and a read-only return's save then takes the file.
+  first.Current()->text = "the first's changes";
+  ASSERT_TRUE(first.Save(&status, first.Current()));
+  EXPECT_EQ(temp.Read("return.tax"), "the first's changes");
+  EXPECT_TRUE(texts.empty());
+  ASSERT_TRUE(first.ReplaceDocument(&status, first.current, nullptr));
+  first.current = nullptr;
+  EXPECT_FALSE(fs::exists(temp / ".~lock.return.tax#"));
+  answers = {IDNO};
+  EXPECT_FALSE(run.Save(&status, run.Current()));
+  EXPECT_EQ(status, zta::kReturnInUse) << "the file changed since the run read it";
+  EXPECT_EQ(temp.Read("return.tax"), "the first's changes");
+}
+
+// A save compares the file on disk with the one the return was read from
+// (or last written to): one that another program changed meanwhile is
+// overwritten only when the user says so; No leaves it and the return
+// modified, and nothing more is said.
+TEST_F(FileIOTest, ASaveAsksBeforeOverwritingChangesMadeOnDisk) {
+  const std::string path = temp.Write("return.tax", "the return");
+  std::vector<std::string> texts;
+  std::deque<int> answers;
+  responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
+    char buffer[512] = {};
+    GetDlgItemText(box, kMessageBoxText, buffer, sizeof buffer);
+    texts.push_back(buffer);
+    const int answer = answers.empty() ? IDNO : answers.front();
+    if (!answers.empty()) answers.pop_front();
+    Press(box, answer);
+  });
+  files.opens = true;
+  ASSERT_EQ(files.Open(path), 0);
+  FileDoc* open = files.Current();
+  ASSERT_NE(open, nullptr);
+  open->text = "mine";
+  zbsStatus status = 0;
+  ASSERT_TRUE(files.Save(&status, open));  // unchanged on disk: no question
+  EXPECT_TRUE(texts.empty());
+
+  temp.Write("return.tax", "another program's address");
+  open->text = "my city";
+  open->SetModified(true);
+  answers = {IDNO};
+  EXPECT_FALSE(files.Save(&status, open));
+  EXPECT_EQ(status, zbs::kCancelled);
+  ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+  EXPECT_NE(texts[0].find("changed on disk since you opened it"), std::string::npos) << texts[0];
+  EXPECT_EQ(temp.Read("return.tax"), "another program's address");
+  EXPECT_TRUE(open->IsModified());
+  files.ShowFileStatus(status, zafFileText::kSaveCaption);
+  EXPECT_EQ(texts.size(), 1u) << "a save the user refused says nothing more";
+
+  status = 0;
+  answers = {IDYES};
+  ASSERT_TRUE(files.Save(&status, open));
+  EXPECT_EQ(temp.Read("return.tax"), "my city");
+  ASSERT_TRUE(files.Save(&status, open));  // written here since: no question
+  EXPECT_EQ(texts.size(), 2u);
+}
+
+// An open that reads no return from the file says that it is not a return
+// or is damaged, under the file's name, and asks nobody to leave the
+// program; the file system's own failures keep their messages.
+TEST_F(FileIOTest, AFileThatIsNotAReturnSaysSo) {
+  std::vector<std::string> texts;
+  std::vector<std::string> captions;
+  responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
+    char buffer[512] = {};
+    GetWindowText(box, buffer, sizeof buffer);
+    captions.push_back(buffer);
+    GetDlgItemText(box, kMessageBoxText, buffer, sizeof buffer);
+    texts.push_back(buffer);
+    SendMessage(box, WM_COMMAND, IDOK, 0);
+  });
+  const std::string path = temp.Write("notes.txt", "plain words");
+  zbsStatus status = 0;
+  EXPECT_FALSE(files.OpenDocument(&status, nullptr, path.c_str()));  // this test's files read no document
+  status = zbs::kCorrupt;
+  files.ShowFileStatus(status, zafFileText::kOpenCaption);
+  status = 0;
+  EXPECT_FALSE(files.OpenDocument(&status, nullptr, (temp / "gone.tax").c_str()));
+  EXPECT_EQ(status, zbs::kFileNotFound);
+  files.ShowFileStatus(status, zafFileText::kOpenCaption);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(captions[0], "notes.txt");
+  EXPECT_EQ(texts[0], "This file is not a Calvarin tax return, or it is damaged.  \n\nPlease select another file.  \n");
+  EXPECT_EQ(texts[1].rfind("The file was not found.", 0), 0u) << texts[1];
 }
 
 }  // namespace

@@ -1071,6 +1071,22 @@ TEST_F(HelpWindowTest, TheFieldHelpDialogListsTopicsAndOpensTheOneChosen) {
   std::vector<std::string> names;
   for (const zafHelpTopic& topic : topics) names.push_back(topic.name);
   EXPECT_EQ(names, (std::vector<std::string>{"pub_wages@irspubs", "qa_two_w2@qnap"}));
+  // Listed by their headings in the titles, and a double-click opens the
+  // topic in its title.
+  ASSERT_EQ(topics.size(), 2u);
+  EXPECT_EQ(topics[0].title, "Wages, salaries and tips");
+  EXPECT_EQ(topics[1].title, "I have two W-2 forms. What do I do?");
+  {
+    zhpTopicListView view(target);
+    view.ShowTopicList(topics);
+    ASSERT_EQ(view.OpenTopic(1), 0);
+    Pump();
+    ASSERT_NE(Viewer(), nullptr);
+    EXPECT_EQ(Viewer()->GetTitleId(), zhpTitle::kQna);
+    EXPECT_EQ(TitlePlace(), "I have two W-2 forms. What do I do?");
+    zhpCloseHelpWindow();
+    Pump();
+  }
   topics.clear();
   EXPECT_EQ(seeAlso.FillFieldTopics(&topics, MainForm(), zbsId8("NAME")), ztf::kNothingFound);
 

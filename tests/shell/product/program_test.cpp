@@ -195,7 +195,8 @@ TEST_F(ProgramTest, SwitchRunsEndWithTheirCodes) {
   std::ofstream(root / "returns" / "notes.tax") << "Groceries: 38,050\n";
   run = Run({"/S", (root / "returns" / "notes.tax").string()});
   EXPECT_EQ(run.code, ztfExit::kNotOpened) << run.log;
-  EXPECT_NE(run.log.find("dialog 8000 [notes.tax] \"Unable to read the data. Exit program and try again.\": answered"),
+  EXPECT_NE(run.log.find("dialog 8000 [notes.tax] \"This file is not a Calvarin tax return, or it is damaged. "
+                         "Please select another file.\": answered"),
             std::string::npos)
       << run.log;
 }
