@@ -5,6 +5,7 @@
 #include <span>
 
 #include "foundation/alloc.h"
+#include "import/engine/zimTaxYear.h"
 #include "import/status.h"
 #include "platform/winctl/winctl.h"
 #include "shell/app/ztfApp.h"
@@ -173,9 +174,32 @@ bool zimSornellSession::LoadClasses() {
 
 bool zimSornellSession::LoadTransactions() {
   if (m_bridge == nullptr) return false;
+  // The personal program's estimated payments count by the installments
+  // made for the year: those of the days after the range up to the last
+  // installment are asked for as well, and the year's first days' taken
+  // out (they paid the year before).
+  const bool personal = m_kind == kPersonal;
+  const zimDateSpan estimated = personal ? zimEstimatedPaymentSpan(m_begin, m_end) : zimDateSpan{};
+  const std::uint32_t end = zimDateNumber(m_end);
+  auto take = [&](const zimImportItem& item, bool after) {
+    if (!personal || estimated.first == 0) return true;
+    const std::uint32_t date = zimItemDateNumber(item.date);
+    // An undated item is the range's (the second request brings none).
+    if (item.line == kEstimatedTaxLine && date != 0) return estimated.Holds(date);
+    return !after;
+  };
+  if (!LoadTransactionsOf(m_begin, m_end, [&](const zimImportItem& item) { return take(item, false); })) return false;
+  if (estimated.first == 0 || estimated.last <= end) return true;
+  const zbsDate next(m_end.GetJulianDay() + 1);
+  const zbsDate last(m_end.GetJulianDay() + kLastInstallmentDays);
+  return LoadTransactionsOf(next, last, [&](const zimImportItem& item) { return take(item, true); });
+}
+
+bool zimSornellSession::LoadTransactionsOf(const zbsDate& begin, const zbsDate& end,
+                                           const std::function<bool(const zimImportItem&)>& take) {
   int bm = 0, bd = 0, by = 0, em = 0, ed = 0, ey = 0;
-  m_begin.GetMonthDayYear(&bm, &bd, &by);
-  m_end.GetMonthDayYear(&em, &ed, &ey);
+  begin.GetMonthDayYear(&bm, &bd, &by);
+  end.GetMonthDayYear(&em, &ed, &ey);
   const std::uint8_t* records =
       m_bridge->GetApplicationData(static_cast<std::uint16_t>(bd), static_cast<std::uint16_t>(bm),
                                    static_cast<std::uint16_t>(by), static_cast<std::uint16_t>(ed),
@@ -192,6 +216,7 @@ bool zimSornellSession::LoadTransactions() {
                                        FindClassName(At<std::uint16_t>(record, 61)),
                                        static_cast<std::uint32_t>(m_kind), m_table.get(), &item);
     if (status != 0) break;
+    if (!take(item)) continue;
     status = zbs::Try([&] {
       m_table->GetFormName(item.line, &item.formText);
       m_table->GetLineName(item.line, &item.lineText);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,10 @@ class zimSornellSession {
   bool LoadTaxLines();
   bool LoadCategories();
   bool LoadClasses();
+  // The transactions of the date range; for the personal program also
+  // the estimated payments made for the range's year (zimTaxYear.h), from
+  // a second request for the days after the range up to the last
+  // installment.
   bool LoadTransactions();
   bool LoadAll();
   bool Refresh();
@@ -113,6 +118,10 @@ class zimSornellSession {
   virtual void ShowMissingFiles(const std::string& text);
 
  private:
+  // One request of the bridge's transactions from begin to end, each item
+  // `take` accepts added to the tree.
+  bool LoadTransactionsOf(const zbsDate& begin, const zbsDate& end,
+                          const std::function<bool(const zimImportItem&)>& take);
   bool FindScheduleFile(const std::string& name, std::string* path) const;
 
   std::int32_t m_kind;

@@ -5,8 +5,8 @@ folder is chosen in the file dialog, the summary's Change Links opens the
 link sheet, "Gifts" (gifts to charities, without tax code) is linked to
 Schedule A's cash charity contributions, Import. The printed return carries
 both W-2s, Schedule B's payers, Schedule A line 15 (350) and line 58, the
-three estimated payments of 1998 (3,600); the link is written into the book as
-GnuCash marks it."""
+four estimated payments made for 1998 (4,800, the installment of January 15,
+1999 included); the link is written into the book as GnuCash marks it."""
 import gzip
 import os
 import shutil
@@ -55,7 +55,7 @@ def scenario(s):
         gifts = line_amount(pages[at], "15")
         s.check(gifts == "350", f"Schedule A line 15 reads {gifts!r}, not 350", go_on=True)
     payments = sornell_steps.line_on_pages(pages, "58")
-    s.check(payments == "3,600", f"line 58 reads {payments!r}, not 3,600 (the three payments of 1998)", go_on=True)
+    s.check(payments == "4,800", f"line 58 reads {payments!r}, not 4,800 (the four payments made for 1998)", go_on=True)
     s.exit_program()
 
 

@@ -1062,6 +1062,43 @@ TEST_F(SornellTest, AltF4AndEscapeCancelTheSheetWhoseCloseIsGrey) {
   }
 }
 
+// Escape in the Link to Tax Form/Line dialog is that dialog's Cancel: the
+// key is not the sheet's (whose owned dialog it is), the dialog closes, and
+// the sheet stays to import.
+TEST_F(SornellTest, EscapeInTheLinkDialogCancelsTheDialogAloneAndTheSheetImports) {
+  WriteConfig("TPRWIN98.INI", "[Sornell]\nNoInstructions=1\nNoLinkWarning=1\n");
+  std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\n";
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  bool notTheSheets = false;
+  bool closed = false;
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    HWND page = SelectOnAllTab(sheet, "Gifts");
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kLink, BN_CLICKED), 0);
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kImport, BN_CLICKED), 0);
+  });
+  responder.AnswerWith(zimLinkLineDialog::kTemplate, [&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, zimLinkLineDialog::kList);
+    SetFocus(list);
+    MSG key{};
+    key.hwnd = list;
+    key.message = WM_KEYDOWN;
+    key.wParam = VK_ESCAPE;
+    notTheSheets = !app.PreTranslateMessage(&key);
+    // Without the fault the real key closes the dialog (else it is closed
+    // here, so that the sheet's run ends).
+    if (notTheSheets)
+      wcInjectKeyStroke(VK_ESCAPE);
+    else
+      SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    closed = true;
+  });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), 0);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(notTheSheets) << "Escape in the dialog went to the sheet";
+  EXPECT_EQ(Journal(Book("household.gnucash")).find("SetSCDNumForCategory"), std::string::npos);
+}
+
 TEST_F(SornellTest, TheSelectionStaysInTheCaretsCategoryAndOnOneLevelOfIt) {
   ChooseFile(Book("household.gnucash"));
   AnswerSummary(zimImportSummaryDialog::kChangeLinks);
