@@ -175,24 +175,23 @@ bool zimSornellSession::LoadClasses() {
 bool zimSornellSession::LoadTransactions() {
   if (m_bridge == nullptr) return false;
   // The personal program's estimated payments count by the installments
-  // made for the year: those of the days after the range up to the last
-  // installment are asked for as well, and the year's first days' taken
-  // out (they paid the year before).
+  // made for the year: the request reaches to the last installment's day,
+  // and the days after the range are taken for those payments alone (the
+  // year's first days' payments were the year before's). One request: the
+  // bridge numbers the transactions of its last request, which the links
+  // give back.
   const bool personal = m_kind == kPersonal;
   const zimDateSpan estimated = personal ? zimEstimatedPaymentSpan(m_begin, m_end) : zimDateSpan{};
-  const std::uint32_t end = zimDateNumber(m_end);
-  auto take = [&](const zimImportItem& item, bool after) {
-    if (!personal || estimated.first == 0) return true;
+  const zimDateSpan year{zimDateNumber(m_begin), zimDateNumber(m_end)};
+  const bool later = estimated.first != 0 && estimated.last > year.last;
+  const zbsDate last = later ? zbsDate(m_end.GetJulianDay() + kLastInstallmentDays) : m_end;
+  return LoadTransactionsOf(m_begin, last, [&](const zimImportItem& item) {
+    if (estimated.first == 0) return true;
+    // An undated item is the range's.
     const std::uint32_t date = zimItemDateNumber(item.date);
-    // An undated item is the range's (the second request brings none).
-    if (item.line == kEstimatedTaxLine && date != 0) return estimated.Holds(date);
-    return !after;
-  };
-  if (!LoadTransactionsOf(m_begin, m_end, [&](const zimImportItem& item) { return take(item, false); })) return false;
-  if (estimated.first == 0 || estimated.last <= end) return true;
-  const zbsDate next(m_end.GetJulianDay() + 1);
-  const zbsDate last(m_end.GetJulianDay() + kLastInstallmentDays);
-  return LoadTransactionsOf(next, last, [&](const zimImportItem& item) { return take(item, true); });
+    if (date == 0) return true;
+    return item.line == kEstimatedTaxLine ? estimated.Holds(date) : year.Holds(date);
+  });
 }
 
 bool zimSornellSession::LoadTransactionsOf(const zbsDate& begin, const zbsDate& end,

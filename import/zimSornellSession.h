@@ -77,10 +77,10 @@ class zimSornellSession {
   bool LoadTaxLines();
   bool LoadCategories();
   bool LoadClasses();
-  // The transactions of the date range; for the personal program also
-  // the estimated payments made for the range's year (zimTaxYear.h), from
-  // a second request for the days after the range up to the last
-  // installment.
+  // The transactions of the date range; for the personal program the
+  // estimated payments (line 521) made for the range's year instead
+  // (zimTaxYear.h): the request to the bridge reaches 15 days beyond the
+  // range, the other lines keep the range.
   bool LoadTransactions();
   bool LoadAll();
   bool Refresh();

@@ -317,12 +317,14 @@ TEST_F(BridgeTest, AnXmlBookGivesItsCategoriesAndTheTransactionsOfTheIniDates) {
   ASSERT_EQ(session->GetCurrentFileName(&name), 0);
   EXPECT_EQ(name, book);
   EXPECT_EQ(session->GetTaxLines()->FindLine(460)->note, "Box 1 of each W-2");
-  // The journal shows the dates of the INI and each change's arguments.
+  // The journal shows the dates of the INI (the request reaching to the
+  // last estimated installment of the year, 15 days on) and each change's
+  // arguments.
   EXPECT_EQ(session->SetCategoryTaxLine(4100, 35), 1);
   EXPECT_EQ(session->AddCategory("New category", 35, 7), 0);
   session->End();
   const std::string journal = Journal(book);
-  EXPECT_NE(journal.find("GetApplicationData 1 2 1998 31 1 1999\n"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("GetApplicationData 1 2 1998 15 2 1999\n"), std::string::npos) << journal;
   EXPECT_NE(journal.find("SetSCDNumForCategory 4100 560\n"), std::string::npos) << journal;
   EXPECT_NE(journal.find("AddCategory New category 560 7\n"), std::string::npos) << journal;
   // The book opened is now the current one: a session without a name

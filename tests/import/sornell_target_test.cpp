@@ -582,7 +582,9 @@ TEST_F(SornellTest, TheHouseholdBookImportsThroughTheSummaryAndIsRemovedAgain) {
   EXPECT_EQ(Text("W2", 1, "BOX1"), "52,000");
   EXPECT_EQ(Text("W2", 2, "BOX1"), "18,500");
   EXPECT_EQ(Text("SCHA", 0, "L6"), "2,100");
-  EXPECT_EQ(Text("F1040", 0, "L58"), "4,100");  // the typed 500 and the three payments of 1998
+  // The typed 500 and the four payments made for 1998 (January 15, 1999's
+  // included).
+  EXPECT_EQ(Text("F1040", 0, "L58"), "5,300");
 
   // Importing again takes the recorded book without asking for it, and
   // without the instructions.
@@ -743,6 +745,9 @@ TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
 TEST_F(SornellTest, AFieldUnlinkedInTheReturnIsUnlinkedInTheBook) {
   ASSERT_EQ(document->GetTargets()->AddTarget(new zimSornellTarget(document.get())), 0);
   dynamic_cast<zimSornellTarget*>(document->GetTargets()->FindTarget("SornellTarget"))->SetScheduleFolder(IMPORT_DATA_DIR);
+  // A value typed on line 58: the payments imported there make its
+  // supporting details.
+  ASSERT_EQ(zimLinkTarget(ztfForm::AsForm(set->FindForm(zbsId8("F1040"), 0))).SetFieldText(zbsId8("L58"), 0, 0, "500"), 0);
   ChooseFile(Book("household.gnucash"));
   AnswerSummary(zimImportSummaryDialog::kImport);
   responder.AnswerWith(12412, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
