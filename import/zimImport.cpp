@@ -7,9 +7,11 @@
 #include "foundation/alloc.h"
 #include "foundation/zbsFile.h"
 #include "import/zimSornellTarget.h"
+#include "interview/ztrEntities.h"
 #include "import/zimTransfer.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/winctl/winctl.h"
+#include "platform/winsvc/winsvc.h"
 #include "returnmodel/import/zimTransferRecords.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/text/ztfItemResolver.h"
@@ -131,7 +133,19 @@ void zimImportResultsDialog::OnPrint() {
   zwdListPrintJob job(&m_list, kIdsHeading, kResultsPrintTemplate, kResultsPrintFrames, kResultsPrintOption);
   char title[256] = {};
   ::GetWindowText(m_hWnd, title, sizeof title);
-  if (job.Print(title, this) != 0) ::MessageBeep(MB_ICONEXCLAMATION);  // not printed
+  if (job.Print(title, this) != 0) {
+    ::MessageBeep(MB_ICONEXCLAMATION);  // not printed
+    return;
+  }
+  if (job.GetPrintedFile().empty()) return;  // another printer than the PDF files'
+  auto told = [&](std::uint16_t id) {
+    std::string text = zafLoadText(id);
+    if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, job.GetPrintedFile());
+    return text;
+  };
+  if (Tell(told(kIdsPrintedTo), MB_YESNO | MB_ICONINFORMATION) == IDYES &&
+      !wsOpenPrintedFile(job.GetPrintedFile().c_str()))
+    (void)Tell(told(kIdsNoViewer), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // --- the target ---------------------------------------------------------------------
@@ -236,6 +250,14 @@ zbsStatus zimImport::ImportTxfFile(int) {
   return status;
 }
 
+void zimShowReturnAfterRemoval(ztfDocument* document) {
+  if (document == nullptr || !document->GetFormWindows().empty()) return;
+  // In the interview its screens show the return.
+  if (GetInterviewModeValue(document) != 0) return;
+  if (ztfFormBase* main = document->GetMainForm(); main != nullptr)
+    (void)document->ShowForm(main, 0, 0);  // a form that cannot show leaves the frame as it is
+}
+
 void zimImport::RemoveImportedData() {
   if (m_document == nullptr) return;
   zcvImportService* service = zcvGetImportService();
@@ -250,4 +272,5 @@ void zimImport::RemoveImportedData() {
   zbsStatus made = 0;
   if (zimConversionSource* record = zimConversionSource::Get(&made, main)) record->ClearAll();
   (void)status;  // what was removed stays removed; the flags say nothing is imported now
+  zimShowReturnAfterRemoval(m_document);
 }

@@ -41,6 +41,10 @@ class zimImportResultsDialog : public zafDialog {
   static constexpr int kList = 1008;
   static constexpr std::uint16_t kIdsCount = 12710;
   static constexpr std::uint16_t kIdsHeading = 12712;
+  // The list went to a PDF file: where, and whether to open it (as File >
+  // Print tells of the forms); no viewer to open it with.
+  static constexpr std::uint16_t kIdsPrintedTo = 12713;
+  static constexpr std::uint16_t kIdsNoViewer = 12714;
 
   explicit zimImportResultsDialog(const zcvTxfImportJob* import);
   bool OnInitDialog() override;
@@ -55,6 +59,11 @@ class zimImportResultsDialog : public zafDialog {
   const zcvTxfImportJob* m_import;
   zwdNumberedListBox m_list;
 };
+
+// After imported data is removed: when the forms it took out were the only
+// form windows on the return and the interview is not shown, Form 1040
+// opens, so that the return is not left as an empty frame.
+void zimShowReturnAfterRemoval(ztfDocument* document);
 
 // The question asked before imported data is removed, by the string id of
 // its text; true when the user agrees. The program installs the product's

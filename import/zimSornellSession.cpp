@@ -5,6 +5,7 @@
 #include <span>
 
 #include "foundation/alloc.h"
+#include "import/engine/zimTaxYear.h"
 #include "import/status.h"
 #include "platform/winctl/winctl.h"
 #include "shell/app/ztfApp.h"
@@ -173,9 +174,31 @@ bool zimSornellSession::LoadClasses() {
 
 bool zimSornellSession::LoadTransactions() {
   if (m_bridge == nullptr) return false;
+  // The personal program's estimated payments count by the installments
+  // made for the year: the request reaches to the last installment's day,
+  // and the days after the range are taken for those payments alone (the
+  // year's first days' payments were the year before's). One request: the
+  // bridge numbers the transactions of its last request, which the links
+  // give back.
+  const bool personal = m_kind == kPersonal;
+  const zimDateSpan estimated = personal ? zimEstimatedPaymentSpan(m_begin, m_end) : zimDateSpan{};
+  const zimDateSpan year{zimDateNumber(m_begin), zimDateNumber(m_end)};
+  const bool later = estimated.first != 0 && estimated.last > year.last;
+  const zbsDate last = later ? zbsDate(m_end.GetJulianDay() + kLastInstallmentDays) : m_end;
+  return LoadTransactionsOf(m_begin, last, [&](const zimImportItem& item) {
+    if (estimated.first == 0) return true;
+    // An undated item is the range's.
+    const std::uint32_t date = zimItemDateNumber(item.date);
+    if (date == 0) return true;
+    return item.line == kEstimatedTaxLine ? estimated.Holds(date) : year.Holds(date);
+  });
+}
+
+bool zimSornellSession::LoadTransactionsOf(const zbsDate& begin, const zbsDate& end,
+                                           const std::function<bool(const zimImportItem&)>& take) {
   int bm = 0, bd = 0, by = 0, em = 0, ed = 0, ey = 0;
-  m_begin.GetMonthDayYear(&bm, &bd, &by);
-  m_end.GetMonthDayYear(&em, &ed, &ey);
+  begin.GetMonthDayYear(&bm, &bd, &by);
+  end.GetMonthDayYear(&em, &ed, &ey);
   const std::uint8_t* records =
       m_bridge->GetApplicationData(static_cast<std::uint16_t>(bd), static_cast<std::uint16_t>(bm),
                                    static_cast<std::uint16_t>(by), static_cast<std::uint16_t>(ed),
@@ -192,6 +215,7 @@ bool zimSornellSession::LoadTransactions() {
                                        FindClassName(At<std::uint16_t>(record, 61)),
                                        static_cast<std::uint32_t>(m_kind), m_table.get(), &item);
     if (status != 0) break;
+    if (!take(item)) continue;
     status = zbs::Try([&] {
       m_table->GetFormName(item.line, &item.formText);
       m_table->GetLineName(item.line, &item.lineText);

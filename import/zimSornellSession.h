@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,10 @@ class zimSornellSession {
   bool LoadTaxLines();
   bool LoadCategories();
   bool LoadClasses();
+  // The transactions of the date range; for the personal program the
+  // estimated payments (line 521) made for the range's year instead
+  // (zimTaxYear.h): the request to the bridge reaches 15 days beyond the
+  // range, the other lines keep the range.
   bool LoadTransactions();
   bool LoadAll();
   bool Refresh();
@@ -113,6 +118,10 @@ class zimSornellSession {
   virtual void ShowMissingFiles(const std::string& text);
 
  private:
+  // One request of the bridge's transactions from begin to end, each item
+  // `take` accepts added to the tree.
+  bool LoadTransactionsOf(const zbsDate& begin, const zbsDate& end,
+                          const std::function<bool(const zimImportItem&)>& take);
   bool FindScheduleFile(const std::string& name, std::string* path) const;
 
   std::int32_t m_kind;

@@ -1052,7 +1052,7 @@ void zimSornellSheet::RaiseBottomEdge() {
 bool zimSornellSheet::PreTranslateMessage(MSG* msg) {
   // Alt+F4 (the Alt bit of the key data) cancels as Escape does.
   constexpr LPARAM kAltDown = LPARAM{1} << 29;
-  if (msg->message == WM_SYSKEYDOWN && msg->wParam == VK_F4 && (msg->lParam & kAltDown) != 0) {
+  if (IsOwnMessage(msg) && msg->message == WM_SYSKEYDOWN && msg->wParam == VK_F4 && (msg->lParam & kAltDown) != 0) {
     CancelSheet();
     return true;
   }

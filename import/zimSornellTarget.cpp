@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
@@ -668,6 +669,12 @@ zbsStatus zimSornellTarget::ApplyImport(zimSornellSession* session, bool quiet) 
   // The copies a business book makes (its Schedule C) take the name the
   // book files under; others stay unnamed.
   if (kind == kSourceLedgrove && session->GetBridge() != nullptr) pass.SetNewCopyName(session->GetBridge()->GetTaxName());
+  // The categories' names for the list of those whose code is not taken.
+  std::map<std::uint16_t, std::string> names;
+  status = zbs::Try([&] {
+    for (const zimImportCategory& category : session->GetCategories()) names.emplace(category.number, category.name);
+  });
+  if (status == 0) pass.SetCategoryNames(std::move(names));
   status = pass.Import(tree, session->GetTaxLines(), session->GetBasis() == 0);
   if (window != nullptr && window->GetSafeHwnd() != nullptr) window->DestroyWindow();
   window.reset();
@@ -761,6 +768,7 @@ void zimSornellTarget::RemoveImported(bool all) {
   if (status == 0) status = removal.RemoveForms();
   CalcBusyWait(&status, 0, zimImport::kIdsRemoving, kBusyWaitMinimumMs);
   (void)status;  // what was removed stays removed; the record says nothing is imported now
+  zimShowReturnAfterRemoval(m_document);
 }
 
 bool zimSornellTarget::AskToRemove(std::uint16_t textId) {

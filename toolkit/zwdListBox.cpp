@@ -363,6 +363,7 @@ void zwdListPrintJob::EndPrinting() {
 }
 
 zbsStatus zwdListPrintJob::Print(const char* documentName, afxWnd* parent) {
+  m_printedFile.clear();
   if (g_listPrinter == nullptr) return zwd::kPrintNotBound;
   return g_listPrinter->PrintList(this, documentName, parent != nullptr ? parent->GetSafeHwnd() : nullptr);
 }

@@ -128,6 +128,11 @@ class zwdListPrintJob {
   // session of the program); zwd::kPrintNotBound when none is installed.
   ZBS_NODISCARD zbsStatus Print(const char* documentName, afxWnd* parent);
 
+  // The PDF file the last Print wrote (the list printer tells it), else
+  // empty: the caller tells the user where the list went.
+  const std::string& GetPrintedFile() const { return m_printedFile; }
+  void SetPrintedFile(const std::string& path) { m_printedFile = path; }
+
   std::uint16_t GetStatusTemplate() const { return m_statusTemplate; }
   std::uint16_t GetFrameBitmap() const { return m_frameBitmap; }
   int GetFrameCount() const { return m_frameCount; }
@@ -146,6 +151,7 @@ class zwdListPrintJob {
   std::vector<int> m_heights;
   std::vector<int> m_rowsOnPage;
   int m_left = 0, m_top = 0, m_width = 0, m_height = 0;
+  std::string m_printedFile;
 };
 
 // A list box whose rows are drawn by one row item of a draw tree, moved

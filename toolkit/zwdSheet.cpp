@@ -165,11 +165,20 @@ INT_PTR zwdButtonSheet::DoModal() {
 }
 
 bool zwdButtonSheet::PreTranslateMessage(MSG* msg) {
+  // A dialog or box the sheet's pages open is a window of its own, which
+  // the walk reaches through its owner: its keys are its own (Escape
+  // cancels it, not the sheet).
+  if (!IsOwnMessage(msg)) return false;
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
     CancelSheet();
     return true;
   }
   return afxPropertySheet::PreTranslateMessage(msg);
+}
+
+bool zwdButtonSheet::IsOwnMessage(const MSG* msg) const {
+  return msg != nullptr && m_hWnd != nullptr && msg->hwnd != nullptr &&
+         (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd));
 }
 
 bool zwdButtonSheet::Create(afxWnd* parent, DWORD style) {

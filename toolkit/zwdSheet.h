@@ -63,10 +63,14 @@ class zwdButtonSheet : public afxPropertySheet {
   INT_PTR DoModal() override;
   // A sheet made as a window (modeless) deletes itself when it goes.
   bool Create(afxWnd* parent = nullptr, DWORD style = 0) override;
+  // Escape cancels the sheet, for the keys of its own windows only.
   bool PreTranslateMessage(MSG* msg) override;
   void PostNcDestroy() override;
 
  protected:
+  // Whether the message is for the sheet or a window inside it (not for a
+  // dialog or box it opened, whose owner it is).
+  bool IsOwnMessage(const MSG* msg) const;
   void OnOkButton();
   void OnCancelButton() { CancelSheet(); }
   void OnHelpButton();

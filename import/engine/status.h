@@ -11,6 +11,8 @@
 #define ZIE_STATUS_LIST(X)                                                                    \
   X(kNoDetailRow, 10350, "an imported value finds no free line in the supporting details, or is out of range") \
   X(kUnknownReference, 10354, "a reference number the form set has no import item for")               \
+  X(kPaymentNotOfYear, 10355, "an estimated tax payment made for another year than the return's")     \
+  X(kTxfStrayLine, 10356, "a line of a TXF file that is none of a record's")                           \
   X(kTxfNoRecords, 10400, "a TXF file ends within or right after its header")                \
   X(kTxfNoHeader, 10401, "a TXF file without the line naming the program that wrote it")     \
   X(kTxfNoNumber, 10402, "a TXF record without its reference number")                        \

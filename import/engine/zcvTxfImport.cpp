@@ -5,6 +5,7 @@
 #include "foundation/alloc.h"
 #include "formlib/status.h"
 #include "import/engine/status.h"
+#include "import/engine/zimTaxYear.h"
 
 zcvTxfImport::zcvTxfImport(ztfFormSetBase* formSet, const std::string& path)
     : zimLinkApplier(formSet, kSource), m_path(path) {}
@@ -65,6 +66,10 @@ zbsStatus zcvTxfImport::ForEachGroup(zcvTxfReader& reader, const GroupVisitor& v
     bool summary = false;
     zbsStatus read = reader.ReadRecord(record.get(), &number, &summary);
     if (read == zbs::kEndOfFile) break;
+    // Lines that are none of the record's are listed; the record goes on.
+    for (const std::string& line : reader.GetStrayLines())
+      if (status == 0) status = zimAddImportError(&GetErrors(), number, line, {}, zie::kTxfStrayLine);
+    if (status != 0) break;
     if (read != 0) {
       const bool kept = read == zie::kTxfNoNumber || read == zie::kTxfNoValue || read == zie::kTxfSignedGain ||
                         read == zfd::kBadNumberText ||
@@ -107,13 +112,30 @@ zbsStatus zcvTxfImport::ReadGroups(zcvTxfReader& reader, std::vector<Group>* gro
 
 zbsStatus zcvTxfImport::Run(zcvTxfReader& reader) {
   if (zbsStatus s = OpenItems(); s != 0) return s;
-  const zbsStatus status = ForEachGroup(reader, [this](const Group& group) {
+  const zimDateSpan estimated = zimEstimatedPaymentSpan();
+  const zbsStatus status = ForEachGroup(reader, [this, &estimated](const Group& group) {
     const std::size_t problems = GetProblems().size();
-    zbsStatus applied = ApplyItem(group.number, group.records, 1, *this);
+    // Estimated payments of another year are listed, not imported.
+    std::vector<ztfImportSourceRecord> kept;
+    const std::vector<ztfImportSourceRecord>* records = &group.records;
+    if (group.number == kEstimatedTaxLine) {
+      for (const ztfImportSourceRecord& record : group.records) {
+        const std::uint32_t date = record.values.size() >= 2 ? zimDateNumber(record.values.front()) : 0;
+        zbsStatus st = 0;
+        if (date != 0 && !estimated.Holds(date))
+          st = zimAddImportError(&GetErrors(), group.number, record.name, record.values, zie::kPaymentNotOfYear);
+        else
+          st = zbs::Try([&] { kept.push_back(record); });
+        if (st != 0) return st;
+      }
+      if (kept.empty()) return zbsStatus{0};
+      records = &kept;
+    }
+    zbsStatus applied = ApplyItem(group.number, *records, 1, *this);
     // The pass's problems with the group (a number without import item, a
     // record of the wrong size) are listed with the group's first record.
     for (std::size_t i = problems; i < GetProblems().size() && applied == 0; ++i) {
-      const ztfImportSourceRecord& shown = group.records.front();
+      const ztfImportSourceRecord& shown = records->front();
       applied = zimAddImportError(&GetErrors(), group.number, shown.name, shown.values,
                                   zimProblemStatus(GetFormSet(), group.number, GetProblems()[i].status));
     }

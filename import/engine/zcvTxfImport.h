@@ -7,7 +7,9 @@
 // into the detail records before them, and each group, as soon as it is
 // whole, goes through the import pass (kind 1: fields marked 0x20, "Imported Value") into the fields
 // the form set's import items (block 4410) name for that number. What
-// cannot be placed is kept as an import error.
+// cannot be placed is kept as an import error; so are estimated tax
+// payments (521) not made for the tax year (zimTaxYear.h) and lines that
+// are none of a record's.
 #pragma once
 
 #include <cstdint>

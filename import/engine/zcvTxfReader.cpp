@@ -244,6 +244,7 @@ zbsStatus zcvTxfReader::ReadRecord(zimImportRecord* record, std::uint16_t* numbe
   record->Clear();
   *number = 0;
   *summary = false;
+  m_stray.clear();
   std::string_view line;
   bool bad = false, any = false, header = false, numbered = false, badAmount = false;
   std::uint32_t copy = 0, lineNumber = 0;
@@ -292,7 +293,12 @@ zbsStatus zcvTxfReader::ReadRecord(zimImportRecord* record, std::uint16_t* numbe
         if (amount && decimalComma) record->values.back()[record->values.back().rfind(',')] = '.';
         break;
       }
-      default: break;
+      case 'V': break;  // a version line, as the header's
+      default:
+        // A line of blanks is no line; any other is listed.
+        if (line.find_first_not_of(" \t") != std::string_view::npos)
+          if (zbsStatus s = zbs::Try([&] { m_stray.emplace_back(TrimRight(line)); }); s != 0) return s;
+        break;
     }
   }
   if (bad) return zbs::kCorrupt;

@@ -58,6 +58,10 @@ class zcvTxfReader {
   // One line without its end, at most kMaxLine characters; false at the
   // end of the file. *bad is set when the line held a bad byte.
   bool ReadLine(std::string* line, bool* bad);
+  // The lines of the last record read that are none of a TXF record's
+  // (a first character other than those above, "^" and the header's "V"),
+  // as read: the import lists them rather than pass them over unseen.
+  const std::vector<std::string>& GetStrayLines() const { return m_stray; }
 
   const zcvTxfSource& GetSource() const { return m_source; }
   // The status for a reference number this program does not import (0 for
@@ -72,4 +76,5 @@ class zcvTxfReader {
   std::vector<std::uint8_t> m_owned;
   zbsByteReader m_reader;
   zcvTxfSource m_source;
+  std::vector<std::string> m_stray;
 };

@@ -1,5 +1,7 @@
 #include "import/engine/zimImportRecord.h"
 
+#include <cctype>
+
 #include "foundation/alloc.h"
 #include "foundation/zbsString.h"
 #include "import/engine/status.h"
@@ -99,6 +101,8 @@ std::uint16_t zimImportError::TextForStatus(zbsStatus status) {
     case 10352: return 2448;
     case 10353: return 2447;
     case 10354: return 2459;
+    case 10355: return 2460;
+    case 10356: return 2461;
     case 10402: return 2437;
     case 10403: return 2438;
     case 10404: return 2440;
@@ -146,6 +150,111 @@ zbsStatus zimImportError::Describe(const std::string& separator, std::string* te
     }
     out += separator;
     *text = std::move(out);
+  });
+}
+
+// --- amounts ----------------------------------------------------------------------
+
+bool zimParseCents(std::string_view text, std::int64_t* cents) {
+  constexpr std::size_t kMaxWholeDigits = 15;  // far below the int64 range in cents
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && text.front() == '-') {
+    negative = true;
+    text.remove_prefix(1);
+  }
+  std::int64_t whole = 0;
+  std::size_t digits = 0;
+  while (!text.empty() && text.front() >= '0' && text.front() <= '9') {
+    if (++digits > kMaxWholeDigits) return false;
+    whole = whole * 10 + (text.front() - '0');
+    text.remove_prefix(1);
+  }
+  if (digits == 0) return false;
+  std::int64_t part = 0;
+  if (!text.empty() && text.front() == '.') {
+    text.remove_prefix(1);
+    if (text.empty() || text.size() > 2) return false;
+    for (char c : text) {
+      if (c < '0' || c > '9') return false;
+      part = part * 10 + (c - '0');
+    }
+    if (text.size() == 1) part *= 10;
+    text = std::string_view();
+  }
+  if (!text.empty()) return false;
+  *cents = (negative ? -1 : 1) * (whole * 100 + part);
+  return true;
+}
+
+std::string zimFormatCents(std::int64_t cents) {
+  const std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+  const std::uint64_t rest = magnitude % 100;
+  return std::string(cents < 0 ? "-" : "") + std::to_string(magnitude / 100) + (rest < 10 ? ".0" : ".") +
+         std::to_string(rest);
+}
+
+namespace {
+
+std::string_view TrimmedName(const std::string& name) {
+  std::string_view text = name;
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+bool SameNameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+}  // namespace
+
+zbsStatus zimMergeRecords(std::vector<ztfImportSourceRecord>* records, bool byName) {
+  if (records->size() < 2) return 0;
+  // Each record kept, with its sum while it collects others.
+  struct Kept {
+    std::size_t at;
+    std::int64_t cents;
+    bool summed;
+  };
+  std::vector<Kept> kept;
+  std::vector<bool> taken;
+  return zbs::Try([&] {
+    taken.assign(records->size(), false);
+    for (std::size_t i = 0; i < records->size(); ++i) {
+      ztfImportSourceRecord& record = (*records)[i];
+      std::int64_t cents = 0;
+      if (record.values.empty() || !zimParseCents(record.values.back(), &cents)) continue;
+      Kept* into = nullptr;
+      for (Kept& k : kept) {
+        const ztfImportSourceRecord& other = (*records)[k.at];
+        if (other.key != record.key || other.values.size() != record.values.size()) continue;
+        if (byName && !SameNameNoCase(TrimmedName(other.name), TrimmedName(record.name))) continue;
+        into = &k;
+        break;
+      }
+      std::int64_t sum = 0;
+      if (into == nullptr || __builtin_add_overflow(into->cents, cents, &sum)) {
+        kept.push_back(Kept{i, cents, false});
+        continue;
+      }
+      into->cents = sum;
+      into->summed = true;
+      taken[i] = true;
+    }
+    for (const Kept& k : kept)
+      if (k.summed) (*records)[k.at].values.back() = zimFormatCents(k.cents);
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < records->size(); ++i) {
+      if (taken[i]) continue;
+      if (out != i) (*records)[out] = std::move((*records)[i]);
+      ++out;
+    }
+    records->resize(out);
   });
 }
 

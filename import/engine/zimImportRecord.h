@@ -10,7 +10,7 @@
 // A zimImportError is what the error log lists for a value that could not
 // be placed: the status, the item (TXF reference number or import item),
 // the item's and the record's texts and the values. Describe writes it as
-// the log shows it, from texts 2428-2459 of the product resource module;
+// the log shows it, from texts 2428-2461 of the product resource module;
 // the item, record and value texts are arguments and never formats.
 #pragma once
 
@@ -83,6 +83,22 @@ using zimImportErrorList = std::vector<std::unique_ptr<zimImportError>>;
 // import goes on), zbs::kNoMemory when not.
 ZBS_NODISCARD zbsStatus zimAddImportError(zimImportErrorList* list, std::uint16_t item, const std::string& recordText,
                                           const std::vector<std::string>& values, zbsStatus status);
+
+// Amounts as cents. An amount text is blanks around an optional '-', digits
+// and at most two decimals after a point ("72.50", "-1200", " 75 "); any
+// other text is no amount here (the field it goes to judges it).
+bool zimParseCents(std::string_view text, std::int64_t* cents);
+// "-0.05", "870.00": the cents as dollars with two decimals.
+std::string zimFormatCents(std::int64_t cents);
+
+// The records that go to one place become one record whose amount (the
+// last value) is the exact sum of theirs, so that a whole-dollar field
+// rounds the sum once instead of each amount: records of one key and one
+// count of values, and with `byName` of one name as well (ignoring case and
+// trailing blanks; a line per name, as Schedule B's payers). The merged
+// record keeps the first record's place and other values. A record whose
+// amount is no amount in cents, or whose sum would not fit, stays apart.
+ZBS_NODISCARD zbsStatus zimMergeRecords(std::vector<ztfImportSourceRecord>* records, bool byName);
 
 // The status a pass's problem is listed with: the pass tells a reference
 // number without import item by the same status as a value that found no

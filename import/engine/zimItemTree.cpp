@@ -96,11 +96,14 @@ zbsStatus zimImportItem::FromRecord(std::span<const std::uint8_t, kRecordSize> r
     made.line = kCapitalGainLine;
   }
   if (raw != 0 && table != nullptr) {
+    const std::uint16_t code = made.line;
     made.line = table->GetMappedCode(made.line);
-    if (table->FindLine(made.line) != nullptr)
+    if (table->FindLine(made.line) != nullptr) {
       made.linked = true;
-    else
+    } else {
+      made.unknownCode = code;
       made.line = 0;
+    }
   }
   *item = std::move(made);
   return 0;

@@ -52,6 +52,10 @@ struct zimImportItem {
   std::uint32_t product = 0;
   std::uint16_t bridgeWord = 0;
   std::uint16_t secondNumber = 0;
+  // The tax code the record carried when the table does not know it (the
+  // item is then unlinked, line 0): the import lists it rather than drop
+  // the account's amounts without a word. 0 otherwise.
+  std::uint16_t unknownCode = 0;
   // The record's kind (offset 128): the personal program sends kind 0 for
   // records it does not mean to be imported, 2 for capital gains.
   std::uint32_t recordKind = 0;

@@ -476,10 +476,53 @@ zbsStatus zimLinkApplier::AddEntry(const ztfImportLinkEntry& entry) {
   return status;
 }
 
+zbsStatus zimLinkApplier::ApplyItem(std::uint16_t item, const std::vector<ztfImportSourceRecord>& records,
+                                    std::uint16_t flag, ztfImportLinkList& links) {
+  char type = 0;
+  std::uint16_t columns = 0;
+  if (records.size() < 2 || !DescribeItem(item, &type, &columns) || columns > 2)
+    return ztfImportPass::ApplyItem(item, records, flag, links);
+  std::vector<ztfImportSourceRecord> merged;
+  if (zbsStatus s = zbs::Try([&] { merged = records; }); s != 0) return s;
+  // Rows of their own for each record (type 'E') are a row per name.
+  if (zbsStatus s = zimMergeRecords(&merged, type == 'E'); s != 0) return s;
+  return ztfImportPass::ApplyItem(item, merged, flag, links);
+}
+
+zbsStatus zimLinkApplier::CheckEntryValues(const zimLinkSet& link) {
+  zfdFormDefSet* set = GetFormSet() != nullptr ? GetFormSet()->GetFormDefinition() : nullptr;
+  zfdFormDef* definition = set != nullptr ? set->Find(link.form) : nullptr;
+  if (definition == nullptr || definition->Lock() != 0) return 0;
+  zbsStatus status = 0;
+  for (std::size_t i = 0; i < link.entries.GetCount() && status == 0; ++i) {
+    const zimLinkEntry& entry = link.entries.At(i);
+    if (entry.field.IsBlank()) continue;
+    const std::uint16_t field = definition->FindFieldIndex(entry.field);
+    const zfdFieldRecordView record = field != 0 ? definition->GetFieldView(field) : zfdFieldRecordView(nullptr);
+    if (!record.IsPresent()) continue;
+    Cell cell(AllocValueCell());
+    if (cell == nullptr) {
+      status = zbs::kNoMemory;
+      break;
+    }
+    const std::uint8_t type = record.GetValueType();
+    cell->Init(type, 0, 0);
+    zbsString parsed;
+    status = parsed.SetText(entry.text.c_str());
+    if (status == 0) status = cell->ParseText(type, parsed, zfd::kDefaultHeap);
+  }
+  (void)definition->Unlock();  // the lock taken above is held, so its release succeeds
+  return status;
+}
+
 zbsStatus zimLinkApplier::EndRecord() {
   m_inRecord = false;
   m_link.entries.EndRefill();
   if (m_link.entries.IsEmpty()) return 0;
+  // A record refused for one of its values leaves nothing on the return:
+  // its values are judged before any is written (or a form made for it).
+  if (zbsStatus s = CheckEntryValues(m_link); s != 0)
+    return IsPlacementError(s) ? ReportLinkError(m_link, s) : s;
   zbsStatus status = 0;
   if (IsMultiCopy(m_link.form)) {
     std::string copyName;

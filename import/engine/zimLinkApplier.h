@@ -173,6 +173,12 @@ class zimLinkApplier : public ztfImportPass, public ztfImportLinkList, public zt
   ZBS_NODISCARD zbsStatus BeginRecord(const ztfImportSourceRecord& record) override;
   ZBS_NODISCARD zbsStatus EndRecord() override;
 
+  // The records of one place merged first (zimMergeRecords: one line per
+  // W-2 box, per payer of a Schedule B row, ...), then the base pass's
+  // application. Items of more than two columns (sales) keep their records.
+  ZBS_NODISCARD zbsStatus ApplyItem(std::uint16_t item, const std::vector<ztfImportSourceRecord>& records,
+                                    std::uint16_t flag, ztfImportLinkList& links) override;
+
   // --- the link algorithms
   ZBS_NODISCARD zbsStatus ApplyLink(zimLinkSet& link, bool append);
   // A child form's copy is looked for (and made) among the children of its
@@ -231,6 +237,11 @@ class zimLinkApplier : public ztfImportPass, public ztfImportLinkList, public zt
   bool AllEntriesFree(zimLinkSet& link, zbsStatus* status);
   ZBS_NODISCARD zbsStatus ClearMarksIn(zimLinkTarget& target, zimLinkSet& link, int mode);
   bool IsMultiCopy(const zbsId8& form) const;
+  // Whether each entry's text is a value of its field in the link's form:
+  // the first that is not answers its status (zfd::kBadNumberText,
+  // zfd::kValueTooLarge ...), before anything of the link is written. A
+  // form or field the set does not define is left to the writing.
+  ZBS_NODISCARD zbsStatus CheckEntryValues(const zimLinkSet& link);
   // Statuses that make an error entry of the link; others end the pass.
   static bool IsPlacementError(zbsStatus status);
 

@@ -192,6 +192,40 @@ zbsStatus zimSornellImport::Flush() {
   return status;
 }
 
+zbsStatus zimSornellImport::ListUnknownCodes(const zimItemTree& tree) {
+  struct Unknown {
+    std::uint16_t category;
+    std::uint16_t code;
+    std::string name;
+    double cents;
+  };
+  std::vector<Unknown> found;
+  zbsStatus status = zbs::Try([&] {
+    tree.Walk([&](const zimTreeNode& node) {
+      const zimImportItem& item = node.item;
+      if (item.kind != zimImportItem::kLeaf || item.linked || item.unknownCode == 0) return;
+      for (Unknown& u : found)
+        if (u.category == item.category && u.code == item.unknownCode) {
+          u.cents += item.amount;
+          return;
+        }
+      const auto named = m_categoryNames.find(item.category);
+      found.push_back(Unknown{item.category, item.unknownCode,
+                              named != m_categoryNames.end() && item.category != 0 ? named->second : item.name,
+                              item.amount});
+    });
+  });
+  for (const Unknown& u : found) {
+    if (status != 0) break;
+    std::string amount;
+    if (FormatCents(u.cents, &amount) != 0) amount.clear();
+    std::vector<std::string> values;
+    if (!amount.empty()) status = zbs::Try([&] { values.push_back(amount); });
+    if (status == 0) status = zimAddImportError(&GetErrors(), u.code, u.name, values, zie::kUnknownReference);
+  }
+  return status;
+}
+
 zbsStatus zimSornellImport::Import(const zimItemTree& tree, const zimTaxLineTable* table, bool basisIsZero) {
   m_table = table;
   m_basisIsZero = basisIsZero;
@@ -216,6 +250,7 @@ zbsStatus zimSornellImport::Import(const zimItemTree& tree, const zimTaxLineTabl
     if (status == 0) status = Add(item);
   });
   if (status == 0 && any) status = Flush();
+  if (status == 0 && any) status = ListUnknownCodes(tree);
   const zbsStatus closed = CloseItems();
   if (status == 0 && !any) return zie::kNothingLinked;
   if (status == 0) status = closed;

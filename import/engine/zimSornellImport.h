@@ -12,12 +12,18 @@
 // sales (321), or its long-term ones (323) when it was sold more than a
 // year after it was bought.
 //
+// An item whose tax code the schedule table does not know (the book's
+// account marked with a code this return does not take) is listed as an
+// import error (zie::kUnknownReference) once for its category, with the
+// category's total, so that nothing coded is left out without a word.
+//
 // Amounts are cents (doubles) and become texts with two decimals; an
 // amount that is not a number, beyond 2^53 cents, or a sum of more than 18
 // digits is an import error (10350) of its item, not a value.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +51,10 @@ class zimSornellImport : public zimLinkApplier {
   // the personal program.
   ZBS_NODISCARD zbsStatus Import(const zimItemTree& tree, const zimTaxLineTable* table, bool basisIsZero);
 
+  // The names of the book's categories by number, for the list of those
+  // whose code is not taken (the item's own name without one).
+  void SetCategoryNames(std::map<std::uint16_t, std::string> names) { m_categoryNames = std::move(names); }
+
   // The cents as dollars with two decimals ("123.45", "-0.05");
   // zie::kNoDetailRow for NaN or more than 2^53 cents.
   ZBS_NODISCARD static zbsStatus FormatCents(double cents, std::string* text);
@@ -62,6 +72,8 @@ class zimSornellImport : public zimLinkApplier {
   ZBS_NODISCARD zbsStatus MakeRecord(const zimImportItem& item, ztfImportSourceRecord* record);
   ZBS_NODISCARD zbsStatus AddToRecord(const zimImportItem& item, ztfImportSourceRecord* record);
   ZBS_NODISCARD zbsStatus Reject(const zimImportItem& item, zbsStatus status);
+  // One error entry per category and code the table did not know.
+  ZBS_NODISCARD zbsStatus ListUnknownCodes(const zimItemTree& tree);
 
   std::uint8_t m_kind;
   bool m_alternateSign;
@@ -73,4 +85,5 @@ class zimSornellImport : public zimLinkApplier {
   ztfImportSourceRecord m_pendingRecord;
   std::string m_lastName;
   std::string m_lastCopy;
+  std::map<std::uint16_t, std::string> m_categoryNames;
 };

@@ -209,12 +209,29 @@ int VisibleCount(HWND hwnd, const ListBox& lb) {
   return std::max(1, n > 0 ? n : static_cast<int>(rc.bottom) / h);
 }
 
+// The last top index: the one from which the rows to the end fill the
+// client area (at least the last row shows).
+int LastTop(HWND hwnd, const ListBox& lb, int height) {
+  int y = 0;
+  for (int i = lb.list.Count() - 1; i >= 0; --i) {
+    y += HeightOf(hwnd, lb, i);
+    if (y > height) return std::min(i + 1, lb.list.Count() - 1);
+  }
+  return 0;
+}
+
 void UpdateScroll(HWND hwnd, ListBox& lb) {
   DWORD style = Style(hwnd);
   RECT rc;
   GetClientRect(hwnd, &rc);
   int page = std::max(1, static_cast<int>(rc.bottom) / std::max(1, lb.list.itemHeight));
   int maxTop = std::max(0, lb.list.Count() - page);
+  // Rows of their own heights: the range ends where the last rows fill the
+  // list, the page is the rows shown there.
+  if (Variable(style)) {
+    maxTop = LastTop(hwnd, lb, static_cast<int>(rc.bottom));
+    page = std::max(1, lb.list.Count() - maxTop);
+  }
   lb.list.top = std::clamp(lb.list.top, 0, maxTop);
   // While the list is not redrawn its scroll bar stays as it is: rows added
   // or removed in a batch change it once, when redrawing comes back.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/alloc.h"
 #include "printing/device/status.h"
 
 zwdListPrintSession::zwdListPrintSession(zwdListPrintJob* job, std::uint32_t dialogTemplate, std::uint32_t animation,
@@ -33,7 +34,11 @@ zbsStatus zwdListSessionPrinter::PrintList(zwdListPrintJob* job, const char* doc
   if (job == nullptr) return zfl::kPrinterError;
   zwdListPrintSession session(job, job->GetStatusTemplate(), job->GetFrameBitmap(),
                               static_cast<std::uint32_t>(std::max(job->GetFrameCount(), 0)));
-  return session.Print(documentName, parent);
+  const zbsStatus status = session.Print(documentName, parent);
+  // A copy the job cannot take leaves it without a file to tell of.
+  if (zbs::Try([&] { job->SetPrintedFile(status == 0 ? session.GetPrintedFile() : std::string()); }) != 0)
+    job->SetPrintedFile(std::string());
+  return status;
 }
 
 zwdListSessionPrinter& zwdGetListSessionPrinter() {

@@ -74,6 +74,18 @@ std::uint16_t ztfImportPass::GetCategory(std::uint16_t item) {
   return category;
 }
 
+bool ztfImportPass::DescribeItem(std::uint16_t item, char* type, std::uint16_t* columns) {
+  if (OpenItems() != 0) return false;
+  zfdImportItemRecord record;
+  const bool found = FindRecord(item, 1, &record) == 0;
+  if (found) {
+    *type = TypeCode(record);
+    *columns = ColumnCount(record);
+  }
+  (void)CloseItems();  // a read-only block: closing it cannot lose anything
+  return found;
+}
+
 void ztfImportPass::AdjustSign(const zfdImportItemRecord& record, std::string* text) {
   ztfImport::AdjustSign(SignCode(record), text);
 }

@@ -82,6 +82,9 @@ class ztfImportPass : public ztfImportTarget {
   // The item's category code: 'A' 2, 'C' 1, 'P' 3, any other 0.
   std::uint16_t GetCategory(std::uint16_t item);
   std::uint16_t GetAccumulationMode(std::uint16_t item) { return GetCategory(item); }
+  // The type code ('E', 'M' or another) and the column count of the item's
+  // first record; false when the form set has no such item.
+  bool DescribeItem(std::uint16_t item, char* type, std::uint16_t* columns);
   bool IsCopyKeyedItem(std::uint16_t item) { return IsTableItem(item); }
   static std::uint16_t MarkOfKinds(std::uint8_t kinds) { return ztfImport::MaskForSources(kinds); }
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """A new return worked on the forms alone: Form 1040 opened by Go > Open a
 Form, a TXF file of two interest payers imported through File > TXF Import,
-and Schedule B (which the import made) opened by Go > Open a Form. File >
-Remove Imported Data takes the payers out with Schedule B: its window goes
-with it and Form 1040's window is the form one works in again (printing
-that form prints Form 1040), with no empty frame left where Schedule B
-was."""
+Schedule B (which the import made) opened by Go > Open a Form, and Form
+1040's window closed (Ctrl+F6 to it, Ctrl+F4), so that Schedule B's is the
+return's only form window. File > Remove Imported Data takes the payers out
+with Schedule B: its window goes with it and Form 1040 opens again as the
+form one works in (printing that form prints Form 1040), with no empty
+frame left where Schedule B was."""
 import os
 import sys
 
@@ -58,6 +59,14 @@ def scenario(s):
     shown = "\n".join(pages)
     s.check("Interest and Ordinary Dividends" in shown and "First Savings Bank" in shown,
             "Schedule B with the imported payers is not the form one works in: " + repr(shown[:200]))
+
+    # Form 1040's window closed: Schedule B's is the only one left.
+    s.step("form-1040-current", "ctrl+F6")
+    s.step("form-1040-closed", "ctrl+F4")
+    pages = pdf_page_texts(s.print_return(choice=()))
+    shown = "\n".join(pages)
+    s.check("Interest and Ordinary Dividends" in shown and "U.S. Individual Income Tax Return" not in shown,
+            "Schedule B's window is not the one left: " + repr(shown[:200]))
 
     # File > Remove Imported Data, OK.
     s.key("alt+f", "d")

@@ -3,10 +3,11 @@
 Sornell Import > Pellmark Sornell: the book copied into the documents
 folder is chosen in the file dialog, the summary's Change Links opens the
 link sheet, "Gifts" (gifts to charities, without tax code) is linked to
-Schedule A's cash charity contributions, Import. The printed return carries
+Schedule A's cash charity contributions (the Link to Tax Form/Line dialog
+first left with Escape, which closes it alone), Import. The printed return carries
 both W-2s, Schedule B's payers, Schedule A line 15 (350) and line 58, the
-three estimated payments of 1998 (3,600); the link is written into the book as
-GnuCash marks it."""
+four estimated payments made for 1998 (4,800, the installment of January 15,
+1999 included); the link is written into the book as GnuCash marks it."""
 import gzip
 import os
 import shutil
@@ -30,7 +31,7 @@ def scenario(s):
     wait_until(lambda: s.find_window("^Sornell$") and not s.find_window("Sornell Instructions"), 15, "the link sheet")
     s.settle()
     s.screenshot("link-sheet", force=True)
-    sornell_steps.link_category(s, "g", "Cash charity contributions")
+    sornell_steps.link_category(s, "g", "Cash charity contributions", escape_first=True)
     s.screenshot("gifts-linked", force=True)
     # Import, from the sheet.
     s.key("alt+i")
@@ -55,7 +56,7 @@ def scenario(s):
         gifts = line_amount(pages[at], "15")
         s.check(gifts == "350", f"Schedule A line 15 reads {gifts!r}, not 350", go_on=True)
     payments = sornell_steps.line_on_pages(pages, "58")
-    s.check(payments == "3,600", f"line 58 reads {payments!r}, not 3,600 (the three payments of 1998)", go_on=True)
+    s.check(payments == "4,800", f"line 58 reads {payments!r}, not 4,800 (the four payments made for 1998)", go_on=True)
     s.exit_program()
 
 

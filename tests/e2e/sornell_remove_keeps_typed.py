@@ -2,7 +2,7 @@
 """The household book imported into the saved return (a W-2 of 45,000
 typed through the interview) from the interview's question page, with the
 form beside the questions: the import completes (no error, Schedule D's
-sale and the three payments of 1998 on line 58 arrive). File > Sornell Import >
+sale and the four payments made for 1998 on line 58 arrive). File > Sornell Import >
 Remove Sornell Data then takes the book's figures out and leaves what was
 typed: the printed return has the typed W-2 and no Schedule B."""
 import os
@@ -29,7 +29,7 @@ def scenario(s):
     pages = pdf_page_texts(s.print_return())
     s.check(page_with(pages, "Capital Gains and Losses") is not None, "the sale did not reach Schedule D", go_on=True)
     payments = sornell_steps.line_on_pages(pages, "58")
-    s.check(payments == "3,600", f"line 58 reads {payments!r}, not 3,600 (the three payments of 1998)", go_on=True)
+    s.check(payments == "4,800", f"line 58 reads {payments!r}, not 4,800 (the four payments made for 1998)", go_on=True)
     s.check(page_with(pages, "Interest and Ordinary Dividends") is not None, "Schedule B was not printed", go_on=True)
 
     # File > Sornell Import > Remove Sornell Data, Yes.

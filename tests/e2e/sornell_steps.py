@@ -52,15 +52,10 @@ def messages(s):
 LINE_ROWS = {"Cash charity contributions": 18}
 
 
-def link_category(s, first_letter, line):
-    """In the link sheet's list, the category starting with first_letter
-    selected, Link Selected Line(s): the note that the book is changed
-    answered OK, the line chosen by its row in the Link to Tax Form/Line
-    dialog (its rows are indented, so first letters do not find them) and
-    linked. Answers the screenshots' count of messages
-    that followed (each answered with Enter)."""
-    s.key("Home", first_letter)
-    s.settle()
+def open_link_dialog(s):
+    """Link Selected Line(s) (Alt+L) in the link sheet: the note that the
+    book is changed answered OK; answers when the Link to Tax Form/Line
+    dialog shows."""
     s.key("alt+l")
     wait_until(lambda: s.find_window("Link to Tax Form/Line") or messages(s), 20, "the note or the link dialog")
     if messages(s):
@@ -69,6 +64,26 @@ def link_category(s, first_letter, line):
         s.key("Return")
     s.wait_for_window("Link to Tax Form/Line")
     s.settle()
+
+
+def link_category(s, first_letter, line, escape_first=False):
+    """In the link sheet's list, the category starting with first_letter
+    selected, Link Selected Line(s): the note that the book is changed
+    answered OK, the line chosen by its row in the Link to Tax Form/Line
+    dialog (its rows are indented, so first letters do not find them) and
+    linked. With escape_first the dialog is first left with Escape, which
+    closes it alone: the link sheet stays. Answers the screenshots' count of
+    messages that followed (each answered with Enter)."""
+    s.key("Home", first_letter)
+    s.settle()
+    open_link_dialog(s)
+    if escape_first:
+        s.key("Escape")
+        wait_until(lambda: not s.find_window("Link to Tax Form/Line"), 10, "Escape to close the link dialog")
+        s.settle()
+        s.screenshot("link-dialog-escaped", force=True)
+        s.check(s.find_window("^Sornell$") is not None, "Escape in the link dialog closed the link sheet too")
+        open_link_dialog(s)
     s.key("Home", *(["Down"] * LINE_ROWS[line]))
     s.settle()
     s.screenshot("link-dialog", force=True)

@@ -10,9 +10,12 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -314,12 +317,14 @@ TEST_F(BridgeTest, AnXmlBookGivesItsCategoriesAndTheTransactionsOfTheIniDates) {
   ASSERT_EQ(session->GetCurrentFileName(&name), 0);
   EXPECT_EQ(name, book);
   EXPECT_EQ(session->GetTaxLines()->FindLine(460)->note, "Box 1 of each W-2");
-  // The journal shows the dates of the INI and each change's arguments.
+  // The journal shows the dates of the INI (the request reaching to the
+  // last estimated installment of the year, 15 days on) and each change's
+  // arguments.
   EXPECT_EQ(session->SetCategoryTaxLine(4100, 35), 1);
   EXPECT_EQ(session->AddCategory("New category", 35, 7), 0);
   session->End();
   const std::string journal = Journal(book);
-  EXPECT_NE(journal.find("GetApplicationData 1 2 1998 31 1 1999\n"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("GetApplicationData 1 2 1998 15 2 1999\n"), std::string::npos) << journal;
   EXPECT_NE(journal.find("SetSCDNumForCategory 4100 560\n"), std::string::npos) << journal;
   EXPECT_NE(journal.find("AddCategory New category 560 7\n"), std::string::npos) << journal;
   // The book opened is now the current one: a session without a name
@@ -1175,6 +1180,62 @@ TEST(SaleTerms, ASalesHoldingPeriodChoosesItsScheduleDLine) {
   zimImportItem wages;
   wages.line = 460;
   EXPECT_EQ(zimSornellImport::GroupCode(wages), 460);
+}
+
+// A book GnuCash wrote itself (tests/fixtures/import/gnucash/
+// cents_and_dates.book) with the session's dates of 1998: what goes to one
+// place adds up to the cent before the field rounds it, a payer is one row
+// of Schedule B, line 58 takes the estimated payments made for 1998 (the
+// installment of January 15, 1999 in, 1997's of January 15, 1998 and a
+// payment of January 16, 1999 out) while every other line keeps 1998's
+// dates, and the accounts of codes the return does not take are listed by
+// name with their totals.
+TEST_F(BookImportTest, AGnuCashBookAddsUpToTheCentOneRowAPayerAndTheYearsEstimatedPayments) {
+  std::ofstream(env.root / "config" / "calvarin" / "TPRWIN98.INI")
+      << "[Sornell]\nBeginDate=1/1/1998\nEndDate=12/31/1998\n";
+  const std::string book = (env.root / "cents_and_dates.gnucash").string();
+  fs::copy_file(std::string(CALVARIN_TEST_DATA) + "/import/gnucash/cents_and_dates.gnucash", book);
+  Session session(zimSornellSession::kPersonal, "1040", 7);
+  session.SetScheduleFolder(IMPORT_DATA_DIR);
+  ASSERT_EQ(session.OpenDataFile(book), 0);
+  ASSERT_TRUE(session.LoadAll());
+  std::vector<std::string> payments;
+  session.GetTree().Walk([&](const zimTreeNode& node) {
+    if (node.item.kind == zimImportItem::kLeaf && node.item.line == 521) payments.push_back(node.item.GetDateText());
+  });
+  std::sort(payments.begin(), payments.end());
+  EXPECT_EQ(payments, (std::vector<std::string>{"1/15/99", "4/15/98", "6/15/98", "9/15/98"}));
+  std::map<std::uint16_t, std::string> names;
+  for (const zimImportCategory& category : session.GetCategories()) names.emplace(category.number, category.name);
+  zimSornellImport pass(set, zimSornellImport::kPersonal);
+  pass.SetCategoryNames(names);
+  ASSERT_EQ(pass.Import(session.GetTree(), session.GetTaxLines(), true), 0);
+  session.End();
+  Drain();
+
+  EXPECT_EQ(Text(Find("W2", 1), "BOX6"), "870") << "twelve withholdings of 72.50";
+  EXPECT_EQ(Text(Find("W2", 1), "BOX1"), "60,000") << "the salary of January 1999 is 1999's";
+  ztfForm* schb = Find("SCHB", 0);
+  auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  EXPECT_EQ(lower(Text(schb, "XPAYER", 1)), "credit union");
+  EXPECT_EQ(Text(schb, "XAMOUNT", 1), "21") << "10.25 and 10.30";
+  EXPECT_EQ(Text(schb, "XPAYER", 2), "First Federal Savings");
+  EXPECT_EQ(Text(schb, "XAMOUNT", 2), "140");
+  EXPECT_EQ(Text(schb, "XPAYER", 3), "");
+  EXPECT_EQ(Text(f1040, "L58"), "2,000");
+
+  std::vector<std::string> listed;
+  for (const auto& error : pass.GetErrors()) {
+    std::string values;
+    for (const std::string& value : error->GetValues()) values += " " + value;
+    listed.push_back(std::to_string(error->GetStatus()) + " " + std::to_string(error->GetItem()) + " " +
+                     error->GetRecordText() + values);
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"10354 313 Office expenses 75.50", "10354 535 Personal property tax 120.00"}));
 }
 
 // The consulting sample, as our writer and as GnuCash's engine write it

@@ -582,7 +582,9 @@ TEST_F(SornellTest, TheHouseholdBookImportsThroughTheSummaryAndIsRemovedAgain) {
   EXPECT_EQ(Text("W2", 1, "BOX1"), "52,000");
   EXPECT_EQ(Text("W2", 2, "BOX1"), "18,500");
   EXPECT_EQ(Text("SCHA", 0, "L6"), "2,100");
-  EXPECT_EQ(Text("F1040", 0, "L58"), "4,100");  // the typed 500 and the three payments of 1998
+  // The typed 500 and the four payments made for 1998 (January 15, 1999's
+  // included).
+  EXPECT_EQ(Text("F1040", 0, "L58"), "5,300");
 
   // Importing again takes the recorded book without asking for it, and
   // without the instructions.
@@ -743,6 +745,9 @@ TEST_F(SornellTest, GiftsLinkedInTheSheetGoToScheduleAAndIntoTheBook) {
 TEST_F(SornellTest, AFieldUnlinkedInTheReturnIsUnlinkedInTheBook) {
   ASSERT_EQ(document->GetTargets()->AddTarget(new zimSornellTarget(document.get())), 0);
   dynamic_cast<zimSornellTarget*>(document->GetTargets()->FindTarget("SornellTarget"))->SetScheduleFolder(IMPORT_DATA_DIR);
+  // A value typed on line 58: the payments imported there make its
+  // supporting details.
+  ASSERT_EQ(zimLinkTarget(ztfForm::AsForm(set->FindForm(zbsId8("F1040"), 0))).SetFieldText(zbsId8("L58"), 0, 0, "500"), 0);
   ChooseFile(Book("household.gnucash"));
   AnswerSummary(zimImportSummaryDialog::kImport);
   responder.AnswerWith(12412, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
@@ -1060,6 +1065,43 @@ TEST_F(SornellTest, AltF4AndEscapeCancelTheSheetWhoseCloseIsGrey) {
     EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kImportCancelled) << altF4;
     EXPECT_FALSE(canClose) << altF4;
   }
+}
+
+// Escape in the Link to Tax Form/Line dialog is that dialog's Cancel: the
+// key is not the sheet's (whose owned dialog it is), the dialog closes, and
+// the sheet stays to import.
+TEST_F(SornellTest, EscapeInTheLinkDialogCancelsTheDialogAloneAndTheSheetImports) {
+  WriteConfig("TPRWIN98.INI", "[Sornell]\nNoInstructions=1\nNoLinkWarning=1\n");
+  std::ofstream(root / "finance.ini") << "[Finance]\nJournal=1\n";
+  ChooseFile(Book("household.gnucash"));
+  AnswerSummary(zimImportSummaryDialog::kChangeLinks);
+  bool notTheSheets = false;
+  bool closed = false;
+  responder.AnswerWith(zimSornellSheet::kAllTemplate, [&](HWND sheet) {
+    HWND page = SelectOnAllTab(sheet, "Gifts");
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kLink, BN_CLICKED), 0);
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(zimSornellPage::kImport, BN_CLICKED), 0);
+  });
+  responder.AnswerWith(zimLinkLineDialog::kTemplate, [&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, zimLinkLineDialog::kList);
+    SetFocus(list);
+    MSG key{};
+    key.hwnd = list;
+    key.message = WM_KEYDOWN;
+    key.wParam = VK_ESCAPE;
+    notTheSheets = !app.PreTranslateMessage(&key);
+    // Without the fault the real key closes the dialog (else it is closed
+    // here, so that the sheet's run ends).
+    if (notTheSheets)
+      wcInjectKeyStroke(VK_ESCAPE);
+    else
+      SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    closed = true;
+  });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), 0);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(notTheSheets) << "Escape in the dialog went to the sheet";
+  EXPECT_EQ(Journal(Book("household.gnucash")).find("SetSCDNumForCategory"), std::string::npos);
 }
 
 TEST_F(SornellTest, TheSelectionStaysInTheCaretsCategoryAndOnOneLevelOfIt) {

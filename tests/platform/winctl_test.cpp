@@ -459,6 +459,43 @@ TEST_F(Controls, AListChangedWithoutRedrawingSetsItsScrollBarWhenRedrawingComesB
   DestroyWindow(parent);
 }
 
+// Rows of their own heights, taller than the font (the import's error log:
+// a description of three or four lines a row): the list scrolls until its
+// last row shows, by the scroll bar, the keys and the wheel's lines alike.
+TEST_F(Controls, AListOfTallRowsScrollsToItsLastRow) {
+  OwnerLog log;
+  HWND parent = OwnerParent(log);
+  HWND list = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWVARIABLE |
+                                 LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
+                             0, 0, 150, 100, parent, reinterpret_cast<HMENU>(UINT_PTR{9}), nullptr);
+  ASSERT_NE(list, nullptr);
+  const LBROW rows[] = {{"first", 0, 45}, {"second", 0, 45}, {"third", 0, 45}, {"fourth", 0, 45}};
+  ASSERT_EQ(SendMessage(list, LB_SETROWS, 4, reinterpret_cast<LPARAM>(rows)), 4);
+  SCROLLINFO si{};
+  si.fMask = SIF_RANGE | SIF_PAGE;
+  GetScrollInfo(list, SB_VERT, &si);
+  EXPECT_EQ(si.nMax, 3);
+  EXPECT_EQ(si.nPage, 2u) << "the last two rows fill the list";
+  RECT client;
+  GetClientRect(list, &client);
+  auto lastShows = [&] {
+    RECT rc{};
+    SendMessage(list, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&rc));
+    return rc.top >= 0 && rc.bottom <= client.bottom;
+  };
+  EXPECT_FALSE(lastShows());
+  SendMessage(list, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 2);
+  EXPECT_TRUE(lastShows());
+  SendMessage(list, WM_VSCROLL, SB_TOP, 0);
+  for (int line = 0; line < 3; ++line) SendMessage(list, WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 2) << "no further than the last row's page";
+  SendMessage(list, WM_VSCROLL, SB_TOP, 0);
+  SendMessage(list, LB_SETCURSEL, 3, 0);
+  EXPECT_TRUE(lastShows()) << "the row chosen is brought into view";
+  DestroyWindow(parent);
+}
+
 TEST_F(Controls, MultipleSelectionListsToggleExtendAndReportTheirSelection) {
   OwnerLog log;
   HWND parent = OwnerParent(log);

@@ -1,6 +1,6 @@
 // A TXF file of a household imported into a return of the default form
 // library: each record lands in the field its reference number names, the
-// estimated payments become line 58's supporting details, and the removal
+// estimated payments made for 1998 add up on line 58, and the removal
 // of imported data gives the return back the forms and values it had. The
 // finance programs' items (an item tree) go the same way through their
 // import pass, and importing them again gives the same return.
@@ -22,6 +22,7 @@
 #include "import/engine/zimImportRemovalPass.h"
 #include "import/engine/zimItemTree.h"
 #include "import/engine/zimSornellImport.h"
+#include "import/engine/zimImportRecord.h"
 #include "returnmodel/model/ztfField.h"
 #include "returnmodel/model/ztfForm.h"
 #include "tests/support/calculated_return.h"
@@ -30,6 +31,24 @@
 namespace {
 
 const std::string kFixture = std::string(CALVARIN_TEST_DATA) + "/import/txf/household.txf";
+
+std::span<const std::uint8_t> TxfBytes(const std::string& text) {
+  return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// A finance book's item linked to the line.
+zimImportItem Linked(const char* name, std::uint16_t line, double cents, const char* copy = "1",
+                     std::uint32_t date = 0) {
+  zimImportItem item;
+  item.name = name;
+  item.line = line;
+  item.amount = cents;
+  item.copy = copy;
+  item.linked = true;
+  item.category = 7;
+  item.date = date;
+  return item;
+}
 
 class TxfImportTest : public CalculatedReturnTest {
  protected:
@@ -88,11 +107,8 @@ TEST_F(TxfImportTest, EachRecordLandsInItsFieldAndTheRemovalTakesItAllOut) {
   EXPECT_EQ(Text(schb, "XPAYER", 2), "Credit Union");
   EXPECT_EQ(Text(schb, "YPAYER", 1), "Big Fund");
   EXPECT_EQ(Text(schb, "YAMOUNT", 1), "640");
-  // The four payments are line 58's supporting details.
-  ztfForm* payments = Details(f1040, "L58");
-  ASSERT_NE(payments, nullptr);
-  for (std::uint16_t row = 1; row <= 4; ++row) EXPECT_EQ(Text(payments, "AMOUNT", row), "1200") << row;
-  EXPECT_EQ(Text(payments, "AMOUNT", 5), "");
+  // The four payments made for 1998 add up on line 58.
+  EXPECT_EQ(Details(f1040, "L58"), nullptr);
   EXPECT_EQ(Text(f1040, "L58"), "4800");
   ztfForm* schd = Find("SCHD", 0);
   EXPECT_EQ(Text(schd, "STDESC", 1), "100 sh. Widget Corp");
@@ -124,7 +140,8 @@ TEST_F(TxfImportTest, AValueTypedInLine58BecomesItsFirstDetailLineAndComesBack) 
   std::uint16_t flags = 0;
   EXPECT_EQ(Text(payments, "AMOUNT", 1, &flags), "500");
   EXPECT_EQ(flags & 0x20, 0);
-  EXPECT_EQ(Text(payments, "AMOUNT", 5), "1200");
+  EXPECT_EQ(Text(payments, "AMOUNT", 2), "4800");
+  EXPECT_EQ(Text(payments, "AMOUNT", 3), "");
   EXPECT_EQ(Text(f1040, "L58"), "5300");
 
   ASSERT_EQ(Remove(), 0);
@@ -254,6 +271,165 @@ TEST_F(TxfImportTest, AnAmountOtherThanDigitsWithAPointIsAnErrorOfItsRecordAndTh
   }
 }
 
+// Amounts that go to one field add up to the cent and the field rounds the
+// sum once, from a TXF file and from a finance book alike.
+TEST_F(TxfImportTest, AmountsOfOneFieldAddUpToTheCentAndAreRoundedOnce) {
+  struct Case {
+    std::vector<const char*> amounts;
+    const char* box6;
+  };
+  const Case cases[] = {
+      {std::vector<const char*>(12, "72.50"), "870"},
+      {{"36.25", "36.25"}, "73"},  // 72.50, rounded once
+      {{"10.49", "10.49"}, "21"},  // not two rounded 10s
+      {{"100.40", "-0.60"}, "100"},
+      {{"-36.25", "-36.25"}, "-73"},
+      {{"5.30", "-5.80"}, "-1"},  // -0.50
+      {{"1200"}, "1200"},
+  };
+  for (const Case& c : cases) {
+    for (const bool book : {false, true}) {
+      SCOPED_TRACE(std::string(book ? "book " : "TXF ") + std::to_string(c.amounts.size()) + " x " + c.amounts[0]);
+      if (book) {
+        zimItemTree tree(0);
+        zbsStatus st = 0;
+        for (const char* amount : c.amounts) {
+          std::int64_t cents = 0;
+          ASSERT_TRUE(zimParseCents(amount, &cents));
+          EXPECT_TRUE(tree.AddItem(&st, Linked("Acme Tools Inc", 480, static_cast<double>(cents))));
+        }
+        zimSornellImport pass(set, zimSornellImport::kPersonal);
+        ASSERT_EQ(pass.Import(tree, nullptr, true), 0);
+        for (const auto& error : pass.GetErrors()) ADD_FAILURE() << error->GetStatus() << " " << error->GetItem();
+      } else {
+        std::string text = "V042\nAFinance Program 1.0\nD01/20/1999\n^\n";
+        for (const char* amount : c.amounts) text += std::string("TD\nN480\nC1\nL1\nPAcme Tools Inc\n$") + amount + "\n^\n";
+        zcvTxfImport import(set, "");
+        ASSERT_EQ(import.ImportBytes(TxfBytes(text)), 0);
+        for (std::size_t i = 0; i < import.GetErrors().size(); ++i) ADD_FAILURE() << import.DescribeError(i);
+      }
+      Drain();
+      EXPECT_EQ(Text(Find("W2", 1), "BOX6"), c.box6);
+      EXPECT_EQ(Details(Find("W2", 1), "BOX6"), nullptr) << "one value, no supporting details";
+      ASSERT_EQ(Remove(), 0);
+    }
+  }
+}
+
+// A payer is one row of Schedule B, however many deposits it made (and in
+// whatever capitals), from a TXF file and from a finance book alike.
+TEST_F(TxfImportTest, EachPayerIsOneRowOfScheduleB) {
+  const std::vector<std::pair<const char*, const char*>> deposits = {{"First Federal Savings", "45.00"},
+                                                                     {"Credit Union", "10.25"},
+                                                                     {"First Federal Savings", "47.00"},
+                                                                     {"FIRST FEDERAL SAVINGS", "48.00"},
+                                                                     {"Credit Union", "10.30"}};
+  for (const bool book : {false, true}) {
+    SCOPED_TRACE(book ? "book" : "TXF");
+    if (book) {
+      zimItemTree tree(0);
+      zbsStatus st = 0;
+      for (const auto& [payer, amount] : deposits) {
+        std::int64_t cents = 0;
+        ASSERT_TRUE(zimParseCents(amount, &cents));
+        EXPECT_TRUE(tree.AddItem(&st, Linked(payer, 287, static_cast<double>(cents))));
+      }
+      zimSornellImport pass(set, zimSornellImport::kPersonal);
+      ASSERT_EQ(pass.Import(tree, nullptr, true), 0);
+      EXPECT_TRUE(pass.GetErrors().empty());
+    } else {
+      std::string text = "V042\nAFinance Program 1.0\nD01/20/1999\n^\n";
+      for (const auto& [payer, amount] : deposits)
+        text += std::string("TD\nN287\nC1\nL1\nP") + payer + "\n$" + amount + "\n^\n";
+      zcvTxfImport import(set, "");
+      ASSERT_EQ(import.ImportBytes(TxfBytes(text)), 0);
+      EXPECT_TRUE(import.GetErrors().empty());
+    }
+    Drain();
+    ztfForm* schb = Find("SCHB", 0);
+    // The book's items come in the order of their names, the file's as written.
+    const std::uint16_t bank = book ? 2 : 1;
+    const std::uint16_t union_ = book ? 1 : 2;
+    EXPECT_EQ(Text(schb, "XPAYER", bank), "First Federal Savings");
+    EXPECT_EQ(Text(schb, "XAMOUNT", bank), "140");
+    EXPECT_EQ(Text(schb, "XPAYER", union_), "Credit Union");
+    EXPECT_EQ(Text(schb, "XAMOUNT", union_), "21");
+    EXPECT_EQ(Text(schb, "XPAYER", 3), "");
+    ASSERT_EQ(Remove(), 0);
+  }
+}
+
+// Line 58 takes the estimated payments made for 1998: from January 16,
+// 1998 to January 15, 1999. The others are listed, not imported.
+TEST_F(TxfImportTest, Line58TakesThePaymentsMadeFor1998AndListsTheOthers) {
+  struct Payment {
+    const char* date;
+    const char* amount;
+    bool taken;
+  };
+  const Payment payments[] = {
+      {"01/15/1998", "1.00", false},  // 1997's last installment
+      {"01/16/1998", "2.00", true},   {"04/15/1998", "4.00", true}, {"9/15/98", "8.00", true},
+      {"01/15/1999", "16.00", true},  // 1998's last installment
+      {"01/16/1999", "32.00", false}, {"12/31/1999", "64.00", false},
+  };
+  std::string text = "V042\nAFinance Program 1.0\nD01/20/1999\n^\n";
+  for (const Payment& p : payments) text += std::string("TD\nN521\nC1\nL1\nD") + p.date + "\n$-" + p.amount + "\n^\n";
+  zcvTxfImport import(set, "");
+  ASSERT_EQ(import.ImportBytes(TxfBytes(text)), 0);
+  Drain();
+  EXPECT_EQ(Text(f1040, "L58"), "30");
+  std::vector<std::string> listed;
+  for (const auto& error : import.GetErrors()) {
+    EXPECT_EQ(error->GetStatus(), zie::kPaymentNotOfYear);
+    EXPECT_EQ(error->GetItem(), 521);
+    listed.push_back(error->GetValues().empty() ? std::string() : error->GetValues().front());
+  }
+  std::vector<std::string> expected;
+  for (const Payment& p : payments)
+    if (!p.taken) expected.push_back(p.date);
+  EXPECT_EQ(listed, expected);
+  ASSERT_FALSE(import.GetErrors().empty());
+  EXPECT_NE(import.DescribeError(0).find("January 16, 1998 to January 15, 1999"), std::string::npos)
+      << import.DescribeError(0);
+}
+
+// A record refused for its amount (more digits than the line takes) is
+// listed and leaves nothing on the return: not its payer, nor a Schedule B
+// made for it alone; a line that is none of a TXF record's is listed and
+// its record imports.
+TEST_F(TxfImportTest, ARefusedRecordLeavesNothingAndAStrayLineIsListed) {
+  const std::vector<std::string> before = Forms();
+  {
+    zcvTxfImport import(set, "");
+    ASSERT_EQ(import.ImportBytes(TxfBytes("V042\nAFinance Program 1.0\nD01/20/1999\n^\n"
+                                       "TD\nN287\nC1\nL1\nPBank\n$12345678901.00\n^\n")),
+              0);
+    Drain();
+    ASSERT_EQ(import.GetErrors().size(), 1u);
+    EXPECT_EQ(import.GetErrors()[0]->GetStatus(), zfd::kValueTooLarge);
+    EXPECT_EQ(Forms(), before) << "no Schedule B for the refused payer";
+  }
+  zcvTxfImport import(set, "");
+  ASSERT_EQ(import.ImportBytes(TxfBytes("V042\nAFinance Program 1.0\nD01/20/1999\n^\n"
+                                     "TD\nN287\nC1\nL1\nPFirst Savings Bank\n$312.00\n^\n"
+                                     "TD\nN287\nC1\nL1\nPBank\n$12345678901.00\n^\n"
+                                     "TD\nN286\nC1\nL1\nPBig Fund\nZebra note the program wrote\n$640.00\n^\n")),
+            0);
+  Drain();
+  // The stray line is listed as it is read, the refused amount when its
+  // group is written.
+  ASSERT_EQ(import.GetErrors().size(), 2u);
+  EXPECT_EQ(import.GetErrors()[0]->GetStatus(), zie::kTxfStrayLine);
+  EXPECT_EQ(import.GetErrors()[0]->GetRecordText(), "Zebra note the program wrote");
+  EXPECT_NE(import.DescribeError(0).find("none of a TXF record's"), std::string::npos) << import.DescribeError(0);
+  EXPECT_EQ(import.GetErrors()[1]->GetStatus(), zfd::kValueTooLarge);
+  ztfForm* schb = Find("SCHB", 0);
+  EXPECT_EQ(Text(schb, "XPAYER", 1), "First Savings Bank");
+  EXPECT_EQ(Text(schb, "XPAYER", 2), "") << "the refused payer's row";
+  EXPECT_EQ(Text(schb, "YAMOUNT", 1), "640");
+}
+
 TEST(SornellAmounts, CentsBecomeDollarTextsAndSumsAndSigns) {
   struct Cents {
     double cents;
@@ -305,18 +481,6 @@ TEST(SornellAmounts, CentsBecomeDollarTextsAndSumsAndSigns) {
   }
 }
 
-zimImportItem Linked(const char* name, std::uint16_t line, double cents, const char* copy = "1",
-                     std::uint32_t date = 0) {
-  zimImportItem item;
-  item.name = name;
-  item.line = line;
-  item.amount = cents;
-  item.copy = copy;
-  item.linked = true;
-  item.category = 7;
-  item.date = date;
-  return item;
-}
 
 TEST_F(TxfImportTest, TheFinanceProgramsItemsLandAndAReimportGivesTheSameReturn) {
   ASSERT_EQ(zimLinkTarget(f1040).SetFieldText(zbsId8("L58"), 0, 0, "500"), 0);
