@@ -152,6 +152,11 @@ void zafMDIFrameWnd::ForgetFocusIfGone() {
 void zafMDIFrameWnd::OnActivate(UINT state, HWND, BOOL minimized) {
   Default();
   if (state != WA_INACTIVE) {
+    // Back from a window of its own that was current (the help window
+    // closed): the active form window is current again, so that its
+    // commands (Magnify) route to it without another form being opened.
+    if (!m_currentWindow)
+      if (HWND child = MDIGetActive()) ::SendMessage(child, WM_NCACTIVATE, TRUE, 0);
     ForgetFocusIfGone();
     if (!minimized && m_focusOnDeactivate) ::SetFocus(m_focusOnDeactivate);
   } else {
