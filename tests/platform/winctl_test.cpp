@@ -957,9 +957,9 @@ TEST_F(Controls, APressOutsideTheMenusEndsThemAndReachesTheWindowUnderIt) {
   HMENU menu = LoadMenu(module, 310);
   SetMenu(target.m_hWnd, menu);
   HWND before = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 200, 100, 20, target.m_hWnd,
-                               nullptr, nullptr, nullptr);
+                               nullptr, nullptr);
   HWND clicked = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 250, 200, 100, 20,
-                                target.m_hWnd, nullptr, nullptr, nullptr);
+                                target.m_hWnd, nullptr, nullptr);
   ASSERT_NE(before, nullptr);
   ASSERT_NE(clicked, nullptr);
   struct Case {
