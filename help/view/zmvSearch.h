@@ -196,6 +196,9 @@ class zmvSearchView : public zwdLayoutView {
   // The window's own buttons (and Enter) are its commands wherever it is
   // framed: the main window's routing never reaches a pop-up search window.
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The query box keeps its editing keys (Ctrl+A selects its text; Ctrl+C,
+  // X, V and Z edit it) from the main window's accelerators.
+  bool PreTranslateMessage(MSG* msg) override;
   void OnDefaultButton() override { OnFind(); }
   void OnCancelButton() override { CloseWindow(); }
 
