@@ -448,24 +448,6 @@ bool zmvSearchView::OnCommand(WPARAM wParam, LPARAM lParam) {
   return zwdLayoutView::OnCommand(wParam, lParam);
 }
 
-bool zmvSearchView::PreTranslateMessage(MSG* msg) {
-  const HWND query = m_hWnd ? ::GetDlgItem(m_hWnd, zmvSearchId::kQuery) : nullptr;
-  if (query && msg->hwnd == query && msg->message == WM_KEYDOWN && ::GetKeyState(VK_CONTROL) < 0 &&
-      ::GetKeyState(VK_MENU) >= 0 && ::GetKeyState(VK_SHIFT) >= 0) {
-    switch (msg->wParam) {
-      case 'A':
-        ::SendMessage(query, EM_SETSEL, 0, -1);
-        return true;
-      case 'C':
-      case 'X':
-      case 'V':
-      case 'Z': return ::IsDialogMessage(m_hWnd, msg) != 0;
-      default: break;
-    }
-  }
-  return zwdLayoutView::PreTranslateMessage(msg);
-}
-
 void zmvSearchView::OnFind() { (void)Search(); }  // the search says what went wrong itself
 void zmvSearchView::OnListSelect() { UpdateState(); }
 void zmvSearchView::OnDisplay() { (void)Display(); }  // a place the book refuses keeps the one it shows
