@@ -82,6 +82,37 @@ void zweEntryEdit::SetText(const char* text, int start, int end) {
   SendMessage(EM_SCROLLCARET);
   SetModify(false);
   m_clicked = 0;
+  m_editing = false;
+  m_loadedText = text ? text : "";
+}
+
+bool zweEntryEdit::RevertEdit() {
+  if (!m_hWnd || !GetModify() || GetWindowString() == m_loadedText) return false;
+  RemoveTip();
+  const std::string loaded = m_loadedText;
+  SetText(loaded.c_str(), 0, -1);
+  return true;
+}
+
+void zweEntryEdit::ReplaceInEdit(const std::string& text) {
+  ReplaceSel(text.c_str(), !m_editing);
+  m_editing = true;
+}
+
+void zweEntryEdit::OnCut() {
+  Copy();
+  OnClear();
+}
+
+void zweEntryEdit::OnClear() {
+  int start = 0, end = 0;
+  GetSel(&start, &end);
+  if (start != end && !(GetStyle() & ES_READONLY)) ReplaceInEdit(std::string());
+}
+
+void zweEntryEdit::OnUndo() {
+  (void)Undo();
+  m_editing = false;
 }
 
 bool zweEntryEdit::IsModified() { return GetModify() || m_clicked != 0; }
@@ -141,7 +172,7 @@ bool zweEntryEdit::OnFieldKeyDown(UINT key) {
 void zweEntryEdit::ApplyAction(const void* data) {
   const auto& action = *static_cast<const ztfEditAction*>(data);
   SetSel(action.start, action.end);
-  ReplaceSel(ToString(action.replacement).c_str(), true);
+  ReplaceInEdit(ToString(action.replacement));
   if (action.caretSet) SetSel(action.caret, action.caret);
 }
 
@@ -267,6 +298,9 @@ int zweEntryEdit::CommitThrough(ztfFieldEditContext* entry, zbsStatus* status, c
     entry->GetFormat().changed = 0;
     SetModify(false);
     m_clicked = 0;
+    // What was stored is the text an Escape goes back to; a new edit starts.
+    m_editing = false;
+    m_loadedText = GetWindowString();
   }
   return code;
 }

@@ -64,6 +64,10 @@ class zweEntryEdit : public afxEdit {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   bool IsClicked() const { return m_clicked != 0; }
+  // Escape in the field: a text changed since it was loaded or last
+  // committed goes back to what it was then, all selected; false (nothing
+  // done) when the text is unchanged.
+  bool RevertEdit();
   // The text of the control (window text).
   std::string GetWindowString() const;
   // The message shown for an entry error (empty for none).
@@ -91,10 +95,13 @@ class zweEntryEdit : public afxEdit {
   void ShowTip(const std::string& text);
   void RemoveTip();
 
-  void OnCut() { Cut(); }
+  void OnCut();
   void OnCopy() { Copy(); }
-  void OnClear() { Clear(); }
-  void OnUndo() { (void)Undo(); }
+  void OnClear();
+  // Undo brings back the text the field had before the edit (typing,
+  // deleting, pasting and cutting since it was loaded, committed or last
+  // undone are one edit); Undo again brings the edit back.
+  void OnUndo();
   void OnSelectAll();
   void OnMarkEstimated();
   void OnUpdateSelection(afxCmdUI* ui);
@@ -104,6 +111,14 @@ class zweEntryEdit : public afxEdit {
   void OnUpdateMarkEstimated(afxCmdUI* ui);
 
   std::uint16_t m_clicked = 0;
+
+ private:
+  // Replaces the selection as part of the edit: its first change keeps the
+  // text before it for Undo, the others run on.
+  void ReplaceInEdit(const std::string& text);
+
+  bool m_editing = false;    // an edit runs: Undo goes back to before its start
+  std::string m_loadedText;  // the text loaded or committed last
 };
 
 class zweEditControl : public zweEntryEdit {

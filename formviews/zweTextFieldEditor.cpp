@@ -209,6 +209,11 @@ ztfValueEntry* zweFieldEdit::GetValueEntry() { return m_editor ? &m_editor->GetV
 LRESULT zweFieldEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_KEYDOWN:
+      // Escape takes back what was typed into the field before the form
+      // window hears of it; in a field left as it was it goes on there.
+      if (wParam == VK_ESCAPE && ::GetKeyState(VK_SHIFT) >= 0 && ::GetKeyState(VK_CONTROL) >= 0 &&
+          ::GetKeyState(VK_MENU) >= 0 && RevertEdit())
+        return 0;
       // The form window sees every key first.
       if (HWND parent = ::GetParent(m_hWnd))
         if (::SendMessage(parent, kZweMsgFieldKey, wParam, lParam)) return 0;

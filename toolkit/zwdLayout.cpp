@@ -508,6 +508,20 @@ void zwdLayoutView::OnRButtonDown(UINT, POINT p) {
 
 bool zwdLayoutView::PreTranslateMessage(MSG* msg) {
   if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return false;
+  if (KeepsEditKeys() && msg->message == WM_KEYDOWN && ::IsChild(m_hWnd, msg->hwnd) &&
+      (::SendMessage(msg->hwnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) && ::GetKeyState(VK_CONTROL) < 0 &&
+      ::GetKeyState(VK_MENU) >= 0 && ::GetKeyState(VK_SHIFT) >= 0) {
+    switch (msg->wParam) {
+      case 'A':
+        ::SendMessage(msg->hwnd, EM_SETSEL, 0, -1);
+        return true;
+      case 'C':
+      case 'X':
+      case 'V':
+      case 'Z': return ::IsDialogMessage(m_hWnd, msg) != 0;
+      default: break;
+    }
+  }
   afxWnd* start = GetParentFrame();
   if (start && start->GetSafeHwnd() == MainWindow() && m_dockable) start = GetParent();
   for (afxWnd* w = start; w;) {

@@ -141,9 +141,15 @@ class zwdLayoutView : public zwdView {
   static bool GetFreeArea(RECT* screen);
 
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // Keys go to the frames above (the main window's accelerators), then to
+  // the dialog navigation; a view that keeps its edit keys first gives its
+  // edit boxes Ctrl+A (all the text selected) and Ctrl+C, X, V and Z.
   bool PreTranslateMessage(MSG* msg) override;
 
  protected:
+  // A view whose edit boxes are its own (a search box of the help window)
+  // keeps the editing keys from the main window's accelerators.
+  virtual bool KeepsEditKeys() const { return false; }
   int OnCreate(CREATESTRUCT* cs);
   BOOL OnEraseBkgnd(HDC dc);
   void OnSetFocus(HWND old);

@@ -186,6 +186,8 @@ class zmvSearchView : public zwdLayoutView {
  protected:
   void OnSize(UINT type, int cx, int cy);
   void OnQueryChange();
+  // The query box keeps Ctrl+A and its editing keys.
+  bool KeepsEditKeys() const override { return true; }
   void OnFind();
   void OnListSelect();
   void OnDisplay();
@@ -196,6 +198,7 @@ class zmvSearchView : public zwdLayoutView {
   // The window's own buttons (and Enter) are its commands wherever it is
   // framed: the main window's routing never reaches a pop-up search window.
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+
   void OnDefaultButton() override { OnFind(); }
   void OnCancelButton() override { CloseWindow(); }
 

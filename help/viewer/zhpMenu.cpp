@@ -10,10 +10,12 @@
 #include "foundation/zbsPath.h"
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
+#include "formviews/zwePageView.h"
 #include "help/content/status.h"
 #include "help/content/zmvLinkAction.h"
 #include "platform/afx/afxCmdTarget.h"
 #include "platform/afx/afxCtrl.h"
+#include "platform/afx/afxFrame.h"
 #include "platform/afx/afxWinApp.h"
 #include "returnmodel/base/status.h"
 #include "returnmodel/index/ztfDataObjectStore.h"
@@ -247,6 +249,18 @@ ztfDataObject* zhpMenu::FindLinkByText(zbsStatus*, const char* keyword) {
   return nullptr;
 }
 
+ztfFormSetMember* zhpMenu::WorkedInForm() const {
+  if (m_document == nullptr) return nullptr;
+  auto* main = dynamic_cast<afxMDIFrameWnd*>(afxGetMainWnd());
+  HWND child = main != nullptr && main->GetSafeHwnd() ? main->MDIGetActive() : nullptr;
+  if (child == nullptr) return nullptr;
+  for (afxView* window : m_document->GetFormWindows()) {
+    auto* view = dynamic_cast<zwePageView*>(window);
+    if (view != nullptr && view->GetSafeHwnd() && ::IsChild(child, view->GetSafeHwnd())) return view->GetForm();
+  }
+  return nullptr;
+}
+
 zhpPosition zhpMenu::GetActivePosition() const {
   zhpPosition position;
   ztfFormSetBase* formSet = m_document != nullptr ? m_document->GetFormSet() : nullptr;
@@ -254,7 +268,14 @@ zhpPosition zhpMenu::GetActivePosition() const {
   ztfFormSetMember* member = nullptr;
   std::uint16_t field = 0;
   std::uint16_t row = 0;
-  if (formSet->GetActivePosition(&member, &field, &row) != 0 || member == nullptr) return position;
+  if (formSet->GetActivePosition(&member, &field, &row) != 0 || member == nullptr) {
+    // A window of the program's own is in front (the help window): the
+    // form is the one of the form window active in the main frame, which
+    // the user works in and comes back to.
+    member = WorkedInForm();
+    if (member == nullptr) return position;
+    member->GetCurrentPosition(&field, &row);
+  }
   position.form = ztfForm::AsForm(member);
   if (position.form != nullptr && field != 0 && position.form->Lock() == 0) {
     position.form->GetFieldKey(field, &position.key);

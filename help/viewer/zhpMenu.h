@@ -29,6 +29,7 @@ class ztfDataObjectStore;
 class ztfDocument;
 class ztfForm;
 class ztfFormSetBase;
+class ztfFormSetMember;
 class zmvLinkAction;
 class zhpTopicsPane;
 
@@ -104,8 +105,12 @@ class zhpMenu : public zafNamedTarget, public ztfHelpTopics, public ztrHelpTitle
   bool IsLoaded() const { return m_loaded; }
   bool IsBound() const { return m_bound; }
   const ztfDataObjectList* GetLinks() const { return m_links.get(); }
-  // The active form and its current field's key (none: null form).
+  // The active form and its current field's key (none: null form); while
+  // no form is active (the help window in front), the form of the main
+  // frame's active form window and its current field.
   zhpPosition GetActivePosition() const;
+  // The form the main frame's active form window shows; null for none.
+  ztfFormSetMember* WorkedInForm() const;
 
   // Tax Help (1) or FAQ (5) for the active field (withField) or form.
   void OpenHelpFor(std::uint16_t kind, bool withField);

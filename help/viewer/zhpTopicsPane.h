@@ -105,6 +105,8 @@ class zhpTopicsPane : public zwdLayoutView {
   // The keys go to the "Type the first few letters" box: it is where a
   // search starts.
   void OnSetFocus(HWND old);
+  // The box keeps Ctrl+A (all its text selected) and its editing keys.
+  bool KeepsEditKeys() const override { return true; }
   void OnEditChange();
   void OnListSelect();
   void OnDisplay();

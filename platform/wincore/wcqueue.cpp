@@ -565,6 +565,12 @@ void wcInjectWheel(int delta, POINT screen) {
         PointToLParam(screen));
 }
 
+void wcPutBackInput(const MSG& msg) {
+  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) return;
+  if (!Live(msg.hwnd)) return;
+  S().input.push_front(msg);
+}
+
 void wcInjectClick(HWND hwnd, POINT client) {
   if (!Live(hwnd)) return;
   ClientToScreen(hwnd, &client);

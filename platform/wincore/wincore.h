@@ -311,6 +311,11 @@ void wcInjectKeyStroke(UINT virtualKey, bool shift = false, bool ctrl = false);
 void wcInjectMouse(UINT message, POINT screen);
 // A press and release of the left button at a point in the window's client area.
 void wcInjectClick(HWND hwnd, POINT client);
+// Puts a mouse message just taken from the queue back at the head of the
+// input, for the next loop to take as it was: a menu ended by a press
+// outside it leaves the press to the window under it. Key messages are
+// not taken back (their state changed when they were taken).
+void wcPutBackInput(const MSG& msg);
 
 // ---- System metrics, colours, sounds -----------------------------------
 inline constexpr int SM_CXSCREEN = 0;

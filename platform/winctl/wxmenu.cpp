@@ -589,7 +589,13 @@ bool OnMouse(Session& s, MSG* msg) {
       return true;
     }
   }
-  if (down) Finish(s, 0);
+  // A press anywhere else ends the menu and does what it does there: the
+  // window under it takes it once the menu has gone (a field clicked after
+  // Escape closed a menu takes the caret, and the keys typed next).
+  if (down) {
+    Finish(s, 0);
+    wcPutBackInput(*msg);
+  }
   return true;
 }
 

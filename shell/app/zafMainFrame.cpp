@@ -152,12 +152,20 @@ void zafMDIFrameWnd::ForgetFocusIfGone() {
 void zafMDIFrameWnd::OnActivate(UINT state, HWND, BOOL minimized) {
   Default();
   if (state != WA_INACTIVE) {
+    if (!m_currentWindow) ReturnToActiveChild();
     ForgetFocusIfGone();
     if (!minimized && m_focusOnDeactivate) ::SetFocus(m_focusOnDeactivate);
   } else {
     HWND focus = ::GetFocus();
     if (focus && ::IsChild(m_hWnd, focus)) m_focusOnDeactivate = focus;
   }
+}
+
+void zafMDIFrameWnd::ReturnToActiveChild() {
+  // Back from a window of its own that was current (the help window, a
+  // dialog with a form): the active form window is current again, so that
+  // its commands (Magnify) route to it without another form being opened.
+  if (HWND child = MDIGetActive()) ::SendMessage(child, WM_NCACTIVATE, TRUE, 0);
 }
 
 void zafMDIFrameWnd::OnActivateApp(BOOL active) {
@@ -328,6 +336,16 @@ void zafMDIFrameWnd::SetDefaultAccelId(std::uint16_t id) {
 LRESULT zafMDIFrameWnd::OnActivateWindow(WPARAM wParam, LPARAM lParam) {
   auto* record = reinterpret_cast<zafActivation*>(lParam);
   if (!record) return 0;
+  // The current window going while the frame is active (a window of its
+  // own closed or was left for the frame) hands over to the active child.
+  const bool left = !wParam && record->window && record->window == m_currentWindow;
+  struct Handover {
+    zafMDIFrameWnd* frame;
+    bool left;
+    ~Handover() {
+      if (left && !frame->m_currentWindow && ::GetActiveWindow() == frame->m_hWnd) frame->ReturnToActiveChild();
+    }
+  } handover{this, left};
   zafApp* app = GetAppObject();
   zafDocument* current = app ? app->GetActiveDocument() : nullptr;
   auto takeDocument = [this](zafMenu* resources, zafDocument* owner = nullptr) {

@@ -110,6 +110,8 @@ class zafMDIFrameWnd : public afxMDIFrameWnd, public zafBarChainOwner {
   // or stop (when given) is the active child.
   void CloseChildren(HWND stop);
   void ForgetFocusIfGone();
+  // The active MDI child's window becomes the current one again.
+  void ReturnToActiveChild();
   void RemoveHostedPane();
 
   zafCmdTargetChain m_chain;

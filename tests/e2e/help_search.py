@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Help > Search for Help: the words typed go to the "Type the first few
-letters" box, "standard deduction" selects its index entry, Display asks
+letters" box, where Ctrl+A selects them (it does not open the main
+window's Open Form) so that "standard deduction" typed next replaces them
+and selects its index entry; Display asks
 which of its topics (the FAQ answer is one of them) and opens it in the help window,
 whose printed topic gives the 1998 amounts."""
 import os
@@ -17,6 +19,9 @@ def scenario(s):
     s.key("alt+h", "s")
     s.wait_for_window("Help Topics: Calvarin")
     s.settle()
+    s.type("tax")
+    s.step("all-selected", "ctrl+a")
+    s.check(s.find_window("Open Form") is None, "Ctrl+A in the box opened Open Form instead of selecting its text")
     s.type("standard deduction")
     s.settle()
     s.screenshot("typed")

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formlib/zfdFormLibrary.h"
 #include "platform/afx/afxFrame.h"
@@ -410,6 +412,59 @@ TEST_F(EditControlTest, CommandUpdatesFollowTheTextAndClipboard) {
   ASSERT_EQ(CopyTextToClipboard(Str("1")), 0);
   ASSERT_TRUE(edit.OnCmdMsg(kZweCmdPaste, CN_UPDATE_COMMAND_UI, &ui, nullptr));
   EXPECT_TRUE(ui.enabled);
+}
+
+// Undo takes back the whole edit since the field's text was loaded or
+// committed, however many keys made it, and Undo again brings it back;
+// Escape (RevertEdit) goes back to the text loaded or committed last.
+TEST_F(EditControlTest, UndoAndEscapeBringBackTheTextBeforeTheEdit) {
+  const auto undo = [this] { edit.OnCmdMsg(kZweCmdUndo, CN_COMMAND, nullptr, nullptr); };
+  Open(kAmt);
+  struct Case {
+    const char* what;
+    std::function<void()> edit;
+    const char* edited;
+  };
+  const std::vector<Case> cases = {
+      {"typed over", [this] { Type("50000"); }, "50000"},
+      {"typed, deleted and typed again", [this] { Type("12"); edit.SendMessage(WM_CHAR, VK_BACK); Type("7"); }, "17"},
+      {"cut, then typed", [this] { edit.OnCmdMsg(kZweCmdCut, CN_COMMAND, nullptr, nullptr); Type("9"); }, "9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load("123,456,789", 0, -1);
+    c.edit();
+    ASSERT_EQ(Text(), c.edited);
+    undo();
+    EXPECT_EQ(Text(), "123,456,789");
+    undo();
+    EXPECT_EQ(Text(), c.edited);
+    // Typing after an Undo starts a new edit, which Undo takes back alone.
+    undo();
+    edit.SetSel(0, -1);
+    Type("8");
+    undo();
+    EXPECT_EQ(Text(), "123,456,789");
+  }
+
+  Load("1,234", 0, -1);
+  EXPECT_FALSE(edit.RevertEdit()) << "nothing typed: Escape goes on to the form window";
+  Type("99");
+  EXPECT_TRUE(edit.RevertEdit());
+  EXPECT_EQ(Text(), "1,234");
+  EXPECT_EQ(Selection(), std::make_pair(0, 5));
+  EXPECT_FALSE(edit.IsModified());
+  EXPECT_FALSE(edit.RevertEdit());
+  // After a commit Escape goes back to what was stored.
+  Type("56");
+  zbsStatus status = -1;
+  ASSERT_EQ(edit.Commit(&status), 0);
+  ASSERT_EQ(status, 0);
+  edit.SetSel(0, -1);
+  Type("7");
+  EXPECT_TRUE(edit.RevertEdit());
+  EXPECT_EQ(Text(), "56");
+  EXPECT_EQ(Stored(kAmt), "56.00");
 }
 
 // F2 puts the caret after the text and counts as a change; so do a click,

@@ -984,6 +984,57 @@ TEST_F(Controls, AltAloneOpensTheMenuBarButNotAfterAKeyItsWindowTook) {
   target.DestroyWindow();
 }
 
+// A press outside the menus ends the menu and reaches the window under it,
+// which then takes the keys typed next: after Escape closed the bar's
+// pop-up (the bar still in menu mode), with the pop-up open, and from a
+// context menu.
+TEST_F(Controls, APressOutsideTheMenusEndsThemAndReachesTheWindowUnderIt) {
+  MenuTarget target;
+  ASSERT_TRUE(target.CreateEx(0, nullptr, "Forms", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+  HMENU menu = LoadMenu(module, 310);
+  SetMenu(target.m_hWnd, menu);
+  HWND before = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 200, 100, 20, target.m_hWnd,
+                               nullptr, nullptr);
+  HWND clicked = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 250, 200, 100, 20,
+                                target.m_hWnd, nullptr, nullptr);
+  ASSERT_NE(before, nullptr);
+  ASSERT_NE(clicked, nullptr);
+  struct Case {
+    const char* what;
+    bool context;              // a context menu, else the bar by Alt+E
+    std::vector<Key> first;    // keys before the press
+  };
+  const std::vector<Case> cases = {
+      {"the bar after escape closed its pop-up", false, {{VK_ESCAPE}}},
+      {"the bar's pop-up open", false, {}},
+      {"a context menu", true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetWindowText(before, "");
+    SetWindowText(clicked, "");
+    SetActiveWindow(target.m_hWnd);
+    SetFocus(before);
+    responder.AnswerWith(wxMenuLoopId, [&c, clicked](HWND) {
+      for (const Key& k : c.first) Inject(k);
+      wcInjectClick(clicked, POINT{5, 5});
+      Inject({'P'});
+      Inject({'E'});
+    });
+    if (c.context) {
+      EXPECT_EQ(TrackPopupMenu(GetSubMenu(menu, 0), TPM_RETURNCMD, 20, 20, 0, target.m_hWnd, nullptr), 0);
+    } else {
+      Inject({'E', false, true});
+    }
+    Pump();
+    EXPECT_TRUE(wcGetModalLoops().empty());
+    EXPECT_EQ(GetFocus(), clicked);
+    EXPECT_EQ(GetWindowTextString(clicked), "pe");
+    EXPECT_EQ(GetWindowTextString(before), "");
+  }
+  target.DestroyWindow();
+}
+
 TEST_F(Controls, AcceleratorsFromAResourceFireTheirCommandsUnlessTheMenuItemIsGreyed) {
   MenuTarget target;
   ASSERT_TRUE(target.CreateEx(0, nullptr, "Forms", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
