@@ -255,8 +255,11 @@ TEST_F(LibraryPages, EveryFieldHasOnePlaceThatAHitTestFinds) {
         isTableField[tableOf[n]] = true;
       }
     }
+    // The mark for print ("__POR__") is the program's, not a line: it has no place.
+    const std::uint16_t mark = def->FindFieldIndex(zbsId8("__POR__"));
     ASSERT_EQ(def->Unlock(), 0);
     for (std::uint16_t n = 1; n <= count; ++n) {
+      if (n == mark) continue;
       if (isTableField[n]) {
         zfdSortedEntry2008 place(table.GetCoordWidth());
         EXPECT_EQ(table.FindFieldPlace(n, &place), 0) << "table field " << n;
