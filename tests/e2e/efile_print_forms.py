@@ -11,19 +11,8 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from calvarin_e2e import GrayPage, page_with, pdf_page_texts, pdf_words, run, wait_until  # noqa: E402
-from efile_steps import check_status, file_from_send_page, open_filing_from_menu  # noqa: E402
-
-
-def box_ink(pdf, page, first_word, second_word):
-    """The ink in the box left of the line that starts with the two words
-    (the box's place: some 16 points before the text, as high as the text)."""
-    words = pdf_words(pdf, page)
-    for n, w in enumerate(words[:-1]):
-        if w[0] == first_word and words[n + 1][0] == second_word:
-            gray = GrayPage(pdf, page)
-            return gray.ink(w[1] - 16, w[2] - 2, w[1] - 2, w[4] + 2)
-    return None
+from calvarin_e2e import page_with, pdf_page_texts, run, wait_until  # noqa: E402
+from efile_steps import box_ink, check_status, file_from_send_page, open_filing_from_menu  # noqa: E402
 
 
 def scenario(s):
@@ -43,14 +32,26 @@ def scenario(s):
         os.remove(stale)
     frame = s.main_window()
     s.key("alt+p")
-    message = wait_until(lambda: [w for w, t in s.windows() if t == "Calvarin" and w != frame], 60,
-                         "the message that the forms to mail were printed (nothing printed?)")
-    s.settle()
-    s.screenshot("printed-message", force=True)
-    s.key("n")
-    wait_until(lambda: message[0] not in dict(s.windows()), 10, "the printed message to close")
-    pdfs = wait_until(lambda: glob.glob(os.path.join(printed_dir, "*.pdf")), 30, "the printed forms to mail")
+    # The return has errors (the sample return lacks an address): printing
+    # asks whether to go on; OK goes on.
+    question = wait_until(lambda: [w for w, t in s.dialogs() if w != frame], 60,
+                          "a message after Print forms (nothing printed?)")
+    if dict(s.dialogs()).get(question[0]) != "Calvarin":
+        s.settle()
+        s.screenshot("errors-question", force=True)
+        s.key("Return")
+        wait_until(lambda: question[0] not in dict(s.windows()), 10, "the question about errors to close")
+    # The forms go to the PDF printer's file; a message offering to open it
+    # gets No.
+    pdfs = wait_until(lambda: glob.glob(os.path.join(printed_dir, "*.pdf")), 60,
+                      "the printed forms to mail (nothing printed?)")
     pdf = s.wait_for_file(pdfs[0]) and pdfs[0]
+    s.settle()
+    s.screenshot("printed", force=True)
+    for w, t in s.dialogs():
+        if t == "Calvarin":
+            s.key("n")
+            wait_until(lambda: w not in dict(s.windows()), 10, "the printed message to close")
     pages = pdf_page_texts(pdf)
     form = page_with(pages, r"8453-OL")
     s.check(form is not None, "Print forms did not print Form 8453-OL: " + repr("\n".join(pages)[:300]))

@@ -328,6 +328,15 @@ TEST_F(LibraryPages, TheEntryOrderVisitsEveryFieldOnceInReadingOrder) {
     }
     for (const auto& [key, times] : seen) EXPECT_EQ(times, 1) << "field " << key.first << " row " << key.second;
 
+    // The W-2 takes its boxes in the form's order (a, b, c, e, 1 to 7, 9),
+    // not across its two columns: field numbers in the directory's order but
+    // box 9 (11) after box 7 (12).
+    if (std::string(c.name) == "W2") {
+      std::vector<std::uint16_t> order;
+      for (const StopRecord& s : stops) order.push_back(cells[s.cell].field);
+      EXPECT_EQ(order, (std::vector<std::uint16_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 11, 13, 14, 15}));
+      continue;
+    }
     // Reading order: lines go down the page, stops of a line go right.
     std::int32_t lastTop = -1;
     std::uint16_t lastLine = 0;
