@@ -335,9 +335,21 @@ zbsStatus zflPrinterDevice::FitFieldText(std::int32_t, zflTextRun*, std::int32_t
 
 zbsStatus zflPrinterDevice::DrawText(const zfdRect& rect, const zfdTextDrawing& text) {
   if (text.Check() != zbs::kOk) return zbs::kBadArgument;
-  std::vector<zflTextRun> runs(text.lineCount);
-  for (std::uint16_t i = 0; i < text.lineCount; ++i)
-    runs[i] = zflTextRun{text.fonts[i].GetValue(), text.lengths[i], text.texts[i]};
+  // The parts of a caption are drawn one after the other on one line: a
+  // blank goes between two parts that do not bring one of their own, so
+  // that "First name" and "Last name" do not run together.
+  static const char kBlank[] = " ";
+  std::vector<zflTextRun> runs;
+  runs.reserve(text.lineCount * 2u);
+  for (std::uint16_t i = 0; i < text.lineCount; ++i) {
+    const zflTextRun run{text.fonts[i].GetValue(), text.lengths[i], text.texts[i]};
+    if (!runs.empty() && run.length > 0) {
+      const zflTextRun& before = runs.back();
+      const bool spaced = (before.length > 0 && before.text[before.length - 1] == ' ') || run.text[0] == ' ';
+      if (before.length > 0 && !spaced) runs.push_back(zflTextRun{run.style, 1, kBlank});
+    }
+    runs.push_back(run);
+  }
   return DrawLeaderText(rect, runs.data(), static_cast<int>(runs.size()), text.alignment, text.leader ? 1 : 0, 0);
 }
 

@@ -1,6 +1,6 @@
 """The filing pages of the interview as the filing scenarios walk them (the
 keys of each page and what shows after them)."""
-from calvarin_e2e import Failure, wait_until
+from calvarin_e2e import Failure, GrayPage, pdf_words, wait_until
 
 # The filing progress window, and the status check's.
 PROGRESS = "Electronic Filing"
@@ -88,3 +88,14 @@ def file_rejected_and_check(s, name="rejected.tax"):
                           "the question about the rejected return")
     s.settle()
     return question
+
+
+def box_ink(pdf, page, first_word, second_word):
+    """The ink in the check box left of the line of Form 8453-OL that starts
+    with the two words (some 16 points before the text, as high as it), or
+    None when no such line is printed."""
+    words = pdf_words(pdf, page)
+    for n, w in enumerate(words[:-1]):
+        if w[0] == first_word and words[n + 1][0] == second_word:
+            return GrayPage(pdf, page).ink(w[1] - 16, w[2] - 2, w[1] - 2, w[4] + 2)
+    return None

@@ -290,8 +290,8 @@ TEST_F(EFileStepsTest, TextsAreFilledFromTheReturn) {
   EXPECT_EQ(Texts(10546).find("You owe"), std::string::npos);
   EXPECT_NE(Texts(10546).find("Pay it by 4/15/1999 to avoid"), std::string::npos);
   ASSERT_NO_FATAL_FAILURE(Store("METHOD", 1));
-  EXPECT_NE(Texts(10546).find("You owe 1."), std::string::npos);
-  EXPECT_NE(Texts(10534).find("You owe 1. Pay it"), std::string::npos);
+  EXPECT_NE(Texts(10546).find("You owe $1."), std::string::npos);
+  EXPECT_NE(Texts(10534).find("You owe $1. Pay it"), std::string::npos);
 }
 
 // The balance-due screens: the heading of block 4155 on 10534 and 10536,

@@ -76,7 +76,9 @@ class DefaultReturnTest : public LibraryReturnTest {
     auto found = forms.find(key);
     if (found != forms.end()) return found->second;
     zbsStatus st = 0;
-    ztfForm* form = ztfForm::AsForm(set->CreateFormCopy(&st, zbsId8(name.c_str()), copy, 0));
+    // A copy the formulas made (a required schedule) is taken as it is.
+    ztfForm* form = ztfForm::AsForm(set->FindForm(zbsId8(name.c_str()), copy));
+    if (form == nullptr) form = ztfForm::AsForm(set->CreateFormCopy(&st, zbsId8(name.c_str()), copy, 0));
     EXPECT_EQ(st, 0) << name << "#" << copy;
     if (form != nullptr) forms[key] = form;
     return form;

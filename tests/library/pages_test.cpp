@@ -255,8 +255,11 @@ TEST_F(LibraryPages, EveryFieldHasOnePlaceThatAHitTestFinds) {
         isTableField[tableOf[n]] = true;
       }
     }
+    // The mark for print ("__POR__") is the program's, not a line: it has no place.
+    const std::uint16_t mark = def->FindFieldIndex(zbsId8("__POR__"));
     ASSERT_EQ(def->Unlock(), 0);
     for (std::uint16_t n = 1; n <= count; ++n) {
+      if (n == mark) continue;
       if (isTableField[n]) {
         zfdSortedEntry2008 place(table.GetCoordWidth());
         EXPECT_EQ(table.FindFieldPlace(n, &place), 0) << "table field " << n;
@@ -325,6 +328,15 @@ TEST_F(LibraryPages, TheEntryOrderVisitsEveryFieldOnceInReadingOrder) {
     }
     for (const auto& [key, times] : seen) EXPECT_EQ(times, 1) << "field " << key.first << " row " << key.second;
 
+    // The W-2 takes its boxes in the form's order (a, b, c, e, 1 to 7, 9),
+    // not across its two columns: field numbers in the directory's order but
+    // box 9 (11) after box 7 (12).
+    if (std::string(c.name) == "W2") {
+      std::vector<std::uint16_t> order;
+      for (const StopRecord& s : stops) order.push_back(cells[s.cell].field);
+      EXPECT_EQ(order, (std::vector<std::uint16_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 11, 13, 14, 15}));
+      continue;
+    }
     // Reading order: lines go down the page, stops of a line go right.
     std::int32_t lastTop = -1;
     std::uint16_t lastLine = 0;

@@ -228,7 +228,9 @@ class PageCompiler {
       }
     }
     for (std::size_t n = 0; n < dir_.fields.size(); ++n) {
-      if (!places_[n].placed)
+      // A field named with two underscores is a mark of the program's own
+      // ("__POR__", marked for print), not a line of the form: it needs no place.
+      if (!places_[n].placed && dir_.fields[n].key.rfind("__", 0) != 0)
         return Fail(page_.line, "field `" + dir_.fields[n].key + "` of the directory has no place on the page");
     }
     // Table places are read in the order of their fields.
