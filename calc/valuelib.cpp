@@ -9,6 +9,7 @@
 #include "foundation/zbsDecimal.h"
 #include "foundation/zbsString.h"
 #include "formlib/zfdInputMask.h"
+#include "formlib/zfdTextHeap.h"
 #include "formlib/zfdValueCell.h"
 
 namespace {
@@ -597,6 +598,25 @@ std::uint16_t CompareValues(zbsStatus* status, int code, const zfdValueCell* lef
 // ---------------------------------------------------------------------------
 // Texts
 
+static_assert(zcalc::kMaxTextLength + 3 == zfdHeapTextBlock::kMaxBytes);
+
+namespace {
+
+// The length of `text` with every occurrence of `pattern` replaced by
+// `replacement`, counted as zbsString::Substitute replaces them (left to
+// right, without overlaps; an empty pattern replaces nothing).
+std::uint64_t SubstitutedLength(const zbsString& text, const zbsString& pattern, const zbsString& replacement) {
+  const std::uint64_t length = text.GetLength();
+  if (length == 0 || pattern.GetLength() == 0) return length;
+  std::uint64_t count = 0;
+  for (const char* at = std::strstr(text.GetText(), pattern.GetText()); at != nullptr;
+       at = std::strstr(at + pattern.GetLength(), pattern.GetText()))
+    ++count;
+  return length - count * pattern.GetLength() + count * replacement.GetLength();
+}
+
+}  // namespace
+
 zfdValueCell* ApplyTextFunction(zbsStatus* status, int code, const zfdValueCell* text,
                                 const zfdValueCell* second, const zfdValueCell* third) {
   if (*status != zbs::kOk || text == nullptr) return nullptr;
@@ -655,6 +675,12 @@ zfdValueCell* ApplyTextFunction(zbsStatus* status, int code, const zfdValueCell*
       st = first.Substitute(two.GetText(), "", out);
       break;
     case zcalc::kReplace:
+      // Each occurrence may grow by the replacement's length: the result is
+      // measured before it is built.
+      if (SubstitutedLength(first, two, three) > zcalc::kMaxTextLength) {
+        st = zfd::kHeapNoRoom;
+        break;
+      }
       st = first.Substitute(two.GetText(), three.GetText(), out);
       break;
     case zcalc::kStripLeading:
@@ -672,7 +698,11 @@ zfdValueCell* ApplyTextFunction(zbsStatus* status, int code, const zfdValueCell*
       // Without a fill text the padding is blanks.
       const char fill = three.GetLength() > 0 ? three.GetAt(0) : ' ';
       out = first;
-      if (width > 0) {
+      // The width comes from the formula: a text wider than any value holds
+      // is refused before its room is taken.
+      if (width > 0 && static_cast<std::uint32_t>(width) > zcalc::kMaxTextLength) {
+        st = zfd::kHeapNoRoom;
+      } else if (width > 0) {
         st = code == zcalc::kPadLeft ? out.PadLeft(static_cast<std::uint32_t>(width), fill)
                                      : out.PadRight(static_cast<std::uint32_t>(width), fill);
       }
@@ -697,6 +727,10 @@ zfdValueCell* ConcatenateValues(zbsStatus* status, std::span<const zfdValueCell*
     if (value == nullptr) continue;
     flags |= value->GetFlags() & kEstimate;
     zbsStatus st = value->Format(piece, 3);
+    // The same value may be joined many times over: the whole is measured
+    // before each piece goes in.
+    if (st == zbs::kOk && std::uint64_t{joined.GetLength()} + piece.GetLength() > zcalc::kMaxTextLength)
+      st = zfd::kHeapNoRoom;
     if (st == zbs::kOk) st = joined.Append(piece);
     if (st != zbs::kOk) {
       *status = st;

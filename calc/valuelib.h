@@ -29,6 +29,10 @@ class zfdValueCell;
 
 // Operation codes of CombineValues.
 namespace zcalc {
+// The longest text a value holds: a text heap keeps each text, its slot
+// number and terminator in one block of at most 65,000 bytes.
+inline constexpr std::uint32_t kMaxTextLength = 65000 - 3;
+
 enum ArithmeticCode : int {
   kAdd = 1,
   kSubtract = 2,
@@ -110,6 +114,10 @@ std::uint16_t CompareValues(zbsStatus* status, int code, const zfdValueCell* lef
 zfdValueCell* ApplyTextFunction(zbsStatus* status, int code, const zfdValueCell* text,
                                 const zfdValueCell* second, const zfdValueCell* third);
 // The values as texts joined in order (missing values add nothing); type 7.
+// The text functions and the joining measure what they would make before
+// making it: a text longer than zcalc::kMaxTextLength, which no value could
+// hold, is not made, and the status is the one storing it would give
+// (zfd::kHeapNoRoom).
 zfdValueCell* ConcatenateValues(zbsStatus* status, std::span<const zfdValueCell* const> values);
 // Null without status when an operand is not a date; codes 9, 15 and
 // unknown codes give an empty value.

@@ -310,7 +310,15 @@ zbsStatus zCalcConditionEvaluator::ConcatenateTexts(zfdTermListBody& body, zCalc
     if (status != 0) break;
     zbsString text;
     value.GetSlotText(&status, 1, text);
-    if (status == 0 && text.GetText() != nullptr) joined += text.GetText();
+    // The whole is measured before each piece goes in, as the value
+    // operations measure theirs.
+    if (status == 0 && text.GetText() != nullptr) {
+      if (std::uint64_t{joined.size()} + text.GetLength() > zcalc::kMaxTextLength) {
+        status = zfd::kHeapNoRoom;
+        break;
+      }
+      joined += text.GetText();
+    }
   }
   if (result->IsObjectForm() || !result->HasBody()) result->CopyFrom(zCalcScriptValue());
   const zbsStatus stored = result->SetSlotText(joined.c_str(), 1);

@@ -57,6 +57,7 @@ zfdTextHeap::zfdTextHeap(std::uint32_t initialBlockSize, std::uint32_t blockGrow
 zfdTextHeap::~zfdTextHeap() = default;
 
 void zfdTextHeap::Reset() {
+  m_textsCut = false;
   m_blocks.clear();
   m_slots.clear();
   m_slots.shrink_to_fit();

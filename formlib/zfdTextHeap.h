@@ -118,11 +118,20 @@ class zfdTextHeap : public zbsObject {
   // version of the file being loaded: above 9 the blocks are compressed
   // blocks, else raw bytes. ReadOld reads the form of files before version 6.
   // A failed read leaves the heap empty.
+  //
+  // Entries carry no length: a zero byte inside a stored text (a damaged
+  // file) ends the text early and leaves bytes that no entry owns, which
+  // moving the entries later would misread. A read whose entries do not
+  // follow one another through each block keeps every text up to its
+  // first zero byte, in entries of its own, and says so (TextsWereCut).
   ZBS_NODISCARD zbsStatus Write(zbsStream* stream) const;
   ZBS_NODISCARD zbsStatus Read(zbsStreamReader* reader, std::uint8_t dataVersion);
   ZBS_NODISCARD zbsStatus ReadOld(zbsStreamReader* reader);
 
   // Queries.
+  // True when the last read found damaged entries and cut texts at their
+  // first zero byte (see Read).
+  bool TextsWereCut() const { return m_textsCut; }
   std::uint32_t GetTextCount() const { return m_textCount; }
   std::uint16_t GetSlotCapacity() const { return m_slotCapacity; }
   std::uint16_t GetFreeSlotHead() const { return m_freeHead; }
@@ -144,6 +153,12 @@ class zfdTextHeap : public zbsObject {
   // Rebuilds the text count and checks that the slots and entries read from
   // a file agree; kCorrupt when they do not.
   ZBS_NODISCARD zbsStatus CheckLoaded();
+  // Whether the entries of each block follow one another from its start to
+  // its used end, every slot in use naming one of them (CheckLoaded done).
+  bool EntriesFollowOn() const;
+  // Rewrites each block as the entries of its slots in use, each text up
+  // to its first zero byte; the freed entries go.
+  ZBS_NODISCARD zbsStatus RewriteEntries();
 
   std::uint32_t m_textCount = 0;
   std::vector<std::unique_ptr<zfdHeapTextBlock>> m_blocks;
@@ -156,6 +171,7 @@ class zfdTextHeap : public zbsObject {
   std::uint32_t m_slotGrowth;
   std::uint16_t m_lockCount = 0;
   bool m_locked = false;
+  bool m_textsCut = false;
 };
 
 // The process-wide table of heaps by heap index. It does not own the heaps.

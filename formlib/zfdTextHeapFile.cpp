@@ -210,6 +210,7 @@ zbsStatus zfdTextHeap::Read(zbsStreamReader* reader, std::uint8_t dataVersion) {
     }
   }
   if (status == zbs::kOk) status = CheckLoaded();
+  if (status == zbs::kOk && !EntriesFollowOn()) status = RewriteEntries();
   if (status != zbs::kOk) Reset();
   return status;
 }
@@ -285,8 +286,71 @@ zbsStatus zfdTextHeap::ReadOld(zbsStreamReader* reader) {
     }
   }
   if (status == zbs::kOk) status = CheckLoaded();
+  if (status == zbs::kOk && !EntriesFollowOn()) status = RewriteEntries();
   if (status != zbs::kOk) Reset();
   return status;
+}
+
+bool zfdTextHeap::EntriesFollowOn() const {
+  std::vector<std::uint8_t> starts;
+  for (std::uint32_t b = 0; b < m_blocks.size(); ++b) {
+    const zfdHeapTextBlock& block = *m_blocks[b];
+    if (zbs::Try([&] { starts.assign(block.m_used, 0); }) != zbs::kOk) return false;
+    std::uint32_t at = 0;
+    while (at < block.m_used) {
+      // An entry: its slot number, its text and a zero byte.
+      if (at + 3 > block.m_used) return false;
+      const std::uint16_t slot = Get16(block.m_data + at, false);
+      // A slot number no slot has is the rest of a text cut short.
+      if (slot != kNoSlot && slot >= m_slotCapacity) return false;
+      const void* end = std::memchr(block.m_data + at + 2, 0, block.m_used - at - 2);
+      if (end == nullptr) return false;
+      starts[at] = 1;
+      at = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(end) - block.m_data) + 1;
+    }
+    for (std::uint32_t s = 0; s < m_slotCapacity; ++s) {
+      if (m_slots[s].block == b + 1 && starts[m_slots[s].offset - 2u] == 0) return false;
+    }
+  }
+  return true;
+}
+
+zbsStatus zfdTextHeap::RewriteEntries() {
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint16_t> order;
+  for (std::uint32_t b = 0; b < m_blocks.size(); ++b) {
+    zfdHeapTextBlock& block = *m_blocks[b];
+    bytes.clear();
+    order.clear();
+    if (zbsStatus s = zbs::Try([&] {
+          for (std::uint32_t slot = 0; slot < m_slotCapacity; ++slot)
+            if (m_slots[slot].block == b + 1) order.push_back(static_cast<std::uint16_t>(slot));
+        }))
+      return s;
+    std::sort(order.begin(), order.end(),
+              [&](std::uint16_t x, std::uint16_t y) { return m_slots[x].offset < m_slots[y].offset; });
+    for (const std::uint16_t s : order) {
+      // CheckLoaded found a zero byte after every text.
+      const std::uint8_t* text = block.m_data + m_slots[s].offset;
+      const std::size_t n = std::strlen(reinterpret_cast<const char*>(text));
+      if (bytes.size() + n + 3 > zfdHeapTextBlock::kMaxBytes) return zbs::kCorrupt;
+      const std::uint16_t offset = static_cast<std::uint16_t>(bytes.size() + 2);
+      if (zbsStatus st = zbs::Try([&] {
+            bytes.resize(bytes.size() + 2);
+            Put16(&bytes[bytes.size() - 2], s);
+            bytes.insert(bytes.end(), text, text + n + 1);
+          }))
+        return st;
+      m_slots[s].offset = offset;
+    }
+    if (bytes.size() > block.m_capacity && block.Resize(static_cast<std::uint32_t>(bytes.size())) != zbs::kOk)
+      return zbs::kNoMemory;
+    if (!bytes.empty()) std::memcpy(block.m_data, bytes.data(), bytes.size());
+    block.m_used = static_cast<std::uint32_t>(bytes.size());
+    block.m_garbage = 0;
+  }
+  m_textsCut = true;
+  return zbs::kOk;
 }
 
 zbsStatus zfdTextHeap::CheckLoaded() {

@@ -494,6 +494,10 @@ zbsStatus ztfDocument::ReportLoadStatus(zbsStatus status, const std::string& nam
       textId = kIdsClassMissing;
       named = false;
       break;
+    case ztf::kTextCut:
+      textId = kIdsTextCut;
+      named = false;
+      break;
     default: return status;
   }
   // The file holds more than the return now does: the next save keeps it.

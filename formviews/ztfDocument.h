@@ -42,6 +42,7 @@ inline constexpr std::uint16_t kIdsExitButton = 10510;
 inline constexpr std::uint16_t kIdsFormMissing = 10542;
 inline constexpr std::uint16_t kIdsFieldMissing = 10543;
 inline constexpr std::uint16_t kIdsClassMissing = 10544;
+inline constexpr std::uint16_t kIdsTextCut = 9034;  // "... damaged ... shortened ..."
 inline constexpr std::uint16_t kIdsCloseWhilePrinting = 9042;
 inline constexpr std::uint16_t kIdsCorruptProgramFile = 10641;  // "A Calvarin file is corrupted; ..."
 inline constexpr std::uint16_t kIdsDocumentSection = 10594;  // "DOCUMENT"

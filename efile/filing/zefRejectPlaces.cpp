@@ -1,7 +1,10 @@
 #include "efile/filing/zefRejectPlaces.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <set>
+#include <vector>
 
 #include "efile/filing/status.h"
 #include "efile/filing/zefEntityStatus.h"
@@ -41,6 +44,32 @@ std::string Message(const zefReplyReject& reject) {
   return text;
 }
 
+// The copy of a form a reject names. The filing center counts a form's
+// copies from 1, in the order of their copy numbers, whatever the numbers:
+// the return numbers the copies of a form of several copies from 1 and
+// gives a form of one copy the number 0. A blank copy or copy 0 is the
+// first; a copy the form set does not have, or a text that is not a
+// number, names none.
+ztfForm* FindCopy(ztfFormSetBase* formSet, const zbsId8& key, const std::string& copyText) {
+  std::uint32_t ordinal = 1;
+  if (!copyText.empty()) {
+    if (!AllDigits(copyText)) return nullptr;
+    ordinal = static_cast<std::uint32_t>(std::stoul(copyText));
+    if (ordinal == 0) ordinal = 1;
+  }
+  std::vector<ztfFormSetMember*> copies;
+  for (std::uint16_t i = 0; i < formSet->GetFormCount(); ++i) {
+    ztfFormSetMember* form = formSet->GetFormAt(i);
+    if (form != nullptr && std::memcmp(form->GetNameKey().GetBytes(), key.GetBytes(), zbsId8::kSize) == 0)
+      copies.push_back(form);
+  }
+  if (ordinal > copies.size()) return nullptr;
+  std::stable_sort(copies.begin(), copies.end(), [](ztfFormSetMember* a, ztfFormSetMember* b) {
+    return a->GetCopyNumber() < b->GetCopyNumber();
+  });
+  return ztfForm::AsForm(copies[ordinal - 1]);
+}
+
 // The reply's rejects, its nested replies' after them.
 void AddRejects(const zefReply& reply, std::vector<const zefReplyReject*>* out) {
   for (const zefReplyReject& reject : reply.rejects) out->push_back(&reject);
@@ -58,14 +87,8 @@ zefRejectPlace zefPlaceOfReject(ztfFormSetBase* formSetBase, const zefReplyRejec
   const std::string copyText = Trim(reject.texts[zefReplyReject::kCopyNumber].view());
   const std::string fieldId = Trim(reject.texts[zefReplyReject::kFieldId].view());
   ztfForm* form = nullptr;
-  if (formSet != nullptr && !formName.empty() && formName.size() <= 8) {
-    std::uint16_t copy = 0;
-    if (AllDigits(copyText)) {
-      const unsigned long number = std::stoul(copyText);
-      copy = number > 1 ? static_cast<std::uint16_t>(number - 1) : 0;
-    }
-    form = ztfForm::AsForm(formSet->FindForm(zbsId8(formName.c_str()), copy));
-  }
+  if (formSet != nullptr && !formName.empty() && formName.size() <= 8)
+    form = FindCopy(formSet, zbsId8(formName.c_str()), copyText);
   std::uint16_t field = 0;
   if (form != nullptr && AllDigits(fieldId)) {
     const unsigned long number = std::stoul(fieldId);

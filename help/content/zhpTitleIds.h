@@ -25,6 +25,8 @@ inline constexpr std::uint16_t kViewFolder = 25792;
 inline constexpr std::uint16_t kExtension = 25793;
 inline constexpr std::uint16_t kReinstall = 25713;
 inline constexpr std::uint16_t kDamaged = 25716;
+// A title file that could not be opened or read (not damage).
+inline constexpr std::uint16_t kNotOpened = 25718;
 // At most this many titles are listed.
 inline constexpr std::size_t kMaxListed = 19;
 }  // namespace zhpTitle

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -30,6 +31,24 @@ std::string FileUri(const std::string& path) {
     }
   }
   return uri + "?mode=ro&immutable=1";
+}
+
+// SQLite's own file layer takes paths of at most 512 bytes, a limit of its
+// build and not of the system: titles open through a copy of that layer
+// that takes any path the system does. Null when it cannot be registered
+// (the default layer then serves).
+const char* LongPathVfs() {
+  static const char* const name = []() -> const char* {
+    static sqlite3_vfs vfs{};
+    const sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
+    if (base == nullptr) return nullptr;
+    vfs = *base;
+    vfs.pNext = nullptr;
+    vfs.zName = "calvarin-titles";
+    if (vfs.mxPathname < PATH_MAX) vfs.mxPathname = PATH_MAX;
+    return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? vfs.zName : nullptr;
+  }();
+  return name;
 }
 
 // One integer from a pragma.
@@ -75,8 +94,13 @@ zbsStatus zhpTitleFile::Open(const std::string& path) {
   std::error_code error;
   if (path.empty() || !std::filesystem::is_regular_file(path, error)) return zhp::kTitleNotFound;
 
-  int rc = sqlite3_open_v2(FileUri(path).c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  // The file layer reads its own buffers of 512 bytes for the working
+  // folder and the targets of symbolic links: it is given the path with
+  // neither.
+  std::filesystem::path whole = std::filesystem::canonical(path, error);
+  if (error) return zhp::kTitleNotFound;
+  int rc = sqlite3_open_v2(FileUri(whole.string()).c_str(), &m_db,
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, LongPathVfs());
   zbsStatus status = zhp::StatusOfSqlite(rc, zhp::kTitleReadFailed);
   if (status == zbs::kOk && m_db == nullptr) status = zbs::kNoMemory;
   if (status == zbs::kOk) {

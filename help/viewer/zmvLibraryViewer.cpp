@@ -1,5 +1,7 @@
 #include "help/viewer/zmvLibraryViewer.h"
 
+#include "help/titles/status.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -1342,10 +1344,11 @@ void zmvLibraryViewer::ShowTitleFace(bool shown) {
   UpdateButtons();
 }
 
-void zmvLibraryViewer::ReportDamagedTitle(std::uint16_t id) {
+void zmvLibraryViewer::ReportDamagedTitle(std::uint16_t id, zbsStatus status) {
   const std::string name = WithoutMnemonic(zafLoadText(static_cast<std::uint16_t>(id + zhpTitle::kTextOffset)));
+  const bool notOpened = status == zhp::kTitleNotFound || status == zhp::kTitleReadFailed;
   // The title's name is put in the message as a text, never read as a format.
-  std::string text = zafLoadText(zhpTitle::kDamaged);
+  std::string text = zafLoadText(notOpened ? zhpTitle::kNotOpened : zhpTitle::kDamaged);
   if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
   zafMessageBox box(text, MB_OK | MB_ICONEXCLAMATION);
   (void)box.DoModal(this);  // OK is its only answer
@@ -1364,7 +1367,7 @@ zbsStatus zmvLibraryViewer::OpenTitleView(std::uint16_t id) {
   // title that cannot be shown leaves the one shown as it was.
   auto ref = zbs::New<zmvViewerTitleRef>(&status, &status, m_kit.get(), path.c_str(), id);
   if (ref == nullptr || status != 0) {
-    if (status != zbs::kNoMemory) ReportDamagedTitle(id);
+    if (status != zbs::kNoMemory) ReportDamagedTitle(id, status);
     return status != 0 ? status : zbs::kNoMemory;
   }
   // The new view takes the slot while it lives; the old one goes once the

@@ -424,8 +424,11 @@ class zmvLibraryViewer : public zwdLayoutView, public zmvLibraryHost {
   // Shows the title (a main id) at the place, else at the context name,
   // else where its view is, else at its contents.
   ZBS_NODISCARD zbsStatus ShowTitleAt(std::uint16_t id, const char* name, const zmvTopicLocator* place);
-  // Tells the user that the title's file is damaged.
-  void ReportDamagedTitle(std::uint16_t id);
+  // Tells the user that the title's file is damaged or, for a file that
+  // could not be opened or read (`status` zhp::kTitleNotFound or
+  // zhp::kTitleReadFailed), that it could not be opened: reinstalling
+  // mends only damage.
+  void ReportDamagedTitle(std::uint16_t id, zbsStatus status = 0);
   void AddTab(UINT tabId, std::uint16_t textId, std::uint16_t tipId);
   // kNoTab: no tab is chosen (and none is remembered).
   static constexpr UINT kNoTab = 0;

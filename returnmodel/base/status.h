@@ -64,6 +64,7 @@
   X(kNoSharedDataFile, 557, "the shared data file cannot be opened")                                       \
   X(kCopiesMadeBlank, 559, "stored copies after a gap in the copy numbers: the missing copies were made blank")       \
   X(kValueDropped, 560, "a stored value whose field the library no longer has (or has with fewer rows) was left out") \
+  X(kTextCut, 561, "a stored text held a zero byte (a damaged file): it was kept up to that byte")                   \
   X(kOtherOrderKept, 558, "a kept form of a file in the other byte order cannot be saved in this order")    \
   X(kNotListening, 571, "the listener is not attached for the event kind")                                 \
   X(kBeyondDefinition, 805, "a row letter or field number beyond what the definition holds")               \
@@ -109,9 +110,10 @@ std::string StatusName(zbsStatus status);
 // (the form set stays in the return): a form missing from the library, left
 // out, stored with an unknown class tag, or stored as another kind than its
 // definition is dropped (kept as stored where it can be) and the rest of the
-// set stays; copies missing before a stored copy are made blank.
+// set stays; copies missing before a stored copy are made blank; a text
+// damaged by a zero byte is kept up to it.
 constexpr bool IsFormSetLoaded(zbsStatus status) {
   return status == zbs::kOk || status == zfd::kFormNotFound || status == kFormSkipped || status == kBadObjectTag ||
-         status == kWrongKind || status == kCopiesMadeBlank || status == kValueDropped;
+         status == kWrongKind || status == kCopiesMadeBlank || status == kValueDropped || status == kTextCut;
 }
 }  // namespace ztf

@@ -470,6 +470,9 @@ zbsStatus ztfForm::ReadRecord(zbsStreamReader* reader) {
         if (empty != nullptr) m_values = std::move(empty);
         return st;
       }
+      // A text damaged by a zero byte was kept up to it: the load says so,
+      // as it does for a value left out, and the first save keeps the file.
+      if (m_heap.TextsWereCut() && loader != nullptr) loader->RecordFirstFailure(ztf::kTextCut, key);
       if (storedHeap != m_heapIndex) m_values->SetTextHeapIndex(m_heapIndex);
       // With the library the file was saved with, every stored field must
       // exist: a value under a field the form does not have could be neither

@@ -210,6 +210,32 @@ TEST(FormulaMachineGroups, AFormulaBeyondItsBoundsIsALibraryFault) {
   }
 }
 
+// A text sized by a formula's operand is measured before it is made: a
+// width or a growth no value could hold makes nothing (a 39-byte formula
+// padding to 2^31-1 took gigabytes), and the run ends as one whose text
+// cannot be stored, with the stack empty.
+TEST(FormulaMachineGroups, ATextNoValueCouldHoldIsNotMade) {
+  struct Case {
+    const char* name;
+    FormulaAsm code;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"pad left to 2^31-1", Expr().Text("x").Num(0x7FFFFFFF).Text("0").Op(op::kPadLeft)});
+  cases.push_back({"pad right to 2^31-1", Expr().Text("x").Num(0x7FFFFFFF).Text(" ").Op(op::kPadRight)});
+  // Each of 200 characters replaced by 40,000.
+  cases.push_back({"replace growing", Expr()
+                                          .Text(std::string(200, 'a').c_str())
+                                          .Text("a")
+                                          .Text(std::string(40000, 'b').c_str())
+                                          .Op(op::kReplace)});
+  for (Case& c : cases) {
+    zbsStatus status = 0;
+    c.code.Text("done").Op(op::kSetResult);
+    EXPECT_EQ(RunToText(c.code, &status), "<none>") << c.name;
+    EXPECT_EQ(status, zfd::kHeapNoRoom) << c.name;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // A return over a generated library
 

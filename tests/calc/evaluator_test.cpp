@@ -204,6 +204,28 @@ std::vector<std::uint8_t> NestedNot(int levels) {
   return bytes;
 }
 
+// A condition's texts are measured before they are made, as formulas'
+// are: a pad or a join longer than any value holds makes nothing.
+TEST_F(ConditionEvaluator, ATextNoValueCouldHoldIsNotMade) {
+  zCalcConditionEvaluator evaluator;
+  const char* const refused[] = {
+      "call 0x4000D ( lit text \"x\" lit number \"100000\" lit text \"0\" )",
+      "call 0x5000C ( call 0x4000D ( lit text \"x\" lit number \"40000\" ) "
+      "call 0x4000D ( lit text \"y\" lit number \"40000\" ) )",
+  };
+  for (const char* source : refused) {
+    zCalcScriptValue value;
+    EXPECT_EQ(ruletest::Evaluate(evaluator, source, &value), zfd::kHeapNoRoom) << source;
+  }
+  zCalcScriptValue value;
+  EXPECT_EQ(ruletest::Evaluate(evaluator,
+                               "call 0x5000C ( call 0x4000D ( lit text \"x\" lit number \"30000\" ) "
+                               "call 0x4000D ( lit text \"y\" lit number \"30000\" ) )",
+                               &value),
+            0);
+  EXPECT_EQ(SlotText(value).size(), 60000u);
+}
+
 TEST_F(ConditionEvaluator, MalformedCodeEndsWithAStatus) {
   zCalcContextEvaluator evaluator;
   struct Case {

@@ -242,6 +242,69 @@ TEST_F(ValueLibrary, TextFunctions) {
   EXPECT_EQ(n->GetFlags(), 0x10);
 }
 
+// A text whose size comes from an operand (a width, a replacement for
+// every occurrence, the same value joined many times) is measured before it
+// is made: one longer than any value holds is not made (a formula of 39
+// bytes once took gigabytes so), and the status is the one storing it
+// would give.
+TEST_F(ValueLibrary, TextsSizedByOperandsAreMeasuredBeforeTheyAreMade) {
+  using namespace zcalc;
+  const std::string longest(kMaxTextLength, 'x');
+  const std::string thousand(1000, 'a');
+  struct Case {
+    const char* name;
+    int code;
+    std::string text;
+    Cell second;
+    Cell third;
+    std::size_t length;  // 0: refused
+  };
+  std::vector<Case> cases;
+  cases.push_back({"pad left to 2^31-1", kPadLeft, "x", Num(0x7FFFFFFF), Txt("0"), 0});
+  cases.push_back({"pad right to 2^31-1", kPadRight, "x", Num(0x7FFFFFFF), nullptr, 0});
+  cases.push_back({"pad left, a width read from a text", kPadLeft, "x", Txt("2000000000"), Txt("*"), 0});
+  cases.push_back({"pad right one past the longest", kPadRight, "x", Num(kMaxTextLength + 1), nullptr, 0});
+  cases.push_back({"pad left to the longest", kPadLeft, "x", Num(kMaxTextLength), Txt("0"), kMaxTextLength});
+  cases.push_back({"pad to a negative width", kPadLeft, "x", Num(-5), nullptr, 1});
+  cases.push_back({"replace growing past the longest", kReplace, thousand, Txt("a"), Txt(thousand.c_str()), 0});
+  // Ten occurrences of 6,000 characters and 4,997 others: the longest exactly.
+  cases.push_back({"replace growing to the longest", kReplace, std::string(10, 'a') + std::string(4997, 'c'),
+                   Txt("a"), Txt(std::string(6000, 'b').c_str()), kMaxTextLength});
+  cases.push_back({"replace shrinking the longest", kReplace, longest, Txt("xx"), Txt("y"),
+                   kMaxTextLength / 2 + kMaxTextLength % 2});
+  cases.push_back({"trim keeps the longest", kTrimLeft, longest, nullptr, nullptr, kMaxTextLength});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zbsStatus st = 0;
+    Cell text = Txt(c.text.c_str());
+    Cell r(ApplyTextFunction(&st, c.code, text.get(), c.second.get(), c.third.get()));
+    if (c.length == 0) {
+      EXPECT_EQ(st, zfd::kHeapNoRoom);
+      EXPECT_EQ(r, nullptr);
+    } else {
+      EXPECT_EQ(st, 0);
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(Plain(r.get()).size(), c.length);
+    }
+  }
+  // Joining: the same value many times over is measured as a whole.
+  Cell piece = Txt(std::string(kMaxTextLength / 4, 'x').c_str());
+  for (const std::size_t times : {4u, 5u, 300u}) {
+    SCOPED_TRACE(times);
+    std::vector<const zfdValueCell*> values(times, piece.get());
+    zbsStatus st = 0;
+    Cell r(ConcatenateValues(&st, values));
+    if (times == 4) {
+      EXPECT_EQ(st, 0);
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(Plain(r.get()).size(), 4 * (kMaxTextLength / 4));
+    } else {
+      EXPECT_EQ(st, zfd::kHeapNoRoom);
+      EXPECT_EQ(r, nullptr);
+    }
+  }
+}
+
 TEST_F(ValueLibrary, ConcatenationJoinsPlainTextsInOrder) {
   zbsStatus st = 0;
   Cell a = Txt("a");

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -46,6 +49,10 @@ class ServerTest : public testing::Test {
     client->enable_server_certificate_verification(true);
     return client;
   }
+
+  // The server stops before the log it writes to goes: an answer still
+  // being written logs into it.
+  void TearDown() override { m_server.Stop(); }
 
   std::vector<std::string> Log() {
     const std::lock_guard<std::mutex> lock(m_logMutex);
@@ -241,6 +248,76 @@ TEST_F(ServerTest, IdleConnectionsDoNotHoldUpARequest) {
     EXPECT_TRUE(got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) << got;
     close(fd);
   }
+}
+
+// Slow senders cannot keep the workers: a connection must bring its
+// handshake and its request whole within the request time, however
+// steadily it trickles. With every worker taken by one sending a byte every
+// fifth of a second (in its handshake, its headers or its body), a normal
+// request is still answered, and the slow ones are closed.
+TEST_F(ServerTest, SlowSendersDoNotHoldTheWorkers) {
+  efsOptions options;
+  options.stateDir = m_dir / "state";
+  options.workers = 3;
+  options.requestSeconds = 1;
+  ASSERT_EQ(m_server.Start(options), 0);
+  std::signal(SIGPIPE, SIG_IGN);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(m_server.GetPort());
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  SSL_CTX* tls = SSL_CTX_new(TLS_client_method());
+  ASSERT_NE(tls, nullptr);
+  struct Slow {
+    const char* what;
+    bool tls;          // the handshake done first
+    std::string head;  // sent at once
+    std::string trickle;
+  };
+  const std::vector<Slow> slow = {
+      {"handshake", false, std::string("\x16\x03\x01\x02\x00\x01", 6), std::string(60, '\0')},
+      {"headers", true, "GET /etx.ctl?val HTTP/1.1\r\nHost: 127.0.0.1\r\n", std::string(60, 'x')},
+      {"body", true, "POST /prod98/cgi/efvalidate98.cgi HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n",
+       std::string(60, 'b')},
+  };
+  std::vector<std::size_t> sent(slow.size(), 0);
+  std::vector<std::thread> senders;
+  for (std::size_t i = 0; i < slow.size(); ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    SSL* ssl = nullptr;
+    if (slow[i].tls) {
+      ssl = SSL_new(tls);
+      SSL_set_fd(ssl, fd);
+      ASSERT_EQ(SSL_connect(ssl), 1) << slow[i].what;
+    }
+    senders.emplace_back([&, i, fd, ssl] {
+      auto put = [&](const char* data, std::size_t size) {
+        return ssl != nullptr ? SSL_write(ssl, data, static_cast<int>(size)) > 0
+                              : ::send(fd, data, size, MSG_NOSIGNAL) == static_cast<ssize_t>(size);
+      };
+      bool open = put(slow[i].head.data(), slow[i].head.size());
+      for (std::size_t n = 0; open && n < slow[i].trickle.size(); ++n) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        open = put(&slow[i].trickle[n], 1);
+        if (open) sent[i] = n + 1;
+      }
+      if (ssl != nullptr) SSL_free(ssl);
+      close(fd);
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  auto client = Client();
+  client->set_connection_timeout(10, 0);
+  client->set_read_timeout(8, 0);
+  auto result = client->Get("/etx.ctl?val");
+  ASSERT_TRUE(result) << httplib::to_string(result.error());
+  EXPECT_EQ(result->status, 200);
+  for (std::thread& sender : senders) sender.join();
+  SSL_CTX_free(tls);
+  // Each slow one was closed well before it had sent everything.
+  for (std::size_t i = 0; i < slow.size(); ++i) EXPECT_LT(sent[i], slow[i].trickle.size()) << slow[i].what;
 }
 
 TEST_F(ServerTest, AStalledRequestWaitsUntilReleased) {

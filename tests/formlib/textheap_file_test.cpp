@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,70 @@ TEST(TextHeapRead, OldFormHasOneBlockAndOffsets) {
     zbsStatus add = zbs::kOk;
     EXPECT_EQ(heap.AddText(&add, "d"), 2);
     EXPECT_EQ(heap.AddText(&add, "e"), 3);
+  }
+}
+
+// A zero byte inside a stored text (a damaged file) ends the text early and
+// leaves bytes no entry owns: the read keeps every text up to its first
+// zero, rewrites the block as whole entries and says so, and the heap then
+// moves, grows and saves as any other. Sound heaps are read as they are.
+TEST_F(TextHeapFile, ATextWithAZeroByteIsKeptUpToIt) {
+  struct Case {
+    const char* what;
+    std::string first;  // slot 0's entry text as stored, zeros included
+    std::string second;  // slot 1's
+    const char* firstRead;
+    const char* secondRead;
+    bool cut;
+  };
+  using namespace std::string_literals;
+  const Case cases[] = {
+      {"sound", "Thrift", "c", "Thrift", "c", false},
+      {"last character zero", "Thrif\0"s, "c", "Thrif", "c", true},
+      {"zero in the middle", "Thr\0ft"s, "c", "Thr", "c", true},
+      {"zero at the start", "\0hrift"s, "c", "", "c", true},
+      {"last entry's last character zero", "Thrift", "c\0"s, "Thrift", "c", true},
+      {"two zeros", "Th\0\0ft"s, "c", "Th", "c", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Slots 0 and 1 in use, 2 and 3 free; the block as stored.
+    HeapBytes b(false);
+    const std::uint32_t used = static_cast<std::uint32_t>(c.first.size() + c.second.size() + 6);
+    b.U16(2).U32(512).U32(512).U32(64).U32(64).U16(2).U16(4).U16(1);
+    b.U32(used).U32(512).U32(0);
+    b.Machine16(0);
+    for (const char ch : c.first) b.Raw({static_cast<std::uint8_t>(ch)});
+    b.Raw({0}).Machine16(1);
+    for (const char ch : c.second) b.Raw({static_cast<std::uint8_t>(ch)});
+    b.Raw({0});
+    const std::uint16_t second = static_cast<std::uint16_t>(c.first.size() + 5);
+    b.Machine16(1).Machine16(2).Machine16(1).Machine16(second);
+    b.Machine16(0).Machine16(3).Machine16(0).Machine16(0xFFFF);
+    zfdTextHeap heap;
+    ASSERT_EQ(ReadHeap(heap, b.bytes(), 9), zbs::kOk);
+    EXPECT_EQ(heap.TextsWereCut(), c.cut);
+    EXPECT_STREQ(heap.GetTextPointer(0), c.firstRead);
+    EXPECT_STREQ(heap.GetTextPointer(1), c.secondRead);
+    EXPECT_EQ(heap.GetTextCount(), 2u);
+    if (c.cut) {
+      EXPECT_EQ(heap.GetBlock(0)->GetUsed(), std::strlen(c.firstRead) + std::strlen(c.secondRead) + 6);
+    }
+    // Freeing the first text and moving the second keeps the second whole;
+    // the heap saves and reads back the same, without a cut.
+    heap.FreeSlot(0);
+    heap.CompactAll();
+    EXPECT_STREQ(heap.GetTextPointer(1), c.secondRead);
+    zbsStatus status = zbs::kOk;
+    EXPECT_EQ(heap.AddText(&status, "new"), 0);
+    EXPECT_STREQ(heap.GetTextPointer(1), c.secondRead);
+    EXPECT_STREQ(heap.GetTextPointer(0), "new");
+    testsupport::MemStream out(&status, zbsStream::kBinary | zbsStream::kOutput);
+    ASSERT_EQ(heap.Write(&out), zbs::kOk);
+    zfdTextHeap back;
+    ASSERT_EQ(ReadHeap(back, out.Data(), 10), zbs::kOk);
+    EXPECT_FALSE(back.TextsWereCut());
+    ExpectSameHeap(heap, back);
   }
 }
 

@@ -242,6 +242,96 @@ TEST_F(DocumentTest, ARowTheFieldCannotHaveIsLeftOutAfterALibraryChange) {
   EXPECT_EQ(Value(main, "AMT"), 1234);
 }
 
+std::string Text(ztfForm* form, const char* field) {
+  zbsStatus status = 0;
+  EXPECT_EQ(form->Lock(), 0);
+  ztfField* entry = form->FindField(&status, zbsId8(field), 0, false);
+  zbsString text;
+  if (entry != nullptr) {
+    EXPECT_EQ(entry->GetValue().Format(text, 3), 0);
+  }
+  EXPECT_EQ(form->Unlock(), 0);
+  return text.GetText() != nullptr ? text.GetText() : "";
+}
+
+// A stored text with a zero byte inside ("Thrift" stored as "Thrif" and a
+// zero) is damage found when the return is read: the text is kept up to
+// the zero, the user is told, and the first save keeps the file beside.
+// What is saved then reads back, whether a text changed after opening (as
+// the calculations change texts) or not, with the library the return was
+// saved with or after a change, for a short text and a long one.
+TEST_F(DocumentTest, ATextDamagedByAZeroByteIsCutToldAndTheReturnSaves) {
+  struct Case {
+    const char* name;
+    std::size_t length;  // of the damaged text
+    bool changed;        // a text changed after opening
+    const char* library;
+  };
+  const Case cases[] = {
+      {"short, unchanged, same library", 6, false, "full"},
+      {"short, changed, same library", 6, true, "full"},
+      {"short, unchanged, library changed", 6, false, "moved"},
+      {"short, changed, library changed", 6, true, "moved"},
+      {"long, changed, same library", 40000, true, "full"},
+      {"long, changed, library changed", 40000, true, "moved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(OpenEngine("full"));
+    const std::string path = root / "damaged.tax";
+    const std::string whole = c.length == 6 ? std::string("Thrift") : std::string(c.length, 'T');
+    {
+      auto document = NewDocument();
+      ztfForm* main = Make(document->GetFormSet(), "MAIN");
+      ASSERT_EQ(testsupport::StoreText(main, 1, 0, whole.c_str()), 0);
+      ASSERT_EQ(testsupport::StoreText(main, 2, 0, "Smith"), 0);
+      ASSERT_EQ(testsupport::StoreNumber(main, 3, 0, 1234), 0);
+      // The damage: the text's last character becomes a zero byte, the
+      // entries after it as they were.
+      ASSERT_EQ(main->Lock(), 0);
+      zbsStatus status = 0;
+      ztfField* first = main->FindField(&status, zbsId8("FIRST"), 0, false);
+      ASSERT_NE(first, nullptr);
+      const char* text = nullptr;
+      first->GetValue().GetTextPointer(&text);
+      ASSERT_NE(text, nullptr);
+      const_cast<char*>(text)[whole.size() - 1] = '\0';
+      ASSERT_EQ(main->Unlock(), 0);
+      ASSERT_EQ(Save(document.get(), path), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenEngine(c.library));
+    std::vector<std::string> texts;
+    KeepText(responder, &texts);
+    zbsStatus status = 0;
+    auto reopened = Open(path, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("a text has been shortened"), std::string::npos) << texts[0];
+    EXPECT_TRUE(reopened->KeepsOriginalOnSave());
+    ztfForm* main = ztfForm::AsForm(static_cast<ztfFormSet*>(reopened->GetFormSet())->FindFormByName(zbsId8("MAIN")));
+    ASSERT_NE(main, nullptr);
+    const std::string cut = whole.substr(0, whole.size() - 1);
+    EXPECT_EQ(Text(main, "FIRST"), cut);
+    EXPECT_EQ(Text(main, "LAST"), "Smith");
+    if (c.changed) {
+      ASSERT_EQ(testsupport::StoreText(main, 2, 0, "Smithson"), 0);
+    }
+    const std::string again = root / "again.tax";
+    ASSERT_EQ(Save(reopened.get(), again), 0);
+    EXPECT_EQ(reopened->CheckSavedBytes(FileBytes(again)), 0);
+    reopened.reset();
+    texts.clear();
+    auto third = Open(again, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(texts.empty());
+    main = ztfForm::AsForm(static_cast<ztfFormSet*>(third->GetFormSet())->FindFormByName(zbsId8("MAIN")));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(Text(main, "FIRST"), cut);
+    EXPECT_EQ(Text(main, "LAST"), c.changed ? "Smithson" : "Smith");
+    EXPECT_EQ(Value(main, "AMT"), 1234);
+  }
+}
+
 // The load messages: each form-library change is told and cleared, other
 // statuses pass unchanged; the name goes into the text whatever its length.
 TEST_F(DocumentTest, LoadStatusesAreToldAndCleared) {
@@ -256,6 +346,7 @@ TEST_F(DocumentTest, LoadStatusesAreToldAndCleared) {
   const Case cases[] = {{213, 0, "Field W2 not found."}, {501, 0, "Form W2 not found."},
                         {542, 0, "Form W2 not found."},  {523, 0, "confirm accuracy.\n"},
                         {559, 0, "confirm accuracy.\n"}, {560, 0, "confirm accuracy.\n"},
+                        {561, 0, "a text has been shortened"},
                         {117, 117, nullptr},             {0, 0, nullptr}};
   for (const Case& c : cases) {
     texts.clear();

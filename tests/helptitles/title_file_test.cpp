@@ -129,6 +129,58 @@ TEST(HelpTitleWriter, WritesWhatTheReaderReadsWithTheHeaderBytes) {
   EXPECT_EQ(bytes, std::string("\0\1\2", 3));
 }
 
+// A title opens from a media folder of any length the system allows: the
+// paths below pass SQLite's own limit of 512 bytes, one through a symbolic
+// link and one given relative to the working folder.
+TEST(HelpTitleFile, OpensAtAnyPathTheSystemAllows) {
+  TempDir dir;
+  zhpTitleWriter writer;
+  ASSERT_EQ(writer.SetCaption("Far Title"), zbs::kOk);
+  ASSERT_EQ(writer.SetContents("top"), zbs::kOk);
+  std::int32_t number = 0;
+  ASSERT_EQ(writer.AddTopic(Topic("Top", "top", "the top"), &number), zbs::kOk);
+  const std::string made = dir / "t.m13";
+  ASSERT_EQ(writer.Write(made), zbs::kOk) << writer.Problem();
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::size_t folders;  // of 200 characters each
+    bool throughLink;
+    bool relative;
+  };
+  const Case cases[] = {
+      {"a short folder", 0, false, false},
+      {"490 characters and more", 3, false, false},
+      {"over 1,500 characters", 8, false, false},
+      {"a link to a long folder", 4, true, false},
+      {"relative to a long working folder", 4, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path folder = fs::path(dir.path()) / c.what;
+    for (std::size_t i = 0; i < c.folders; ++i) folder /= std::string(199, 'm') + std::to_string(i % 10);
+    fs::create_directories(folder);
+    fs::copy_file(made, folder / "t.m13", fs::copy_options::overwrite_existing);
+    std::string path = (folder / "t.m13").string();
+    const fs::path before = fs::current_path();
+    if (c.throughLink) {
+      const fs::path link = fs::path(dir.path()) / "link";
+      fs::remove(link);
+      fs::create_directory_symlink(folder, link);
+      path = (link / "t.m13").string();
+    } else if (c.relative) {
+      fs::current_path(folder);
+      path = "t.m13";
+    }
+    zhpTitleFile title;
+    EXPECT_EQ(title.Open(path), zbs::kOk) << folder.string().size();
+    EXPECT_EQ(title.Caption(), "Far Title");
+    zhpTopic read;
+    EXPECT_EQ(title.ReadTopic(1, &read), zbs::kOk);
+    fs::current_path(before);
+  }
+}
+
 // A place kept by address finds its topic again after the title is rebuilt
 // with a topic added in front of it.
 TEST(HelpTitleWriter, AnAddressOutlivesARebuild) {

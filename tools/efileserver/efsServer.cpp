@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "tools/efileserver/efsCertificates.h"
@@ -58,6 +60,122 @@ std::span<const std::uint8_t> Bytes(const std::string& body) {
   return {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()};
 }
 
+// The time each connection's request has left. A watcher shuts down a
+// connection whose request is late (a duplicate of its socket is kept, so
+// that the socket shut down is always the connection's own); the reading
+// worker then sees the connection end.
+class RequestDeadlines {
+ public:
+  using Clock = std::chrono::steady_clock;
+  struct Connection {
+    RequestDeadlines* owner;
+    int socket;  // the duplicate, owned
+    Clock::time_point deadline;
+    bool armed;
+  };
+
+  ~RequestDeadlines() { Stop(); }
+
+  void Start(std::chrono::milliseconds limit) {
+    m_limit = limit;
+    m_stopping = false;
+    m_watcher = std::thread([this] { Watch(); });
+  }
+
+  void Stop() {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_stopping = true;
+    }
+    m_changed.notify_all();
+    if (m_watcher.joinable()) m_watcher.join();
+  }
+
+  // A connection whose request time starts now; null when its socket
+  // cannot be kept (it then has no deadline).
+  Connection* Add(int socket) {
+    const int kept = ::dup(socket);
+    if (kept < 0) return nullptr;
+    auto* connection = new Connection{this, kept, Clock::now() + m_limit, true};
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_connections.insert(connection);
+    }
+    m_changed.notify_all();
+    return connection;
+  }
+
+  // The next request's time starts now.
+  void Arm(Connection* connection) {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      connection->deadline = Clock::now() + m_limit;
+      connection->armed = true;
+    }
+    m_changed.notify_all();
+  }
+
+  // The request arrived whole: answering it takes what it takes.
+  void Disarm(Connection* connection) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    connection->armed = false;
+  }
+
+  void Remove(Connection* connection) {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_connections.erase(connection);
+    }
+    ::close(connection->socket);
+    delete connection;
+  }
+
+ private:
+  void Watch() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopping) {
+      Clock::time_point next = Clock::now() + std::chrono::seconds(1);
+      const Clock::time_point now = Clock::now();
+      for (Connection* connection : m_connections) {
+        if (!connection->armed) continue;
+        if (connection->deadline <= now) {
+          ::shutdown(connection->socket, SHUT_RDWR);
+          connection->armed = false;
+        } else if (connection->deadline < next) {
+          next = connection->deadline;
+        }
+      }
+      m_changed.wait_until(lock, next);
+    }
+  }
+
+  std::chrono::milliseconds m_limit{0};
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::set<Connection*> m_connections;
+  std::thread m_watcher;
+  bool m_stopping = false;
+};
+
+// The connection's deadline rides on its TLS object, and goes with it.
+void FreeConnection(void*, void* data, CRYPTO_EX_DATA*, int, long, void*) {
+  if (data != nullptr) {
+    auto* connection = static_cast<RequestDeadlines::Connection*>(data);
+    connection->owner->Remove(connection);
+  }
+}
+
+int ConnectionIndex() {
+  static const int index = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, &FreeConnection);
+  return index;
+}
+
+RequestDeadlines::Connection* ConnectionOf(const SSL* ssl) {
+  return ssl != nullptr && ConnectionIndex() >= 0
+             ? static_cast<RequestDeadlines::Connection*>(SSL_get_ex_data(ssl, ConnectionIndex()))
+             : nullptr;
+}
+
 }  // namespace
 
 struct efsServer::Impl {
@@ -85,7 +203,24 @@ struct efsServer::Impl {
   std::map<std::string, std::vector<std::uint8_t>> files;
   std::vector<efsRecordedRequest> requests;
 
+  RequestDeadlines deadlines;
+
   std::int64_t Now() const { return options.clock ? options.clock() : static_cast<std::int64_t>(std::time(nullptr)); }
+
+  // A connection's request time starts with its handshake.
+  static void OnTlsInfo(const SSL* ssl, int where, int) {
+    if ((where & SSL_CB_HANDSHAKE_START) == 0 || ConnectionIndex() < 0 || ConnectionOf(ssl) != nullptr) return;
+    auto* impl = static_cast<Impl*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+    if (impl == nullptr) return;
+    RequestDeadlines::Connection* connection = impl->deadlines.Add(SSL_get_fd(ssl));
+    if (connection != nullptr && SSL_set_ex_data(const_cast<SSL*>(ssl), ConnectionIndex(), connection) != 1)
+      impl->deadlines.Remove(connection);
+  }
+
+  // The request under way arrived whole (its body read).
+  void RequestArrived(const httplib::Request& req) {
+    if (RequestDeadlines::Connection* connection = ConnectionOf(req.ssl)) deadlines.Disarm(connection);
+  }
 
   static int SelectCertificate(SSL* ssl, void* arg) {
     const Impl* impl = static_cast<const Impl*>(arg);
@@ -111,6 +246,8 @@ struct efsServer::Impl {
     SSL_CTX_set_session_cache_mode(&ctx, SSL_SESS_CACHE_OFF);
     SSL_CTX_set_num_tickets(&ctx, 0);
     SSL_CTX_set_cert_cb(&ctx, &Impl::SelectCertificate, this);
+    SSL_CTX_set_app_data(&ctx, this);
+    SSL_CTX_set_info_callback(&ctx, &Impl::OnTlsInfo);
     return true;
   }
 
@@ -157,6 +294,7 @@ struct efsServer::Impl {
       });
       tooLarge = tooLarge || res.status == 413;
     }
+    RequestArrived(req);
     t_received = body.size();
     Record(req, body);
     if (tooLarge) {
@@ -317,6 +455,7 @@ struct efsServer::Impl {
         known = files.count(req.path) != 0;
       }
       if (!known) {
+        RequestArrived(req);
         Record(req, std::string());
         res.status = 404;
         return;
@@ -330,7 +469,10 @@ struct efsServer::Impl {
     });
   }
 
+  // Called once an answer is written: the connection's next request has
+  // its time from now.
   void Log(const httplib::Request& req, const httplib::Response& res) {
+    if (RequestDeadlines::Connection* connection = ConnectionOf(req.ssl)) deadlines.Arm(connection);
     if (!options.log) return;
     // The path without its query: queries carry taxpayers' numbers.
     const std::uint64_t received = t_received != 0 ? t_received : req.body.size();
@@ -390,6 +532,7 @@ zbsStatus efsServer::Start(const efsOptions& options) {
     return zbs::kOpenRefused;
   }
   d.port = static_cast<std::uint16_t>(bound);
+  d.deadlines.Start(std::chrono::seconds(options.requestSeconds > 0 ? options.requestSeconds : 1));
   d.listenEnded = false;
   d.thread = std::thread([&d] {
     d.server->listen_after_bind();
@@ -400,6 +543,7 @@ zbsStatus efsServer::Start(const efsOptions& options) {
   if (d.listenEnded) {
     d.thread.join();
     d.server.reset();
+    d.deadlines.Stop();
     return zbs::kOpenRefused;
   }
   return 0;
@@ -416,6 +560,7 @@ void efsServer::Stop() {
   d.server->stop();
   if (d.thread.joinable()) d.thread.join();
   d.server.reset();
+  d.deadlines.Stop();
 }
 
 std::uint16_t efsServer::GetPort() const { return m_impl->port; }

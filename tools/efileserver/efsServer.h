@@ -109,6 +109,12 @@ struct efsOptions {
   // A connection that sends nothing for this long (before its handshake,
   // between requests, inside a request) is closed.
   int idleSeconds = 2;
+  // A request must arrive whole within this long: the TLS handshake, the
+  // headers and the body of a connection's first request from the start
+  // of the handshake, those of a later one from the end of the answer
+  // before it. A connection that takes longer (one sending a byte a second,
+  // say) is closed, so that slow senders cannot keep every worker.
+  int requestSeconds = 30;
   // Connections served at once; more wait for a free worker.
   std::size_t workers = 128;
   // One line per answered request (see above); null: no log.

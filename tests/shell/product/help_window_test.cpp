@@ -1594,6 +1594,28 @@ TEST_F(HelpWindowTest, AMissingOrDamagedTitleKeepsWhatIsShown) {
   EXPECT_EQ(viewer->GetHistory().GetCount(), 1);
 }
 
+// A media folder longer than SQLite's own path limit (512 bytes) serves its
+// titles as any other: the title opens, and nothing is called damaged.
+TEST_F(HelpWindowTest, ATitleOpensFromAMediaFolderOfAnyLength) {
+  testsupport::TempDir disc;
+  std::filesystem::path folder(disc.path());
+  for (int i = 0; i < 3; ++i) folder /= std::string(199, 'm') + std::to_string(i);
+  ASSERT_GT(folder.string().size(), 600u);
+  std::filesystem::create_directories(folder / "view");
+  std::filesystem::copy_file(std::filesystem::path(CALVARIN_PROGRAM_DIR) / "MEDIA" / "view" / "qnap.m13",
+                             folder / "view" / "qnap.m13");
+  zmvVideoWindow::SetMediaPath(folder.string());
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  boxes.clear();
+  EXPECT_EQ(viewer->ShowTitle(zhpTitle::kQna), 0);
+  EXPECT_TRUE(viewer->IsTitleShown());
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  zmvVideoWindow::SetMediaPath("");
+}
+
 // A title missing from the media folder asks where the media are: a folder
 // that does not hold the title is refused with a message and the question
 // stays; the folder that holds it is kept (in the program INI too) and the

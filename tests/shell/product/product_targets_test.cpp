@@ -3,6 +3,7 @@
 // product's Form Errors window.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "interviewui/navigation/ztrCmdBase.h"
 #include "interviewui/view/znvFormErrorsView.h"
 #include "interviewui/view/ztrButtonBar.h"
+#include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfFormSet.h"
 #include "shell/product/ztpProductTargets.h"
 #include "tests/shell/product/startup_fixture.h"
 
@@ -172,6 +175,75 @@ TEST_F(StartupTest, ARejectedReturnsErrorListGoesToTheRejectedField) {
   ASSERT_EQ(SetEFileFormSetState(document->GetReturn(), federal, 4), 0);
   ASSERT_EQ(SetInterviewModeValue(1, document), 0);
   EXPECT_EQ(enabled(), 0);
+}
+
+// The filing center counts a form's copies from 1: the return numbers the
+// copies of a W-2 or a Schedule C from 1 and its only Form 1040 0. Each
+// reject of the Error List goes to the copy it names; a copy the return
+// does not have, or a text that is not a number, goes to none (the
+// filing center's words say where).
+TEST_F(StartupTest, TheErrorListTakesEachRejectToTheCopyItNames) {
+  WriteIni("[Cache]\nBuild=Yes\n");
+  ASSERT_TRUE(Start({}));
+  auto* document = dynamic_cast<ztfDocument*>(app->GetActiveDocument());
+  ASSERT_NE(document, nullptr);
+  const std::string federal = document->GetMainFormSetName();
+  auto* set = dynamic_cast<ztfFormSet*>(document->GetReturn()->FindFormSet(federal.c_str()));
+  ASSERT_NE(set, nullptr);
+  zbsStatus status = 0;
+  ztfForm* w2[2] = {};
+  ztfForm* schc[2] = {};
+  for (std::uint16_t copy = 1; copy <= 2; ++copy) {
+    w2[copy - 1] = ztfForm::AsForm(set->CreateFormCopy(&status, zbsId8("W2"), copy, 0));
+    schc[copy - 1] = ztfForm::AsForm(set->CreateFormCopy(&status, zbsId8("SCHC"), copy, 0));
+    ASSERT_EQ(status, 0);
+    ASSERT_NE(w2[copy - 1], nullptr);
+    ASSERT_NE(schc[copy - 1], nullptr);
+  }
+  ztfForm* main = ztfForm::AsForm(set->FindForm(zbsId8("F1040"), 0));
+  ASSERT_NE(main, nullptr);
+  struct Row {
+    const char* form;
+    const char* copy;
+    ztfForm* goesTo;
+  };
+  const Row rows[] = {
+      {"W2", "1", w2[0]},       {"W2", "2", w2[1]},      {"W2", "0002", w2[1]}, {"W2", "0", w2[0]},
+      {"W2", "", w2[0]},        {"W2", "3", nullptr},    {"W2", "abc", nullptr}, {"W2", "99999", nullptr},
+      {"W2", "65537", nullptr}, {"SCHC", "1", schc[0]},  {"SCHC", "2", schc[1]}, {"SCHC", "2x", nullptr},
+      {"F1040", "1", main},     {"F1040", "2", nullptr},
+  };
+  auto reply = std::make_unique<zefReply>();
+  reply->kind = zefKind::kStatus;
+  reply->formSetName = federal;
+  for (const Row& row : rows) {
+    const std::string words = std::string(row.form) + " copy [" + row.copy + "]";
+    ASSERT_EQ(reply->AddReject({"000510", row.form, row.copy, "0001", words.c_str(), "Line 1", "Wrong.", ""}), 0);
+  }
+  reply->rejectCount = static_cast<std::uint16_t>(std::size(rows));
+  ASSERT_EQ(AddEFileReply(document->GetReturn(), std::move(reply)), 0);
+  auto* summary = dynamic_cast<ztpErrorSummary*>(document->GetTargets()->FindTarget("znvErrorSummary"));
+  ASSERT_NE(summary, nullptr);
+  EXPECT_TRUE(summary->OnCmdMsg(kZweCmdErrorSummary, CN_COMMAND, nullptr, nullptr));
+  Pump();
+  ztpRejectSummary* rejects = summary->GetRejects();
+  ASSERT_NE(rejects, nullptr);
+  ASSERT_EQ(rejects->GetEntries().size(), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(std::string(rows[i].form) + " copy \"" + rows[i].copy + "\"");
+    EXPECT_EQ(rejects->GetEntries()[i].form, rows[i].goesTo);
+    if (rows[i].goesTo == nullptr) {
+      EXPECT_EQ(rejects->GetTexts()[i].rfind(std::string(rows[i].form) + " copy [" + rows[i].copy + "]", 0), 0u)
+          << rejects->GetTexts()[i];
+    }
+  }
+  // Choosing the reject of the second W-2 shows that copy at its field.
+  ASSERT_EQ(rejects->GoToEntry(1), 0);
+  Pump();
+  std::uint16_t field = 0;
+  std::uint16_t row = 0;
+  ASSERT_EQ(w2[1]->GetCurrentField(&field, &row), 0);
+  EXPECT_EQ(field, 1);
 }
 
 }  // namespace
