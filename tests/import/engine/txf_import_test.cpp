@@ -4,6 +4,7 @@
 // of imported data gives the return back the forms and values it had. The
 // finance programs' items (an item tree) go the same way through their
 // import pass, and importing them again gives the same return.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,8 +125,18 @@ TEST_F(TxfImportTest, EachRecordLandsInItsFieldAndTheRemovalTakesItAllOut) {
   // A TXF file names no business: line A stays empty, not "Untitled".
   EXPECT_EQ(Text(schc, "BUSINESS"), "");
 
+  // The business's profit made Form 1040 add the Schedule SE it requires.
+  EXPECT_EQ(Text(Find("SCHSE", 1), "__POR__"), "1");
+
   ASSERT_EQ(Remove(), 0);
-  EXPECT_EQ(Forms(), before);
+  // What the import brought is gone; the Schedule SE the formulas made
+  // stays as an empty copy that is no longer marked for print.
+  std::vector<std::string> after = Forms();
+  const auto made = std::find(after.begin(), after.end(), "SCHSE#1");
+  ASSERT_NE(made, after.end());
+  EXPECT_NE(Text(Find("SCHSE", 1), "__POR__"), "1");
+  after.erase(made);
+  EXPECT_EQ(after, before);
   EXPECT_EQ(Text(f1040, "L58"), "");
 }
 
