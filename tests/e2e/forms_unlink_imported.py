@@ -10,7 +10,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from calvarin_e2e import line_amount, page_with, pdf_page_texts, run, wait_until  # noqa: E402
+from calvarin_e2e import run  # noqa: E402
 import sornell_steps  # noqa: E402
 
 # Go > Open a Form's catalogue: Form 1040, then Schedule A.
@@ -35,64 +35,34 @@ def line_6(s):
     s.rest_pointer()
 
 
-def type_over(s, label, key):
-    """Types the key into the open field: the question whether to edit
-    imported data shows; answers its id."""
-    s.type(key)
-    shown = wait_until(lambda: sornell_steps.messages(s), 20, "the question whether to edit imported data")
-    s.settle()
-    s.screenshot(label, force=True)
-    return shown[0]
-
-
-def printed_line_6(s):
-    """Line 6 of the printed Schedule A."""
-    pages = pdf_page_texts(s.print_return())
-    at = page_with(pages, "Itemized Deductions")
-    return line_amount(pages[at], "6") if at is not None else None
-
-
 def scenario(s):
-    book = sornell_steps.copy_book(s, "household.gnucash")
-    path = s.copy_return()
-    s.start_program(path)
-    s.wait_main_title("return.tax - Calvarin")
-    s.settle()
-    sornell_steps.start_pellmark_import(s, book)
-    s.wait_for_window("^Sornell$", timeout=30)
-    s.settle()
-    s.key("alt+i")
-    sornell_steps.answer_completed(s)
+    sornell_steps.import_household_into_saved_return(s)
 
     open_schedule_a(s)
     s.screenshot("schedule-a", force=True)
-    taxes = printed_line_6(s)
+    taxes = sornell_steps.printed_schedule_a_line_6(s)
     s.check(taxes == "2,100", f"the imported Schedule A line 6 reads {taxes!r}, not the book's 2,100")
 
     # No: the imported figure stays.
     line_6(s)
-    box = type_over(s, "edit-question-no", "7")
-    s.key("n")
-    wait_until(lambda: box not in dict(s.windows()), 10, "the question to close")
-    s.settle()
+    box = sornell_steps.type_over_imported(s, "edit-question-no", "7")
+    sornell_steps.answer_edit_question(s, box, "n")
     s.key("Tab")
     s.settle()
-    taxes = printed_line_6(s)
+    taxes = sornell_steps.printed_schedule_a_line_6(s)
     s.check(taxes == "2,100", f"after No Schedule A line 6 reads {taxes!r}, not the imported 2,100")
 
     # Yes: the field is unlinked; the 7 that asked is not typed, what
     # follows is.
     line_6(s)
-    box = type_over(s, "edit-question-yes", "7")
-    s.key("y")
-    wait_until(lambda: box not in dict(s.windows()), 10, "the question to close")
-    s.settle()
+    box = sornell_steps.type_over_imported(s, "edit-question-yes", "7")
+    sornell_steps.answer_edit_question(s, box, "y")
     s.type("2500")
     s.key("Tab")
     s.settle()
     s.screenshot("typed", force=True)
     s.check(not sornell_steps.messages(s), "the unlinked field asked again")
-    taxes = printed_line_6(s)
+    taxes = sornell_steps.printed_schedule_a_line_6(s)
     s.check(taxes == "2,500", f"after Yes and 2500 typed Schedule A line 6 reads {taxes!r}, not 2,500")
     s.exit_program()
 

@@ -5,7 +5,7 @@ import's closing message."""
 import os
 import shutil
 
-from calvarin_e2e import line_amount, wait_until
+from calvarin_e2e import line_amount, page_with, pdf_page_texts, wait_until
 
 
 def copy_book(s, name):
@@ -118,3 +118,44 @@ def line_on_pages(pages, label):
         if amount is not None:
             return amount
     return None
+
+
+def import_household_into_saved_return(s):
+    """The program started on a copy of the saved return and the household
+    book imported into it through File > Sornell Import > Pellmark Sornell,
+    up to the import's closing message answered."""
+    book = copy_book(s, "household.gnucash")
+    path = s.copy_return()
+    s.start_program(path)
+    s.wait_main_title("return.tax - Calvarin")
+    s.settle()
+    start_pellmark_import(s, book)
+    s.wait_for_window("^Sornell$", timeout=30)
+    s.settle()
+    s.key("alt+i")
+    answer_completed(s)
+
+
+def type_over_imported(s, label, key):
+    """Types the key into the open field over an imported figure: the
+    question whether to edit imported data shows; answers its id."""
+    s.type(key)
+    shown = wait_until(lambda: messages(s), 20, "the question whether to edit imported data")
+    s.settle()
+    s.screenshot(label, force=True)
+    return shown[0]
+
+
+def answer_edit_question(s, box, key):
+    """Answers the question whether to edit imported data with the key
+    ("y" or "n"); ends when it is gone."""
+    s.key(key)
+    wait_until(lambda: box not in dict(s.windows()), 10, "the question to close")
+    s.settle()
+
+
+def printed_schedule_a_line_6(s):
+    """Line 6 (taxes) of the printed Schedule A; None without one."""
+    pages = pdf_page_texts(s.print_return())
+    at = page_with(pages, "Itemized Deductions")
+    return line_amount(pages[at], "6") if at is not None else None
