@@ -163,12 +163,24 @@ class BitReader {
 
 // One of two values by a bit that cannot be foretold (a 1-bit picks the
 // first), made without a branch: clang makes a conditional move of the
-// hinted choice, GCC keeps to the masks.
+// hinted choice; GCC, which ignores the hint, is given the conditional move
+// on x86-64 (one instruction against the masks' three, on the decoder's
+// longest chain) and keeps to the masks elsewhere.
 template <class T>
 inline T Pick(unsigned bit, T one, T zero) {
 #if defined(__clang__)
   return __builtin_unpredictable(bit != 0) ? one : zero;
 #else
+#if defined(__x86_64__)
+  if constexpr (sizeof(T) == 4) {
+    T picked = zero;
+    asm("test %[bit], %[bit]\n\tcmovne %[one], %[picked]"
+        : [picked] "+r"(picked)
+        : [bit] "r"(bit), [one] "rm"(one)
+        : "cc");
+    return picked;
+  }
+#endif
   const T mask = static_cast<T>(0u - bit);
   return static_cast<T>(zero ^ ((zero ^ one) & mask));
 #endif
@@ -373,8 +385,10 @@ class RankTable {
   }
 
   // Decode while the table is adaptive: the rank by bisection, then the
-  // update, or the switch to the static code.
-  int DecodeAdaptive(BitReader& in) {
+  // update, or the switch to the static code. It is made in line with the
+  // decoding loop, as are the bisection and the update: a call per symbol
+  // saved and restored the loop's registers around thousands of short steps.
+  [[gnu::always_inline]] int DecodeAdaptive(BitReader& in) {
     const int r = DecodeTailRank(in);
     if (r < 0) return -1;
     const int sym = RankSym(r);
@@ -525,7 +539,7 @@ class RankTable {
   // the target (the tail of e always is). Near the top of the tree it is
   // mostly where the last symbol left it; further down it is mostly one of
   // the next few ranks.
-  int DecodeTailRank(BitReader& in) {
+  [[gnu::always_inline]] int DecodeTailRank(BitReader& in) {
     int s = 0;
     int e = kSymbols;
     unsigned top = tails_[0];
@@ -620,7 +634,7 @@ class RankTable {
     while (flat_ < kSymbols && tails_[flat_] - tails_[flat_ + 1] > 1) ++flat_;
   }
 
-  void TailUpdate(int r) {
+  [[gnu::always_inline]] void TailUpdate(int r) {
     if (tails_[0] + 32u > 65501) HalveTails();
     const std::uint16_t fr = static_cast<std::uint16_t>(tails_[r] - tails_[r + 1]);
     const unsigned f = fr + 32u;
