@@ -358,6 +358,7 @@ void whStop() {
   Host& host = State();
   if (!host.running) return;
   host.windows.clear();
+  host.refocus = false;
   wcSetPollHook(std::move(host.previousPoll));
   host.previousPoll = nullptr;
   if (host.ownsWait) wcSetWaitHook(std::move(host.previousWait));
