@@ -96,6 +96,9 @@ struct Host {
   // The timer that ends the program's activation once no window of ours
   // took it back (0: none runs).
   UINT_PTR leaving = 0;
+  // A window of ours that had the keyboard went: the active window of ours
+  // is to take it, once it is shown.
+  bool refocus = false;
 };
 
 Host& State() {
@@ -181,6 +184,7 @@ bool HostWindow::event(QEvent* e) {
   switch (e->type()) {
     case QEvent::WindowActivate:
       CancelLeaving();
+      State().refocus = false;
       if (IsWindow(m_hwnd)) {
         wcSetAppActive(true);
         if (GetActiveWindow() != m_hwnd && IsWindowEnabled(m_hwnd)) SetActiveWindow(m_hwnd);
@@ -354,6 +358,7 @@ void whStop() {
   Host& host = State();
   if (!host.running) return;
   host.windows.clear();
+  host.refocus = false;
   wcSetPollHook(std::move(host.previousPoll));
   host.previousPoll = nullptr;
   if (host.ownsWait) wcSetWaitHook(std::move(host.previousWait));
@@ -459,6 +464,10 @@ void whSync() {
   std::vector<HWND> visible = VisibleTopLevels();
   for (auto it = host.windows.begin(); it != host.windows.end();) {
     bool keep = std::find(visible.begin(), visible.end(), it->first) != visible.end();
+    // Without a window manager the keyboard falls back to the root window
+    // when the window that had it goes, and keys then reach whatever lies
+    // under the pointer, often nothing of ours.
+    if (!keep && it->second && it->second->isActive()) host.refocus = true;
     it = keep ? std::next(it) : host.windows.erase(it);
   }
   // Bottom of our z-order first, so that the topmost is raised last.
@@ -507,6 +516,13 @@ void whSync() {
       window->shownCursor = cursor;
     }
     if (fresh) window->show();
+  }
+  // The keyboard goes back to the program's active window (asked of the
+  // desktop once Qt shows that window, when it is new).
+  if (host.refocus) {
+    HostWindow* active = Find(GetActiveWindow());
+    if (active && !active->isActive()) active->requestActivate();
+    if (active) host.refocus = false;
   }
   host.syncing = false;
 }
