@@ -86,6 +86,14 @@ class zflHardCopyChecker : public zflPrintCheckJob {
   // Writes back only the fields that were saved.
   void RestoreFilingFields(zbsStatus* status);
   void ClearFilingFields(zbsStatus* status);
+  // Whether the form set was already filed electronically: its
+  // declaration control number field (block 4181) holds an entry, or the
+  // filing state kept with the return says filed (1 to 3).
+  bool IsFiledElectronically() const;
+  // The copy for the records: the filing fields are cleared, unless the
+  // return was already filed electronically (its copy then shows the
+  // filing box as the screen does).
+  void PrepareForRecords(zbsStatus* status);
 
   // The three fields: the lookup's (block 4180), the definition's (flag
   // 0x10000 only) and the main form's. A lookup that fails other than for
