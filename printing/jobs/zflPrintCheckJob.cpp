@@ -164,6 +164,10 @@ void zflHardCopyChecker::SaveFilingFields(zbsStatus* status) {
 }
 
 void zflHardCopyChecker::RestoreFilingFields(zbsStatus* status) {
+  // Fields never cleared hold what they held: writing them back would give
+  // a box without entry an entry of 0, which the status check then leaves
+  // unmarked.
+  if (!m_cleared) return;
   for (int i = 0; i < 3; ++i) {
     if (!m_saved[i]) continue;  // a field never saved keeps the user's choice
     const zflFilingField field = GetFilingField(i, status);
@@ -172,6 +176,7 @@ void zflHardCopyChecker::RestoreFilingFields(zbsStatus* status) {
 }
 
 void zflHardCopyChecker::ClearFilingFields(zbsStatus* status) {
+  m_cleared = true;
   for (int i = 0; i < 3; ++i) {
     const zflFilingField field = GetFilingField(i, status);
     if (field.present) WriteFilingField(status, GetFormSet(), field.form, field.field, false);

@@ -83,7 +83,8 @@ class zflHardCopyChecker : public zflPrintCheckJob {
   // true whether or not the form set has errors (the status says so).
   bool CheckEligibility() override;
   void SaveFilingFields(zbsStatus* status);
-  // Writes back only the fields that were saved.
+  // Writes back only the fields that were saved, and only once they were
+  // cleared (a checker that left them alone writes nothing).
   void RestoreFilingFields(zbsStatus* status);
   void ClearFilingFields(zbsStatus* status);
   // Whether the form set was already filed electronically: its
@@ -106,6 +107,7 @@ class zflHardCopyChecker : public zflPrintCheckJob {
   bool m_keep;
   std::int32_t m_values[3] = {0, 0, 0};
   bool m_saved[3] = {false, false, false};
+  bool m_cleared = false;
 };
 
 class zflFilingCheckJob : public zflPrintCheckJob {

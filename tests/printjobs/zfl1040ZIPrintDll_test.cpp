@@ -331,7 +331,8 @@ class FilingStates : public ztrEntityServices {
 // The copy for the records prints the filing box cleared while the return
 // is not filed; a return filed electronically (a declaration control
 // number entered, or a filing state of 1 to 3) prints it as it stands.
-// The box is back after the print either way.
+// The box is back after the print either way, and one without entry
+// stays without.
 TEST_F(ZiTest, TheRecordsCopyOfAFiledReturnKeepsItsFilingBox) {
   FilingStates states;
   ztrEntityServices* previous = ztrSetEntityServices(&states);
@@ -346,6 +347,16 @@ TEST_F(ZiTest, TheRecordsCopyOfAFiledReturnKeepsItsFilingBox) {
   zbsStatus status = 0;
   const std::uint16_t dcn = main->FindFieldNumber(zbsId8("DCN"), &status);
   ASSERT_EQ(status, 0);
+  // A filed return's box without entry keeps none: the status check marks
+  // only a box without entry.
+  states.state = 2;
+  ASSERT_EQ(Value("EF0"), -1);
+  {
+    zflHardCopyChecker records(document->GetFormSet(), true);
+    records.PrepareForRecords(&status);
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_EQ(Value("EF0"), -1) << "the records copy left an entry in the filing box";
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.dcn) + " state " + std::to_string(c.state));
     states.state = c.state;
