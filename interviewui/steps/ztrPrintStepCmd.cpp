@@ -505,7 +505,7 @@ zbsStatus ztrStatePrintRun::Print(const std::vector<Entry>& entries, const bool&
     zflHardCopyChecker checker(entry.formSet, kind == zflPrintKind::kRecords);
     if (kind == zflPrintKind::kRecords) {
       zbsStatus cleared = 0;
-      checker.ClearFilingFields(&cleared);  // fields that cannot be cleared print as they are
+      checker.PrepareForRecords(&cleared);  // fields that cannot be cleared print as they are
     }
     WaitForCalculations(&status);
     if (status != 0 || !alive) break;

@@ -145,6 +145,8 @@ void ztrRefundMonitorControl::Layout() {
   const int pictureRight = labelRight - label.cx - kGap;
   const RECT old = m_picture.GetRect();
   m_picture.SetRect(RECT{pictureRight - picture, old.top, pictureRight, old.bottom});
+  // The view's heading stops short of the monitor's new place.
+  if (m_view != nullptr && m_hWnd != nullptr) m_view->FitHeadingText();
 }
 
 int ztrRefundMonitorControl::FetchTexts(std::string* label, std::string* amount) {

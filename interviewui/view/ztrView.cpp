@@ -547,6 +547,7 @@ void ztrView::ApplyScreenAreas() {
   else (void)ApplyDialogSize();  // the pane keeps its size when the new one cannot be laid out; the screen still shows
   if (m_monitor && m_monitor->m_hWnd != nullptr)
     ::ShowWindow(m_monitor->m_hWnd, m_component->GetMonitorShow() ? SW_SHOW : SW_HIDE);
+  FitHeadingText();
   if (m_faq != nullptr && m_faq->m_hWnd != nullptr)
     ::ShowWindow(m_faq->m_hWnd, m_component->GetFaqShow() ? SW_SHOW : SW_HIDE);
 }

@@ -178,6 +178,12 @@ class ztrView : public zwdLayoutView {
 
   void SetTopicHeading(const std::string& text);
   const std::string& GetTopicHeading() const { return m_heading; }
+  // The heading's text within its band, short of the refund monitor: again
+  // whenever the monitor is shown, hidden or resized (a wider amount, such
+  // as "Amount you owe", takes more of the band).
+  void FitHeadingText();
+  // The heading's text place in the band (for the tests).
+  RECT GetHeadingTextRect() const { return m_headingText.GetRect(); }
   void SuspendRedraw(bool suspend);
   int GetRedrawSuspension() const { return m_suspended; }
   ZBS_NODISCARD zbsStatus ApplyDialogSize();
@@ -293,8 +299,6 @@ class ztrView : public zwdLayoutView {
                                        std::uint32_t value2, zinInterviewNode* item);
   bool IsSmallScreen() const;  // 480 pixels high or less
   bool IsNarrowScreen() const;  // 640 pixels wide or less
-  // The heading's text within its band, short of the refund monitor.
-  void FitHeadingText();
   void CreatePane(const zwdLayoutRecord& record);
   void CreateTopicView(const zwdLayoutRecord& record);
   void RecomputeScreenRect(int cx, int cy);

@@ -512,7 +512,7 @@ bool zflFormsPrintJob::CheckEligibility(std::unique_ptr<zflPrintCheckJob>* check
       auto hardCopy = zbs::New<zflHardCopyChecker>(&status, subject, true);
       if (hardCopy == nullptr) return true;
       zbsStatus cleared = 0;
-      hardCopy->ClearFilingFields(&cleared);
+      hardCopy->PrepareForRecords(&cleared);
       *checker = std::move(hardCopy);
       return true;
     }

@@ -12,6 +12,7 @@
 #include "formlib/zfdTableBlock.h"
 #include "formlib/zfdValueCell.h"
 #include "formviews/ztfDocument.h"
+#include "interview/ztrEntities.h"
 #include "foundation/zbsFileStream.h"
 #include "printing/jobs/status.h"
 #include "returnmodel/model/ztfField.h"
@@ -163,6 +164,10 @@ void zflHardCopyChecker::SaveFilingFields(zbsStatus* status) {
 }
 
 void zflHardCopyChecker::RestoreFilingFields(zbsStatus* status) {
+  // Fields never cleared hold what they held: writing them back would give
+  // a box without entry an entry of 0, which the status check then leaves
+  // unmarked.
+  if (!m_cleared) return;
   for (int i = 0; i < 3; ++i) {
     if (!m_saved[i]) continue;  // a field never saved keeps the user's choice
     const zflFilingField field = GetFilingField(i, status);
@@ -171,10 +176,41 @@ void zflHardCopyChecker::RestoreFilingFields(zbsStatus* status) {
 }
 
 void zflHardCopyChecker::ClearFilingFields(zbsStatus* status) {
+  m_cleared = true;
   for (int i = 0; i < 3; ++i) {
     const zflFilingField field = GetFilingField(i, status);
     if (field.present) WriteFilingField(status, GetFormSet(), field.form, field.field, false);
   }
+}
+
+bool zflHardCopyChecker::IsFiledElectronically() const {
+  ztfFormSetBase* formSet = GetFormSet();
+  zfdFormDefSet* definition = ztfFormSet::DefinitionOf(formSet);
+  if (definition == nullptr) return false;
+  zbsId8 formKey, fieldKey;
+  zbsStatus looked = 0;
+  if (ztfFormSetQuery(definition).GetKeys4181(&looked, &formKey, &fieldKey) != 0 && looked == 0) {
+    if (ztfForm* form = ztfFormSet::FindNamedForm(formSet, formKey)) {
+      zbsStatus read = 0;
+      if (zfdValueCell* cell = form->GetValueCellByKey(&read, fieldKey, 0, false)) {
+        zfdValueCell blank;
+        blank.Init(cell->GetType(), 0, 0);
+        const bool entered = read == 0 && cell->IsEqual(blank, 0) == 0;
+        cell->Release();
+        FreeValueCell(cell);
+        if (entered) return true;
+      }
+    }
+  }
+  ztrEntityServices* services = ztrGetEntityServices();
+  if (services == nullptr || formSet->GetReturn() == nullptr) return false;
+  zbsStatus status = 0;
+  const std::int32_t state = services->FindEFileReply(&status, formSet->GetReturn(), definition->GetName());
+  return status == 0 && state >= 1 && state <= 3;
+}
+
+void zflHardCopyChecker::PrepareForRecords(zbsStatus* status) {
+  if (!IsFiledElectronically()) ClearFilingFields(status);
 }
 
 bool zflHardCopyChecker::CheckEligibility() {

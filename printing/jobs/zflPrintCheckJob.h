@@ -83,9 +83,18 @@ class zflHardCopyChecker : public zflPrintCheckJob {
   // true whether or not the form set has errors (the status says so).
   bool CheckEligibility() override;
   void SaveFilingFields(zbsStatus* status);
-  // Writes back only the fields that were saved.
+  // Writes back only the fields that were saved, and only once they were
+  // cleared (a checker that left them alone writes nothing).
   void RestoreFilingFields(zbsStatus* status);
   void ClearFilingFields(zbsStatus* status);
+  // Whether the form set was already filed electronically: its
+  // declaration control number field (block 4181) holds an entry, or the
+  // filing state kept with the return says filed (1 to 3).
+  bool IsFiledElectronically() const;
+  // The copy for the records: the filing fields are cleared, unless the
+  // return was already filed electronically (its copy then shows the
+  // filing box as the screen does).
+  void PrepareForRecords(zbsStatus* status);
 
   // The three fields: the lookup's (block 4180), the definition's (flag
   // 0x10000 only) and the main form's. A lookup that fails other than for
@@ -98,6 +107,7 @@ class zflHardCopyChecker : public zflPrintCheckJob {
   bool m_keep;
   std::int32_t m_values[3] = {0, 0, 0};
   bool m_saved[3] = {false, false, false};
+  bool m_cleared = false;
 };
 
 class zflFilingCheckJob : public zflPrintCheckJob {

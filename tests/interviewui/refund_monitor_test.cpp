@@ -189,6 +189,36 @@ TEST_F(RefundMonitorTest, PacksPictureLabelAndAmountFromTheRightOfTheHeading) {
   EXPECT_EQ(amount.top, 2);
 }
 
+// A long heading set while the monitor is narrow stops short of the monitor
+// once the amount owed widens it, and takes the room back when the amount
+// goes; the monitor hidden leaves the heading the whole band.
+TEST_F(RefundMonitorTest, ALongHeadingStopsShortOfTheMonitorWhateverItsWidth) {
+  ztrRefundMonitorControl* monitor = MakeMonitor();
+  ASSERT_NE(monitor, nullptr);
+  ::ShowWindow(monitor->m_hWnd, SW_SHOW);
+  view->SetTopicHeading("Entries that are missing or have to be checked again before you file your return");
+  const int bandLeft = view->GetHeadingArea().left;
+  auto headingRight = [&] { return bandLeft + view->GetHeadingTextRect().right; };
+  const int narrow = headingRight();
+  EXPECT_LE(narrow, PlaceInView(monitor->m_hWnd).left - 8);
+
+  TestMonitor::label = "Amount you owe";
+  TestMonitor::amount = "$12,345";
+  monitor->SendMessage(ztrRefundMonitorControl::kMsgRecalculated, 0, 0);
+  const RECT wide = PlaceInView(monitor->m_hWnd);
+  EXPECT_GT(Width(wide), 24 + 9 + 40);
+  EXPECT_EQ(headingRight(), wide.left - 8) << "the heading runs under the amount";
+
+  TestMonitor::label.clear();
+  TestMonitor::amount.clear();
+  monitor->SendMessage(ztrRefundMonitorControl::kMsgRecalculated, 0, 0);
+  EXPECT_EQ(headingRight(), narrow);
+
+  ::ShowWindow(monitor->m_hWnd, SW_HIDE);
+  view->FitHeadingText();
+  EXPECT_GT(headingRight(), narrow);
+}
+
 TEST_F(RefundMonitorTest, ATableWithoutFramesLeavesThePictureUnsizedAndTheAnimationEmpty) {
   // The help button's table cuts button images, no frames.
   factory.pictures = zafResourceKey(157, resources->GetModule(), 156, resources->GetModule());

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "formlib/zfdFormLibrary.h"
+#include "interview/ztrEntities.h"
 #include "printing/jobs/status.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/model/ztfField.h"
@@ -40,13 +41,14 @@ std::string ZiLibrary() {
   s += "  group\n    formset FED\n      number 1\n      message \"Federal return\"\n      flags 0x10001\n    end\n"
        "    block 7000 texts\n      \"MAIN\"\n    end\n"
        "    block 4180 keys MAIN EF0\n"
+       "    block 4181 keys MAIN DCN\n"
        "    block 4182 texts\n      \"MAIN\" \"EF3\"\n    end\n"
        "    block 4110 texts\n      " + records + "\"EF1\"\n    end\n  end\n";
   s += "  group\n    formset NOZI\n      number 2\n      message \"Paper return\"\n      flags 0x1\n    end\n"
        "    block 7000 texts\n      \"PMAIN\"\n    end\n  end\n";
   s += "  group\n    form MAIN\n      set FED 1\n      number 1\n      title \"Main form\"\n    end\n"
        "    block 1900 fields\n      field FIRST type 7\n      field AMT type 10\n      field MARKS type 2\n"
-       "      field EF0 type 3\n      field EF1 type 3\n      field EF3 type 3\n      field EF2 type 3\n    end\n  end\n";
+       "      field EF0 type 3\n      field EF1 type 3\n      field EF3 type 3\n      field EF2 type 3\n      field DCN type 7\n    end\n  end\n";
   s += "  group\n    form PMAIN\n      set NOZI 1\n      number 1\n      title \"Paper main\"\n    end\n"
        "    block 1900 fields\n      field X type 10\n    end\n  end\n";
   return s + "end\n";
@@ -308,6 +310,69 @@ TEST_F(ZiTest, FilingFieldsComeBackOnlyWhenSaved) {
   status = 0;
   unsaved.RestoreFilingFields(&status);
   EXPECT_EQ(Value("EF1"), 1);
+}
+
+// Filing states as the filing service keeps them, by form-set name.
+class FilingStates : public ztrEntityServices {
+ public:
+  std::int32_t state = 0;
+  ztrEntityDocument* GetActiveTaxDocument() override { return nullptr; }
+  std::int32_t FindEFileReply(zbsStatus* status, ztfTaxReturnBase*, const std::string& name) override {
+    *status = name == "FED" ? 0 : ztr::kNoFilingEntry;
+    return state;
+  }
+  ztrAnswer AskYesNo(const std::string&) override { return ztrAnswer::kClosed; }
+  ztrAnswer AskContinueCheckCancel(const std::string&, const std::string (&)[3]) override {
+    return ztrAnswer::kClosed;
+  }
+  void PostCommandToMainWnd(std::uint16_t) override {}
+};
+
+// The copy for the records prints the filing box cleared while the return
+// is not filed; a return filed electronically (a declaration control
+// number entered, or a filing state of 1 to 3) prints it as it stands.
+// The box is back after the print either way, and one without entry
+// stays without.
+TEST_F(ZiTest, TheRecordsCopyOfAFiledReturnKeepsItsFilingBox) {
+  FilingStates states;
+  ztrEntityServices* previous = ztrSetEntityServices(&states);
+  const struct {
+    const char* dcn;
+    std::int32_t state;
+    bool kept;
+  } cases[] = {
+      {"", 0, false},  {"", 4, false}, {"12345678901234", 0, true},
+      {"", 1, true},   {"", 3, true},
+  };
+  zbsStatus status = 0;
+  const std::uint16_t dcn = main->FindFieldNumber(zbsId8("DCN"), &status);
+  ASSERT_EQ(status, 0);
+  // A filed return's box without entry keeps none: the status check marks
+  // only a box without entry.
+  states.state = 2;
+  ASSERT_EQ(Value("EF0"), -1);
+  {
+    zflHardCopyChecker records(document->GetFormSet(), true);
+    records.PrepareForRecords(&status);
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_EQ(Value("EF0"), -1) << "the records copy left an entry in the filing box";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.dcn) + " state " + std::to_string(c.state));
+    states.state = c.state;
+    ASSERT_EQ(testsupport::StoreText(main, dcn, 0, c.dcn), 0);
+    WriteFilingField(&status, document->GetFormSet(), zbsId8("MAIN"), zbsId8("EF0"), true);
+    ASSERT_EQ(status, 0);
+    {
+      zflHardCopyChecker records(document->GetFormSet(), true);
+      EXPECT_EQ(records.IsFiledElectronically(), c.kept);
+      records.PrepareForRecords(&status);
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(Value("EF0") == 1, c.kept);
+    }
+    EXPECT_EQ(Value("EF0"), 1);
+  }
+  ztrSetEntityServices(previous);
 }
 
 // The filing check passes for a definition with its filing check (block
