@@ -12,6 +12,7 @@
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsId8.h"
 #include "foundation/zbsString.h"
+#include "returnmodel/base/status.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/model/ztfField.h"
 #include "returnmodel/model/ztfForm.h"
@@ -30,7 +31,7 @@ std::string ReadText(const std::string& path) {
 }
 
 makereturn::Request RequestFor(const std::string& values, const std::string& output) {
-  return {LIBRARY_1997, "smith.values", values, output};
+  return {LIBRARY_1997, "smith.values", values, output, ""};
 }
 
 // The value of a field as the return shows it in plain form ("" for none).
@@ -120,6 +121,42 @@ TEST(MakeReturnTest, AFaultIsReportedByLineAndNothingIsWritten) {
     const std::string fault = makereturn::MakeReturn(RequestFor(std::string("F1040.L7 = 5\n") + c.line + "\n", output));
     EXPECT_EQ(fault.rfind(c.message, 0), 0U) << c.line << " gave " << fault;
     EXPECT_FALSE(std::filesystem::exists(output)) << c.line;
+  }
+}
+
+// A text damaged on request reads back as the damage the program reports
+// (a zero byte inside a stored text); a place that holds no text is refused
+// and nothing is written.
+TEST(MakeReturnTest, ADamagedTextIsWrittenWithAZeroByteOnlyWhereThereIsAText) {
+  struct Case {
+    const char* place;
+    const char* message;  // "" when the damage is written
+  };
+  const Case cases[] = {
+      {"F1040.FNAME", ""},
+      {"F1040.L7", "F1040.L7 holds no text to damage"},
+      {"F1040.SPFNAME", "F1040.SPFNAME holds no text to damage"},
+      {"F1040.L99", "unknown field F1040.L99"},
+      {"W2.EMPLOYER", "no form W2 to damage"},
+      {"F1040.", "`F1040.` is no FORM[copy].FIELD[row]"},
+  };
+  testsupport::TempDir temp;
+  const std::string output = temp.path() + "/damaged.tax";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    std::filesystem::remove(output);
+    makereturn::Request request = RequestFor("F1040.FNAME = Thrift\nF1040.L7 = 5\n", output);
+    request.damage = c.place;
+    EXPECT_EQ(makereturn::MakeReturn(request), c.message);
+    EXPECT_EQ(std::filesystem::exists(output), c.message[0] == '\0');
+    if (c.message[0] == '\0') {
+      std::string value;
+      const std::string fault = makereturn::ShowValue(LIBRARY_1997, output, "F1040.FNAME", &value);
+      // Read back, the text ends at the zero byte, or the reader refuses
+      // it as a cut text.
+      const bool cut = fault.find("(status " + std::to_string(ztf::kTextCut) + ")") != std::string::npos;
+      EXPECT_TRUE(cut || (fault.empty() && value == "Thrif")) << fault << " / " << value;
+    }
   }
 }
 

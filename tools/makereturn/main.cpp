@@ -1,4 +1,5 @@
-// makereturn --library FOLDER (--values FILE | --transfer-from LAST) -o RETURN
+// makereturn --library FOLDER --values FILE [--damage-text FORM[c].FIELD[r]] -o RETURN
+// makereturn --library FOLDER --transfer-from LAST -o RETURN
 // makereturn --library FOLDER --show RETURN FORM[c].FIELD[r]
 // See makereturn.h.
 #include <cstdio>
@@ -12,7 +13,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: makereturn --library FOLDER --values FILE -o RETURN\n"
+               "usage: makereturn --library FOLDER --values FILE [--damage-text FORM[copy].FIELD[row]] -o RETURN\n"
                "       makereturn --library FOLDER --transfer-from LAST.tax -o RETURN\n"
                "       makereturn --library FOLDER --show RETURN FORM[copy].FIELD[row]\n");
   return 2;
@@ -26,7 +27,7 @@ int Fail(const std::string& fault) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string library, values, last, output, shown, place;
+  std::string library, values, last, output, shown, place, damage;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (i + 1 >= argc) return Usage();
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     else if (option == "--values") values = argv[++i];
     else if (option == "--transfer-from") last = argv[++i];
     else if (option == "-o") output = argv[++i];
+    else if (option == "--damage-text") damage = argv[++i];
     else if (option == "--show" && i + 2 < argc) {
       shown = argv[++i];
       place = argv[++i];
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
   }
   const int modes = (values.empty() ? 0 : 1) + (last.empty() ? 0 : 1) + (shown.empty() ? 0 : 1);
   if (library.empty() || modes != 1 || shown.empty() == output.empty()) return Usage();
+  if (!damage.empty() && values.empty()) return Usage();
 
   if (!shown.empty()) {
     std::string value;
@@ -59,6 +62,7 @@ int main(int argc, char** argv) {
   request.library = library;
   request.values = values;
   request.output = output;
+  request.damage = damage;
   std::ifstream in(request.values, std::ios::binary);
   if (!in) return Fail("makereturn: cannot read " + request.values);
   std::ostringstream text;

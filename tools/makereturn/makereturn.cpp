@@ -302,6 +302,37 @@ struct Session {
   const char* federal = nullptr;
 };
 
+// FORM[copy].FIELD[row] read from `place` into the entry; "" or the fault.
+std::string ParsePlace(const std::string& place, Entry* entry) {
+  Scanner in(place);
+  entry->form = in.Name();
+  if (entry->form.empty() || !in.Index(&entry->copy) || !in.Take('.') || (entry->field = in.Name()).empty() ||
+      !in.Index(&entry->row) || !in.AtEnd())
+    return "`" + place + "` is no FORM[copy].FIELD[row]";
+  return "";
+}
+
+// The text at `place` gets a zero byte for its last character, in the
+// form's text heap where the save reads it.
+std::string DamageText(ztfFormSet* set, const std::string& place) {
+  Entry entry;
+  std::string fault = ParsePlace(place, &entry);
+  if (!fault.empty()) return fault;
+  ztfForm* form = ztfForm::AsForm(set->FindForm(zbsId8(entry.form.c_str()), entry.copy));
+  if (form == nullptr) return "no form " + entry.form + " to damage";
+  zbsStatus status = 0;
+  const std::uint16_t field = form->FindFieldNumber(zbsId8(entry.field.c_str()), &status);
+  if (field == 0 || status != 0) return "unknown field " + entry.form + "." + entry.field;
+  if (form->Lock() != 0) return "cannot damage " + place;
+  ztfField* cell = form->GetField(&status, field, entry.row, false);
+  const char* text = nullptr;
+  if (cell != nullptr && cell->HasValue()) cell->GetValue().GetTextPointer(&text);
+  const bool damaged = text != nullptr && text[0] != '\0';
+  if (damaged) const_cast<char*>(text)[std::char_traits<char>::length(text) - 1] = '\0';
+  if (form->Unlock() != 0 || !damaged) return place + " holds no text to damage";
+  return "";
+}
+
 }  // namespace
 
 std::string TransferReturn(const TransferRequest& request) {
@@ -324,13 +355,10 @@ std::string TransferReturn(const TransferRequest& request) {
 std::string ShowValue(const std::string& library, const std::string& path, const std::string& place,
                       std::string* value) {
   Entry entry;
-  Scanner in(place);
-  entry.form = in.Name();
-  if (entry.form.empty() || !in.Index(&entry.copy) || !in.Take('.') || (entry.field = in.Name()).empty() ||
-      !in.Index(&entry.row) || !in.AtEnd())
-    return "`" + place + "` is no FORM[copy].FIELD[row]";
+  std::string fault = ParsePlace(place, &entry);
+  if (!fault.empty()) return fault;
   Session session;
-  std::string fault = session.Open(library);
+  fault = session.Open(library);
   if (!fault.empty()) return fault;
   zbsStatus status = 0;
   zbsInFileStream file(&status, path.c_str(), zbsStream::kBinary | zbsStream::kInput);
@@ -404,6 +432,10 @@ std::string MakeReturn(const Request& request) {
   while (session.queue->CountPending(nullptr) != 0) {
     ztfFormBase* done = nullptr;
     if (session.queue->Calculate(&done, 0, 0) != 0) return "the calculation failed";
+  }
+  if (!request.damage.empty()) {
+    fault = DamageText(set, request.damage);
+    if (!fault.empty()) return fault;
   }
   status = ret->SaveToFile(request.output.c_str(), nullptr, 1, 0);
   if (status != 0) return "cannot write " + request.output + " (status " + std::to_string(status) + ")";

@@ -22,6 +22,11 @@
 // conversion): the federal form set is filled, calculated and saved. And a
 // value of a return file can be printed as the program shows it, so that a
 // transfer can be checked from the shell.
+//
+// For the tests of damaged returns, a text written from the values file can
+// be damaged before the save: its last character becomes a zero byte
+// ("Thrift" is stored as "Thrif" and a zero), the stored length and the
+// other entries as they were, which no user can type.
 #pragma once
 
 #include <string>
@@ -34,6 +39,7 @@ struct Request {
   std::string values;   // the values file's path (for messages)
   std::string text;     // the values file's text
   std::string output;   // the return file to write
+  std::string damage;   // FORM[copy].FIELD[row] of a text to damage, or ""
 };
 
 // Writes the return; "" on success, else the message, `file:line: ...` for
