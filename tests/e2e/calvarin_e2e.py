@@ -830,6 +830,17 @@ class Session:
         self.wait_no_window("Open Form")
         self.settle()
 
+    def open_w2_from_forms_in_use(self):
+        """Forms > Forms in Use: W moves to the W-2, Space chooses it, Enter
+        is OK; ends when the dialog is gone and the screen has settled."""
+        self.key("alt+o", "u")
+        self.wait_for_window("Forms in Use")
+        self.settle()
+        self.step("w2-chosen", "w", "space")
+        self.key("Return")
+        self.wait_no_window("Forms in Use")
+        self.settle()
+
     def save_as(self, path, keys=("alt+f", "a")):
         """Saves the return under path through the Save Tax Return dialog
         (File > Save As by default; Ctrl+S on an untitled return)."""

@@ -19,15 +19,8 @@ def scenario(s):
     s.start_program(path)
     s.wait_main_title("undo.tax - Calvarin")
     s.open_forms_view()
-    # Forms > Forms in Use: W moves to the W-2, Space chooses it, Enter is
-    # OK; the W-2 comes with its editor on box 1.
-    s.key("alt+o", "u")
-    s.wait_for_window("Forms in Use")
-    s.settle()
-    s.step("w2-chosen", "w", "space")
-    s.key("Return")
-    s.wait_no_window("Forms in Use")
-    s.settle()
+    # The W-2 comes with its editor on box 1.
+    s.open_w2_from_forms_in_use()
     s.step("box-1-selected", "Home", "shift+End", change=False)
     frame = s.main_window()
     before = s.window_pixels(frame, FRAME_INSET)

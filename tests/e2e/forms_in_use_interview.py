@@ -15,15 +15,8 @@ def scenario(s):
     s.start_program(path)
     s.wait_main_title("interview.tax - Calvarin")
     s.screenshot("interview")
-    # A list of several choices: W moves to the W-2, Space chooses it,
-    # Enter is OK.
-    s.key("alt+o", "u")
-    s.wait_for_window("Forms in Use")
-    s.settle()
-    s.step("w2-chosen", "w", "space")
-    s.key("Return")
-    s.wait_no_window("Forms in Use")
-    s.settle()
+    # Forms in Use is a list of several choices.
+    s.open_w2_from_forms_in_use()
     s.screenshot("after-ok")
     pages = pdf_page_texts(s.print_return(choice=()))
     printed = "\n".join(pages)

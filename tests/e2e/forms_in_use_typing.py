@@ -24,15 +24,8 @@ def scenario(s):
     s.wait_no_window("Select Line")
     s.settle()
     s.screenshot("1040-line-10")
-    # Forms > Forms in Use: a list of several choices; W moves to the W-2,
-    # Space chooses it, Enter is OK.
-    s.key("alt+o", "u")
-    s.wait_for_window("Forms in Use")
-    s.settle()
-    s.step("w2-chosen", "w", "space")
-    s.key("Return")
-    s.wait_no_window("Forms in Use")
-    s.settle()
+    # Forms in Use is a list of several choices.
+    s.open_w2_from_forms_in_use()
     s.screenshot("w2-shown")
     # Box 1 shows 45,000: select it and type over it.
     s.key("Home", "shift+End")
