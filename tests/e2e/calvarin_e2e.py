@@ -49,6 +49,12 @@ PROGRAM_SUBDIR = os.path.join("lib", "calvarin")
 SCREEN = "1024x768x24"
 
 
+
+def white_share(image):
+    """The share of an RGB picture's pixels that are white."""
+    pixels = list(image.getdata())
+    return sum(1 for p in pixels if p == (255, 255, 255)) / len(pixels)
+
 class Failure(Exception):
     """A check failed or something awaited never came."""
 
@@ -829,6 +835,24 @@ class Session:
         self.key("Return")
         self.wait_no_window("Open Form")
         self.settle()
+
+    def open_catalogue_entry(self, label, downs):
+        """Go > Open a Form (Ctrl+A): Home, Down `downs` times, Enter; ends
+        when the dialog is gone."""
+        self.key("ctrl+a")
+        self.wait_for_window("Open Form")
+        self.settle()
+        self.step(f"{label}-chosen", "Home", *(["Down"] * downs), change=False)
+        self.key("Return")
+        self.wait_no_window("Open Form")
+
+    def scroll_bar_strip(self):
+        """The strip above the status bar where the form window's horizontal
+        scroll bar lies (30 to 740 pixels from the main frame's left, 28 to
+        38 from its bottom), as an RGB picture."""
+        x, y, _, height = self.geometry(self.main_window())
+        top = y + height - 28 - 10
+        return self.grab().crop((x + 30, top, x + 740, top + 10)).convert("RGB")
 
     def open_w2_from_forms_in_use(self):
         """Forms > Forms in Use: W moves to the W-2, Space chooses it, Enter

@@ -15,16 +15,6 @@ from calvarin_e2e import line_amount, page_with, pdf_page_texts, run  # noqa: E4
 W2_LINE = 6
 
 
-def open_catalogue_entry(s, label, downs):
-    """Go > Open a Form (Ctrl+A): Home, Down `downs` times, Enter."""
-    s.key("ctrl+a")
-    s.wait_for_window("Open Form")
-    s.settle()
-    s.step(f"{label}-chosen", "Home", *(["Down"] * downs), change=False)
-    s.key("Return")
-    s.wait_no_window("Open Form")
-
-
 def go_to_line(s, label, *keys):
     """Go > Line (Ctrl+L) and the keys that choose the line, then Enter."""
     s.key("ctrl+l")
@@ -42,14 +32,14 @@ def scenario(s):
     s.wait_main_title("Calvarin")
     s.screenshot("welcome")
 
-    open_catalogue_entry(s, "form-1040", 0)
+    s.open_catalogue_entry("form-1040", 0)
     s.settle()
     s.screenshot("form-1040-opened")
     pages = pdf_page_texts(s.print_return(choice=()))
     s.check(page_with(pages, r"U\.S\. Individual Income Tax Return") is not None,
             "Go > Open a Form on a new return did not open Form 1040: " + repr("\n".join(pages)[:200]))
 
-    open_catalogue_entry(s, "w2", W2_LINE)
+    s.open_catalogue_entry("w2", W2_LINE)
     # A form of several copies asks which one: a new copy, named by its
     # employer, is the choice when the return has none.
     chooser = s.wait_for_window("Select Wage and Tax Statement")

@@ -20,23 +20,13 @@ TXF = ("V042\r\nAFinance Program 1.0\r\nD01/20/1999\r\n^\r\n"
 SCHEDULE_B_LINE = 2
 
 
-def open_catalogue_entry(s, label, downs):
-    """Go > Open a Form (Ctrl+A): Home, Down `downs` times, Enter."""
-    s.key("ctrl+a")
-    s.wait_for_window("Open Form")
-    s.settle()
-    s.step(f"{label}-chosen", "Home", *(["Down"] * downs), change=False)
-    s.key("Return")
-    s.wait_no_window("Open Form")
-
-
 def scenario(s):
     txf = os.path.join(s.home, "export.txf")
     with open(txf, "w", newline="") as out:
         out.write(TXF)
     s.start_program()
     s.wait_main_title("Calvarin")
-    open_catalogue_entry(s, "form-1040", 0)
+    s.open_catalogue_entry("form-1040", 0)
     s.settle()
 
     # File > TXF Import...
@@ -52,7 +42,7 @@ def scenario(s):
     s.key("Return")
     s.settle()
 
-    open_catalogue_entry(s, "schedule-b", SCHEDULE_B_LINE)
+    s.open_catalogue_entry("schedule-b", SCHEDULE_B_LINE)
     s.settle()
     s.screenshot("schedule-b", force=True)
     pages = pdf_page_texts(s.print_return(choice=()))

@@ -7,26 +7,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from calvarin_e2e import run  # noqa: E402
+from calvarin_e2e import run, white_share  # noqa: E402
 
 # The help window's close button (its middle, relative to the help window).
 HELP_CLOSE = (519, 55)
-# The strip above the status bar where the form window's horizontal scroll
-# bar lies, relative to the main frame's lower left corner (as in
-# magnify_scroll_bar).
-STRIP_LEFT, STRIP_RIGHT = 30, 740
-STRIP_BOTTOM_GAP, STRIP_HEIGHT = 28, 10
-
-
-def strip(s):
-    x, y, _, height = s.geometry(s.main_window())
-    top = y + height - STRIP_BOTTOM_GAP - STRIP_HEIGHT
-    return s.grab().crop((x + STRIP_LEFT, top, x + STRIP_RIGHT, top + STRIP_HEIGHT)).convert("RGB")
-
-
-def white_share(image):
-    pixels = list(image.getdata())
-    return sum(1 for p in pixels if p == (255, 255, 255)) / len(pixels)
 
 
 def scenario(s):
@@ -41,7 +25,7 @@ def scenario(s):
     s.click_at(*HELP_CLOSE, wid=help_window)
     s.wait_no_window(s.HELP_TITLES)
     s.settle()
-    s.check(white_share(strip(s)) > 0.5, "at 100% the strip above the status bar does not show the page")
+    s.check(white_share(s.scroll_bar_strip()) > 0.5, "at 100% the strip above the status bar does not show the page")
 
     # Forms > Magnify (its submenu opens only when it is not greyed), then
     # 140%, five items below Fit Page.
@@ -50,7 +34,7 @@ def scenario(s):
     s.key(*(["Down"] * 5), "Return")
     s.settle()
     s.screenshot("form-1040-140")
-    share = white_share(strip(s))
+    share = white_share(s.scroll_bar_strip())
     s.check(share < 0.2, f"Forms > Magnify > 140% after the help window did nothing ({share:.2f} white where the "
             "scroll bar goes)", go_on=True)
     s.exit_program()

@@ -7,24 +7,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from calvarin_e2e import run  # noqa: E402
-
-# The strip above the status bar where the form window's horizontal scroll
-# bar lies, relative to the main frame's lower left corner: from its left
-# and its bottom.
-STRIP_LEFT, STRIP_RIGHT = 30, 740
-STRIP_BOTTOM_GAP, STRIP_HEIGHT = 28, 10
-
-
-def strip(s):
-    x, y, _, height = s.geometry(s.main_window())
-    top = y + height - STRIP_BOTTOM_GAP - STRIP_HEIGHT
-    return s.grab().crop((x + STRIP_LEFT, top, x + STRIP_RIGHT, top + STRIP_HEIGHT)).convert("RGB")
-
-
-def white_share(image):
-    pixels = list(image.getdata())
-    return sum(1 for p in pixels if p == (255, 255, 255)) / len(pixels)
+from calvarin_e2e import run, white_share  # noqa: E402
 
 
 def magnify(s, label, downs):
@@ -44,17 +27,17 @@ def scenario(s):
     s.wait_main_title("magnified.tax - Calvarin")
     s.open_forms_view()
     s.screenshot("form-1040-100")
-    page = strip(s)
+    page = s.scroll_bar_strip()
     s.check(white_share(page) > 0.5, "at 100% the strip above the status bar does not show the page "
             f"({white_share(page):.2f} white)")
 
     magnify(s, "form-1040-140", 5)
-    bar = strip(s)
+    bar = s.scroll_bar_strip()
     s.check(bar.tobytes() != page.tobytes(), "at 140% the strip of the page at 100% stayed where the scroll bar goes")
     s.check(white_share(bar) < 0.2, f"at 140% no horizontal scroll bar is shown ({white_share(bar):.2f} white)")
 
     magnify(s, "form-1040-100-again", 3)
-    again = strip(s)
+    again = s.scroll_bar_strip()
     s.check(white_share(again) > 0.5, "back at 100% the horizontal scroll bar stayed "
             f"({white_share(again):.2f} white)", go_on=True)
     s.exit_program()

@@ -19,21 +19,11 @@ TXF = ("V042\r\nAFinance Program 1.0\r\nD01/20/1999\r\n^\r\n"
 F1099INT_LINE = 7
 
 
-def open_catalogue_entry(s, label, downs):
-    """Go > Open a Form (Ctrl+A): Home, Down `downs` times, Enter."""
-    s.key("ctrl+a")
-    s.wait_for_window("Open Form")
-    s.settle()
-    s.step(f"{label}-chosen", "Home", *(["Down"] * downs), change=False)
-    s.key("Return")
-    s.wait_no_window("Open Form")
-
-
 def add_1099_int(s, label, payer, amount, another=False):
     """A new Form 1099-INT named by its payer (the copy chooser's name box,
     after "Create new copy" (Alt+C) when the return has one, and Enter),
     with the amount typed in its box 1."""
-    open_catalogue_entry(s, label, F1099INT_LINE)
+    s.open_catalogue_entry(label, F1099INT_LINE)
     s.wait_for_window("Select Interest Income")
     s.settle()
     if another:
