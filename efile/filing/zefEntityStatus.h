@@ -112,6 +112,8 @@ bool HasKeptCsmReply(zbsStatus* status, ztfTaxReturnBase* ret);
 ZBS_NODISCARD zbsStatus StoreAckFileReplies(ztfTaxReturnBase* ret, const char* path, const std::string& sender);
 // Writes the form set's DCN and authority date into the fields its
 // definition names for them (blocks 4181 and 4183), making copy 0 of the
-// form when it is missing. zef::kNoFilingStatus without a status object,
+// form when it is missing; a form set filed (state 1 to 4) also gets its
+// filing box (block 4180) marked when the box holds no entry, its form
+// made when missing. zef::kNoFilingStatus without a status object,
 // zef::kNoDefinition without a definition.
 ZBS_NODISCARD zbsStatus CopyEFileInfoToForms(ztfTaxReturnBase* ret, ztfFormSet* formSet);

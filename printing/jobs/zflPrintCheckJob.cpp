@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calc/ztfConditionSet.h"
+#include "formlib/status.h"
 #include "formlib/zfdFormDef.h"
 #include "formlib/zfdTableBlock.h"
 #include "formlib/zfdValueCell.h"
@@ -289,10 +290,36 @@ bool EFileStatusCheck::CanFile(zbsStatus* status) {
 }
 
 // ---------------------------------------------------------------------------
+namespace {
+
+// Copy 0 of the form that holds a filing box, made when the form set lacks
+// it and its definition has both the form and the field: a box marked
+// before its form was opened (Form 8453-OL, which the filing check marks
+// and the status check fills) is on the form when it shows. Null when the
+// definition lacks either, or with the status when the form cannot be
+// made.
+ztfForm* MakeFilingForm(zbsStatus* status, ztfFormSetBase* formSet, const zbsId8& formName, const zbsId8& field) {
+  auto* set = dynamic_cast<ztfFormSet*>(formSet);
+  zfdFormDefSet* definition = ztfFormSet::DefinitionOf(formSet);
+  zfdFormDef* formDefinition = definition != nullptr && !formName.IsBlank() ? definition->Find(formName) : nullptr;
+  if (set == nullptr || formDefinition == nullptr || formDefinition->Lock() != 0) return nullptr;
+  const bool hasField = formDefinition->FindFieldIndex(field) != 0;
+  (void)formDefinition->Unlock();  // the lock taken above is held, so its release succeeds
+  if (!hasField) return nullptr;
+  ztfFormSetMember* made = set->CreateNamedForm(status, formName, 0, 1);
+  if (made == nullptr && *status == 0) *status = zfd::kFormNotFound;
+  return *status == 0 ? ztfForm::AsForm(dynamic_cast<ztfFormBase*>(made)) : nullptr;
+}
+
+}  // namespace
+
 void WriteFilingField(zbsStatus* status, ztfFormSetBase* formSet, const zbsId8& formName, const zbsId8& field,
                       bool flag) {
   if (*status != 0) return;
   ztfForm* form = ztfFormSet::FindNamedForm(formSet, formName);
+  // A box cleared on a form the return lacks stays without form; a box
+  // marked makes its form.
+  if (form == nullptr && flag) form = MakeFilingForm(status, formSet, formName, field);
   if (form == nullptr) return;
   // A field the form does not have stays unwritten.
   zbsStatus found = 0;

@@ -134,8 +134,10 @@ class EFileStatusCheck : public afxCmdTarget {
 
 // Writes "1" (flag set) or "0" into the field of the form of that name of
 // the form set, as a value of the field's own kind (a check box's or a
-// number's); nothing when the status is set or the form or field is
-// missing.
+// number's). A form the set lacks is made (copy 0) for a set flag when its
+// definition has the form and the field, and left missing for a cleared
+// one. Nothing when the status is set or the definition lacks the form or
+// field; the status when the form cannot be made or the value stored.
 void WriteFilingField(zbsStatus* status, ztfFormSetBase* formSet, const zbsId8& form, const zbsId8& field,
                       bool flag);
 // Stores the cell into the form's field only when it differs from the

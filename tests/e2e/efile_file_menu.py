@@ -3,16 +3,22 @@
 filing server: the filing check and the state page lead to the send page,
 the progress window shows its steps while the server holds each exchange,
 the status check right after the filing asks nothing and brings the
-acceptance, and the printed Form 8453-OL carries the declaration control
-number and the date of the acknowledgement with its four-digit year (the
-return printed for the records)."""
+acceptance; Form 8453-OL, which the return did not have before, shows on
+the screen with the mark in its box "File this return electronically"
+(the box "Do not file this return electronically" empty), and the return
+printed for the records carries on it that mark, the declaration control
+number and the date of the acknowledgement with its four-digit year."""
 import os
 import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from calvarin_e2e import page_with, pdf_page_texts, run, wait_until  # noqa: E402
-from efile_steps import check_status, file_from_send_page, open_filing_from_menu  # noqa: E402
+from efile_steps import box_ink, check_status, file_from_send_page, open_filing_from_menu, screen_check_boxes  # noqa: E402
+
+# Form 8453-OL's line in Go > Open a Form's list (Form 1040 first): after
+# the schedules, the W-2 and the three 1099s.
+F8453OL_LINE = 10
 
 
 def scenario(s):
@@ -24,6 +30,18 @@ def scenario(s):
     file_from_send_page(s, watch_progress=True)
     check_status(s)
     s.check(not s.dialogs(), f"the status check right after the filing left a question open: {s.titles()}")
+    # Form 8453-OL on the screen: its two check boxes are the filing boxes,
+    # the first marked.
+    s.open_catalogue_entry("form-8453-ol", F8453OL_LINE)
+    s.settle()
+    s.screenshot("form-8453-ol", force=True)
+    boxes = screen_check_boxes(s)
+    s.check(len(boxes) == 2, f"Form 8453-OL does not show its two filing boxes (check boxes seen: {boxes})")
+    filed, not_filed = boxes[0][1], boxes[1][1]
+    s.check(filed > 0 and not_filed == 0,
+            f"on the screen the box \"File this return electronically\" holds {filed} dark pixels and the box "
+            f"\"Do not file this return electronically\" {not_filed}: the first should be marked, the second empty",
+            go_on=True)
     pdf = s.print_return(choice=("alt+r",))
     pages = pdf_page_texts(pdf)
     form = page_with(pages, r"8453-OL")
@@ -34,7 +52,12 @@ def scenario(s):
             f"Form 8453-OL has no declaration control number from the server: {text[-1500:]!r}")
     date = re.search(r"Date acknowledged\s+(\S+)", text)
     s.check(date is not None and re.fullmatch(r"\d\d/\d\d/\d{4}", date.group(1)) is not None,
-            f"the date of the acknowledgement reads {date.group(1) if date else None!r}, not MM/DD/YYYY")
+            f"the date of the acknowledgement reads {date.group(1) if date else None!r}, not MM/DD/YYYY", go_on=True)
+    printed = box_ink(pdf, form + 1, "File", "this")
+    printed_not = box_ink(pdf, form + 1, "Do", "not")
+    s.check(printed is not None and printed_not is not None, "the filing boxes' lines are not on Form 8453-OL")
+    s.check(printed > printed_not, f"the box \"File this return electronically\" of the return printed for the "
+                                   f"records holds no mark (ink {printed} against {printed_not} in the empty box)")
     s.exit_program(answer="n")
 
 

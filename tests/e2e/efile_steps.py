@@ -99,3 +99,39 @@ def box_ink(pdf, page, first_word, second_word):
         if w[0] == first_word and words[n + 1][0] == second_word:
             return GrayPage(pdf, page).ink(w[1] - 16, w[2] - 2, w[1] - 2, w[4] + 2)
     return None
+
+
+def screen_check_boxes(s, smallest=8, largest=16):
+    """The check boxes the main frame shows, top to bottom: each square
+    outline of dark pixels (smallest to largest pixels a side) on a light
+    ground, its inner corners light, as its place on the screen (left, top,
+    side) and the number of dark pixels inside it (0 for an empty box)."""
+    x0, y0, width, height = s.geometry(s.main_window())
+    picture = s.grab().convert("L").crop((x0, y0, x0 + width, y0 + height))
+    pixels = picture.load()
+
+    def dark(x, y):
+        return pixels[x, y] < 128
+
+    boxes = []
+    for y in range(height - smallest):
+        x = 0
+        while x < width - smallest:
+            if not dark(x, y) or (x > 0 and dark(x - 1, y)):
+                x += 1
+                continue
+            run = 1
+            while x + run < width and dark(x + run, y):
+                run += 1
+            side = run
+            if smallest <= side <= largest and 0 < x and 0 < y and y + side < height and x + side < width and \
+                    all(dark(x, y + i) and dark(x + side - 1, y + i) for i in range(side)) and \
+                    all(dark(x + i, y + side - 1) for i in range(side)) and \
+                    not any(dark(x - 1, y + i) or dark(x + side, y + i) for i in range(side)) and \
+                    not any(dark(x + i, y - 1) or dark(x + i, y + side) for i in range(side)) and \
+                    not any(dark(x + i, y + j) for i in (1, side - 2) for j in (1, side - 2)):
+                inside = sum(1 for j in range(y + 1, y + side - 1) for i in range(x + 1, x + side - 1) if dark(i, j))
+                boxes.append(((x0 + x, y0 + y, side), inside))
+            x += run
+    return boxes
+
