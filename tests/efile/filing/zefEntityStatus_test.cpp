@@ -13,6 +13,7 @@
 #include "efile/formats/zefStatusEntry.h"
 #include "foundation/clock.h"
 #include "foundation/zbsFileStream.h"
+#include "printing/jobs/zflPrintCheckJob.h"
 #include "returnmodel/model/ztfFormSetInfo.h"
 #include "tests/support/default_return.h"
 #include "tests/support/efile_reply_store.h"
@@ -259,6 +260,79 @@ TEST_F(EntityStatus, TheFilingDataGoesIntoForm8453OL) {
   // Without a status object nothing is copied.
   delete FindEFileStatus(ret);
   EXPECT_EQ(CopyEFileInfoToForms(ret, set), zef::kNoFilingStatus);
+}
+
+// The return's Form 8453-OL by what its field holds: "" without entry,
+// "<no form>" when the return lacks the form.
+std::string FieldText(ztfForm* form, const char* field) {
+  if (form == nullptr) return "<no form>";
+  zbsStatus status = 0;
+  zfdValueCell* cell = form->GetValueCellByKey(&status, zbsId8(field), 0, false);
+  if (cell == nullptr) return "";
+  zbsString text;
+  const bool read = status == 0 && cell->Format(text, 3) == 0;
+  cell->Release();
+  FreeValueCell(cell);
+  return read ? std::string(text.GetText()) : "<unreadable>";
+}
+
+// The filing box of Form 8453-OL ("File this return electronically", the
+// definition's block 4180) is marked whenever the return is filed or being
+// filed and the form is there: the filing check's mark makes the form the
+// return lacks, and the status check that copies the filing's number into
+// a form it makes only then marks its box too. A return not filed gets no
+// mark, a box cleared makes no form, and a box with an entry keeps it.
+TEST_F(EntityStatus, Form8453OLHasTheFilingBoxMarkedWheneverTheReturnIsFiled) {
+  constexpr int kNoCheck = -1;
+  const struct {
+    const char* what;
+    bool formBefore;  // the return has Form 8453-OL before the filing check
+    int checked;      // what the filing check writes into the box (1, 0), or kNoCheck
+    int state;        // the filing state the status check finds, or kNoCheck
+    const char* box;  // the box afterwards
+  } cases[] = {
+      {"form there, filing check", true, 1, kNoCheck, "1"},
+      {"form missing, filing check makes it", false, 1, kNoCheck, "1"},
+      {"form made by the filing check, acknowledged", false, 1, zcmEFile::kStateFiled, "1"},
+      {"form made later by the status check, acknowledged", false, kNoCheck, zcmEFile::kStateFiled, "1"},
+      {"form made later by the status check, sent and not confirmed", false, kNoCheck, zcmEFile::kStatePending,
+       "1"},
+      {"form there without entry, acknowledged", true, kNoCheck, 3, "1"},
+      {"not filed: the status check makes the form without mark", false, kNoCheck, 0, ""},
+      {"box cleared on a missing form: no form", false, 0, kNoCheck, "<no form>"},
+      {"box cleared on the form, then acknowledged: the entry stays", true, 0, zcmEFile::kStateFiled, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (ztfForm* left = s_return->Find("F8453OL", 0)) left->Remove();
+    delete FindEFileStatus(ret);
+    if (c.formBefore) {
+      ASSERT_NE(s_return->Make("F8453OL", 0), nullptr);
+    }
+    zbsStatus status = 0;
+    if (c.checked != kNoCheck) WriteFilingField(&status, s_return->set, zbsId8("F8453OL"), zbsId8("EFILE"), c.checked);
+    ASSERT_EQ(status, 0);
+    if (c.state != kNoCheck) {
+      ASSERT_EQ(SetEFileFormSetState(ret, "FED", static_cast<std::uint32_t>(c.state)), 0);
+      ASSERT_EQ(FindEFileStatus(ret)->SetFormSetDcn("FED", "98000000000001"), 0);
+      ASSERT_EQ(CopyEFileInfoToForms(ret, s_return->set), 0);
+    }
+    ztfForm* form = s_return->Find("F8453OL", 0);
+    EXPECT_EQ(FieldText(form, "EFILE"), c.box);
+    EXPECT_EQ(FieldText(form, "NOEFILE"), form != nullptr ? "" : "<no form>");
+    if (c.state != kNoCheck) {
+      EXPECT_EQ(FieldText(form, "DCN"), "98000000000001");
+    }
+  }
+  if (ztfForm* left = s_return->Find("F8453OL", 0)) left->Remove();
+
+  // A form the library lacks, or a field its form lacks, is neither made
+  // nor written, and fails nothing.
+  zbsStatus status = 0;
+  WriteFilingField(&status, s_return->set, zbsId8("NOFORM"), zbsId8("EFILE"), true);
+  WriteFilingField(&status, s_return->set, zbsId8("F8453OL"), zbsId8("NOFIELD"), true);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(s_return->Find("F8453OL", 0), nullptr);
 }
 
 // The default return's submission, written and read back by the filing
