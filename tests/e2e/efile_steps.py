@@ -114,17 +114,16 @@ def screen_check_boxes(s, smallest=8, largest=16):
         return pixels[x, y] < 128
 
     boxes = []
-    for y in range(height - smallest):
-        x = 0
+    for y in range(1, height - smallest):
+        x = 1
         while x < width - smallest:
-            if not dark(x, y) or (x > 0 and dark(x - 1, y)):
+            if not dark(x, y):
                 x += 1
                 continue
-            run = 1
-            while x + run < width and dark(x + run, y):
-                run += 1
-            side = run
-            if smallest <= side <= largest and 0 < x and 0 < y and y + side < height and x + side < width and \
+            side = 1  # the dark run along the row: a box's top edge
+            while x + side < width and dark(x + side, y):
+                side += 1
+            if smallest <= side <= largest and y + side < height and x + side < width and \
                     all(dark(x, y + i) and dark(x + side - 1, y + i) for i in range(side)) and \
                     all(dark(x + i, y + side - 1) for i in range(side)) and \
                     not any(dark(x - 1, y + i) or dark(x + side, y + i) for i in range(side)) and \
@@ -132,6 +131,5 @@ def screen_check_boxes(s, smallest=8, largest=16):
                     not any(dark(x + i, y + j) for i in (1, side - 2) for j in (1, side - 2)):
                 inside = sum(1 for j in range(y + 1, y + side - 1) for i in range(x + 1, x + side - 1) if dark(i, j))
                 boxes.append(((x0 + x, y0 + y, side), inside))
-            x += run
+            x += side
     return boxes
-
