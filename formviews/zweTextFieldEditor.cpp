@@ -547,6 +547,9 @@ int zweTextFieldEditor::Commit(zbsStatus* status) {
   const int code = m_edit->Commit(status);
   if (*status != 0) return code == 0 ? 1 : 0;
   if (code == 0) return 1;
+  // A text that is not a ZIP code was stored: without reports the commit
+  // succeeded; with them the editor stays once to tell the user.
+  if (code == ztf::kInputNotZipCode && !GetReportErrors()) return 1;
   if (GetReportErrors()) m_edit->ShowEntryError(code);
   return 0;
 }
