@@ -215,8 +215,16 @@ LRESULT zweFieldEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
           ::GetKeyState(VK_MENU) >= 0 && RevertEdit())
         return 0;
       // The form window sees every key first.
-      if (HWND parent = ::GetParent(m_hWnd))
+      if (HWND parent = ::GetParent(m_hWnd)) {
         if (::SendMessage(parent, kZweMsgFieldKey, wParam, lParam)) return 0;
+        // A plain Tab or Enter the form window did not take had the field's
+        // commit refused or told about: its message stays shown (the edit
+        // itself does nothing with these keys, and every other key takes
+        // the message away).
+        if ((wParam == VK_TAB || wParam == VK_RETURN) && ::GetKeyState(VK_CONTROL) >= 0 &&
+            ::GetKeyState(VK_MENU) >= 0)
+          return 0;
+      }
       break;
     case WM_LBUTTONDBLCLK:
       if (::GetCapture()) ::ReleaseCapture();
