@@ -8,7 +8,7 @@
 //   9     display kind (0 for records of the extension block)
 //   10-13 32-bit option bits (zfdFieldOption); the low byte is the flag
 //         byte of the field's element (0x04 allocation, 0x08 smart
-//         worksheet, 0x40 table cell, 0x80 entry). Libraries compiled
+//         worksheet, 0x40 table cell, 0x80 entry); 0x10000 a ZIP code box. Libraries compiled
 //         before a bit was given have it clear: no allocation, no
 //         smart worksheet.
 // Table record (table directory, blocks 2000/2001), 16 bytes:
@@ -42,6 +42,10 @@ inline constexpr std::uint32_t kContinuedTotal = 0x200;
 inline constexpr std::uint32_t kStatementTotal = 0x800;
 // A field without a value shows "0".
 inline constexpr std::uint32_t kShowZero = 0x8000;
+// A text field (type 7) that takes a US ZIP code: its editor keeps typing
+// to digits and the hyphen and tells when the text is not five digits or
+// ZIP+4. The value stays a text, stored and filed as typed.
+inline constexpr std::uint32_t kZipCode = 0x10000;
 }  // namespace zfdFieldOption
 
 class zfdFieldRecordView {
@@ -65,6 +69,7 @@ class zfdFieldRecordView {
   bool ShowsZero() const { return HasOption(zfdFieldOption::kShowZero); }
   bool ShowsContinuedTotal() const { return HasOption(zfdFieldOption::kContinuedTotal); }
   bool HasStatementTotal() const { return HasOption(zfdFieldOption::kStatementTotal); }
+  bool TakesZipCode() const { return HasOption(zfdFieldOption::kZipCode); }
   // Kinds 1 and 2 are never drawn in a table's cells.
   bool IsHiddenColumnKind() const { return GetDisplayKind() == 1 || GetDisplayKind() == 2; }
   // A column that gives its table a total row on the statement: the total

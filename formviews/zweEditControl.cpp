@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::uint16_t kTipStyle = 4;  // shown once, removed when it hides
 constexpr std::uint16_t kTipDelay = 500;
+// The digit-string kind of a ZIP code field, whose prompt a ZIP code box
+// shows.
+constexpr std::uint8_t kZipCodeSubkind = 1;
 
 bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
@@ -45,6 +48,7 @@ UINT zweEntryErrorMessage(int code, std::uint8_t valueType) {
       }
     case ztf::kInputBadSsn: return 10584;
     case ztf::kInputBadEin: return 10587;
+    case ztf::kInputNotZipCode: return kZweTextNotZipCode;
     default: return 10585;
   }
 }
@@ -230,8 +234,11 @@ void zweEntryEdit::RejectCharacter() {
   auto* app = dynamic_cast<ztfApp*>(GetAppObject());
   if (entry && app) {
     const ztfFieldFormat& format = entry->GetFormat();
-    // The character is flagged as an invalid entry: a text field says so.
-    const std::uint16_t label = app->GetFieldKindLabel(format.type, format.subkind, 0, 0, true, false, true);
+    // The character is flagged as an invalid entry: a text field says so,
+    // a ZIP code box asks for a ZIP code as a ZIP code field does.
+    const bool zip = entry->IsZipCode();
+    const std::uint16_t label = app->GetFieldKindLabel(zip ? zfd::kTypeDigits : format.type,
+                                                       zip ? kZipCodeSubkind : format.subkind, 0, 0, true, false, true);
     if (label != ztfApp::kNoFieldLabel) ShowTip(zafLoadText(label));
   }
   ::MessageBeep(static_cast<UINT>(-1));
@@ -294,7 +301,9 @@ int zweEntryEdit::CommitThrough(ztfFieldEditContext* entry, zbsStatus* status, c
   int code = store(text, status);
   if (*status != 0) return code;
   if (code == ztf::kInputIncomplete) code = 0;
-  if (code == 0) {
+  // A text that is not a ZIP code is stored all the same; its code is
+  // answered so that the user is told once.
+  if (code == 0 || code == ztf::kInputNotZipCode) {
     entry->GetFormat().changed = 0;
     SetModify(false);
     m_clicked = 0;

@@ -32,6 +32,8 @@ inline constexpr std::uint16_t kZweEntryTipId = 8008;
 inline constexpr UINT kZweTextMarkEstimated = 10515;
 inline constexpr UINT kZweTextUnmarkEstimated = 10516;
 inline constexpr UINT kZweTextUndo = 10531;
+// The message of a ZIP code box whose text is not a ZIP code.
+inline constexpr UINT kZweTextNotZipCode = 10593;
 
 // The message id of an entry error for a field of the value type; 0 when
 // the error shows nothing.
@@ -85,7 +87,10 @@ class zweEntryEdit : public afxEdit {
   // passed once more through the entry so that the stored text is the
   // normalised one, goes to `store`, which answers the entry code and sets
   // *status on other failures. The code kInputIncomplete counts as
-  // accepted; an accepted text clears the changed and modified marks.
+  // accepted; an accepted text clears the changed and modified marks. So
+  // does kInputNotZipCode, which is answered all the same: the text was
+  // stored, the caller tells the user once, and leaving the box again
+  // commits nothing.
   int CommitThrough(ztfFieldEditContext* entry, zbsStatus* status, const StoreText& store);
   virtual bool CanMarkEstimated() { return false; }
   // Selects the action's range, puts its text in and places the caret.

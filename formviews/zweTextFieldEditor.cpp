@@ -215,8 +215,16 @@ LRESULT zweFieldEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
           ::GetKeyState(VK_MENU) >= 0 && RevertEdit())
         return 0;
       // The form window sees every key first.
-      if (HWND parent = ::GetParent(m_hWnd))
+      if (HWND parent = ::GetParent(m_hWnd)) {
         if (::SendMessage(parent, kZweMsgFieldKey, wParam, lParam)) return 0;
+        // A plain Tab or Enter the form window did not take had the field's
+        // commit refused or told about: its message stays shown (the edit
+        // itself does nothing with these keys, and every other key takes
+        // the message away).
+        if ((wParam == VK_TAB || wParam == VK_RETURN) && ::GetKeyState(VK_CONTROL) >= 0 &&
+            ::GetKeyState(VK_MENU) >= 0)
+          return 0;
+      }
       break;
     case WM_LBUTTONDBLCLK:
       if (::GetCapture()) ::ReleaseCapture();
@@ -547,6 +555,9 @@ int zweTextFieldEditor::Commit(zbsStatus* status) {
   const int code = m_edit->Commit(status);
   if (*status != 0) return code == 0 ? 1 : 0;
   if (code == 0) return 1;
+  // A text that is not a ZIP code was stored: without reports the commit
+  // succeeded; with them the editor stays once to tell the user.
+  if (code == ztf::kInputNotZipCode && !GetReportErrors()) return 1;
   if (GetReportErrors()) m_edit->ShowEntryError(code);
   return 0;
 }

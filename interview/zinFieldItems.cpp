@@ -274,14 +274,14 @@ int zinItem1415::CheckItemFieldInput(zbsStatus* status, const zbsString& text, i
     if (m_edit == nullptr) return 0;
     ztfCellPtr cell;
     if ((*status = m_edit->Validate(text, &result, &cell)) != 0) return 0;
-    if (result != ztf::kInputAccepted && result != ztf::kInputIncomplete) return 0;
+    if (!ztfInputStoresText(result)) return 0;
     zbsString shown;
     const std::uint8_t type = m_edit->GetFormat().type;
     if ((*status = m_edit->Setup(shown, cell.get(), type, m_edit->GetFormat().subkind, m_edit->GetMode(), 0)) != 0)
       return 0;
     if ((*status = StoreAnswer(std::move(cell))) != 0) return 0;
   }
-  return result == ztf::kInputAccepted || result == ztf::kInputIncomplete ? 1 : 0;
+  return ztfInputStoresText(result) ? 1 : 0;
 }
 
 void zinItem1415::Clear() {

@@ -105,7 +105,8 @@ class zinItem1415 : public zinItem1414 {
   // Validates the text and stores it as the answer; 1 when it was accepted
   // (and at once when the status is set), 0 when the text was refused and
   // nothing was stored. With `code` the entry's result is given as well
-  // (ztf::kInputAccepted, or the refusal the edit windows report).
+  // (ztf::kInputAccepted, a stored text the edit windows still tell about,
+  // or the refusal they report).
   int CheckItemFieldInput(zbsStatus* status, const zbsString& text, int* code = nullptr);
 
  private:

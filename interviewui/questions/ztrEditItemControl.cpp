@@ -7,6 +7,7 @@
 #include "interviewui/questions/ztrEditWnd.h"
 #include "interviewui/questions/ztrQAHandler.h"
 #include "interviewui/questions/ztrScreenDialog.h"
+#include "returnmodel/input/ztfInputHandler.h"
 
 namespace {
 constexpr std::uint32_t kSetFocus = 0x100;   // EN_SETFOCUS
@@ -113,7 +114,12 @@ int ztrEditItemControl::CommitEdit(afxWnd* window) {
   auto* edit = dynamic_cast<zweEntryEdit*>(m_window);
   if (edit == nullptr || !entered || !edit->IsModified()) return 1;
   zbsStatus status = 0;
-  return edit->Commit(&status) == 0 && status == 0 ? 1 : 0;
+  const int code = edit->Commit(&status);
+  if (status != 0) return 0;
+  // A text that is not a ZIP code was stored: the screen stays once to tell
+  // the user, and the next try leaves it.
+  if (code == ztf::kInputNotZipCode) edit->ShowEntryError(code);
+  return code == 0 ? 1 : 0;
 }
 
 void ztrEditItemControl::GetExtent(zbsStatus* status, std::uint16_t* width, std::uint16_t* height) {

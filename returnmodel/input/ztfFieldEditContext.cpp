@@ -25,6 +25,7 @@ zbsStatus ztfFieldEditContext::Setup(zbsString& text, const zfdValueCell* cell, 
   m_hasLimit = maxLength != 0 ? 1 : 0;
   ReleaseLimits();
   m_hasRestriction = 0;
+  m_zipCode = 0;
   if (type == zfd::kTypeSsn || (type == zfd::kTypeEin && subkind != 3)) {
     m_limit = 11;
     m_hasLimit = 1;

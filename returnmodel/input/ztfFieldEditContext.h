@@ -72,6 +72,12 @@ class ztfFieldEditContext : public zbsObject {
   ZBS_NODISCARD zbsStatus SetMinimum(const zfdValueCell& cell);
   ZBS_NODISCARD zbsStatus SetMaximum(const zfdValueCell& cell);
   void SetRestriction(const ztfEntryRestriction& restriction);
+  // A text field that takes a US ZIP code (the form library marks it): its
+  // keys and pastes keep to digits and the hyphen, and a stored text that
+  // is not five digits or ZIP+4 validates as kInputNotZipCode. Setup takes
+  // the mark away.
+  void SetZipCode(bool on) { m_zipCode = on ? 1 : 0; }
+  bool IsZipCode() const { return m_zipCode != 0; }
 
   ztfFieldFormat& GetFormat() { return m_format; }
   const ztfFieldFormat& GetFormat() const { return m_format; }
@@ -97,6 +103,7 @@ class ztfFieldEditContext : public zbsObject {
   zfdValueCell m_maximum;
   ztfEntryRestriction m_restriction;
   std::uint16_t m_hasRestriction = 0;
+  std::uint16_t m_zipCode = 0;
   ztfCharClassInputHandler m_charClass;
   ztfMaskedInputHandler m_masked;
   ztfNumericInputHandler m_numeric;

@@ -133,6 +133,18 @@ void ztfEditAction::Reset(std::uint16_t rejectValue) {
   replacement.Empty();
 }
 
+bool ztfZipCodeAllowsChar(char c) { return IsDigit(c) || c == '-'; }
+
+bool ztfIsZipCode(const zbsString& text) {
+  const std::uint32_t length = text.GetLength();
+  if (length != 5 && length != 10) return false;
+  for (std::uint32_t i = 0; i < length; ++i) {
+    const char c = text.GetAt(i);
+    if (i == 5 ? c != '-' : !IsDigit(c)) return false;
+  }
+  return true;
+}
+
 bool ztfEntryRestriction::AllowsChar(char c) const {
   const bool listed = std::memchr(allowed.GetText(), c, allowed.GetLength()) != nullptr && c != 0;
   switch (kind) {
@@ -421,6 +433,11 @@ zbsStatus ztfCharClassInputHandler::Init(const ztfInputHandlerTable& table) {
 }
 
 bool ztfCharClassInputHandler::Allows(char c) const {
+  if (m_context->IsZipCode() && !ztfZipCodeAllowsChar(c)) return false;
+  return AllowsByClass(c);
+}
+
+bool ztfCharClassInputHandler::AllowsByClass(char c) const {
   bool allowed;
   if (IsUpper(c)) allowed = m_upper;
   else if (IsLower(c)) allowed = m_lower;
@@ -441,7 +458,7 @@ zbsStatus ztfCharClassInputHandler::LoadText(const zfdValueCell* cell, zbsString
   if (status != zbs::kOk) return status;
   std::string out;
   for (char c : base) {
-    if (Allows(c)) out += c;
+    if (AllowsByClass(c)) out += c;
     else *changed = 1;
   }
   return SetString(text, out);
@@ -451,15 +468,26 @@ zbsStatus ztfCharClassInputHandler::Validate(const zbsString& text, int* result,
   const zbsStatus status = ztfFieldInputHandler::Validate(text, result, cell);
   if (status != zbs::kOk || *result != ztf::kInputAccepted) return status;
   const ztfEntryRestriction* restriction = m_context->GetRestriction();
-  if (!restriction) return zbs::kOk;
+  if (!restriction) {
+    ApplyZipCodeRule(text, result);
+    return zbs::kOk;
+  }
   for (std::uint32_t i = 0; i < text.GetLength(); ++i) {
     if (!restriction->AllowsChar(text.GetAt(i))) {
       *result = ztf::kInputCharNotAllowed;
       return zbs::kOk;
     }
   }
-  if (!restriction->Fits(text)) *result = ztf::kInputTooLong;
+  if (!restriction->Fits(text)) {
+    *result = ztf::kInputTooLong;
+    return zbs::kOk;
+  }
+  ApplyZipCodeRule(text, result);
   return zbs::kOk;
+}
+
+void ztfCharClassInputHandler::ApplyZipCodeRule(const zbsString& text, int* result) const {
+  if (m_context->IsZipCode() && text.GetLength() != 0 && !ztfIsZipCode(text)) *result = ztf::kInputNotZipCode;
 }
 
 zbsStatus ztfCharClassInputHandler::OnChar(const zbsString& text, std::uint32_t start,

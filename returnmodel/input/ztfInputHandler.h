@@ -37,6 +37,9 @@ inline constexpr int kInputBadSsn = 7;
 inline constexpr int kInputBadEin = 8;
 inline constexpr int kInputCharNotAllowed = 9;
 inline constexpr int kInputTooLong = 10;
+// A ZIP code box holds a text that is not five digits or ZIP+4: the text is
+// stored as typed (a foreign postal code stays) and the user is told.
+inline constexpr int kInputNotZipCode = 11;
 
 // Delete keys of OnDelete.
 inline constexpr int kKeyDelete = 0;
@@ -58,6 +61,19 @@ inline constexpr int kMaskEin = 3;
 // 1 when a field of the type and subkind also accepts text that does not
 // follow its input mask (such as a word in place of a date).
 int zfdAcceptsFreeText(int type, int subkind);
+
+// The entry rule of a text field that takes a US ZIP code: digits and the
+// hyphen are the only characters it can hold, and a complete code is five
+// digits or ZIP+4 (five digits, a hyphen and four digits), nothing around
+// them.
+bool ztfZipCodeAllowsChar(char c);
+bool ztfIsZipCode(const zbsString& text);
+
+// Whether a validation result stored the text: accepted, incomplete for its
+// mask, or kept but not a ZIP code.
+inline bool ztfInputStoresText(int result) {
+  return result == ztf::kInputAccepted || result == ztf::kInputIncomplete || result == ztf::kInputNotZipCode;
+}
 
 // Releases and frees a cell from the cell pool.
 struct ztfCellDeleter {
@@ -168,10 +184,18 @@ class ztfCharClassInputHandler : public ztfFieldInputHandler {
   ZBS_NODISCARD zbsStatus OnReplace(const zbsString& text, std::uint32_t start, std::uint32_t end,
                                     const zbsString& newText, ztfEditAction& action) override;
 
-  // Whether the character class and the context's restriction allow c.
+  // Whether the character class and the context's restriction allow c,
+  // and, in a ZIP code box, whether c can be part of a ZIP code.
   bool Allows(char c) const;
 
  private:
+  // The class and restriction test alone: loading a stored text keeps
+  // what the ZIP code rule would refuse (an older foreign postal code).
+  bool AllowsByClass(char c) const;
+  // Result kInputNotZipCode for an accepted text of a ZIP code box that is
+  // not a ZIP code.
+  void ApplyZipCodeRule(const zbsString& text, int* result) const;
+
   bool m_upperConvert = false;
   bool m_upper = false;
   bool m_lower = false;

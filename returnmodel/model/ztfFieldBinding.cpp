@@ -126,6 +126,7 @@ zbsStatus ztfFieldBinding::Bind(ztfFieldLocator* locator, std::uint16_t field, s
   m_flagWord = 0;
   m_overrideRemoved = 0;
   m_clearMarksOnEdit = 1;
+  m_zipCode = 0;
   if (locator == nullptr) return ztf::kNotScrolled;
 
   zbsStatus st = zbs::kOk;
@@ -142,6 +143,7 @@ zbsStatus ztfFieldBinding::Bind(ztfFieldLocator* locator, std::uint16_t field, s
     m_supportingForm =
         ((attributes & kSupportingFieldAttribute) != 0 || definition->GetKind() == kSupportingDetailsKind) ? 1 : 0;
     m_formDefFlags = definition->GetFlags();
+    m_zipCode = record.TakesZipCode() && type == zfd::kTypeText ? 1 : 0;
   }
   (void)definition->Unlock();  // the lock above succeeded
   if (!record.IsPresent()) return zfd::kFieldNotFound;

@@ -92,6 +92,8 @@ class ztfFieldBinding : public zbsObject {
   bool IsSupportingForm() const { return m_supportingForm != 0; }
   bool ClearsMarksOnEdit() const { return m_clearMarksOnEdit != 0; }
   bool WasOverrideRemoved() const { return m_overrideRemoved != 0; }
+  // The form library marks the field as one that takes a US ZIP code.
+  bool TakesZipCode() const { return m_zipCode != 0; }
 
  private:
   ztfFieldFormat* m_format;  // not owned
@@ -107,6 +109,7 @@ class ztfFieldBinding : public zbsObject {
   std::uint16_t m_clearMarksOnEdit = 0;
   std::uint16_t m_supportingForm = 0;
   std::uint16_t m_overrideRemoved = 0;
+  std::uint16_t m_zipCode = 0;
   std::int32_t m_formDefFlags = 0;
 };
 

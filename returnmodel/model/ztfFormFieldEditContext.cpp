@@ -127,6 +127,7 @@ zbsStatus ztfFormFieldEditContext::Begin(zbsString& text, const zfdValueCell* ce
   // Setup takes the flag byte from the copied cell; an empty field keeps the
   // one the binding read.
   if (cell == nullptr) GetFormat().flags = format.flags;
+  SetZipCode(m_binding.TakesZipCode());
 
   zfdValueCell limit;
   if (hasMinimum) {
@@ -180,7 +181,7 @@ zbsStatus ztfFormFieldEditContext::Commit(const zbsString& text, int* result) {
   ztfCellPtr cell;
   const zbsStatus st = Validate(text, result, &cell);
   if (st != zbs::kOk) return st;
-  if (*result != ztf::kInputAccepted && *result != ztf::kInputIncomplete) return zbs::kOk;
+  if (!ztfInputStoresText(*result)) return zbs::kOk;
   return m_binding.Store(std::move(cell));
 }
 

@@ -59,9 +59,10 @@ class ztfFormFieldEditContext : public ztfFieldEditContext {
   // maximum length of 0 takes the record's length), the handler for the
   // field's type, the choices, and the entry restriction of an entry field.
   ZBS_NODISCARD zbsStatus Begin(zbsString& text, const zfdValueCell* cell, int mode, std::uint16_t maxLength);
-  // Validates the text; results 0 (accepted) and 5 (incomplete, kept) store
-  // the value (none for an empty text) through the binding; every other
-  // result leaves the field as it was and is answered.
+  // Validates the text; results 0 (accepted), 5 (incomplete, kept) and 11
+  // (not a ZIP code, kept as typed) store the value (none for an empty
+  // text) through the binding; every other result leaves the field as it
+  // was. The result is answered, so that 5 and 11 can still be told.
   ZBS_NODISCARD virtual zbsStatus Commit(const zbsString& text, int* result);
 
   bool HasChoices() const { return m_choices.HasChoices(); }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "calc/zCalcQueue.h"
+#include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFieldInfo.h"
 #include "formlib/zfdFormDef.h"
 #include "formviews/ztfDocument.h"
@@ -224,8 +225,10 @@ std::uint16_t ztfFieldStatusPane::GetLabelId() const {
   zbsStatus drillStatus = 0;
   std::uint16_t named = 0;
   const bool drill = FindReferencedForm(&drillStatus, form, field, &named) != nullptr && drillStatus == 0;
-  return app->GetFieldKindLabel(info.GetKind(), info.GetAttribute(), flags, flags2, (info.GetAttributes() & 0x80) != 0,
-                                drill, false);
+  // A text box that takes a ZIP code asks for one as a ZIP code field does.
+  const bool zip = info.GetKind() == zfd::kTypeText && (info.GetAttributes() & zfdFieldOption::kZipCode) != 0;
+  return app->GetFieldKindLabel(zip ? zfd::kTypeDigits : info.GetKind(), zip ? 1 : info.GetAttribute(), flags, flags2,
+                                (info.GetAttributes() & 0x80) != 0, drill, false);
 }
 
 void ztfFieldStatusPane::OnUpdatePane(afxCmdUI* ui) {

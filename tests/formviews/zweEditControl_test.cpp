@@ -33,6 +33,8 @@ namespace {
 
 // Fields of the EDIT form.
 enum : std::uint16_t { kSsn = 1, kEin, kBorn, kAmt, kPhone, kName, kAge };
+// The text field marked as a ZIP code box.
+constexpr std::uint16_t kZip = 17;
 
 // The program's field-kind prompts say what a refused character's field
 // takes (a text field: that the character cannot go in).
@@ -229,7 +231,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AmountPasteFiltered", kAmt, "", 'p', "1,234.5x6", "1234.56", -1, 1, 0},
         KeyCase{"AmountDeleteForward", kAmt, "12", 'd', "", "2", 0, 0, 0},
         KeyCase{"PhonePasteFormatted", kPhone, "", 'p', "555.123.4567", "(555) 123-4567", -1, 1, 0},
-        KeyCase{"NameDigitRefused", kName, "", 't', "Al2", "Al", -1, 1, 20531}),
+        KeyCase{"NameDigitRefused", kName, "", 't', "Al2", "Al", -1, 1, 20531},
+        // A ZIP code box refuses what cannot be in a ZIP code and asks for
+        // one, as a ZIP code field does.
+        KeyCase{"ZipLetterRefused", kZip, "", 't', "94a110", "94110", -1, 1, 20517},
+        KeyCase{"ZipPasteFiltered", kZip, "", 'p', "CA 94110-1234", "94110-1234", -1, 1, 0}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 // A paste the field refuses changes nothing; the clipboard's text never
@@ -318,6 +324,29 @@ TEST_F(EditControlTest, CommitStoresTheNormalisedTextAndTakesAnIncompleteValue) 
   Type("555");
   EXPECT_EQ(edit.Commit(&status), 0);
   EXPECT_EQ(Stored(kPhone), "(000) 000-0555");
+}
+
+// A ZIP code box that does not hold five digits or ZIP+4 stores the text
+// all the same and answers its code once, with its message; committing
+// again without a change answers nothing, so that the user can go on.
+TEST_F(EditControlTest, ZipCodeBoxStoresWhatIsTypedAndTellsOnce) {
+  Open(kZip);
+  Type("1234");
+  zbsStatus status = -1;
+  int code = edit.Commit(&status);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(code, ztf::kInputNotZipCode);
+  EXPECT_EQ(Stored(kZip), "1234");
+  edit.ShowEntryError(code);
+  EXPECT_EQ(Tip(), "The ZIP Code entered is not valid.\nEnter 5 digits, or ZIP+4\nas 12345-6789.");
+  EXPECT_EQ(Text(), "1234");
+  EXPECT_FALSE(edit.IsModified());
+  EXPECT_EQ(edit.Commit(&status), 0);
+
+  edit.SetSel(4, 4);
+  Type("5");
+  EXPECT_EQ(edit.Commit(&status), 0);
+  EXPECT_EQ(Stored(kZip), "12345");
 }
 
 // F8 marks the value estimated and F8 again takes the mark away; the menu

@@ -347,6 +347,33 @@ TEST_F(LibraryBlocks, EveryFieldTheUserTypesIntoIsAnEntryField) {
   EXPECT_GT(entries, 100);
 }
 
+// A box labelled as a ZIP code is a text entry field that carries the ZIP
+// code option 0x10000 (its editor refuses letters and tells what is not a
+// ZIP code), and no other field carries it. A failure names the field to
+// mark or unmark in its form's source.
+TEST_F(LibraryBlocks, ZipCodeBoxesAreMarked) {
+  zfdFormDefSet* definitions = Definition();
+  int boxes = 0;
+  for (std::uint16_t f = 0; f < definitions->GetFormCount(); ++f) {
+    zfdFormDef* definition = definitions->GetForm(f);
+    const std::string name = definition->GetName();
+    ASSERT_EQ(definition->Lock(), 0);
+    for (std::uint16_t n = 1; n <= definition->GetFieldCount(); ++n) {
+      const zfdFieldRecordView record = definition->GetFieldView(n);
+      ASSERT_TRUE(record.IsPresent());
+      zbsString label;
+      const std::string text = definition->GetFieldLabel(n, label) == 0 && label.GetText() ? label.GetText() : "";
+      const bool zip = text == "ZIP code" && record.GetValueType() == zfd::kTypeText &&
+                       record.HasOption(zfdFieldOption::kEntryField);
+      boxes += zip ? 1 : 0;
+      EXPECT_EQ(record.TakesZipCode(), zip) << name << " field " << n << " (" << text << ")"
+                                            << (zip ? ": give it option 0x10000" : ": not a ZIP code box");
+    }
+    ASSERT_EQ(definition->Unlock(), 0);
+  }
+  EXPECT_GE(boxes, 1);
+}
+
 // A list that outruns its form's lines is totalled twice: on the form, the
 // continued row shows the total of the rows moved to the statement in the
 // columns with option 0x200 (the screen and the printed form), and the

@@ -16,7 +16,7 @@ namespace field_edit {
 
 // Fields of the EDIT form.
 enum : std::uint16_t {
-  kSsn = 1, kEin, kBorn, kAmt, kPhone, kName, kAge, kStatus, kTotal, kG1, kC1, kC2, kDesc, kAmtc, kOther, kLink
+  kSsn = 1, kEin, kBorn, kAmt, kPhone, kName, kAge, kStatus, kTotal, kG1, kC1, kC2, kDesc, kAmtc, kOther, kLink, kZip
 };
 constexpr std::uint16_t kDeps = 1;  // the table of DESC and AMTC
 

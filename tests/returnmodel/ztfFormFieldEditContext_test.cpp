@@ -137,7 +137,7 @@ TEST_P(FormEditCases, KeystrokesToTheReturn) {
   ASSERT_EQ(context.Commit(control.text, &result), 0);
   EXPECT_EQ(result, c.result);
   EXPECT_EQ(Reloaded(c.field), c.after);
-  const bool stored = c.result == ztf::kInputAccepted || c.result == ztf::kInputIncomplete;
+  const bool stored = ztfInputStoresText(c.result);
   EXPECT_EQ(ret->IsModified() != 0, stored && std::string(c.before) != c.after);
   if (stored) {
     EXPECT_EQ(context.GetFormat().changed, 0);
@@ -180,7 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"NameRestricted", kName, "", 't', "O'Neil-Smith", "O'Neil-S", 4, 0, "O'Neil-S"},
         EditCase{"NameDigitRefused", kName, "", 't', "Al2", "Al", 1, 0, "Al"},
         EditCase{"NameCharNotAllowed", kName, "Ann", 'c', "A1", "A1", 0, 9, "Ann"},
-        EditCase{"NameTooLong", kName, "Ann", 'c', "Abcdefghij", "Abcdefghij", 0, 10, "Ann"}),
+        EditCase{"NameTooLong", kName, "Ann", 'c', "Abcdefghij", "Abcdefghij", 0, 10, "Ann"},
+        // A ZIP code box: letters and blanks are refused as typed; a text
+        // that is not five digits or ZIP+4 is stored as it stands and
+        // answered (11) so that the user is told. A foreign postal code
+        // stored before keeps its letters through loading and editing.
+        EditCase{"ZipPlusFour", kZip, "", 't', "94110-1234", "94110-1234", 0, 0, "94110-1234"},
+        EditCase{"ZipLetterRefused", kZip, "", 't', "12a45", "1245", 1, 11, "1245"},
+        EditCase{"ZipBlankRefused", kZip, "", 't', "94110 1234", "941101234", 1, 11, "941101234"},
+        EditCase{"ZipFixed", kZip, "1234", 't', "5", "12345", 0, 0, "12345"},
+        EditCase{"ZipForeignKept", kZip, "K1A 0B1", 'b', "", "K1A 0B", 0, 11, "K1A 0B"},
+        EditCase{"ZipCleared", kZip, "12345", 'x', "", "", 0, 0, ""}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; });
 
 TEST_F(FormEditTest, ReadsLimitsChoicesAndRestriction) {
@@ -232,6 +242,29 @@ TEST_F(FormEditTest, ReadsLimitsChoicesAndRestriction) {
 // The value entry is the edit context under the form views' names: typing
 // goes through the field's handler, Store writes through the binding, and a
 // calculated field is enterable only once overridden or open to entry.
+// The ZIP code mark comes from the form library and only for a text
+// field; the stored value stays a text with the field's display kind.
+TEST_F(FormEditTest, ZipCodeBoxStoresAPlainText) {
+  ztfFormFieldEditContext zip, name;
+  zbsString text;
+  ASSERT_EQ(zip.BindAndBegin(text, locator.get(), kZip, 0, 0, 0), 0);
+  ASSERT_EQ(name.BindAndBegin(text, locator.get(), kName, 0, 0, 0), 0);
+  EXPECT_TRUE(zip.IsZipCode());
+  EXPECT_FALSE(name.IsZipCode());
+  int result = -1;
+  zbsStatus st = 0;
+  const zbsString typed(&st, "12345");
+  ASSERT_EQ(zip.Commit(typed, &result), 0);
+  EXPECT_EQ(result, ztf::kInputAccepted);
+  ASSERT_EQ(edit->Lock(), 0);
+  ztfField* entry = edit->GetField(&st, kZip, 0, false);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->GetValue().GetType(), zfd::kTypeText);
+  EXPECT_EQ(entry->GetDisplayKind(), 0);
+  ASSERT_EQ(edit->Unlock(), 0);
+  EXPECT_EQ(Shown(kZip), "12345");
+}
+
 TEST_F(FormEditTest, ValueEntryTypesStoresAndTellsEnterableFields) {
   ztfValueEntry entry;
   zbsString text;

@@ -408,6 +408,87 @@ INSTANTIATE_TEST_SUITE_P(
         ValidateCase{"Text", 7, 0, "Anything at all", 0, true}),
     [](const ::testing::TestParamInfo<ValidateCase>& info) { return info.param.name; });
 
+// A text field that takes a ZIP code: what typing each text leaves in the
+// box, how many keys were refused, and what leaving the box answers (11:
+// stored as it stands, and the user is told). Blanks and letters cannot be
+// typed; a text that is not five digits or ZIP+4 is kept, never refused.
+TEST_F(InputHandlerTest, ZipCodeBoxKeepsToDigitsAndTellsWhatIsNotAZipCode) {
+  struct Case {
+    const char* typed;
+    const char* shown;
+    int beeps;
+    int result;
+    bool hasCell;
+  };
+  const Case cases[] = {
+      {"12345", "12345", 0, ztf::kInputAccepted, true},
+      {"12345-6789", "12345-6789", 0, ztf::kInputAccepted, true},
+      {"1234", "1234", 0, ztf::kInputNotZipCode, true},
+      {"12a45", "1245", 1, ztf::kInputNotZipCode, true},
+      {"123456789", "123456789", 0, ztf::kInputNotZipCode, true},
+      {"", "", 0, ztf::kInputAccepted, false},
+      {"   ", "", 3, ztf::kInputAccepted, false},
+      {"12345 6789", "123456789", 1, ztf::kInputNotZipCode, true},
+      {"1234-56789", "1234-56789", 0, ztf::kInputNotZipCode, true},
+      {"12345-", "12345-", 0, ztf::kInputNotZipCode, true},
+  };
+  for (const Case& c : cases) {
+    Editor editor(7, 0);
+    editor.context.SetZipCode(true);
+    EXPECT_EQ(editor.Type(c.typed), c.beeps) << c.typed;
+    EXPECT_EQ(editor.Text(), c.shown) << c.typed;
+    ztfCellPtr cell;
+    EXPECT_EQ(editor.Validate(&cell), c.result) << c.typed;
+    ASSERT_EQ(cell != nullptr, c.hasCell) << c.typed;
+    if (!cell) continue;
+    zbsString stored;
+    ASSERT_EQ(cell->GetText(stored), 0);
+    EXPECT_STREQ(stored.GetText(), c.shown) << "stored as typed";
+    EXPECT_EQ(cell->GetType(), zfd::kTypeText);
+  }
+
+  // Pasted text keeps its digits and hyphens; a text of blanks kept from
+  // elsewhere is not a ZIP code; the same box without the mark takes all.
+  Editor pasted(7, 0);
+  pasted.context.SetZipCode(true);
+  EXPECT_EQ(pasted.Paste("ZIP 94110-1234\n"), 1);
+  EXPECT_EQ(pasted.Text(), "94110-1234");
+  Editor blanks(7, 0);
+  blanks.context.SetZipCode(true);
+  blanks.SetText("     ");
+  EXPECT_EQ(blanks.Validate(), ztf::kInputNotZipCode);
+  Editor plain(7, 0);
+  EXPECT_EQ(plain.Type("K1A 0B1"), 0);
+  EXPECT_EQ(plain.Validate(), ztf::kInputAccepted);
+  // Setting a field up again takes the mark away.
+  zbsString text;
+  ASSERT_EQ(pasted.context.Setup(text, nullptr, 7, 0, 0, 0), 0);
+  EXPECT_FALSE(pasted.context.IsZipCode());
+}
+
+// A text stored in a ZIP code box by an earlier build (a foreign postal
+// code) loads with its letters and stays as it is when typing goes on.
+TEST_F(InputHandlerTest, ZipCodeBoxLoadsAStoredForeignCodeWhole) {
+  zfdValueCell stored;
+  stored.Init(zfd::kTypeText, 0, 0);
+  ASSERT_EQ(stored.SetText(zfd::kTypeText, "K1A 0B1", 0, zfd::kDefaultHeap), 0);
+  ztfFieldEditContext context;
+  zbsString text;
+  ASSERT_EQ(context.Setup(text, &stored, 7, 0, 0, 0), 0);
+  stored.Release();
+  context.SetZipCode(true);
+  EXPECT_STREQ(text.GetText(), "K1A 0B1");
+  EXPECT_EQ(context.GetFormat().changed, 0);
+  int result = -1;
+  ztfCellPtr cell;
+  ASSERT_EQ(context.Validate(text, &result, &cell), 0);
+  EXPECT_EQ(result, ztf::kInputNotZipCode);
+  ASSERT_NE(cell, nullptr);
+  zbsString kept;
+  ASSERT_EQ(cell->GetText(kept), 0);
+  EXPECT_STREQ(kept.GetText(), "K1A 0B1");
+}
+
 TEST_F(InputHandlerTest, YearOfTwoDigitsBecomesFourDigitYear) {
   Editor editor(21, 3);
   editor.SetText("98");

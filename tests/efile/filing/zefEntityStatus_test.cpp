@@ -14,7 +14,10 @@
 #include "foundation/clock.h"
 #include "foundation/zbsFileStream.h"
 #include "printing/jobs/zflPrintCheckJob.h"
+#include "returnmodel/model/ztfFieldLocator.h"
+#include "returnmodel/model/ztfFormReference.h"
 #include "returnmodel/model/ztfFormSetInfo.h"
+#include "returnmodel/model/ztfValueEntry.h"
 #include "tests/support/default_return.h"
 #include "tests/support/efile_reply_store.h"
 #include "tests/support/tempdir.h"
@@ -337,7 +340,8 @@ TEST_F(EntityStatus, Form8453OLHasTheFilingBoxMarkedWheneverTheReturnIsFiled) {
 
 // The default return's submission, written and read back by the filing
 // server's reader: one unit of one item, the identity with the taxpayer's
-// SSN and names, and the saved return as the attachment.
+// SSN, names and the ZIP code typed into its box, and the saved return as
+// the attachment.
 TEST_F(EntityStatus, TheDefaultReturnsSubmissionReadsBack) {
   ztfForm* f1040 = s_return->Find("F1040", 0);
   ASSERT_NE(f1040, nullptr);
@@ -350,6 +354,22 @@ TEST_F(EntityStatus, TheDefaultReturnsSubmissionReadsBack) {
     cell->Zero();
     ASSERT_EQ(cell->SetText(type, text, 0, zfd::kDefaultHeap), 0);
     ASSERT_EQ(f1040->StoreValue(field, 0, cell, 0, nullptr, 0, 0xFFFF, 0xFF), 0) << key;
+  }
+  // A ZIP+4 typed into Form 1040's ZIP code box is filed as typed.
+  {
+    zbsStatus status = 0;
+    ztfFormReference reference(&status, s_return->set, "F1040");
+    ztfFieldLocator locator(&status, reference);
+    const std::uint16_t field = f1040->FindFieldNumber(zbsId8("ZIP"), &status);
+    ASSERT_EQ(status, 0);
+    ztfValueEntry zip;
+    zbsString text;
+    ASSERT_EQ(zip.Bind(text, &locator, field, 0), 0);
+    ASSERT_TRUE(zip.IsZipCode());
+    const zbsString typed(&status, "62704-1234");
+    int result = -1;
+    ASSERT_EQ(zip.Commit(typed, &result), 0);
+    ASSERT_EQ(result, ztf::kInputAccepted);
   }
   testsupport::TempDir dir;
   const std::string saved = dir / "return.tax";
@@ -373,6 +393,7 @@ TEST_F(EntityStatus, TheDefaultReturnsSubmissionReadsBack) {
   EXPECT_EQ(read.identity[2], "123456789");
   EXPECT_EQ(read.identity[3], "JOHN Q");
   EXPECT_EQ(read.identity[4], "SMITH");
+  EXPECT_EQ(read.identity[8], "62704-1234");  // position 8, the ZIP code
   EXPECT_EQ(read.identity[10], "2");  // position 10, the filing status: married filing jointly
   ASSERT_EQ(read.units.size(), 1u);
   ASSERT_EQ(read.units[0].items.size(), 1u);
