@@ -5,6 +5,7 @@
 
 #include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
+#include "formlib/zfdValueCell.h"
 #include "formviews/ztfAllocationCmdTarget.h"
 #include "formviews/zweFormRenderer.h"
 #include "formviews/zweEditorHost.h"
@@ -603,7 +604,7 @@ zbsStatus zweButtonFieldEditor::Activate() {
   return zweDisplayEditorBase::Activate();
 }
 
-// ---- kind 8: the check box -------------------------------------------------------------------
+// ---- kind 8: the check box and the choice boxes ----------------------------------------------
 
 class zweCheckBoxEditor::Window : public zweFieldDisplay {
  public:
@@ -611,18 +612,40 @@ class zweCheckBoxEditor::Window : public zweFieldDisplay {
   zweDisplayEditorBase* GetEditor() override { return m_editor; }
 
  protected:
-  void OnTypedCharacter(char c) override {
-    if (c == ' ' || c == 'X' || c == 'x') m_editor->Click();
-  }
-  void OnLeftButtonUp(POINT at) override {
-    RECT client;
-    GetClientRect(&client);
-    if (::PtInRect(&client, at)) m_editor->Click();
-  }
+  void OnTypedCharacter(char c) override { m_editor->TypeCharacter(c); }
+  void OnLeftButtonUp(POINT at) override { m_editor->ClickAt(at); }
 
  private:
   zweCheckBoxEditor* m_editor;
 };
+
+namespace {
+
+// The whole number a field's shown text holds, as the page reads it for
+// its boxes (a check mark's "X" is 1, commas are skipped); false for an
+// empty text or one that is not a number.
+bool WholeNumberOf(const std::string& text, std::int32_t* value) {
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return false;
+  if ((text[i] == 'X' || text[i] == 'x') && i + 1 == text.size()) {
+    *value = 1;
+    return true;
+  }
+  const bool negative = text[i] == '-';
+  if (negative) ++i;
+  std::int64_t number = 0;
+  bool digits = false;
+  for (; i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == ','); ++i) {
+    if (text[i] == ',') continue;
+    digits = true;
+    number = std::min<std::int64_t>(number * 10 + (text[i] - '0'), 0x7FFFFFFF);
+  }
+  if (!digits) return false;
+  *value = static_cast<std::int32_t>(negative ? -number : number);
+  return true;
+}
+
+}  // namespace
 
 zweCheckBoxEditor::zweCheckBoxEditor(zweFieldEditorHost* formEditor) : zweDisplayEditorBase(formEditor) {}
 
@@ -640,19 +663,59 @@ zweSideButtonKind zweCheckBoxEditor::ChooseSideButton() {
   return zweSideButtonKind::kDelvix;
 }
 
-void zweCheckBoxEditor::SetChecked(bool on) {
-  m_checked = on;
-  if (m_window && m_window->GetSafeHwnd()) m_window->SetWindowText(on ? "X" : " ");
+void zweCheckBoxEditor::SetChosen(std::uint16_t box) {
+  m_chosen = box;
+  if (!m_window || !m_window->GetSafeHwnd()) return;
+  // The window's text is what it shows: the check mark, or the box checked.
+  if (m_boxes == 1) {
+    m_window->SetWindowText(box != 0 ? "X" : " ");
+  } else {
+    m_window->SetWindowText(box != 0 ? std::to_string(box).c_str() : " ");
+  }
+}
+
+zbsStatus zweCheckBoxEditor::ReadChosen(std::uint16_t* chosen) {
+  *chosen = 0;
+  std::string text;
+  const zbsStatus status = FormatFieldText(&text);
+  if (status != 0) return status;
+  if (m_first == 0) {
+    *chosen = text.empty() ? 0 : 1;
+    return zbs::kOk;
+  }
+  std::int32_t value = 0;
+  if (WholeNumberOf(text, &value) && value >= m_first && value - m_first < m_boxes)
+    *chosen = static_cast<std::uint16_t>(value - m_first + 1);
+  return zbs::kOk;
+}
+
+zbsStatus zweCheckBoxEditor::StoreChosen(std::uint16_t box) {
+  if (m_first == 0) return m_entry.Commit(box != 0);
+  return m_entry.CommitNumber(box == 0 ? 0 : static_cast<std::uint16_t>(m_first + box - 1));
 }
 
 zbsStatus zweCheckBoxEditor::Open(ztfFieldLocator* locator, std::uint16_t field, std::uint16_t row) {
   m_dirty = 0;
+  m_boxes = 1;
+  m_first = 0;
+  m_chosen = 0;
   if (!m_window || !m_window->GetSafeHwnd() || !locator) return zbs::kNotSupported;
   bool hadValue = false;
   zbsStatus status = m_entry.Bind(locator, field, row, &hadValue);
   if (status != 0) return status;
   if ((status = RefreshState()) != 0) return status;
-  SetChecked(hadValue);
+  // A value field the page draws as boxes is edited in them; a check mark
+  // field is on or off whatever its place.
+  zweFormRenderer* renderer = m_formEditor ? m_formEditor->GetRenderer() : nullptr;
+  std::uint16_t boxes = 0, first = 0;
+  if (renderer && m_entry.GetFormat().type != zfd::kTypeCheck &&
+      renderer->GetPlacedBoxes(field, &boxes, &first) == 0 && boxes != 0 && first != 0) {
+    m_boxes = boxes;
+    m_first = first;
+  }
+  std::uint16_t chosen = 0;
+  if ((status = ReadChosen(&chosen)) != 0) return status;
+  SetChosen(chosen);
   return Relayout(true);
 }
 
@@ -671,25 +734,119 @@ zbsStatus zweCheckBoxEditor::CompareWithField(bool* flagsChanged, bool* textChan
   std::uint16_t flags = 0;
   std::uint8_t cellFlags = 0;
   std::uint32_t definitionValue = 0;
-  const zbsStatus status = ReadFieldState(&flags, &cellFlags, &definitionValue);
+  zbsStatus status = ReadFieldState(&flags, &cellFlags, &definitionValue);
   if (status != 0) return status;
   *flagsChanged = flags != m_fieldFlags || cellFlags != m_cellFlags;
-  // The window's text is the check state.
-  const bool checked = (flags & ztfFieldFlag::kHasValue) != 0;
-  *textChanged = checked != m_checked;
+  // The window's text is the box checked.
+  std::uint16_t chosen = 0;
+  if ((status = ReadChosen(&chosen)) != 0) return status;
+  *textChanged = chosen != m_chosen;
   return zbs::kOk;
+}
+
+zbsStatus zweCheckBoxEditor::CheckAfterCalculation(bool* reload) {
+  *reload = false;
+  if (m_field == 0) return zbs::kOk;
+  bool flagsChanged = false, textChanged = false;
+  zbsStatus status = CompareWithField(&flagsChanged, &textChanged);
+  if (status != 0) return status;
+  if (flagsChanged && (status = RefreshState()) != 0) return status;
+  if (textChanged) {
+    std::uint16_t chosen = 0;
+    if ((status = ReadChosen(&chosen)) != 0) return status;
+    SetChosen(chosen);
+  }
+  if ((flagsChanged || textChanged) && m_window && m_window->GetSafeHwnd()) {
+    m_window->UpdateWindow();
+    ::InvalidateRect(m_window->GetSafeHwnd(), nullptr, 1);
+  }
+  return zbs::kOk;
+}
+
+zbsStatus zweCheckBoxEditor::DrawField(HDC dc, int x, int y) {
+  zweFormRenderer* renderer = m_formEditor ? m_formEditor->GetRenderer() : nullptr;
+  if (!renderer || !m_window || !m_window->GetSafeHwnd() || m_field == 0) return zbs::kNotSupported;
+  RECT field;
+  zbsStatus status = GetRendererFieldRect(::GetParent(m_window->GetSafeHwnd()), &field);
+  if (status != 0) return status;
+  const int w = field.right - field.left, h = field.bottom - field.top;
+  if (w <= 0 || h <= 0) return zbs::kOk;
+  HDC memory = ::CreateCompatibleDC(dc);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(dc, w, h);
+  if (!memory || !bitmap) {
+    status = zbs::kNoMemory;
+  } else {
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    // The page is drawn so that the field's corner lands at the bitmap's.
+    std::int32_t ox = 0, oy = 0;
+    renderer->GetOrigin(memory, &ox, &oy);
+    (void)renderer->SetOrigin(ox + field.left, oy + field.top, memory);  // the renderer has its device
+    status = renderer->DrawRegion(0, 0, w, h, memory);
+    (void)renderer->SetOrigin(ox, oy, memory);  // as above
+    ::BitBlt(dc, x, y, w, h, memory, 0, 0, SRCCOPY);
+    ::SelectObject(memory, old);
+  }
+  if (bitmap) ::DeleteObject(bitmap);
+  if (memory) ::DeleteDC(memory);
+  return status;
 }
 
 int zweCheckBoxEditor::Commit(zbsStatus* status) {
   *status = 0;
   if (!m_dirty) return 1;
-  *status = m_entry.Commit(m_checked);
+  *status = StoreChosen(m_chosen);
   if (*status != 0) return 0;
   m_dirty = 0;
   return 1;
 }
 
+std::uint16_t zweCheckBoxEditor::BoxAt(POINT at) {
+  if (!m_window || !m_window->GetSafeHwnd()) return 0;
+  RECT client;
+  m_window->GetClientRect(&client);
+  if (!::PtInRect(&client, at)) return 0;
+  if (m_boxes <= 1) return 1;
+  // The field lies inside the window's frame.
+  const int inset = m_window->GetInset();
+  const int width = client.right - client.left - 2 * inset, height = client.bottom - client.top - 2 * inset;
+  const bool across = width > height;
+  const std::int64_t length = across ? width : height;
+  const std::int64_t along = across ? at.x - client.left - inset : at.y - client.top - inset;
+  if (length <= 0 || along < 0 || along >= length) return 0;
+  return static_cast<std::uint16_t>(along * m_boxes / length + 1);
+}
+
 void zweCheckBoxEditor::Click() {
+  if (!m_window || !m_window->GetSafeHwnd()) return;
+  POINT at;
+  ::GetCursorPos(&at);
+  m_window->ScreenToClient(&at);
+  RECT client;
+  m_window->GetClientRect(&client);
+  // A check box asked to click without the pointer on it still toggles.
+  if (m_boxes == 1 && !::PtInRect(&client, at)) at = POINT{client.right / 2, client.bottom / 2};
+  ClickAt(at);
+}
+
+void zweCheckBoxEditor::ClickAt(POINT at) {
+  const std::uint16_t box = BoxAt(at);
+  if (box == 0) return;
+  Choose(box == m_chosen ? 0 : box);
+}
+
+void zweCheckBoxEditor::TypeCharacter(char c) {
+  if (m_boxes == 1) {
+    if (c == ' ' || c == 'X' || c == 'x') Choose(m_chosen != 0 ? 0 : 1);
+    return;
+  }
+  if (c == ' ') {
+    Choose(static_cast<std::uint16_t>((m_chosen + 1) % (m_boxes + 1)));
+  } else if (c >= '1' && c <= '9' && c - '0' <= m_boxes) {
+    Choose(static_cast<std::uint16_t>(c - '0'));
+  }
+}
+
+void zweCheckBoxEditor::Choose(std::uint16_t box) {
   if (m_field == 0 || !m_window || !m_window->GetSafeHwnd()) return;
   const std::uint16_t flags = m_entry.GetBinding().GetFlagWord();
   const bool enterable = (flags & ztfFieldFlag::kCalculated) == 0 ||
@@ -698,9 +855,9 @@ void zweCheckBoxEditor::Click() {
     if (IsOverridable()) zweShowFieldTip(m_window->GetSafeHwnd(), kZweIdsOverrideTip);
     return;
   }
-  const bool on = !m_checked;
-  if (m_entry.Commit(on) != 0) return;
-  SetChecked(on);
+  if (box == m_chosen) return;
+  if (StoreChosen(box) != 0) return;
+  SetChosen(box);
   m_dirty = 0;
   (void)RefreshState();  // the value is stored; a box not redrawn shows it at the next paint
   m_window->Invalidate(true);
@@ -710,10 +867,10 @@ void zweCheckBoxEditor::Click() {
   HWND form = ::GetParent(m_window->GetSafeHwnd());
   if (renderer && form) {
     HDC dc = ::GetDC(form);
-    RECT box;
-    ::GetWindowRect(m_window->GetSafeHwnd(), &box);
-    ::MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&box), 2);
-    ::ExcludeClipRect(dc, box.left, box.top, box.right, box.bottom);
+    RECT shown;
+    ::GetWindowRect(m_window->GetSafeHwnd(), &shown);
+    ::MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&shown), 2);
+    ::ExcludeClipRect(dc, shown.left, shown.top, shown.right, shown.bottom);
     (void)renderer->RedrawField(m_field, m_row, dc);  // a field not redrawn shows at the next paint
     ::ReleaseDC(form, dc);
   }
@@ -729,7 +886,7 @@ void zweCheckBoxEditor::SetOverride(bool on) {
   m_entry.GetBinding().SetOverride(on);
   m_dirty = 1;
   if (on) return;
-  SetChecked(false);
+  SetChosen(0);
   m_dirty = 1;
   if (m_window && m_window->GetSafeHwnd()) m_window->Invalidate(true);
 }

@@ -1,8 +1,9 @@
 // The editors of fields the user does not type into: calculated values in a
 // framed display window (kind 5), other display elements in a plain display
 // (kind 6), button elements drawn as push buttons (kind 7) and check boxes
-// toggled by a click, Space or "X" (kind 8). All keep the field's flags and
-// text current after recalculations, in place and without moving the focus.
+// and rows of choice boxes, used by a click or the keyboard (kind 8). All
+// keep the field's flags and text current after recalculations, in place
+// and without moving the focus.
 #pragma once
 
 #include <cstdint>
@@ -78,7 +79,7 @@ class zweDisplayEditorBase : public zweFieldEditor {
   std::uint16_t GetFieldFlags() const { return m_fieldFlags; }
   std::uint8_t GetCellFlags() const { return m_cellFlags; }
   // Draws the field as the form shows it at (x, y) of the DC.
-  ZBS_NODISCARD zbsStatus DrawField(HDC dc, int x, int y);
+  ZBS_NODISCARD virtual zbsStatus DrawField(HDC dc, int x, int y);
   // The field's kind: a total of supporting details opens them on typing.
   bool IsDetailsTotal() const { return (m_fieldFlags & ztfFieldFlag::kSupportingDetails) != 0; }
   // The side button shown beside the window (kNone for none).
@@ -194,7 +195,12 @@ class zweButtonFieldEditor : public zweDisplayEditorBase {
   int m_activations = 0;
 };
 
-// Kind 8: a check box.
+// Kind 8: a check box, or a row of choice boxes (a value field whose place
+// on the page draws its value as boxes; box k stands for the value k). A
+// check box is toggled by a click, Space or "X". In a row of boxes a click
+// on a box checks it and a click on the box checked empties the field, the
+// digit of a box checks it, and Space moves the mark to the next box and
+// from the last to none. The window shows the field as the page draws it.
 class zweCheckBoxEditor : public zweDisplayEditorBase {
  public:
   explicit zweCheckBoxEditor(zweFieldEditorHost* formEditor);
@@ -204,12 +210,28 @@ class zweCheckBoxEditor : public zweDisplayEditorBase {
   ZBS_NODISCARD zbsStatus OpenOnCell(ztfTableCellLocator* cell, std::uint16_t field, std::uint16_t row) override;
   ZBS_NODISCARD zbsStatus OpenOnField(ztfTableCellLocator* table, std::uint16_t field, std::uint16_t row) override;
   int Commit(zbsStatus* status) override;
+  // A click of the form window on the editor: on the box under the pointer.
   void Click() override;
+  // A click at a point of the window's client area.
+  void ClickAt(POINT at);
+  // A character typed into the window.
+  void TypeCharacter(char c);
   bool IsOverridable() override;
   bool IsOverridden() override;
   void SetOverride(bool on) override;
   ZBS_NODISCARD zbsStatus CompareWithField(bool* flagsChanged, bool* textChanged) override;
-  bool IsChecked() const { return m_checked; }
+  ZBS_NODISCARD zbsStatus CheckAfterCalculation(bool* reload) override;
+  // The page under the field, the captions inside its place included (the
+  // "Yes" and "No" beside their boxes stay readable).
+  ZBS_NODISCARD zbsStatus DrawField(HDC dc, int x, int y) override;
+  bool IsChecked() const { return m_chosen != 0; }
+  // The boxes of the field (1 for a check box) and the one checked (from
+  // 1; 0 for none).
+  std::uint16_t GetBoxes() const { return m_boxes; }
+  std::uint16_t GetChosen() const { return m_chosen; }
+  // The box under a point of the window's client area (from 1; 0 for none):
+  // the field's place is cut into equal cells as the page cuts it.
+  std::uint16_t BoxAt(POINT at);
 
  protected:
   zweSideButtonKind ChooseSideButton() override;
@@ -217,9 +239,19 @@ class zweCheckBoxEditor : public zweDisplayEditorBase {
  private:
   class Window;
   ZBS_NODISCARD zbsStatus Open(ztfFieldLocator* locator, std::uint16_t field, std::uint16_t row);
-  void SetChecked(bool on);
+  // The box the field's value checks (0 for none).
+  ZBS_NODISCARD zbsStatus ReadChosen(std::uint16_t* chosen);
+  // Stores the box as the field's value (0: no value).
+  ZBS_NODISCARD zbsStatus StoreChosen(std::uint16_t box);
+  // Checks the box the user chose (0: none) when the field takes entry.
+  void Choose(std::uint16_t box);
+  void SetChosen(std::uint16_t box);
   ztfBoundFieldValue m_entry;
   std::unique_ptr<Window> m_window;
-  bool m_checked = false;
+  std::uint16_t m_boxes = 1;
+  // The value box 1 stands for; 0 for a check mark field (or a field the page
+  // does not draw as boxes), checked by any value and stored as 1.
+  std::uint16_t m_first = 0;
+  std::uint16_t m_chosen = 0;
   std::uint16_t m_dirty = 0;
 };

@@ -205,6 +205,11 @@ std::uint16_t zweFormEditor::ChooseValueFieldKind(zbsStatus* status, ztfTableCel
   zbsString text;
   *status = entry.Bind(text, &m_locator, field, row);
   if (*status != 0) return 0;
+  // A field the page draws as a check box or a row of choice boxes is
+  // edited in its boxes, as it shows, whether or not it has a choice list;
+  // a page that cannot say leaves the field to its value's editor.
+  std::uint16_t boxes = 0, first = 0;
+  if (m_renderer && m_renderer->GetPlacedBoxes(field, &boxes, &first) == 0 && boxes != 0) return kZweCheckBox;
   if (entry.HasChoices()) return kZweListEditor;
   return entry.IsEnterable() ? kZweTextEditor : kZweValueDisplay;
 }

@@ -6,6 +6,8 @@
 #include "formlib/status.h"
 #include "formlib/zfdDefinitionRecords.h"
 #include "formlib/zfdFormDef.h"
+#include "formlib/zfdLayoutBlock.h"
+#include "formlib/zfdSortedEntry.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/alloc.h"
 #include "printing/device/status.h"
@@ -320,6 +322,28 @@ zbsStatus zweFormRenderer::GetFieldRectAt(std::uint16_t field, std::uint16_t row
                                           std::int32_t* y, std::int32_t* width, std::int32_t* height) {
   DCScope scope(this, dc);
   return GetFieldCellRect(field, row, x, y, width, height);
+}
+
+zbsStatus zweFormRenderer::GetPlacedBoxes(std::uint16_t field, std::uint16_t* boxes, std::uint16_t* first) {
+  *boxes = 0;
+  *first = 0;
+  zfdFormDef* definition = GetFormDefinition();
+  if (!definition) return zbs::kNotFound;
+  zbsStatus status = definition->Lock(0);
+  if (status != 0) return status;
+  zfdLayoutBlock9105 places(definition, zfdLayoutNumber(GetLayoutNumber()));
+  status = places.Open();
+  if (status == 0) {
+    zfdSortedEntry place(GetCoordWidth());
+    places.GetElement(field, place);
+    std::uint16_t checked = 0;
+    if (place.IsBound()) *boxes = place.GetBoxes(0, false, &checked);
+    if (*boxes != 0)
+      *first = place.GetStoredKind() == zfdSortedEntry::kKindCheckBox ? place.GetValueItem().GetValue() : 1;
+    (void)places.Close();  // closing after a read loses nothing
+  }
+  (void)definition->Unlock();  // the lock above succeeded
+  return status;
 }
 
 zbsStatus zweFormRenderer::GetTablePlaceAt(ztfTableEntry* table, HDC dc, zfdRect* rows, zfdRect* band) {

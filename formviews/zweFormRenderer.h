@@ -135,6 +135,13 @@ class zweFormRenderer : public ztfTable {
                                             std::uint16_t* row);
   ZBS_NODISCARD virtual zbsStatus GetFieldRectAt(std::uint16_t field, std::uint16_t row, HDC dc, std::int32_t* x,
                                                  std::int32_t* y, std::int32_t* width, std::int32_t* height);
+  // The boxes the field's place on the page draws instead of a text: a check
+  // box is one box standing for its place's value byte, a row of choice
+  // boxes has the value byte's number of boxes standing for 1, 2, ... (box
+  // k for *first + k - 1). *boxes is 0 for a place that shows its value as
+  // text and for a field the page does not place. A table column answers
+  // for each of its cells.
+  ZBS_NODISCARD virtual zbsStatus GetPlacedBoxes(std::uint16_t field, std::uint16_t* boxes, std::uint16_t* first);
   // The page size at the magnification; the current one is kept.
   ZBS_NODISCARD virtual zbsStatus MeasureAtZoom(std::uint16_t magnification, HDC dc, std::int32_t* width,
                                                 std::int32_t* height);

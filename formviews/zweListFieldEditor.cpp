@@ -134,6 +134,24 @@ zbsStatus zweFieldList::LoadChoices(const zbsString& valueText) {
   return status;
 }
 
+std::string zweFieldList::GetChoiceText(int index) {
+  std::string text;
+  if (index < 0 || index >= GetCount()) return text;
+  const LRESULT length = SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(index));
+  if (length <= 0) return text;
+  text.resize(static_cast<std::size_t>(length) + 1);
+  SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+std::string zweFieldList::GetShownText(int index) {
+  if (index >= 0 && index < GetCount()) return GetChoiceText(index);
+  // A value that no choice has shows as it is stored: the field is not
+  // shown empty while it holds something.
+  return m_editor->GetValueText().GetText();
+}
+
 void zweFieldList::MeasureItem(MEASUREITEMSTRUCT* item) {
   if (m_itemHeight > 0) item->itemHeight = static_cast<UINT>(m_itemHeight);
 }
@@ -143,22 +161,9 @@ void zweFieldList::DrawItem(DRAWITEMSTRUCT* item) {
   HDC dc = item->hDC;
   const bool selected = (item->itemState & ODS_SELECTED) != 0;
   const int index = static_cast<int>(item->itemID);
-  std::string text;
-  if (item->rcItem.left == 0) {
-    // An entry of the opened drop-down: its description.
-    if (index >= 0 && index < GetCount()) {
-      const LRESULT length = SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(index));
-      if (length > 0) {
-        text.resize(static_cast<std::size_t>(length) + 1);
-        SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-        text.resize(static_cast<std::size_t>(length));
-      }
-    }
-  } else if (index >= 0 && static_cast<std::size_t>(index) < m_keys.size()) {
-    text = m_keys[static_cast<std::size_t>(index)];
-  } else {
-    text = m_editor->GetValueText().GetText();
-  }
+  // An entry of the opened drop-down shows its description, and so does the
+  // closed box its choice's.
+  const std::string text = item->rcItem.left == 0 ? GetChoiceText(index) : GetShownText(index);
   const COLORREF oldText = ::SetTextColor(dc, selected ? kSelectedText : RGB(0, 0, 0));
   const COLORREF oldBack = ::SetBkColor(dc, selected ? kSelectedBack : RGB(255, 255, 255));
   HGDIOBJ oldFont = ::SelectObject(dc, m_font);

@@ -1,9 +1,11 @@
 // The list field editor: a field whose value is one of a fixed set of
 // choices is edited in an owner-drawn drop-down list laid over the field.
 // The field stores the choice's key; the opened list shows the choices'
-// descriptions and the closed list the key, as the printed form does. A
-// choice is stored as soon as it is confirmed; changing a calculated choice
-// asks for an override first.
+// descriptions and the closed list the description of the choice the field
+// holds (a value that no choice has shows as it is stored). A choice is
+// stored as soon as it is confirmed; changing a calculated choice asks for
+// an override first. A field whose place on the page is drawn as boxes is
+// edited in its boxes instead (zweCheckBoxEditor).
 //
 // zweListContainer is a child of the form window holding the list; while the
 // list is dropped the container is widened (to the left when the form
@@ -52,6 +54,12 @@ class zweFieldList : public afxComboBox {
   void OnSelEndOk();
   // Empties the field (Delete); false when the user refused the override.
   bool ClearField();
+
+  // The description of the list's entry (empty for none).
+  std::string GetChoiceText(int index);
+  // What the closed list shows with the entry selected (-1: none): the
+  // entry's description, or the field's value when no entry is selected.
+  std::string GetShownText(int index);
 
   HFONT GetFont() const { return m_font; }
   int GetItemHeight() const { return m_itemHeight; }

@@ -286,21 +286,53 @@ COLORREF zflPrinterDevice::GetMarkColour(std::uint16_t flags, std::uint16_t more
   return RGB(0, 0, 0);
 }
 
+namespace {
+
+// Clips a DC's drawing to a rectangle for as long as it lives; the DC's own
+// clip region comes back after.
+class InsideClip {
+ public:
+  InsideClip(HDC dc, const zfdRect& inside) : m_dc(dc), m_saved(CreateRectRgn(0, 0, 0, 0)) {
+    if (!m_saved) return;  // without a region to keep the old clip in, nothing is clipped
+    m_had = GetClipRgn(dc, m_saved) == 1;
+    IntersectClipRect(dc, inside.left, inside.top, inside.right, inside.bottom);
+  }
+  ~InsideClip() {
+    if (!m_saved) return;
+    SelectClipRgn(m_dc, m_had ? m_saved : nullptr);
+    DeleteObject(m_saved);
+  }
+  InsideClip(const InsideClip&) = delete;
+  InsideClip& operator=(const InsideClip&) = delete;
+
+ private:
+  HDC m_dc;
+  HRGN m_saved;
+  bool m_had = false;
+};
+
+}  // namespace
+
 zbsStatus zflPrinterDevice::DrawJustifiedText(const zfdRect& box, int boxFlag, std::uint16_t style,
                                               std::uint16_t fieldKind, std::uint16_t fieldFlags,
                                               std::uint16_t moreFlags, std::uint16_t alignment, const char* text,
                                               int squeezeAllowed) {
   if (!m_dc) return zfl::kPrinterError;
   if (fieldKind == 23) return DrawButton(box.left, box.top, box.Width(), box.Height(), 0);
-  // The inside of the box only: its edges (the layout's box around a
-  // field's place) stay when a value is drawn again.
-  if (!m_keepBoxInteriors) {
-    if (const zbsStatus erased = EraseRect(box.left + m_thickLine, box.top + m_thinLine,
-                                           box.Width() - m_thickLine - m_thinLine, box.Height() - 2 * m_thinLine))
-      return erased;
+  // The inside of the box: the layout's box around a field's place has thin
+  // edges inside the place, half a line in from it (as the page mapper
+  // draws a box); they stay when a value is drawn again. The value's ink is
+  // kept inside too (a comma's tail reaches below the baseline onto the
+  // bottom edge), so that erasing the inside takes all of an old value.
+  const std::int32_t thinX = GetLineWidth(1, 0), thinY = GetLineWidth(1, 1);
+  const zfdRect inside{box.left + std::max<std::int32_t>(m_thickLine, thinX / 2 + thinX), box.top + thinY / 2 + thinY,
+                       box.right - thinX / 2 - thinX, box.bottom - thinY / 2 - thinY};
+  if (!m_keepBoxInteriors && inside.Width() > 0 && inside.Height() > 0) {
+    if (const zbsStatus erased = EraseRect(inside.left, inside.top, inside.Width(), inside.Height())) return erased;
   }
   if (boxFlag) DrawBoxEdges(box);
   if (!m_textAllowed || !text) return zbs::kOk;
+  InsideClip clip(m_dc, inside);
   const std::int32_t left = box.left + m_thickLine, right = box.right - m_thickLine - m_thickLine / 2;
   zflTextRun run{style, static_cast<std::uint16_t>(std::strlen(text)), text};
   const int italicMode = (moreFlags & 0x10) ? 1 : 0;

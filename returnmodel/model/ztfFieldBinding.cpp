@@ -1,5 +1,6 @@
 #include "returnmodel/model/ztfFieldBinding.h"
 
+#include <string>
 #include <utility>
 
 #include "formlib/zfdBlockItem.h"
@@ -8,6 +9,7 @@
 #include "formlib/zfdFormLibrary.h"
 #include "formlib/zfdKeyedRecordBlock.h"
 #include "formlib/zfdTableBlock.h"
+#include "foundation/zbsString.h"
 #include "returnmodel/model/ztfField.h"
 #include "returnmodel/model/ztfFieldLocator.h"
 #include "returnmodel/model/ztfForm.h"
@@ -250,6 +252,24 @@ zbsStatus ztfBoundFieldValue::Commit(bool on) {
   ztfCellPtr cell;
   zbsStatus st = MakeCell(on, &cell);
   if (st != zbs::kOk) return st;
+  return StoreCell(std::move(cell));
+}
+
+zbsStatus ztfBoundFieldValue::CommitNumber(std::uint16_t n) {
+  if (n == 0) return Commit(false);
+  ztfCellPtr cell;
+  zbsStatus st = MakeCell(true, &cell);
+  if (st != zbs::kOk) return st;
+  // The number as the field's type reads it typed (a text field holds its
+  // digits).
+  zbsString text;
+  if ((st = text.SetText(std::to_string(n).c_str())) != zbs::kOk) return st;
+  cell->InitFromText(&st, GetFormat().type, text, GetFormat().flags);
+  if (st != zbs::kOk) return st;
+  return StoreCell(std::move(cell));
+}
+
+zbsStatus ztfBoundFieldValue::StoreCell(ztfCellPtr cell) {
   if (m_binding.ClearsMarksOnEdit()) {
     m_binding.ClearMarks();
     if (cell) cell->SetFlags(GetFormat().flags);

@@ -154,10 +154,16 @@ class ztfBoundFieldValue : public ztfFieldValue {
   ZBS_NODISCARD zbsStatus Bind(ztfTableEntry* entry, std::uint16_t field, std::uint16_t row, bool* hadValue);
   // MakeCell, ClearMarks when the binding clears marks on edit, then Store.
   ZBS_NODISCARD zbsStatus Commit(bool on);
+  // As Commit, with the whole number n as the value (0: no value): the box
+  // chosen in a row of choice boxes, or the value a check box stands for.
+  ZBS_NODISCARD zbsStatus CommitNumber(std::uint16_t n);
 
   ztfFieldBinding& GetBinding() { return m_binding; }
 
  private:
+  // ClearMarks when the binding clears marks on edit, then Store.
+  ZBS_NODISCARD zbsStatus StoreCell(ztfCellPtr cell);
+
   ztfFieldBinding m_binding;
 };
 

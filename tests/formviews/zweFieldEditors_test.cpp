@@ -1,9 +1,10 @@
 // The list, display, button and check-box field editors on a form window of
-// a small form: choices loaded with their selection, prefix typing on the
-// program clock, the drop-down's size at the screen's and the window's
-// edges, the override question of calculated choices, displays refreshed in
-// place after a calculation, and check boxes and buttons used from the
-// keyboard and the mouse.
+// a small form: the editor each field gets by its place and value, choices
+// loaded with their selection and shown by their descriptions, prefix
+// typing on the program clock, the drop-down's size at the screen's and the
+// window's edges, the override question of calculated choices, displays
+// refreshed in place after a calculation, and check boxes, rows of choice
+// boxes and buttons used from the keyboard and the mouse.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,7 +29,7 @@ namespace formviewtest {
 namespace {
 
 // The fields of the form, in the order of its field directory.
-constexpr std::uint16_t kState = 1, kAnswer = 2, kAmount = 3, kTotal = 4, kCheck = 5, kFar = 6;
+constexpr std::uint16_t kState = 1, kAnswer = 2, kAmount = 3, kTotal = 4, kCheck = 5, kFar = 6, kFund = 7, kColumn = 8;
 
 std::vector<std::uint16_t> g_tips;
 void RecordTip(HWND, std::uint16_t id) { g_tips.push_back(id); }
@@ -108,6 +109,88 @@ class FieldEditorTest : public FormWindowTest {
   std::vector<std::string> questions;
 };
 
+// The editor of a field follows what its place shows: a field drawn as a
+// check box or as a row of choice boxes is edited in its boxes, with a
+// choice list or without; one drawn as text is chosen from its list, typed
+// into or, calculated, displayed.
+TEST_F(FieldEditorTest, EachFieldOpensTheEditorOfWhatItsPlaceShows) {
+  Calculated(kTotal, "100");
+  zweFormView* view = Open(form);
+  const struct {
+    std::uint16_t field;
+    std::uint16_t kind;
+    std::uint16_t boxes;  // of the check-box editor
+  } cases[] = {{kState, kZweListEditor, 0},  {kAnswer, kZweListEditor, 0},  {kFar, kZweListEditor, 0},
+               {kAmount, kZweTextEditor, 0}, {kTotal, kZweValueDisplay, 0}, {kCheck, kZweCheckBox, 1},
+               {kFund, kZweCheckBox, 2},     {kColumn, kZweCheckBox, 3}};
+  for (const auto& c : cases) {
+    zbsStatus status = 0;
+    ASSERT_EQ(view->GetFormEditor()->ActivateField(&status, c.field, 0, false, true), 1) << c.field;
+    EXPECT_EQ(view->GetFormEditor()->GetOpenKind(), c.kind) << "field " << c.field;
+    if (c.kind == kZweCheckBox) {
+      EXPECT_EQ(static_cast<zweCheckBoxEditor*>(view->GetFormEditor()->GetOpenEditor())->GetBoxes(), c.boxes)
+          << "field " << c.field;
+    }
+  }
+}
+
+// A yes/no answer drawn as two boxes: a click on a box checks it (the
+// first click on the field, which makes it current, as well), a click on
+// the box checked empties it; Space moves the mark from box to box and on
+// to none, a box's digit checks it. A column of boxes is cut from top to
+// bottom.
+TEST_F(FieldEditorTest, ChoiceBoxesTakeAClickOnABoxSpaceAndTheirDigits) {
+  zweFormView* view = Open(form);
+  auto* editor = static_cast<zweCheckBoxEditor*>(Activate(view, kFund, kZweCheckBox));
+  ASSERT_NE(editor, nullptr);
+  HWND window = editor->GetWindow()->GetSafeHwnd();
+  RECT client;
+  ::GetClientRect(window, &client);
+  const int inset = static_cast<zweFieldDisplay*>(editor->GetWindow())->GetInset();
+  const int width = client.right - 2 * inset, middle = client.bottom / 2;
+  const POINT yes{inset + width / 4, middle}, no{inset + 3 * width / 4, middle};
+  EXPECT_EQ(editor->BoxAt(yes), 1);
+  EXPECT_EQ(editor->BoxAt(no), 2);
+
+  // The first click on the field, while another one is current.
+  RECT place{};
+  ASSERT_EQ(editor->GetFieldRect(&place), 0);
+  Activate(view, kAmount, kZweTextEditor);
+  wcInjectClick(view->GetSafeHwnd(),
+                POINT{place.left + 3 * (place.right - place.left) / 4, (place.top + place.bottom) / 2});
+  Pump();
+  EXPECT_EQ(view->GetFormEditor()->GetOpenEditor(), editor);
+  EXPECT_EQ(Text(kFund), "2") << "a click on No";
+  // Clicks a second apart: none is the second of a double click.
+  clock.Advance(1000);
+  wcInjectClick(window, yes);
+  Pump();
+  EXPECT_EQ(Text(kFund), "1") << "a click on Yes";
+  EXPECT_EQ(editor->GetChosen(), 1);
+  clock.Advance(1000);
+  wcInjectClick(window, yes);
+  Pump();
+  EXPECT_EQ(Text(kFund), "") << "a click on the box checked";
+
+  const struct {
+    const char* typed;
+    const char* value;
+  } keys[] = {{" ", "1"}, {" ", "2"}, {" ", ""}, {"2", "2"}, {"1", "1"}, {"3", "1"}, {"x", "1"}};
+  for (const auto& k : keys) {
+    Type(window, k.typed);
+    EXPECT_EQ(Text(kFund), k.value) << "after " << k.typed;
+  }
+  EXPECT_TRUE(g_tips.empty());
+
+  auto* column = static_cast<zweCheckBoxEditor*>(Activate(view, kColumn, kZweCheckBox));
+  ASSERT_NE(column, nullptr);
+  ::GetClientRect(column->GetWindow()->GetSafeHwnd(), &client);
+  clock.Advance(1000);
+  wcInjectClick(column->GetWindow()->GetSafeHwnd(), POINT{client.right / 2, client.bottom - inset - 2});
+  Pump();
+  EXPECT_EQ(Text(kColumn), "3") << "the bottom box";
+}
+
 TEST_F(FieldEditorTest, ChoicesLoadWithTheStoredValueSelected) {
   ASSERT_EQ(form->StoreValue(kFar, "2"), 0);
   zweFormView* view = Open(form);
@@ -117,16 +200,23 @@ TEST_F(FieldEditorTest, ChoicesLoadWithTheStoredValueSelected) {
     int initial;
   };
   // An empty state selects the choice with the empty key; an empty answer
-  // has no such choice and selects nothing.
+  // has no such choice and selects nothing. The closed list shows the
+  // description chosen, not the key stored.
   for (const Case& c : {Case{kState, "(none)", 0}, Case{kAnswer, "", -1},
                         Case{kFar, "The second of two rather long descriptions", 1}}) {
     zweListFieldEditor* editor = ActivateList(view, c.field);
     ASSERT_NE(editor, nullptr);
     zweFieldList* list = editor->GetList();
     EXPECT_EQ(Selected(list), c.selected) << c.field;
+    EXPECT_EQ(list->GetShownText(list->GetCurSel()), c.selected) << c.field;
     EXPECT_EQ(list->GetInitialSelection(), c.initial) << c.field;
     EXPECT_EQ(::GetFocus(), list->GetSafeHwnd());
   }
+  // A value that no choice has shows as it is stored.
+  ASSERT_EQ(form->StoreValue(kAnswer, "Q"), 0);
+  zweFieldList* answer = ActivateList(view, kAnswer)->GetList();
+  EXPECT_EQ(answer->GetCurSel(), -1);
+  EXPECT_EQ(answer->GetShownText(-1), "Q");
   EXPECT_EQ(ActivateList(view, kState)->GetList()->GetCount(), 33);
 
   // A recalculation that changes the value selects its choice in place.

@@ -254,5 +254,54 @@ TEST_F(RendererTest, ValuesDrawnAgainReplaceTheOldOnesAndKeepTheBoxes) {
   ::DeleteObject(page);
 }
 
+// A figure redrawn shorter leaves nothing of the longer one: line 7 at
+// 12,345 redrawn as 45 the way a form window refreshes its values after a
+// calculation looks as line 7 drawn afresh with 45, at every zoom. The
+// comma's tail reached onto the box's bottom edge, and at large zooms the
+// erase took the inner half of the box's edges. A picture that differs is
+// left in the build tree as formviews_shorter_ZOOM.png (beside
+// formviews_fresh_ZOOM.png).
+TEST_F(RendererTest, AShorterFigureLeavesNothingOfTheLongerOne) {
+  zbsStatus status = 0;
+  const std::uint16_t wages = form->FindFieldNumber(zbsId8("L7"), &status);
+  ASSERT_EQ(status, 0);
+  for (const std::uint16_t zoom : {60, 75, 100, 125, 140, 150, 200, 300}) {
+    SCOPED_TRACE("zoom " + std::to_string(zoom));
+    zweFormRenderer renderer(&status, form);
+    ASSERT_EQ(status, 0);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    ASSERT_EQ(renderer.SetMagnification(zoom, dc), 0);
+    std::int32_t x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(renderer.GetFieldRectAt(wages, 0, dc, &x, &y, &w, &h), 0);
+    // The field with some of the page around it.
+    const std::int32_t margin = 12, width = w + 2 * margin, height = h + 2 * margin;
+    ASSERT_EQ(renderer.SetOrigin(x - margin, y - margin, dc), 0);
+    auto draw = [&](HBITMAP into, bool valuesOnly) {
+      HGDIOBJ old = ::SelectObject(dc, into);
+      const zbsStatus drawn = valuesOnly ? renderer.RedrawValues(0, 0, width, height, dc)
+                                         : renderer.DrawRegion(0, 0, width, height, dc);
+      ::SelectObject(dc, old);
+      return drawn;
+    };
+    HBITMAP redrawn = ::CreateBitmap(width, height, 1, 32, nullptr);
+    HBITMAP fresh = ::CreateBitmap(width, height, 1, 32, nullptr);
+    ASSERT_EQ(form->StoreValue(wages, "12345"), 0);
+    ASSERT_EQ(draw(redrawn, false), 0);
+    ASSERT_EQ(form->StoreValue(wages, "45"), 0);
+    ASSERT_EQ(draw(redrawn, true), 0);
+    ASSERT_EQ(draw(fresh, false), 0);
+    const int different = DifferentPixels(redrawn, fresh, 48);
+    EXPECT_EQ(different, 0);
+    if (different != 0) {
+      const std::string suffix = std::to_string(zoom) + ".png";
+      (void)wgSaveBitmapPng(redrawn, (CALVARIN_BUILD_DIR "/formviews_shorter_" + suffix).c_str());
+      (void)wgSaveBitmapPng(fresh, (CALVARIN_BUILD_DIR "/formviews_fresh_" + suffix).c_str());
+    }
+    ::DeleteObject(redrawn);
+    ::DeleteObject(fresh);
+    ::DeleteDC(dc);
+  }
+}
+
 }  // namespace
 }  // namespace formviewtest
