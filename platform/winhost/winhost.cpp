@@ -99,6 +99,9 @@ struct Host {
   // A window of ours that had the keyboard went: the active window of ours
   // is to take it, once it is shown.
   bool refocus = false;
+  // Our top-level windows as the desktop stacks their Qt windows, topmost
+  // first.
+  std::vector<HWND> stack;
 };
 
 Host& State() {
@@ -246,7 +249,20 @@ UINT MouseMessage(Qt::MouseButton button, bool down) {
 }
 
 void HostWindow::Mouse(QMouseEvent* e, bool down) {
-  if (UINT message = MouseMessage(e->button(), down)) wcInjectMouse(message, Screen(e->position()));
+  UINT message = MouseMessage(e->button(), down);
+  if (!message) return;
+  const POINT at = Screen(e->position());
+  // A press goes to the window the user sees under the pointer, which is
+  // this one: while our stacking has another window of ours above it there
+  // (the desktop not yet restacked), this one comes up first, so that the
+  // press activates it and reaches the control under it rather than the
+  // window hidden behind.
+  if (down && IsWindow(m_hwnd) && IsWindowVisible(m_hwnd) && IsWindowEnabled(m_hwnd)) {
+    HWND under = WindowFromPoint(at);
+    if (under != nullptr && GetAncestor(under, GA_ROOT) != m_hwnd)
+      SetWindowPos(m_hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  wcInjectMouse(message, at);
 }
 
 void HostWindow::mouseMoveEvent(QMouseEvent* e) { wcInjectMouse(WM_MOUSEMOVE, Screen(e->position())); }
@@ -358,6 +374,7 @@ void whStop() {
   Host& host = State();
   if (!host.running) return;
   host.windows.clear();
+  host.stack.clear();
   host.refocus = false;
   wcSetPollHook(std::move(host.previousPoll));
   host.previousPoll = nullptr;
@@ -471,6 +488,8 @@ void whSync() {
     it = keep ? std::next(it) : host.windows.erase(it);
   }
   // Bottom of our z-order first, so that the topmost is raised last.
+  std::vector<HWND> stack;
+  bool restack = false;
   for (auto it = visible.rbegin(); it != visible.rend(); ++it) {
     HWND hwnd = *it;
     if (!IsWindow(hwnd)) continue;
@@ -516,6 +535,17 @@ void whSync() {
       window->shownCursor = cursor;
     }
     if (fresh) window->show();
+    restack = restack || fresh;
+    stack.insert(stack.begin(), hwnd);
+  }
+  // Without a window manager the desktop stacks the Qt windows in the order
+  // they were shown and never raises one by itself: they follow our
+  // stacking whenever it changed (a window activated, a window shown anew),
+  // so that what shows on top is what takes the mouse.
+  if (restack || stack != host.stack) {
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+      if (HostWindow* window = Find(*it); window && !(window->windowStates() & Qt::WindowMinimized)) window->raise();
+    host.stack = std::move(stack);
   }
   // The keyboard goes back to the program's active window (asked of the
   // desktop once Qt shows that window, when it is new).

@@ -2,6 +2,7 @@
 // the sources it refuses, each named by file and line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -10,6 +11,7 @@
 
 #include "help/titles/schema.h"
 #include "help/titles/zhpTitleFile.h"
+#include "help/titles/zhpTitleQuery.h"
 #include "tests/support/tempdir.h"
 #include "tools/helpc/library.h"
 #include "tools/helpc/title.h"
@@ -160,6 +162,45 @@ TEST(Helpc, TheIndexListsTheTitlesTopics) {
   // A file that is not a known title's.
   std::filesystem::copy_file(FIXTURE_TITLE, dir / "other.m13");
   EXPECT_FALSE(helpc::CompileIndex({dir / "other.m13"}, dir / "ix2.m13").empty());
+}
+
+// Every title the build makes finds, by its search, the words its topics
+// show: the hints' examples (a phrase, a word in any case) and words of each
+// book, the index's own topics included.
+TEST(Helpc, EachContentTitleFindsTheWordsItsTopicsShow) {
+  struct Case {
+    const char* title;
+    const char* query;
+    const char* topic;  // a topic the search must list
+  };
+  const Case cases[] = {
+      {"irspubs", "\"standard deduction\"", "Standard deduction"},
+      {"irspubs", "WAGES", "Wages, salaries and tips"},
+      {"qnap", "\"standard deduction\"", "Should I itemize?"},
+      {"qnap", "W-2", "I have two W-2 forms. What do I do?"},
+      {"qnap", "Tips", "Are my tips taxable?"},
+      {"vidlib", "tour", "A tour of the interview"},
+      {"vidlib", "refund monitor", "A tour of the interview"},
+      {"ixp", "wages", "IRS Publications"},
+      // The index's contents names the books it lists; its Help topic says
+      // what a search does.
+      {"ixp", "video library", "Tax Library Index"},
+      {"ixp", "\"Go Back\"", "Using the Tax Library Index"},
+      {"ixp", "search", "Using the Tax Library Index"},
+  };
+  for (const Case& c : cases) {
+    zhpTitleFile title;
+    ASSERT_EQ(title.Open(std::string(CONTENT_TITLES) + "/" + c.title + ".m13"), zbs::kOk)
+        << c.title;
+    zhpTitleQuery query(title);
+    ASSERT_EQ(query.Run(c.query, false, 0), zbs::kOk) << c.title << ": " << c.query;
+    std::vector<std::pair<std::int32_t, std::string>> found;
+    ASSERT_EQ(query.ListTopics(&found), zbs::kOk);
+    std::vector<std::string> names;
+    for (const auto& [number, name] : found) names.push_back(name);
+    EXPECT_NE(std::find(names.begin(), names.end(), c.topic), names.end())
+        << c.title << ": " << c.query << " did not list \"" << c.topic << "\"";
+  }
 }
 
 }  // namespace

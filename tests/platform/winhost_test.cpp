@@ -34,6 +34,7 @@ struct Seen {
   UINT message;
   WPARAM wParam;
   LPARAM lParam;
+  HWND window;
 };
 
 class Host : public wtWindowTest {
@@ -51,7 +52,7 @@ class Host : public wtWindowTest {
     wc.lpfnWndProc = [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
       if (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP ||
           m == WM_SIZE || m == WM_CLOSE || m == WM_DROPFILES)
-        seen.push_back(Seen{m, w, l});
+        seen.push_back(Seen{m, w, l, h});
       if (m == WM_ACTIVATEAPP) apps.push_back(w);
       if (m == WM_DROPFILES) {
         char name[256];
@@ -199,6 +200,36 @@ TEST_F(Host, QtMouseResizeAndCloseEventsArriveAsMessages) {
   EXPECT_FALSE(IsWindow(hwnd));  // the default handling of WM_CLOSE destroys it
   whSync();
   EXPECT_FALSE(whHasNativeWindow(hwnd));
+}
+
+// A press in the Qt window of an inactive window that our stacking still
+// has under another (the desktop showed it on top) activates it and is its
+// press, not the other window's.
+TEST_F(Host, APressInAnInactiveWindowActivatesItAndIsItsOwn) {
+  HWND other = CreateWindowEx(0, "HostTestWindow", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 90, 200, 150,
+                              nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  SetActiveWindow(other);
+  Pump();
+  whSync();
+  ASSERT_EQ(GetActiveWindow(), other);
+  seen.clear();
+  // A client point of the first window that the other one covers.
+  POINT at = InWindow(POINT{120, 100});
+  POINT screen{120, 100};
+  ClientToScreen(hwnd, &screen);
+  ASSERT_EQ(GetAncestor(WindowFromPoint(screen), GA_ROOT), other);
+  ASSERT_TRUE(whSendQtMouse(hwnd, whMouse::kPress, at.x, at.y, kQtLeftButton));
+  ASSERT_TRUE(whSendQtMouse(hwnd, whMouse::kRelease, at.x, at.y, kQtLeftButton));
+  Pump();
+  EXPECT_EQ(GetActiveWindow(), hwnd);
+  ASSERT_EQ(Messages(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  EXPECT_EQ(seen[0].window, hwnd);
+  EXPECT_EQ(seen[1].window, hwnd);
+  EXPECT_EQ(GET_X_LPARAM(seen[0].lParam), 120);
+  // Now on top of ours, it keeps the next press too.
+  EXPECT_EQ(GetAncestor(WindowFromPoint(screen), GA_ROOT), hwnd);
+  DestroyWindow(other);
 }
 
 TEST_F(Host, TheProgramIsLeftOnlyWhenTheActivationSettlesOutsideIt) {

@@ -340,6 +340,7 @@ std::vector<Problem> CompileIndex(const std::vector<std::string>& titles, const 
     }
     part.body += "</ul>\n";
     contents.body += "<li><a href=\"#ix_" + base + "\">" + EscapeHtml(part.name) + "</a></li>\n";
+    contents.plain += " " + part.name;
     parts.push_back(std::move(part));
   }
   contents.body += "</ul>\n";
@@ -351,11 +352,13 @@ std::vector<Problem> CompileIndex(const std::vector<std::string>& titles, const 
   zhpTopicSource help;
   help.name = "Using the Tax Library Index";
   help.contexts = {"Help"};
-  help.body =
-      "<p>The index lists every topic of the Tax Library's books, book by book. Click a book's name to see its "
+  // The search reads the whole of what the topic shows.
+  const std::string text =
+      "The index lists every topic of the Tax Library's books, book by book. Click a book's name to see its "
       "topics, then a topic to read it. Go Back returns to the place you read before; Search finds the topics "
-      "that hold a word.</p>\n";
-  help.plain = help.name + " The index lists every topic of the Tax Library's books, book by book.";
+      "that hold a word.";
+  help.body = "<p>" + EscapeHtml(text) + "</p>\n";
+  help.plain = help.name + " " + text;
   if (writer.AddTopic(help, nullptr) != zbs::kOk) problems.push_back({out, 0, writer.Problem()});
   if (problems.empty() && writer.Write(out) != zbs::kOk) problems.push_back({out, 0, writer.Problem()});
   return problems;
