@@ -54,6 +54,20 @@ void DestroyWindowObject(afxWnd*& window) {
   window = nullptr;
 }
 
+// The width of the caption's widest word in the style: a label wraps
+// between its words, never inside one, so no label is narrower.
+int WidestWord(const zwdTextStyle& style, const std::string& caption) {
+  int widest = 0;
+  std::size_t start = 0;
+  while (start < caption.size()) {
+    const std::size_t end = std::min(caption.find_first_of(" \t\r\n", start), caption.size());
+    SIZE size{};
+    if (end > start && style.MeasureText(&size, caption.substr(start, end - start))) widest = std::max<int>(widest, size.cx);
+    start = end + 1;
+  }
+  return widest;
+}
+
 }  // namespace
 
 bool IsDirectChildControl(HWND window, std::uint16_t id) {
@@ -208,14 +222,19 @@ void ztrTableControl::FitCellsToDialog(zbsStatus* status) {
   const int room = m_owner->GetAvailableWidth();
   if (room <= 0) return;
   const std::size_t columns = static_cast<std::size_t>(m_columns);
-  // The first line's cell widths as the layout takes them (extent less 6).
+  // The labels' widest words: a label wraps no narrower, so a column is at
+  // least that wide whatever its cells give up.
+  std::vector<int> words(columns, 0);
+  for (std::size_t k = 0; k < columns; ++k) words[k] = LeastLabelWidth(static_cast<std::uint16_t>(k));
+  // The first line's columns as the layout takes them: the cell's width
+  // (extent less 6), or the label's widest word when that is wider.
   auto measure = [&](std::vector<int>* widths) {
     widths->assign(columns, 0);
     for (const Cell& cell : m_cells) {
       if (cell.line != 0 || cell.column >= columns) continue;
       std::uint16_t w = 0, h = 0;
       cell.control->GetExtent(status, &w, &h);
-      (*widths)[cell.column] = std::max(0, w - 6);
+      (*widths)[cell.column] = std::max({0, w - 6, words[cell.column]});
     }
   };
   // The row's width as the layout reckons it: the columns from 5 with 9
@@ -224,6 +243,8 @@ void ztrTableControl::FitCellsToDialog(zbsStatus* status) {
   std::vector<int> widths, before;
   std::vector<bool> narrows(columns, true);  // cells that can give up width (a check box cannot)
   measure(&widths);
+  // A column as wide as its label's widest word gains nothing from its cells.
+  for (std::size_t k = 0; k < columns; ++k) narrows[k] = widths[k] > words[k];
   for (int pass = 0; pass < 2 && *status == 0; ++pass) {
     int sum = 0, share = 0;
     for (std::size_t k = 0; k < columns; ++k) {
@@ -257,6 +278,14 @@ std::unique_ptr<ztrItemControl> ztrTableControl::CreateCell(zbsStatus* status, z
   // The tile and the fill never paint over a cell.
   if (GetRootItem().AddClipControl(*id) != 0) *status = ztr::kCannotShow;
   return cell;
+}
+
+int ztrTableControl::LeastLabelWidth(std::uint16_t column) const {
+  ztrScreenDialog* dialog = GetDialog();
+  zwdLogFont font;
+  if (dialog != nullptr && dialog->GetFontSet() != nullptr) font = dialog->GetFontSet()->GetLogFont(0);
+  zwdText text(RECT{0, 0, 0, 0}, std::string(m_table->GetTableColumnCaption(column).GetText()), font);
+  return text.GetStyle() != nullptr ? WidestWord(*text.GetStyle(), text.GetStyle()->GetText()) : 0;
 }
 
 void ztrTableControl::CreateHeaders(zbsStatus* status) {
@@ -294,9 +323,11 @@ std::uint32_t ztrTableControl::CreateHeaderText(zbsStatus* status, std::uint16_t
   SIZE size{};
   if (!style->Measure(&size)) size = SIZE{0, 0};
   if (minWidth > 0 && size.cx > minWidth) {
-    // Wider than its cells: the label wraps within them and grows down.
+    // Wider than its cells: the label wraps within them and grows down,
+    // its words whole (a column as narrow as a check box is as wide as its
+    // label's widest word).
     style->SetFormat(style->GetFormat() | DT_WORDBREAK);
-    int width = minWidth;
+    int width = std::max(minWidth, WidestWord(*style, std::string(caption.GetText())));
     const int height = style->MeasureWrapped(&width);
     size = SIZE{width, std::max<LONG>(height, size.cy)};
   }

@@ -127,6 +127,9 @@ class ztrTableControl : public zwdControl {
   // width from each column in proportion to its width.
   void FitCellsToDialog(zbsStatus* status);
   std::unique_ptr<ztrItemControl> CreateCell(zbsStatus* status, zinItem* item, std::uint16_t* id);
+  // The width of the column label's widest word (its least width when it
+  // wraps).
+  int LeastLabelWidth(std::uint16_t column) const;
   void CreateHeaders(zbsStatus* status);
   std::uint32_t CreateHeaderText(zbsStatus* status, std::uint16_t column, int minWidth, int minHeight);
   void Layout(zbsStatus* status);

@@ -164,7 +164,13 @@ TEST_F(TableControl, LabelsWiderThanTheirCellsWrapInRowsAndWidenTheBandInColumns
   ASSERT_NE(grid, nullptr);
   const ztrTableLayout& layout = grid->GetLayout();
   EXPECT_GT(layout.labelDepth, 16) << "several lines";
-  EXPECT_EQ(layout.labelRects[0].right - layout.labelRects[0].left, layout.cells[0].cx);
+  // The check column's label wraps between its words, none of which fits
+  // the box's width: the column is as wide as the widest ("caption"), with
+  // the box in its middle, and the band no deeper than a line a word.
+  const int labelWidth = layout.labelRects[0].right - layout.labelRects[0].left;
+  EXPECT_GT(labelWidth, layout.cells[0].cx);
+  EXPECT_LT(labelWidth, 3 * layout.cells[0].cx) << "not the whole caption on one line";
+  EXPECT_EQ(layout.cellPlaces[0].x, layout.labelRects[0].left + labelWidth / 2 - layout.cells[0].cx / 2);
   EXPECT_EQ(grid->GetScrollBar(), nullptr) << "at most 5 records, 5 shown";
   EXPECT_EQ(grid->GetDeleteButton(), nullptr) << "the table allows no deleting";
   router.controls.clear();
