@@ -128,8 +128,11 @@ class ztrTableControl : public zwdControl {
   void FitCellsToDialog(zbsStatus* status);
   std::unique_ptr<ztrItemControl> CreateCell(zbsStatus* status, zinItem* item, std::uint16_t* id);
   // The width of the column label's widest word (its least width when it
-  // wraps).
-  int LeastLabelWidth(std::uint16_t column) const;
+  // wraps); *oneLine, when asked, the label's width on one line.
+  int LeastLabelWidth(std::uint16_t column, int* oneLine) const;
+  // Row layout: the width the row leaves in the dialog goes to the labels
+  // of check columns, up to each label's width on one line.
+  void WidenCheckLabels(zbsStatus* status);
   void CreateHeaders(zbsStatus* status);
   std::uint32_t CreateHeaderText(zbsStatus* status, std::uint16_t column, int minWidth, int minHeight);
   void Layout(zbsStatus* status);
@@ -146,6 +149,8 @@ class ztrTableControl : public zwdControl {
   zinItem1425* m_table;          // the owner's item
   std::vector<Cell> m_cells;
   std::vector<std::uint32_t> m_labelKeys;
+  // Per column, the least width its label wraps at (0: its cells' width).
+  std::vector<int> m_labelWidths;
   afxWnd* m_scrollBar = nullptr;     // owned
   afxWnd* m_deleteButton = nullptr;  // owned
   std::uint16_t m_first = 0;
