@@ -12,7 +12,7 @@ from calvarin_e2e import GrayPage, line_amount, page_with, pdf_page_texts, pdf_w
 
 # The check box of the table's first record on the page, in the main
 # window (the page as the program lays it out in the scenarios' screen).
-FIRST_BOX = (int(os.environ.get("DEPS_BOX_X", "380")), int(os.environ.get("DEPS_BOX_Y", "300")))
+FIRST_BOX = (486, 233)
 
 
 def column4_ink(pdf, page, name):
