@@ -7,6 +7,10 @@
 // and highlights them. A scroll bar (id 6001) appears when more records may
 // exist than fit, a "Delete Record" button (id 6000) when the table allows
 // deleting; the record holding the focus is framed and is the one deleted.
+// A column label wider than its cells wraps between its words, never inside
+// one; a check column, whose boxes have no caption of their own, takes for
+// its label the width the row leaves in the dialog, so that the label band,
+// and with it the table, stays within the page's room.
 //
 // Records are 0-based here; the table item maps record r to row r + 1 of the
 // form table behind it. Cells take consecutive ids from the dialog's control
