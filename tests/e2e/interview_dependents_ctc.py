@@ -55,8 +55,7 @@ def scenario(s):
     s.click_at(*FIRST_BOX, wid=main)
     s.settle()
     s.screenshot("box-clicked", force=True)
-    # From the box Shift+Tab goes back through the record's cells to the
-    # page's Next (Alt+N).
+    # Next, by its key (Alt+N).
     s.next_page("kinds-of-income", "alt+n")
     s.next_page("first-w2", "Tab", "Tab", "Tab", "Return")
     s.type("Acme Corp")
