@@ -172,9 +172,10 @@ void zinItem1414::ReadBoundCell(zbsStatus* status, const std::function<void(ztfF
   if (*status != 0) return;
   const std::uint16_t number = field->GetFieldNumber(status);
   if (*status != 0) return;
-  const zfdValueCell* cell = form->GetValueCell(status, number, field->GetRow(), false);
+  // The form hands out a copy of the cell, which goes again once read.
+  ztfCellPtr cell(form->GetValueCell(status, number, field->GetRow(), false));
   if (*status != 0) return;
-  read(form, cell);
+  read(form, cell.get());
 }
 
 // ---------------------------------------------------------------------------

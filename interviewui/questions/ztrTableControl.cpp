@@ -54,6 +54,20 @@ void DestroyWindowObject(afxWnd*& window) {
   window = nullptr;
 }
 
+// The width of the caption's widest word in the style: a label wraps
+// between its words, never inside one, so no label is narrower.
+int WidestWord(const zwdTextStyle& style, const std::string& caption) {
+  int widest = 0;
+  std::size_t start = 0;
+  while (start < caption.size()) {
+    const std::size_t end = std::min(caption.find_first_of(" \t\r\n", start), caption.size());
+    SIZE size{};
+    if (end > start && style.MeasureText(&size, caption.substr(start, end - start))) widest = std::max<int>(widest, size.cx);
+    start = end + 1;
+  }
+  return widest;
+}
+
 }  // namespace
 
 bool IsDirectChildControl(HWND window, std::uint16_t id) {
@@ -138,6 +152,7 @@ int ztrTableControl::CreateDrawItems() {
   }
   CreateCells(&status);
   FitCellsToDialog(&status);
+  WidenCheckLabels(&status);
   CreateHeaders(&status);
   Layout(&status);
   m_status = status;
@@ -208,14 +223,19 @@ void ztrTableControl::FitCellsToDialog(zbsStatus* status) {
   const int room = m_owner->GetAvailableWidth();
   if (room <= 0) return;
   const std::size_t columns = static_cast<std::size_t>(m_columns);
-  // The first line's cell widths as the layout takes them (extent less 6).
+  // The labels' widest words: a label wraps no narrower, so a column is at
+  // least that wide whatever its cells give up.
+  std::vector<int> words(columns, 0);
+  for (std::size_t k = 0; k < columns; ++k) words[k] = LeastLabelWidth(static_cast<std::uint16_t>(k), nullptr);
+  // The first line's columns as the layout takes them: the cell's width
+  // (extent less 6), or the label's widest word when that is wider.
   auto measure = [&](std::vector<int>* widths) {
     widths->assign(columns, 0);
     for (const Cell& cell : m_cells) {
       if (cell.line != 0 || cell.column >= columns) continue;
       std::uint16_t w = 0, h = 0;
       cell.control->GetExtent(status, &w, &h);
-      (*widths)[cell.column] = std::max(0, w - 6);
+      (*widths)[cell.column] = std::max({0, w - 6, words[cell.column]});
     }
   };
   // The row's width as the layout reckons it: the columns from 5 with 9
@@ -224,6 +244,8 @@ void ztrTableControl::FitCellsToDialog(zbsStatus* status) {
   std::vector<int> widths, before;
   std::vector<bool> narrows(columns, true);  // cells that can give up width (a check box cannot)
   measure(&widths);
+  // A column as wide as its label's widest word gains nothing from its cells.
+  for (std::size_t k = 0; k < columns; ++k) narrows[k] = widths[k] > words[k];
   for (int pass = 0; pass < 2 && *status == 0; ++pass) {
     int sum = 0, share = 0;
     for (std::size_t k = 0; k < columns; ++k) {
@@ -259,6 +281,55 @@ std::unique_ptr<ztrItemControl> ztrTableControl::CreateCell(zbsStatus* status, z
   return cell;
 }
 
+int ztrTableControl::LeastLabelWidth(std::uint16_t column, int* oneLine) const {
+  if (oneLine != nullptr) *oneLine = 0;
+  ztrScreenDialog* dialog = GetDialog();
+  zwdLogFont font;
+  if (dialog != nullptr && dialog->GetFontSet() != nullptr) font = dialog->GetFontSet()->GetLogFont(0);
+  zwdText text(RECT{0, 0, 0, 0}, std::string(m_table->GetTableColumnCaption(column).GetText()), font);
+  zwdTextStyle* style = text.GetStyle();
+  if (style == nullptr) return 0;
+  SIZE size{};
+  if (oneLine != nullptr && style->Measure(&size)) *oneLine = size.cx;
+  return WidestWord(*style, style->GetText());
+}
+
+void ztrTableControl::WidenCheckLabels(zbsStatus* status) {
+  m_labelWidths.assign(static_cast<std::size_t>(std::max(m_columns, 0)), 0);
+  if (*status != 0 || !m_rowLayout || m_owner == nullptr || m_columns == 0) return;
+  const int room = m_owner->GetAvailableWidth();
+  const std::size_t columns = static_cast<std::size_t>(m_columns);
+  // The row as the layout will reckon it (as FitCellsToDialog does), and
+  // each check column's label on one line.
+  std::vector<int> widths(columns, 0), wanted(columns, 0);
+  std::vector<bool> check(columns, false);
+  for (const Cell& cell : m_cells) {
+    if (cell.line != 0 || cell.column >= columns) continue;
+    std::uint16_t w = 0, h = 0;
+    cell.control->GetExtent(status, &w, &h);
+    if (*status != 0) return;
+    int oneLine = 0;
+    const int word = LeastLabelWidth(cell.column, &oneLine);
+    widths[cell.column] = std::max({0, w - 6, word});
+    check[cell.column] = dynamic_cast<ztrCheckItemControl*>(cell.control.get()) != nullptr;
+    wanted[cell.column] = oneLine;
+  }
+  int spare = room - (10 + 9 * (m_columns - 1) + (m_scrollBar != nullptr ? ::GetSystemMetrics(SM_CXVSCROLL) + 1 : 0));
+  for (int width : widths) spare -= width;
+  // A check box has no caption of its own: its column's label is all that
+  // says what it asks, so it takes the width the row leaves in the dialog
+  // (shared among the check columns) rather than a line a word.
+  std::size_t waiting = 0;
+  for (std::size_t k = 0; k < columns; ++k) waiting += check[k] && wanted[k] > widths[k] ? 1 : 0;
+  for (std::size_t k = 0; k < columns && spare > 0 && waiting > 0; ++k) {
+    if (!check[k] || wanted[k] <= widths[k]) continue;
+    const int give = std::min(wanted[k] - widths[k], spare / static_cast<int>(waiting));
+    m_labelWidths[k] = widths[k] + give;
+    spare -= give;
+    --waiting;
+  }
+}
+
 void ztrTableControl::CreateHeaders(zbsStatus* status) {
   if (*status != 0) return;
   *status = zbs::Try([&] { m_labelKeys.reserve(static_cast<std::size_t>(m_columns)); });
@@ -267,7 +338,9 @@ void ztrTableControl::CreateHeaders(zbsStatus* status) {
     std::uint16_t h = 0;
     m_cells[k].control->GetExtent(status, &w, &h);
     if (*status != 0) return;
-    const int width = std::max(0, w - 6);
+    // A check column's label may be wider than its box (WidenCheckLabels).
+    const std::size_t column = m_cells[k].column;
+    const int width = std::max(std::max(0, w - 6), column < m_labelWidths.size() ? m_labelWidths[column] : 0);
     const int height = std::max(0, h - 6);
     std::uint32_t key = CreateHeaderText(status, m_cells[k].column, m_rowLayout ? width : 0, m_rowLayout ? 0 : height);
     if (*status != 0) return;
@@ -294,9 +367,11 @@ std::uint32_t ztrTableControl::CreateHeaderText(zbsStatus* status, std::uint16_t
   SIZE size{};
   if (!style->Measure(&size)) size = SIZE{0, 0};
   if (minWidth > 0 && size.cx > minWidth) {
-    // Wider than its cells: the label wraps within them and grows down.
+    // Wider than its cells: the label wraps within them and grows down,
+    // its words whole (a column as narrow as a check box is as wide as its
+    // label's widest word).
     style->SetFormat(style->GetFormat() | DT_WORDBREAK);
-    int width = minWidth;
+    int width = std::max(minWidth, WidestWord(*style, std::string(caption.GetText())));
     const int height = style->MeasureWrapped(&width);
     size = SIZE{width, std::max<LONG>(height, size.cy)};
   }

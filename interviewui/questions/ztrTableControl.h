@@ -7,6 +7,10 @@
 // and highlights them. A scroll bar (id 6001) appears when more records may
 // exist than fit, a "Delete Record" button (id 6000) when the table allows
 // deleting; the record holding the focus is framed and is the one deleted.
+// A column label wider than its cells wraps between its words, never inside
+// one; a check column, whose boxes have no caption of their own, takes for
+// its label the width the row leaves in the dialog, so that the label band,
+// and with it the table, stays within the page's room.
 //
 // Records are 0-based here; the table item maps record r to row r + 1 of the
 // form table behind it. Cells take consecutive ids from the dialog's control
@@ -127,6 +131,12 @@ class ztrTableControl : public zwdControl {
   // width from each column in proportion to its width.
   void FitCellsToDialog(zbsStatus* status);
   std::unique_ptr<ztrItemControl> CreateCell(zbsStatus* status, zinItem* item, std::uint16_t* id);
+  // The width of the column label's widest word (its least width when it
+  // wraps); *oneLine, when asked, the label's width on one line.
+  int LeastLabelWidth(std::uint16_t column, int* oneLine) const;
+  // Row layout: the width the row leaves in the dialog goes to the labels
+  // of check columns, up to each label's width on one line.
+  void WidenCheckLabels(zbsStatus* status);
   void CreateHeaders(zbsStatus* status);
   std::uint32_t CreateHeaderText(zbsStatus* status, std::uint16_t column, int minWidth, int minHeight);
   void Layout(zbsStatus* status);
@@ -143,6 +153,8 @@ class ztrTableControl : public zwdControl {
   zinItem1425* m_table;          // the owner's item
   std::vector<Cell> m_cells;
   std::vector<std::uint32_t> m_labelKeys;
+  // Per column, the least width its label wraps at (0: its cells' width).
+  std::vector<int> m_labelWidths;
   afxWnd* m_scrollBar = nullptr;     // owned
   afxWnd* m_deleteButton = nullptr;  // owned
   std::uint16_t m_first = 0;

@@ -3,6 +3,7 @@
 // field entry through the return's edit objects and check boxes.
 #include <gtest/gtest.h>
 
+#include "formlib/zfdValueCell.h"
 #include "interview/status.h"
 #include "interview/zinFieldItems.h"
 #include "interview/zinGroupItems.h"
@@ -286,6 +287,15 @@ TEST_F(InterviewItems, CheckBoxesBoundToFieldsAnswersAndTopics) {
   EXPECT_EQ(owner.created, (std::vector<std::string>{"ITEMS"}));
   check->GetCheckState(&st, &state);
   EXPECT_EQ(state, 1);
+  // Reading the state gives back the copy of the field's cell it read: the
+  // pool's next cell is the one freed before it (a page's box is read at
+  // every refresh).
+  zfdValueCell* freed = AllocValueCell();
+  FreeValueCell(freed);
+  check->GetCheckState(&st, &state);
+  zfdValueCell* next = AllocValueCell();
+  EXPECT_EQ(next, freed) << "the cell read was kept";
+  FreeValueCell(next);
   check->SetCheckState(&st, 0);
   ASSERT_EQ(st, 0);
   EXPECT_EQ(Value(kOk), "-");

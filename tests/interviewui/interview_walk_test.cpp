@@ -27,7 +27,10 @@
 #include "interview/zinFieldItems.h"
 #include "interview/zinInterviewTree.h"
 #include "interview/zinNodeLocator.h"
+#include "interviewui/questions/ztrChoiceControls.h"
 #include "interviewui/questions/ztrItemControl.h"
+#include "interviewui/questions/ztrTableControl.h"
+#include "interviewui/questions/ztrTableItemControl.h"
 #include "interviewui/view/ztrDialogPane.h"
 #include "interviewui/view/ztrFaqView.h"
 #include "platform/wingdi/wingdi.h"
@@ -255,8 +258,28 @@ class InterviewWalk : public QuestionPageTest {
     EXPECT_NE(group->GetState(), zin::kGroupQuestion) << "the interview did not end";
     for (const auto& [where, value] : pending) ADD_FAILURE() << "no question asked " << where << "=" << value;
   }
+  // Answers and leaves the pages up to the one with the heading.
+  void WalkTo(const std::string& heading) {
+    for (int pages = 0; pages < 50 && group->GetState() == zin::kGroupQuestion && view->GetTopicHeading() != heading;
+         ++pages) {
+      ASSERT_NO_FATAL_FAILURE(AnswerPage());
+      ASSERT_NO_FATAL_FAILURE(PressNext());
+    }
+    ASSERT_EQ(view->GetTopicHeading(), heading);
+  }
+  // A click on the window's check image, as the mouse gives it; clicks in
+  // turn land apart, so that no two make a double click.
+  void Click(afxWnd* window) {
+    const int offset = (clicks++ % 2) * 7;
+    POINT at{3 + offset, 3 + offset};
+    ::ClientToScreen(window->m_hWnd, &at);
+    for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}) {
+      wcInjectMouse(message, at);
+      Run();
+    }
+  }
   // The value of a line as the forms show it ("none" when empty).
-  std::string Line(const char* form, std::uint16_t copy, const char* field) {
+  std::string Line(const char* form, std::uint16_t copy, const char* field, std::uint16_t row = 0) {
     ztfForm* f = ztfForm::AsForm(set->FindForm(zbsId8(form), copy));
     if (f == nullptr) return "no form";
     zbsStatus st = 0;
@@ -265,7 +288,7 @@ class InterviewWalk : public QuestionPageTest {
     zbsString text;
     ztfFieldLocator locator;
     locator.Attach(f, nullptr);
-    if (st != 0 || entry.Bind(text, &locator, number, 0) != 0) return "no field";
+    if (st != 0 || entry.Bind(text, &locator, number, row) != 0) return "no field";
     std::string shown = text.GetText() != nullptr ? text.GetText() : "";
     std::string digits;
     for (char c : shown)
@@ -298,6 +321,7 @@ class InterviewWalk : public QuestionPageTest {
   questiontest::PaneServices paneServices;
   std::unique_ptr<ztrStepBar> tabsBar;  // the step tabs' bar, after the view
   bool calculate = false;
+  int clicks = 0;
   std::unique_ptr<zCalcQueue> queue;
   ztfFormSet* set = nullptr;
   std::unique_ptr<zinInterviewTree> tree;
@@ -488,3 +512,59 @@ TEST_F(InterviewWalk, TheW2AmountsPageShowsItsFieldsHelp) {
 }
 
 }  // namespace
+
+// The dependents' column 4 is a column of check boxes, as on Form 1040: the
+// page shows its table (a check column's heading wraps between its words,
+// so the table stays within the page's room above its buttons), a click
+// stores 1 in the form's column (4) and a second click clears it, as the
+// form's own box does, and the qualifying child checked on the page counts
+// for the child tax credit (line 43).
+TEST_F(InterviewWalk, TheDependentsColumn4IsACheckBoxThatCountsForTheChildTaxCredit) {
+  pending = {{"F1040.FS", "1"},
+             {"F1040.L6A", "1"},
+             {"W2#1.EMPLOYER", "Acme"},
+             {"W2#1.EIN", "123456789"},
+             {"W2#1.BOX1", "30000"},
+             {"W2#1.BOX2", "4000"}};
+  ASSERT_NO_FATAL_FAILURE(StartInterview());
+  ASSERT_NO_FATAL_FAILURE(WalkTo("Your dependents"));
+  ztrScreenDialog* dialog = Handler().GetScreenDialog();
+  ASSERT_NE(dialog, nullptr);
+  ztrTableControl* grid = nullptr;
+  for (std::uint16_t i = 0; grid == nullptr && i < dialog->GetCount(); ++i)
+    if (auto* table = dynamic_cast<ztrTableItemControl*>(dialog->GetControl(i))) grid = table->GetTable();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(grid->m_hWnd)) << "the page shows its table";
+  ASSERT_EQ(grid->GetColumnCount(), 4);
+  auto* box = dynamic_cast<ztrCheckItemControl*>(grid->GetCell(3));
+  ASSERT_NE(box, nullptr) << "column 4 is a check box";
+  ASSERT_NE(box->GetFocusWindow(), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(box->GetFocusWindow()->m_hWnd));
+  EXPECT_EQ(box->GetFocusWindow()->SendMessage(BM_GETCHECK, 0, 0), BST_UNCHECKED);
+
+  // The first dependent's name, then the box beside it.
+  afxWnd* name = grid->GetCell(0)->GetFocusWindow();
+  ASSERT_NE(name, nullptr);
+  name->SetFocus();
+  Run();
+  Type("Ann Lee");
+  Key(VK_TAB);
+  EXPECT_EQ(Line("F1040", 0, "DEPNAME", 1), "AnnLee");
+  Click(box->GetFocusWindow());
+  EXPECT_EQ(box->GetFocusWindow()->SendMessage(BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(Line("F1040", 0, "DEPCTC", 1), "1") << "checked: the form's value";
+  Click(box->GetFocusWindow());
+  EXPECT_EQ(Line("F1040", 0, "DEPCTC", 1), "none") << "unchecked: no value, as the form's box leaves";
+  Click(box->GetFocusWindow());
+  EXPECT_EQ(Line("F1040", 0, "DEPCTC", 1), "1");
+
+  ASSERT_NO_FATAL_FAILURE(PressNext());
+  for (int pages = 0; pages < 500 && group->GetState() == zin::kGroupQuestion; ++pages) {
+    ASSERT_NO_FATAL_FAILURE(AnswerPage());
+    ASSERT_NO_FATAL_FAILURE(PressNext());
+  }
+  for (const auto& [where, value] : pending) ADD_FAILURE() << "no question asked " << where << "=" << value;
+  ASSERT_NO_FATAL_FAILURE(Calculate());
+  EXPECT_EQ(Line("F1040", 0, "L6C"), "1");
+  EXPECT_EQ(Line("F1040", 0, "L43"), "400") << "one qualifying child, $400, under the tax";
+}

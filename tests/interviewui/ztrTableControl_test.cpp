@@ -158,32 +158,51 @@ TEST_F(TableControl, ARowTableWiderThanTheDialogNarrowsItsColumnsToFit) {
   EXPECT_LE(cell.right, table.right) << "the last column is inside the table";
 }
 
+// A check box has no caption of its own, so its column's label says what
+// it asks: in a wide dialog the label takes the room the row leaves, on one
+// line; in a narrow one it wraps between its words ("A check column with a
+// long caption"), never inside one, the column as wide as its widest word
+// with the box in its middle. In column layout the band is as wide as the
+// widest label.
 TEST_F(TableControl, LabelsWiderThanTheirCellsWrapInRowsAndWidenTheBandInColumns) {
-  auto rows = Make(kFullTable);
-  ztrTableControl* grid = rows->GetTable();
+  auto reset = [&] {
+    router.controls.clear();
+    made.clear();
+    before.DestroyWindow();
+    after.DestroyWindow();
+    screen.Reset();
+    table = nullptr;
+  };
+  ztrTableControl* grid = Make(kFullTable)->GetTable();
   ASSERT_NE(grid, nullptr);
-  const ztrTableLayout& layout = grid->GetLayout();
-  EXPECT_GT(layout.labelDepth, 16) << "several lines";
-  EXPECT_EQ(layout.labelRects[0].right - layout.labelRects[0].left, layout.cells[0].cx);
+  const int line = grid->GetLayout().labelDepth;
+  EXPECT_GT(grid->GetLayout().labelRects[0].right - grid->GetLayout().labelRects[0].left,
+            3 * grid->GetLayout().cells[0].cx)
+      << "the whole caption beside the box";
   EXPECT_EQ(grid->GetScrollBar(), nullptr) << "at most 5 records, 5 shown";
   EXPECT_EQ(grid->GetDeleteButton(), nullptr) << "the table allows no deleting";
-  router.controls.clear();
-  made.clear();
-  before.DestroyWindow();
-  after.DestroyWindow();
-  screen.Reset();
-  table = nullptr;
+  reset();
 
+  handler.area = RECT{0, 0, 100, 300};
+  grid = Make(kFullTable)->GetTable();
+  ASSERT_NE(grid, nullptr);
+  const ztrTableLayout& layout = grid->GetLayout();
+  EXPECT_GT(layout.labelDepth, 2 * line) << "several lines";
+  const int labelWidth = layout.labelRects[0].right - layout.labelRects[0].left;
+  EXPECT_GT(labelWidth, layout.cells[0].cx) << "\"caption\" is wider than the box";
+  EXPECT_LT(labelWidth, 3 * layout.cells[0].cx) << "not the whole caption on one line";
+  EXPECT_EQ(layout.cellPlaces[0].x, layout.labelRects[0].left + labelWidth / 2 - layout.cells[0].cx / 2);
+  reset();
+
+  handler.area = RECT{0, 0, 300, 200};
   auto columns = Make(kColumnTable);
   grid = columns->GetTable();
   ASSERT_NE(grid, nullptr);
   EXPECT_FALSE(grid->IsRowLayout());
-  SIZE caption{};
   ASSERT_TRUE(grid->GetLayout().labelDepth > 0);
   EXPECT_EQ(grid->GetLayout().labelDepth,
             grid->GetLayout().labelRects[0].right - grid->GetLayout().labelRects[0].left)
       << "the band is as wide as the widest label";
-  (void)caption;
 }
 
 TEST_F(TableControl, TheScrollRangeLetsOneEmptyRecordInAfterTheFilledOnes) {

@@ -90,7 +90,7 @@ const char* const kTopics = R"(
         screen "Wages"
           field W2.BOX1
           field W2[new].EMPLOYER "Another employer"
-          table F1040.DEPS columns DEPNAME DEPAGE
+          table F1040.DEPS columns DEPNAME check DEPAGE
           check W2.EMPLOYER "Known" if copies(W2) > 1
           button "Go"
           heading "Head"
@@ -164,7 +164,7 @@ const char* const kRaw = R"(
             entry 11 numbers 7 0 0 0 0 text "Another employer" own byte 1 term headpath head EMPLOYER ( elem W2 index call 0x20001 ( call 0x50010 ( path ( elem W2 ) ) int 1 ) )
             entry 2 numbers 7 0 0 0 0 text "" group own byte 1 byte 1 byte 4 body tableref name "DEPS" ( elem F1040 )
               entry 11 text "DEPNAME" own byte 1 term headpath head DEPNAME copy ( elem F1040 )
-              entry 11 text "DEPAGE" own byte 1 term headpath head DEPAGE copy ( elem F1040 )
+              entry 12 text "DEPAGE" own byte 1 term headpath head DEPAGE copy ( elem F1040 ) term rich ( "" )
             end
             entry 12 numbers 7 0 0 0 0 text "Known" code call 0x30001 ( call 0x50010 ( path ( elem W2 ) ) lit number "1" ) own byte 1 term headpath head EMPLOYER ( elem W2 copy ) term rich ( "Known" )
             entry 9 numbers 7 0 0 0 0 text "" own byte 0 term lit text "Go"
@@ -285,6 +285,8 @@ TEST(Questions, FaultsNameTheLineAndWriteNothing) {
        "F1040.DEPNAME is a column of the table `DEPS`: name a row (FIELD[N]) or ask the table"},
       {"topic A\ntitle \"A\"\nscreen \"S\"\ntable F1040.DEPS columns NAME\nend\nend",
        "F1040.NAME is not a column of the table `DEPS`"},
+      {"topic A\ntitle \"A\"\nscreen \"S\"\ntable F1040.DEPS columns DEPNAME check\nend\nend",
+       "`check` in a table's columns needs the column's field"},
       {"topic A copies W3\ntitle \"A\"\nend", "no form `W3` in these sources"},
       {"topic A\nscreen \"S\"\nend\nend", "the topic `A` needs a `title`"},
   };

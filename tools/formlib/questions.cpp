@@ -7,6 +7,7 @@
 // and compiled by the same code, which keeps both forms byte for byte alike.
 #include "tools/formlib/questions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -363,8 +364,17 @@ class Translator {
           QuestionItemSource cell = item;
           cell.field = column;
           cell.hasText = false;
-          *out += "entry 11 text " + Quote(Label(cell, *form, *field)) + " own byte 1 term " +
-                  Binding(cell, column, topic, true) + "\n";
+          const std::string label = Label(cell, *form, *field);
+          const bool check =
+              std::find(item.checkColumns.begin(), item.checkColumns.end(), column) != item.checkColumns.end();
+          // A check column's cells are check boxes with no caption of their
+          // own: the column's heading names them.
+          if (check) {
+            *out += "entry 12 text " + Quote(label) + " own byte 1 term " + Binding(cell, column, topic, true) +
+                    " term rich ( \"\" )\n";
+          } else {
+            *out += "entry 11 text " + Quote(label) + " own byte 1 term " + Binding(cell, column, topic, true) + "\n";
+          }
           (*asked)[item.form][column] = field->number;
           Searchable(item.form, column, Label(cell, *form, *field));
         }

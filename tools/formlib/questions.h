@@ -41,6 +41,7 @@ struct QuestionItemSource {
   };
   std::vector<Choice> choices;
   std::vector<std::string> columns;  // a table's column fields
+  std::vector<std::string> checkColumns;  // those of them asked as check boxes (`check FIELD`)
   std::vector<QuestionToken> condition;  // `if EXPR`; empty: always shown
 };
 

@@ -86,8 +86,13 @@ bool Parser::ParseQuestionItem(const Line& line, QuestionItemSource* item) {
     if (AtEnd(line, i) || !IsWord(line.tokens[i], "columns")) return Fail(line.number, "expected `columns FIELD...`");
     ++i;
     while (!AtEnd(line, i) && line.tokens[i].kind == Token::Kind::kWord && !IsWord(line.tokens[i], "if")) {
+      // `check FIELD`: a column of yes-or-no boxes, asked as check boxes.
+      const bool check = IsWord(line.tokens[i], "check");
+      if (check && (++i, AtEnd(line, i) || line.tokens[i].kind != Token::Kind::kWord))
+        return Fail(line.number, "`check` in a table's columns needs the column's field");
       item->columns.push_back(line.tokens[i++].text);
       if (!CheckKey(line.number, item->columns.back())) return false;
+      if (check) item->checkColumns.push_back(item->columns.back());
     }
     if (item->columns.empty()) return Fail(line.number, "a table needs at least one column");
     return ParseItemTail(line, i, item);
