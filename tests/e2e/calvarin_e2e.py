@@ -702,14 +702,14 @@ class Session:
         left, top, right, bottom = self.PAGE_TITLE_BAND
         return self.grab().crop((place[0] + left, place[1] + top, place[0] + right, place[1] + bottom)).tobytes()
 
-    def walk_to_w2_amounts(self, first, last, ssn, employer="Acme Corp"):
+    def walk_to_home_address(self, first, last, ssn):
         """From the Welcome page of a new return through the interview's
-        first pages, answered as a single filer with wages only, to the W-2
-        amounts page, its first box holding the focus. The step pages are
-        left by their default button, Enter ("Continue"), but for "A new
-        return", which offers last year's file: its Back starts without it.
-        On the question pages Tab goes from field to field and on to Next,
-        which Enter presses. Each label names the page the keys lead to."""
+        first pages to "Your home address", its first box (the street)
+        holding the focus. The step pages are left by their default button,
+        Enter ("Continue"), but for "A new return", which offers last year's
+        file: its Back starts without it. On the question pages Tab goes
+        from field to field and on to Next, which Enter presses. Each label
+        names the page the keys lead to."""
         self.next_page("a-new-return", "Return")
         self.next_page("getting-started", "Tab", "Return")
         self.next_page("import", "Return")
@@ -720,15 +720,31 @@ class Session:
         self.type(last)
         self.key("Tab")
         self.type(ssn)
-        # Three check boxes and the fund question, left as they are.
         self.next_page("about-you", "Tab", "Return")
-        # Five fields left empty.
+        # Three check boxes and the fund question, left as they are.
         self.next_page("home-address", "Tab", "Tab", "Tab", "Tab", "Return")
+
+    def walk_to_filing_status(self, first, last, ssn):
+        """As walk_to_home_address, the address left empty, on to the
+        filing-status page, its list holding the focus."""
+        self.walk_to_home_address(first, last, ssn)
+        # Five fields left empty.
         self.next_page("filing-status", "Tab", "Tab", "Tab", "Tab", "Tab", "Return")
+
+    def walk_to_dependents(self, first, last, ssn):
+        """As walk_to_filing_status, answered as a single filer claiming
+        only 6a, on to the dependents' table, its first cell holding the
+        focus."""
+        self.walk_to_filing_status(first, last, ssn)
         # The list's first line, Single: a single return has no spouse's page.
         self.next_page("exemptions", "Home", "Tab", "Return")
         # 6a, yourself.
         self.next_page("dependents", "space", "Tab", "Return")
+
+    def walk_to_w2_amounts(self, first, last, ssn, employer="Acme Corp"):
+        """As walk_to_dependents, with no dependent and wages only, on to
+        the W-2 amounts page, its first box holding the focus."""
+        self.walk_to_dependents(first, last, ssn)
         # None; from the table's first cell Shift+Tab twice reaches Next.
         self.next_page("kinds-of-income", "shift+Tab", "shift+Tab", "Return")
         # Wages only: interest, dividends and a business left unchecked.

@@ -37,20 +37,7 @@ def apart_box_ink(pdf, page):
 def scenario(s):
     s.start_program()
     s.wait_main_title("Calvarin")
-    # As the interview scenario walks, to the filing-status page.
-    s.next_page("a-new-return", "Return")
-    s.next_page("getting-started", "Tab", "Return")
-    s.next_page("import", "Return")
-    s.next_page("interview", "Return")
-    s.next_page("name-and-ssn", "Return")
-    s.type("Mary")
-    s.key("Tab")
-    s.type("Doe")
-    s.key("Tab")
-    s.type("234567890")
-    s.next_page("about-you", "Tab", "Return")
-    s.next_page("home-address", "Tab", "Tab", "Tab", "Tab", "Return")
-    s.next_page("filing-status", "Tab", "Tab", "Tab", "Tab", "Tab", "Return")
+    s.walk_to_filing_status("Mary", "Doe", "234567890")
 
     s.step("single", "Home", change=False)
     single = questions(s)

@@ -30,21 +30,7 @@ def column4_ink(pdf, page, name):
 def scenario(s):
     s.start_program()
     s.wait_main_title("Calvarin")
-    s.next_page("a-new-return", "Return")
-    s.next_page("getting-started", "Tab", "Return")
-    s.next_page("import", "Return")
-    s.next_page("interview", "Return")
-    s.next_page("name-and-ssn", "Return")
-    s.type("Ann")
-    s.key("Tab")
-    s.type("Lee")
-    s.key("Tab")
-    s.type("111223333")
-    s.next_page("about-you", "Tab", "Return")
-    s.next_page("home-address", "Tab", "Tab", "Tab", "Tab", "Return")
-    s.next_page("filing-status", "Tab", "Tab", "Tab", "Tab", "Tab", "Return")
-    s.next_page("exemptions", "Home", "Tab", "Return")
-    s.next_page("dependents", "space", "Tab", "Return")
+    s.walk_to_dependents("Ann", "Lee", "111223333")
     # The first record's name (the page's first cell holds the focus), then
     # a click on its box in column 4.
     s.type("Tom")

@@ -14,23 +14,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from calvarin_e2e import page_with, pdf_page_texts, run  # noqa: E402
 
 
-def to_home_address(s):
-    """From the Welcome page of a new return to "Your home address", its
-    first box (the street) holding the focus."""
-    s.next_page("a-new-return", "Return")
-    s.next_page("getting-started", "Tab", "Return")
-    s.next_page("import", "Return")
-    s.next_page("interview", "Return")
-    s.next_page("name-and-ssn", "Return")
-    s.type("John Q")
-    s.key("Tab")
-    s.type("Public")
-    s.key("Tab")
-    s.type("123456789")
-    s.next_page("about-you", "Tab", "Return")
-    s.next_page("home-address", "Tab", "Tab", "Tab", "Tab", "Return")
-
-
 # The background of the program's tips (a message beside a field).
 TIP_BACKGROUND = (255, 255, 225)
 
@@ -51,7 +34,7 @@ def printed_1040(s):
 def scenario(s):
     s.start_program()
     s.wait_main_title("Calvarin")
-    to_home_address(s)
+    s.walk_to_home_address("John Q", "Public", "123456789")
     s.type("1 Main St")
     s.key("Tab", "Tab")
     s.type("Springfield")
