@@ -830,17 +830,54 @@ class Session:
         with open(self.ini, "w") as f:
             f.write("\n".join(out) + "\n")
 
-    def copy_return(self, name="return.tax"):
-        """A copy of the return scenario (a) saved, in the session's home;
-        answers its path."""
-        source = os.path.join(self.root, "return", "W2.tax")
+    def copy_return(self, name="return.tax", made=("return", "W2.tax"), maker="e2e.interview_new_return"):
+        """A copy of a return a fixture made (by default scenario (a)'s
+        saved return; else the folder and file under the e2e root that the
+        test maker writes), in the session's home; answers its path."""
+        source = os.path.join(self.root, *made)
         if not os.path.exists(source):
-            raise Failure(f"{source} is missing: the scenario e2e.interview_new_return makes it")
+            raise Failure(f"{source} is missing: the test {maker} makes it")
         path = os.path.join(self.home, name)
         shutil.copyfile(source, path)
         return path
 
+    # The background of the program's tips (a message beside a field).
+    TIP_BACKGROUND = (255, 255, 225)
+
+    def tip_shown(self):
+        """Whether a tip is on the screen: enough of its background shows."""
+        counts = {color: n for n, color in self.grab().convert("RGB").getcolors(1 << 24)}
+        return counts.get(self.TIP_BACKGROUND, 0) > 1000
+
     # -- the program's own commands, by their keys
+
+    def write_txf(self, text, name="export.txf"):
+        """Writes a TXF file into the session's home; answers its path."""
+        path = os.path.join(self.home, name)
+        with open(path, "w", newline="") as out:
+            out.write(text)
+        return path
+
+    def start_txf_import(self, txf):
+        """File > TXF Import... of the file at txf: its path typed into the
+        file dialog and taken."""
+        self.key("alt+f", "i")
+        self.wait_for_window("Select TXF File for Import")
+        self.settle()
+        self.type(txf)
+        self.key("Return")
+
+    def txf_import(self, txf):
+        """A TXF import as start_txf_import, its closing message (or the
+        error log) waited for, kept as the screenshot "imported" and
+        closed by Enter."""
+        self.start_txf_import(txf)
+        wait_until(lambda: [t for _, t in self.dialogs() if t in ("Calvarin", "Import Error Message Log")], 30,
+                   "the import's message")
+        self.settle()
+        self.screenshot("imported", force=True)
+        self.key("Return")
+        self.settle()
 
     def open_forms_view(self):
         """Shows the return's forms, Form 1040 first: Go > My Forms (Ctrl+M)

@@ -8,19 +8,14 @@ again on the saved return opens it without a message and prints "Thrif" as
 the first name and 1,234 on line 10."""
 import os
 import re
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from calvarin_e2e import Failure, line_amount, page_with, pdf_page_texts, run, wait_until  # noqa: E402
+from calvarin_e2e import line_amount, page_with, pdf_page_texts, run, wait_until  # noqa: E402
 
 
 def scenario(s):
-    source = os.path.join(s.root, "damaged", "damaged.tax")
-    if not os.path.exists(source):
-        raise Failure(f"{source} is missing: the test e2e.damaged_return_make writes it")
-    path = os.path.join(s.home, "damaged.tax")
-    shutil.copyfile(source, path)
+    path = s.copy_return("damaged.tax", ("damaged", "damaged.tax"), "e2e.damaged_return_make")
     with open(path, "rb") as f:
         damaged = f.read()
     kept = path + ".bak"

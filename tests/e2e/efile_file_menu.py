@@ -13,8 +13,9 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from calvarin_e2e import page_with, pdf_page_texts, run, wait_until  # noqa: E402
-from efile_steps import box_ink, check_status, file_from_send_page, open_filing_from_menu, screen_check_boxes  # noqa: E402
+from calvarin_e2e import page_with, pdf_page_texts, run  # noqa: E402
+from efile_steps import (check_printed_filing_box, check_status, file_from_send_page,  # noqa: E402
+                         open_filing_from_menu, screen_check_boxes)
 
 # Form 8453-OL's line in Go > Open a Form's list (Form 1040 first): after
 # the schedules, the W-2 and the three 1099s.
@@ -53,11 +54,7 @@ def scenario(s):
     date = re.search(r"Date acknowledged\s+(\S+)", text)
     s.check(date is not None and re.fullmatch(r"\d\d/\d\d/\d{4}", date.group(1)) is not None,
             f"the date of the acknowledgement reads {date.group(1) if date else None!r}, not MM/DD/YYYY", go_on=True)
-    printed = box_ink(pdf, form + 1, "File", "this")
-    printed_not = box_ink(pdf, form + 1, "Do", "not")
-    s.check(printed is not None and printed_not is not None, "the filing boxes' lines are not on Form 8453-OL")
-    s.check(printed > printed_not, f"the box \"File this return electronically\" of the return printed for the "
-                                   f"records holds no mark (ink {printed} against {printed_not} in the empty box)")
+    check_printed_filing_box(s, pdf, form, "the return printed for the records")
     s.exit_program(answer="n")
 
 

@@ -12,7 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from calvarin_e2e import page_with, pdf_page_texts, run, wait_until  # noqa: E402
-from efile_steps import box_ink, check_status, file_from_send_page, open_filing_from_menu  # noqa: E402
+from efile_steps import check_printed_filing_box, check_status, file_from_send_page, open_filing_from_menu  # noqa: E402
 
 
 def scenario(s):
@@ -58,11 +58,7 @@ def scenario(s):
     text = pages[form]
     s.check(re.search(r"Declaration control number\s+98\d{12}", text) is not None,
             f"the printed Form 8453-OL has no declaration control number: {text[-800:]!r}", go_on=True)
-    filed = box_ink(pdf, form + 1, "File", "this")
-    not_filed = box_ink(pdf, form + 1, "Do", "not")
-    s.check(filed is not None and not_filed is not None, "the filing boxes' lines are not on Form 8453-OL")
-    s.check(filed > not_filed, f"the box \"File this return electronically\" holds no mark (ink {filed} against "
-                               f"{not_filed} in the empty box)")
+    check_printed_filing_box(s, pdf, form, "the forms printed to mail")
     s.exit_program(answer="n")
 
 

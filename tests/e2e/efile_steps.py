@@ -101,6 +101,17 @@ def box_ink(pdf, page, first_word, second_word):
     return None
 
 
+def check_printed_filing_box(s, pdf, page, what):
+    """Checks that Form 8453-OL printed on page (0-based) of pdf holds a
+    mark in its box "File this return electronically": more ink than in
+    the empty box "Do not file" below it. what names the printed copy."""
+    filed = box_ink(pdf, page + 1, "File", "this")
+    not_filed = box_ink(pdf, page + 1, "Do", "not")
+    s.check(filed is not None and not_filed is not None, "the filing boxes' lines are not on Form 8453-OL")
+    s.check(filed > not_filed, f"the box \"File this return electronically\" of {what} holds no mark (ink {filed} "
+                               f"against {not_filed} in the empty box)")
+
+
 def screen_check_boxes(s, smallest=8, largest=16):
     """The check boxes the main frame shows, top to bottom: each square
     outline of dark pixels (smallest to largest pixels a side) on a light

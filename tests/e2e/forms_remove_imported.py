@@ -21,26 +21,13 @@ SCHEDULE_B_LINE = 2
 
 
 def scenario(s):
-    txf = os.path.join(s.home, "export.txf")
-    with open(txf, "w", newline="") as out:
-        out.write(TXF)
+    txf = s.write_txf(TXF)
     s.start_program()
     s.wait_main_title("Calvarin")
     s.open_catalogue_entry("form-1040", 0)
     s.settle()
 
-    # File > TXF Import...
-    s.key("alt+f", "i")
-    s.wait_for_window("Select TXF File for Import")
-    s.settle()
-    s.type(txf)
-    s.key("Return")
-    wait_until(lambda: [t for _, t in s.dialogs() if t in ("Calvarin", "Import Error Message Log")], 30,
-               "the import's message")
-    s.settle()
-    s.screenshot("imported", force=True)
-    s.key("Return")
-    s.settle()
+    s.txf_import(txf)
 
     s.open_catalogue_entry("schedule-b", SCHEDULE_B_LINE)
     s.settle()

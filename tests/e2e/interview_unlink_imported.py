@@ -76,17 +76,9 @@ def scenario(s):
     taxes = sornell_steps.printed_schedule_a_line_6(s)
     s.check(taxes == "2,100", f"after No Schedule A line 6 reads {taxes!r}, not the imported 2,100")
 
-    # Yes: the field is unlinked; the 7 that asked is not typed, what
-    # follows is.
+    # Yes: the field is unlinked.
     box = type_into_imported(s, at, "edit-question-yes", "7")
-    sornell_steps.answer_edit_question(s, box, "y")
-    s.type("2500")
-    s.key("Tab")
-    s.settle()
-    s.screenshot("typed", force=True)
-    s.check(not sornell_steps.messages(s), "the unlinked field asked again")
-    taxes = sornell_steps.printed_schedule_a_line_6(s)
-    s.check(taxes == "2,500", f"after Yes and 2500 typed Schedule A line 6 reads {taxes!r}, not 2,500")
+    sornell_steps.yes_unlinks_and_takes_2500(s, box)
     s.exit_program()
 
 

@@ -10,7 +10,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from calvarin_e2e import line_amount, page_with, pdf_page_texts, run, wait_until  # noqa: E402
+from calvarin_e2e import line_amount, page_with, pdf_page_texts, run  # noqa: E402
 
 TXF = ("V042\r\nAFinance Program 1.0\r\nD01/20/1999\r\n^\r\n"
        "TD\r\nN293\r\nC1\r\nL1\r\nPConsulting fees\r\n$33600.00\r\n^\r\n")
@@ -42,26 +42,13 @@ def add_1099_int(s, label, payer, amount, another=False):
 
 def scenario(s):
     path = s.copy_return()
-    txf = os.path.join(s.home, "business.txf")
-    with open(txf, "w", newline="") as out:
-        out.write(TXF)
+    txf = s.write_txf(TXF, "business.txf")
     s.start_program(path)
     s.wait_main_title("return.tax - Calvarin")
     s.settle()
     s.open_forms_view()
 
-    # File > TXF Import...
-    s.key("alt+f", "i")
-    s.wait_for_window("Select TXF File for Import")
-    s.settle()
-    s.type(txf)
-    s.key("Return")
-    wait_until(lambda: [t for _, t in s.dialogs() if t in ("Calvarin", "Import Error Message Log")], 30,
-               "the import's message")
-    s.settle()
-    s.screenshot("imported", force=True)
-    s.key("Return")
-    s.settle()
+    s.txf_import(txf)
 
     add_1099_int(s, "first-1099-int", "First Bank", "500")
     add_1099_int(s, "second-1099-int", "Thrift Savings", "360", another=True)

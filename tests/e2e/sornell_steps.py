@@ -154,6 +154,21 @@ def answer_edit_question(s, box, key):
     s.settle()
 
 
+def yes_unlinks_and_takes_2500(s, box):
+    """Answers Yes to the question the first key typed over the imported
+    Schedule A line 6 asked: the field is unlinked and the key that asked is
+    not typed; 2500 typed next is the field's, asks nothing more and is the
+    printed line 6."""
+    answer_edit_question(s, box, "y")
+    s.type("2500")
+    s.key("Tab")
+    s.settle()
+    s.screenshot("typed", force=True)
+    s.check(not messages(s), "the unlinked field asked again")
+    taxes = printed_schedule_a_line_6(s)
+    s.check(taxes == "2,500", f"after Yes and 2500 typed Schedule A line 6 reads {taxes!r}, not 2,500")
+
+
 def printed_schedule_a_line_6(s):
     """Line 6 (taxes) of the printed Schedule A; None without one."""
     pages = pdf_page_texts(s.print_return())

@@ -37,18 +37,11 @@ def first_rows(s, wid):
 
 def scenario(s):
     path = s.copy_return()
-    txf = os.path.join(s.home, "export.txf")
-    with open(txf, "w", newline="") as out:
-        out.write(TXF)
+    txf = s.write_txf(TXF)
     s.start_program(path)
     s.wait_main_title("return.tax - Calvarin")
     s.settle()
-    # File > TXF Import...
-    s.key("alt+f", "i")
-    s.wait_for_window("Select TXF File for Import")
-    s.settle()
-    s.type(txf)
-    s.key("Return")
+    s.start_txf_import(txf)
     results = s.wait_for_window("Import Error Message Log", timeout=30)
     s.settle()
     s.screenshot("import-results", force=True)

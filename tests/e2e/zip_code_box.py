@@ -14,16 +14,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from calvarin_e2e import page_with, pdf_page_texts, run  # noqa: E402
 
 
-# The background of the program's tips (a message beside a field).
-TIP_BACKGROUND = (255, 255, 225)
-
-
-def tip_shown(s):
-    """Whether a tip is on the screen: enough of its background shows."""
-    counts = {color: n for n, color in s.grab().convert("RGB").getcolors(1 << 24)}
-    return counts.get(TIP_BACKGROUND, 0) > 1000
-
-
 def printed_1040(s):
     pages = pdf_page_texts(s.print_return())
     form = page_with(pages, r"Springfield")
@@ -47,13 +37,13 @@ def scenario(s):
     s.type("6a2b7c0x")
     s.settle()
     s.screenshot("letters-refused", force=True)
-    s.check(tip_shown(s), "a letter typed into the ZIP code box showed no tip")
+    s.check(s.tip_shown(), "a letter typed into the ZIP code box showed no tip")
 
     # Leaving the box tells that 6270 is no ZIP code, in a tip beside the
     # box, while the page stays.
     s.step("told", "Tab")
     s.screenshot("told", force=True)
-    s.check(tip_shown(s), "leaving the ZIP code box with 6270 told nothing")
+    s.check(s.tip_shown(), "leaving the ZIP code box with 6270 told nothing")
     s.check(s.page_title_band() == page, "leaving the ZIP code box with 6270 left the page")
     # Leaving it again goes on, and the page's Next leaves the page.
     s.key("Tab")
@@ -79,7 +69,7 @@ def scenario(s):
     s.type("9x")
     s.step("form-told", "Tab")
     s.screenshot("form-told", force=True)
-    s.check(tip_shown(s), "leaving Form 1040's ZIP code box with 9 told nothing")
+    s.check(s.tip_shown(), "leaving Form 1040's ZIP code box with 9 told nothing")
     s.type("62704")
     s.key("Tab")
     s.settle()

@@ -6,27 +6,13 @@ leaves it without a word (nothing was typed), the printed Form 1040 shows
 "K1A 0B1", and after the program ends the file is byte for byte as it
 was."""
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from calvarin_e2e import Failure, page_with, pdf_page_texts, run  # noqa: E402
-
-# The background of the program's tips (a message beside a field).
-TIP_BACKGROUND = (255, 255, 225)
-
-
-def tip_shown(s):
-    counts = {color: n for n, color in s.grab().convert("RGB").getcolors(1 << 24)}
-    return counts.get(TIP_BACKGROUND, 0) > 1000
-
+from calvarin_e2e import page_with, pdf_page_texts, run  # noqa: E402
 
 def scenario(s):
-    source = os.path.join(s.root, "zipforeign", "foreign.tax")
-    if not os.path.exists(source):
-        raise Failure(f"{source} is missing: the test e2e.zip_foreign_make writes it")
-    path = os.path.join(s.home, "foreign.tax")
-    shutil.copyfile(source, path)
+    path = s.copy_return("foreign.tax", ("zipforeign", "foreign.tax"), "e2e.zip_foreign_make")
     with open(path, "rb") as f:
         before = f.read()
 
@@ -36,7 +22,7 @@ def scenario(s):
     s.go_to_line(("Home", "Z"))
     s.screenshot("foreign-zip-box", force=True)
     s.step("left-unchanged", "Tab")
-    s.check(not tip_shown(s), "leaving the ZIP code box with its stored foreign code untouched told something")
+    s.check(not s.tip_shown(), "leaving the ZIP code box with its stored foreign code untouched told something")
 
     pages = pdf_page_texts(s.print_return())
     form = page_with(pages, r"Ottawa")
