@@ -66,6 +66,14 @@ constexpr std::uint32_t kStyleYesNoCancelExclamation = 0x33;
 constexpr std::uint32_t kStyleYesNoQuestionNoDefault = 0x124;
 constexpr std::uint32_t kStyleYesNoQuestion = 0x24;
 
+// A message box of the file commands titled with a file's name; the button
+// pressed.
+int AskUnder(const std::string& caption, const std::string& text, std::uint32_t style) {
+  zafMessageBox box(text, style);
+  box.SetCaption(caption);
+  return box.DoModal();
+}
+
 using Clock = std::chrono::steady_clock;
 std::uint64_t Since(Clock::time_point start) {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
@@ -324,10 +332,8 @@ bool zafFileIOBase::SaveToFile(zbsStatus* status, zafDocument* document) {
   if (keepOriginal) {
     document->SetKeepOriginalOnSave(false);
     if (kept) {
-      std::string text = LoadText(zafFileText::kKeptOriginal);
-      const std::size_t at = text.find("%s");
-      if (at != std::string::npos) text.replace(at, 2, keptPath);
-      zafMessageBox box(text, kStyleOkExclamation, zafFileText::kSaveCaption);
+      zafMessageBox box(WithArgument(LoadText(zafFileText::kKeptOriginal), keptPath), kStyleOkExclamation,
+                        zafFileText::kSaveCaption);
       (void)box.DoModal();  // a notice: the save is done whatever the answer
     }
   }
@@ -349,27 +355,20 @@ bool zafFileIOBase::AskSave(zbsStatus* status, const std::string& fileName) {
 }
 
 bool zafFileIOBase::AskOpenReadOnly(const std::string& fileName, const std::string& holder) {
-  zafMessageBox box(WithArgument(LoadText(zafFileText::kOpenReadOnly), holder), kStyleYesNoQuestion);
-  box.SetCaption(fileName);
-  return box.DoModal() == IDYES;
+  return AskUnder(fileName, WithArgument(LoadText(zafFileText::kOpenReadOnly), holder), kStyleYesNoQuestion) == IDYES;
 }
 
 void zafFileIOBase::TellStillInUse(const std::string& fileName, const std::string& holder) {
-  zafMessageBox box(WithArgument(LoadText(zafFileText::kStillInUse), holder), kStyleOkExclamation);
-  box.SetCaption(fileName);
-  (void)box.DoModal();  // a notice: Save As follows
+  // A notice: Save As follows.
+  (void)AskUnder(fileName, WithArgument(LoadText(zafFileText::kStillInUse), holder), kStyleOkExclamation);
 }
 
 bool zafFileIOBase::AskOverwriteChanged(const std::string& fileName) {
-  zafMessageBox box(LoadText(zafFileText::kChangedOnDisk), kStyleYesNoQuestionNoDefault);
-  box.SetCaption(fileName);
-  return box.DoModal() == IDYES;
+  return AskUnder(fileName, LoadText(zafFileText::kChangedOnDisk), kStyleYesNoQuestionNoDefault) == IDYES;
 }
 
 bool zafFileIOBase::AskOverwrite(const std::string& path) {
-  zafMessageBox box(LoadText(zafFileText::kOverwrite), kStyleYesNoQuestionNoDefault);
-  box.SetCaption(path);
-  return box.DoModal() == IDYES;
+  return AskUnder(path, LoadText(zafFileText::kOverwrite), kStyleYesNoQuestionNoDefault) == IDYES;
 }
 
 std::unique_ptr<zwdFileDialog> zafFileIOBase::CreateFileDialog(bool open, std::uint16_t titleId) {
