@@ -40,13 +40,16 @@ constexpr FileStatusRow kFileStatusTable[] = {
     {zbs::kUnknownMedia, 9024},      {zbs::kSharingViolation, 9025}, {542, 9026},
     {zta::kPasswordCorrupt, 9076},   {zta::kNoPassword, 9075},     {zta::kReturnInUse, zafFileText::kInUse}};
 
+// The table's row of a status; null for a status it lacks.
+const FileStatusRow* FindFileStatusRow(zbsStatus status) {
+  for (const FileStatusRow& row : kFileStatusTable)
+    if (row.status == status) return &row;
+  return nullptr;
+}
+
 // The statuses of the file system: an open that fails with another status
 // read something that is no return, or a damaged one.
-bool IsFileSystemStatus(zbsStatus status) {
-  for (const FileStatusRow& row : kFileStatusTable)
-    if (row.status == status) return true;
-  return false;
-}
+bool IsFileSystemStatus(zbsStatus status) { return FindFileStatusRow(status) != nullptr; }
 
 std::string WithArgument(std::string text, const std::string& argument) {
   if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, argument);
@@ -112,10 +115,8 @@ bool IsSaveTemporary(const char* name) {
 
 std::uint16_t FileStatusTextId(zbsStatus status) {
   if (status == 0 || status == zbs::kCancelled) return 0;
-  for (const FileStatusRow& row : kFileStatusTable) {
-    if (row.status == status) return row.textId;
-  }
-  return zafFileText::kUnableToRead;
+  const FileStatusRow* row = FindFileStatusRow(status);
+  return row != nullptr ? row->textId : zafFileText::kUnableToRead;
 }
 
 zafFileIOBase::zafFileIOBase(const char* name, std::uint16_t filterId, std::uint16_t extensionId,
