@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <set>
 #include <vector>
 
@@ -60,7 +59,7 @@ ztfForm* FindCopy(ztfFormSetBase* formSet, const zbsId8& key, const std::string&
   std::vector<ztfFormSetMember*> copies;
   for (std::uint16_t i = 0; i < formSet->GetFormCount(); ++i) {
     ztfFormSetMember* form = formSet->GetFormAt(i);
-    if (form != nullptr && std::memcmp(form->GetNameKey().GetBytes(), key.GetBytes(), zbsId8::kSize) == 0)
+    if (form != nullptr && form->GetNameKey() == key)
       copies.push_back(form);
   }
   if (ordinal > copies.size()) return nullptr;

@@ -356,9 +356,7 @@ bool GetInstallPlace(const std::string& iniName, InstallPlace* place) {
     char line[kMaxLine + 2] = {};
     if (std::fgets(line, sizeof line, file) != nullptr) {
       zefInstalledComponent first;
-      std::string text(line);
-      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-      if (zefParseInstallLine(Trim(text, " \r\n"), &first) == 0 && !first.directories.empty() &&
+      if (zefParseInstallLine(Trim(line, " \r\n"), &first) == 0 && !first.directories.empty() &&
           !first.directories[0].empty() && first.directories[0][0] == '/')
         place->written = NormalFolder(first.directories[0]);
     }

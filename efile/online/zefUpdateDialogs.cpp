@@ -395,9 +395,9 @@ void zefPrintableUpdateDetailsDialog::OnPrint() {
   view.DestroyWindow();
   // Printed to a PDF file: the user hears where, and may open it.
   if (!printed.empty()) {
-    std::string text = zafLoadTextOr(zefUpdateUi::kIdsDetailsWritten,
-                                     "The update details were printed to the PDF file\n%s\n\nOpen it now?");
-    if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, printed);
+    const std::string text = Fill(zafLoadTextOr(zefUpdateUi::kIdsDetailsWritten,
+                                                "The update details were printed to the PDF file\n%s\n\nOpen it now?"),
+                                  printed);
     zafMessageBox box(text, MB_YESNO | MB_ICONINFORMATION, 0xFFFF);
     if (box.DoModal() == IDYES) (void)wsOpenPrintedFile(printed.c_str());
   }

@@ -20,6 +20,12 @@
 
 namespace {
 
+// The message's one "%s" filled with the value.
+std::string WithValue(std::string text, const std::string& value) {
+  if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
+  return text;
+}
+
 // The program INI's name and its base name (the catalog's INI names).
 std::string ProgramIniName() { return zafLoadTextOr(kIdsProgramIni, "TPRWIN98.INI"); }
 std::string ProgramIniBase() {
@@ -93,9 +99,8 @@ void zkcBrowserTarget::OnConnectionSetup() {
       noBrowser = false;
       done = session.RunFullSetup(browser, &noBrowser);
       if (!done && !noBrowser) return;  // shown by the setup
-      std::string text = zafLoadText(done ? kIdsBrowserSet : kIdsNotAProgram);
-      if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, browser);
-      ShowMessage(text, MB_OK | (done ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
+      ShowMessage(WithValue(zafLoadText(done ? kIdsBrowserSet : kIdsNotAProgram), browser),
+                  MB_OK | (done ? MB_ICONINFORMATION : MB_ICONEXCLAMATION));
     }
     return;
   }
@@ -195,22 +200,20 @@ bool zefInstallDownloadedUpdates(const std::string& catalogPath, const std::func
   zefInstalledComponentList list(&status, listPath);
   if (status != 0 || catalog.ApplyUpdates(&list) != 0) {
     // Said why when it is a folder this user cannot write to.
-    std::string text = zafLoadText(zkcBrowserTarget::kIdsCancelled);
-    if (!catalog.GetUnwritableFolder().empty()) {
-      text = zafLoadTextOr(zkcBrowserTarget::kIdsFolderNotWritable,
-                           "Update cancelled: the folder %s cannot be written.");
-      if (const std::size_t at = text.find("%s"); at != std::string::npos)
-        text.replace(at, 2, catalog.GetUnwritableFolder());
-    }
-    ShowMessage(text, MB_OK | MB_ICONSTOP);
+    const std::string& folder = catalog.GetUnwritableFolder();
+    ShowMessage(folder.empty() ? zafLoadText(zkcBrowserTarget::kIdsCancelled)
+                               : WithValue(zafLoadTextOr(zkcBrowserTarget::kIdsFolderNotWritable,
+                                                         "Update cancelled: the folder %s cannot be written."),
+                                           folder),
+                MB_OK | MB_ICONSTOP);
     return false;
   }
   if (catalog.GetUpdates().empty()) {
     // Each update installed itself: the user hears which.
     if (!names.empty()) {
-      std::string text = zafLoadTextOr(zkcBrowserTarget::kIdsInstalled, "These updates were installed:\n\n%s");
-      if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, names);
-      ShowMessage(text, MB_OK | MB_ICONINFORMATION);
+      ShowMessage(
+          WithValue(zafLoadTextOr(zkcBrowserTarget::kIdsInstalled, "These updates were installed:\n\n%s"), names),
+          MB_OK | MB_ICONINFORMATION);
     }
     return true;
   }
@@ -234,10 +237,10 @@ bool zefInstallDownloadedUpdates(const std::string& catalogPath, const std::func
     return true;
   }
   if (result == kFileNotFound || result == kPathNotFound) {
-    std::string text = zafLoadTextOr(zkcBrowserTarget::kIdsNoUpdater, "The application for Updates, %s, could not be found.");
-    const std::size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, name);
-    ShowMessage(text, MB_OK | MB_ICONSTOP);
+    ShowMessage(WithValue(zafLoadTextOr(zkcBrowserTarget::kIdsNoUpdater,
+                                        "The application for Updates, %s, could not be found."),
+                          name),
+                MB_OK | MB_ICONSTOP);
   } else {
     ShowMessage(zafLoadText(zkcBrowserTarget::kIdsLowResources), MB_OK | MB_ICONSTOP);
   }

@@ -99,7 +99,7 @@ struct Host {
   // A window of ours that had the keyboard went: the active window of ours
   // is to take it, once it is shown.
   bool refocus = false;
-  // Our top-level windows as the desktop stacks their Qt windows, topmost
+  // Our top-level windows as the desktop stacks their Qt windows, bottom
   // first.
   std::vector<HWND> stack;
 };
@@ -536,15 +536,15 @@ void whSync() {
     }
     if (fresh) window->show();
     restack = restack || fresh;
-    stack.insert(stack.begin(), hwnd);
+    stack.push_back(hwnd);
   }
   // Without a window manager the desktop stacks the Qt windows in the order
   // they were shown and never raises one by itself: they follow our
   // stacking whenever it changed (a window activated, a window shown anew),
   // so that what shows on top is what takes the mouse.
   if (restack || stack != host.stack) {
-    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
-      if (HostWindow* window = Find(*it); window && !(window->windowStates() & Qt::WindowMinimized)) window->raise();
+    for (HWND hwnd : stack)
+      if (HostWindow* window = Find(hwnd); window && !(window->windowStates() & Qt::WindowMinimized)) window->raise();
     host.stack = std::move(stack);
   }
   // The keyboard goes back to the program's active window (asked of the

@@ -40,13 +40,16 @@ constexpr FileStatusRow kFileStatusTable[] = {
     {zbs::kUnknownMedia, 9024},      {zbs::kSharingViolation, 9025}, {542, 9026},
     {zta::kPasswordCorrupt, 9076},   {zta::kNoPassword, 9075},     {zta::kReturnInUse, zafFileText::kInUse}};
 
+// The table's row of a status; null for a status it lacks.
+const FileStatusRow* FindFileStatusRow(zbsStatus status) {
+  for (const FileStatusRow& row : kFileStatusTable)
+    if (row.status == status) return &row;
+  return nullptr;
+}
+
 // The statuses of the file system: an open that fails with another status
 // read something that is no return, or a damaged one.
-bool IsFileSystemStatus(zbsStatus status) {
-  for (const FileStatusRow& row : kFileStatusTable)
-    if (row.status == status) return true;
-  return false;
-}
+bool IsFileSystemStatus(zbsStatus status) { return FindFileStatusRow(status) != nullptr; }
 
 std::string WithArgument(std::string text, const std::string& argument) {
   if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, argument);
@@ -65,6 +68,14 @@ constexpr std::uint32_t kStyleOkExclamation = 0x30;
 constexpr std::uint32_t kStyleYesNoCancelExclamation = 0x33;
 constexpr std::uint32_t kStyleYesNoQuestionNoDefault = 0x124;
 constexpr std::uint32_t kStyleYesNoQuestion = 0x24;
+
+// A message box of the file commands titled with a file's name; the button
+// pressed.
+int AskUnder(const std::string& caption, const std::string& text, std::uint32_t style) {
+  zafMessageBox box(text, style);
+  box.SetCaption(caption);
+  return box.DoModal();
+}
 
 using Clock = std::chrono::steady_clock;
 std::uint64_t Since(Clock::time_point start) {
@@ -104,10 +115,8 @@ bool IsSaveTemporary(const char* name) {
 
 std::uint16_t FileStatusTextId(zbsStatus status) {
   if (status == 0 || status == zbs::kCancelled) return 0;
-  for (const FileStatusRow& row : kFileStatusTable) {
-    if (row.status == status) return row.textId;
-  }
-  return zafFileText::kUnableToRead;
+  const FileStatusRow* row = FindFileStatusRow(status);
+  return row != nullptr ? row->textId : zafFileText::kUnableToRead;
 }
 
 zafFileIOBase::zafFileIOBase(const char* name, std::uint16_t filterId, std::uint16_t extensionId,
@@ -324,10 +333,8 @@ bool zafFileIOBase::SaveToFile(zbsStatus* status, zafDocument* document) {
   if (keepOriginal) {
     document->SetKeepOriginalOnSave(false);
     if (kept) {
-      std::string text = LoadText(zafFileText::kKeptOriginal);
-      const std::size_t at = text.find("%s");
-      if (at != std::string::npos) text.replace(at, 2, keptPath);
-      zafMessageBox box(text, kStyleOkExclamation, zafFileText::kSaveCaption);
+      zafMessageBox box(WithArgument(LoadText(zafFileText::kKeptOriginal), keptPath), kStyleOkExclamation,
+                        zafFileText::kSaveCaption);
       (void)box.DoModal();  // a notice: the save is done whatever the answer
     }
   }
@@ -349,27 +356,20 @@ bool zafFileIOBase::AskSave(zbsStatus* status, const std::string& fileName) {
 }
 
 bool zafFileIOBase::AskOpenReadOnly(const std::string& fileName, const std::string& holder) {
-  zafMessageBox box(WithArgument(LoadText(zafFileText::kOpenReadOnly), holder), kStyleYesNoQuestion);
-  box.SetCaption(fileName);
-  return box.DoModal() == IDYES;
+  return AskUnder(fileName, WithArgument(LoadText(zafFileText::kOpenReadOnly), holder), kStyleYesNoQuestion) == IDYES;
 }
 
 void zafFileIOBase::TellStillInUse(const std::string& fileName, const std::string& holder) {
-  zafMessageBox box(WithArgument(LoadText(zafFileText::kStillInUse), holder), kStyleOkExclamation);
-  box.SetCaption(fileName);
-  (void)box.DoModal();  // a notice: Save As follows
+  // A notice: Save As follows.
+  (void)AskUnder(fileName, WithArgument(LoadText(zafFileText::kStillInUse), holder), kStyleOkExclamation);
 }
 
 bool zafFileIOBase::AskOverwriteChanged(const std::string& fileName) {
-  zafMessageBox box(LoadText(zafFileText::kChangedOnDisk), kStyleYesNoQuestionNoDefault);
-  box.SetCaption(fileName);
-  return box.DoModal() == IDYES;
+  return AskUnder(fileName, LoadText(zafFileText::kChangedOnDisk), kStyleYesNoQuestionNoDefault) == IDYES;
 }
 
 bool zafFileIOBase::AskOverwrite(const std::string& path) {
-  zafMessageBox box(LoadText(zafFileText::kOverwrite), kStyleYesNoQuestionNoDefault);
-  box.SetCaption(path);
-  return box.DoModal() == IDYES;
+  return AskUnder(path, LoadText(zafFileText::kOverwrite), kStyleYesNoQuestionNoDefault) == IDYES;
 }
 
 std::unique_ptr<zwdFileDialog> zafFileIOBase::CreateFileDialog(bool open, std::uint16_t titleId) {

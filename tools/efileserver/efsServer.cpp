@@ -134,8 +134,8 @@ class RequestDeadlines {
   void Watch() {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stopping) {
-      Clock::time_point next = Clock::now() + std::chrono::seconds(1);
       const Clock::time_point now = Clock::now();
+      Clock::time_point next = now + std::chrono::seconds(1);
       for (Connection* connection : m_connections) {
         if (!connection->armed) continue;
         if (connection->deadline <= now) {

@@ -116,6 +116,18 @@ class FileIOTest : public wtWindowTest {
     FreeResourceModule(module);
     wtWindowTest::TearDown();
   }
+  // Message boxes answered in turn from answers (otherwise once none is
+  // left), their texts kept in texts.
+  void AnswerBoxes(std::vector<std::string>* texts, std::deque<int>* answers, int otherwise) {
+    responder.AnswerWith(kMessageBoxTemplate, [texts, answers, otherwise](HWND box) {
+      char buffer[512] = {};
+      GetDlgItemText(box, kMessageBoxText, buffer, sizeof buffer);
+      texts->push_back(buffer);
+      const int answer = answers->empty() ? otherwise : answers->front();
+      if (!answers->empty()) answers->pop_front();
+      Press(box, answer);
+    });
+  }
   // Files whose names start with "~" (the temporary files of saves).
   std::vector<std::string> Temporaries(const fs::path& folder) const {
     std::vector<std::string> names;
@@ -407,14 +419,7 @@ TEST_F(FileIOTest, AReturnHeldByAnotherProgramOpensReadOnly) {
   const std::string path = temp.Write("return.tax", "the return");
   std::vector<std::string> texts;
   std::deque<int> answers;
-  responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
-    char buffer[512] = {};
-    GetDlgItemText(box, kMessageBoxText, buffer, sizeof buffer);
-    texts.push_back(buffer);
-    const int answer = answers.empty() ? IDOK : answers.front();
-    if (!answers.empty()) answers.pop_front();
-    Press(box, answer);
-  });
+  AnswerBoxes(&texts, &answers, IDOK);
   Files first;
   Files second;
   first.opens = second.opens = true;
@@ -497,14 +502,7 @@ TEST_F(FileIOTest, ASaveAsksBeforeOverwritingChangesMadeOnDisk) {
   const std::string path = temp.Write("return.tax", "the return");
   std::vector<std::string> texts;
   std::deque<int> answers;
-  responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
-    char buffer[512] = {};
-    GetDlgItemText(box, kMessageBoxText, buffer, sizeof buffer);
-    texts.push_back(buffer);
-    const int answer = answers.empty() ? IDNO : answers.front();
-    if (!answers.empty()) answers.pop_front();
-    Press(box, answer);
-  });
+  AnswerBoxes(&texts, &answers, IDNO);
   files.opens = true;
   ASSERT_EQ(files.Open(path), 0);
   FileDoc* open = files.Current();
