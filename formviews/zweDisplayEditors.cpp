@@ -302,17 +302,22 @@ zbsStatus zweDisplayEditorBase::CheckAfterCalculation(bool* reload) {
   zbsStatus status = CompareWithField(&flagsChanged, &textChanged);
   if (status != 0) return status;
   if (flagsChanged && (status = RefreshState()) != 0) return status;
+  if (textChanged && (status = ShowNewValue()) != 0) return status;
   afxWnd* window = GetDisplayWindow();
-  if (!window || !window->GetSafeHwnd()) return zbs::kOk;
-  if (textChanged) {
-    std::string text;
-    if ((status = FormatFieldText(&text)) != 0) return status;
-    window->SetWindowText(text.c_str());
-  }
-  if (flagsChanged || textChanged) {
+  if ((flagsChanged || textChanged) && window && window->GetSafeHwnd()) {
     window->UpdateWindow();
     ::InvalidateRect(window->GetSafeHwnd(), nullptr, 1);
   }
+  return zbs::kOk;
+}
+
+zbsStatus zweDisplayEditorBase::ShowNewValue() {
+  afxWnd* window = GetDisplayWindow();
+  if (!window || !window->GetSafeHwnd()) return zbs::kOk;
+  std::string text;
+  const zbsStatus status = FormatFieldText(&text);
+  if (status != 0) return status;
+  window->SetWindowText(text.c_str());
   return zbs::kOk;
 }
 
@@ -717,22 +722,11 @@ zbsStatus zweCheckBoxEditor::CompareWithField(bool* flagsChanged, bool* textChan
   return zbs::kOk;
 }
 
-zbsStatus zweCheckBoxEditor::CheckAfterCalculation(bool* reload) {
-  *reload = false;
-  if (m_field == 0) return zbs::kOk;
-  bool flagsChanged = false, textChanged = false;
-  zbsStatus status = CompareWithField(&flagsChanged, &textChanged);
+zbsStatus zweCheckBoxEditor::ShowNewValue() {
+  std::uint16_t chosen = 0;
+  const zbsStatus status = ReadChosen(&chosen);
   if (status != 0) return status;
-  if (flagsChanged && (status = RefreshState()) != 0) return status;
-  if (textChanged) {
-    std::uint16_t chosen = 0;
-    if ((status = ReadChosen(&chosen)) != 0) return status;
-    SetChosen(chosen);
-  }
-  if ((flagsChanged || textChanged) && m_window && m_window->GetSafeHwnd()) {
-    m_window->UpdateWindow();
-    ::InvalidateRect(m_window->GetSafeHwnd(), nullptr, 1);
-  }
+  SetChosen(chosen);
   return zbs::kOk;
 }
 
