@@ -15,6 +15,7 @@
 #include "platform/winsvc/winsvc.h"
 #include "returnmodel/model/ztfField.h"
 #include "returnmodel/model/ztfForm.h"
+#include "returnmodel/model/ztfTableBase.h"
 #include "shell/app/ztfApp.h"
 #include "toolkit/zwdFlyover.h"
 
@@ -301,17 +302,22 @@ zbsStatus zweDisplayEditorBase::CheckAfterCalculation(bool* reload) {
   zbsStatus status = CompareWithField(&flagsChanged, &textChanged);
   if (status != 0) return status;
   if (flagsChanged && (status = RefreshState()) != 0) return status;
+  if (textChanged && (status = ShowNewValue()) != 0) return status;
   afxWnd* window = GetDisplayWindow();
-  if (!window || !window->GetSafeHwnd()) return zbs::kOk;
-  if (textChanged) {
-    std::string text;
-    if ((status = FormatFieldText(&text)) != 0) return status;
-    window->SetWindowText(text.c_str());
-  }
-  if (flagsChanged || textChanged) {
+  if ((flagsChanged || textChanged) && window && window->GetSafeHwnd()) {
     window->UpdateWindow();
     ::InvalidateRect(window->GetSafeHwnd(), nullptr, 1);
   }
+  return zbs::kOk;
+}
+
+zbsStatus zweDisplayEditorBase::ShowNewValue() {
+  afxWnd* window = GetDisplayWindow();
+  if (!window || !window->GetSafeHwnd()) return zbs::kOk;
+  std::string text;
+  const zbsStatus status = FormatFieldText(&text);
+  if (status != 0) return status;
+  window->SetWindowText(text.c_str());
   return zbs::kOk;
 }
 
@@ -619,34 +625,6 @@ class zweCheckBoxEditor::Window : public zweFieldDisplay {
   zweCheckBoxEditor* m_editor;
 };
 
-namespace {
-
-// The whole number a field's shown text holds, as the page reads it for
-// its boxes (a check mark's "X" is 1, commas are skipped); false for an
-// empty text or one that is not a number.
-bool WholeNumberOf(const std::string& text, std::int32_t* value) {
-  std::size_t i = text.find_first_not_of(' ');
-  if (i == std::string::npos) return false;
-  if ((text[i] == 'X' || text[i] == 'x') && i + 1 == text.size()) {
-    *value = 1;
-    return true;
-  }
-  const bool negative = text[i] == '-';
-  if (negative) ++i;
-  std::int64_t number = 0;
-  bool digits = false;
-  for (; i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == ','); ++i) {
-    if (text[i] == ',') continue;
-    digits = true;
-    number = std::min<std::int64_t>(number * 10 + (text[i] - '0'), 0x7FFFFFFF);
-  }
-  if (!digits) return false;
-  *value = static_cast<std::int32_t>(negative ? -number : number);
-  return true;
-}
-
-}  // namespace
-
 zweCheckBoxEditor::zweCheckBoxEditor(zweFieldEditorHost* formEditor) : zweDisplayEditorBase(formEditor) {}
 
 zweCheckBoxEditor::~zweCheckBoxEditor() { m_window.reset(); }
@@ -684,7 +662,7 @@ zbsStatus zweCheckBoxEditor::ReadChosen(std::uint16_t* chosen) {
     return zbs::kOk;
   }
   std::int32_t value = 0;
-  if (WholeNumberOf(text, &value) && value >= m_first && value - m_first < m_boxes)
+  if (ztfBoxValue(text.c_str(), &value) && value >= m_first && value - m_first < m_boxes)
     *chosen = static_cast<std::uint16_t>(value - m_first + 1);
   return zbs::kOk;
 }
@@ -744,22 +722,11 @@ zbsStatus zweCheckBoxEditor::CompareWithField(bool* flagsChanged, bool* textChan
   return zbs::kOk;
 }
 
-zbsStatus zweCheckBoxEditor::CheckAfterCalculation(bool* reload) {
-  *reload = false;
-  if (m_field == 0) return zbs::kOk;
-  bool flagsChanged = false, textChanged = false;
-  zbsStatus status = CompareWithField(&flagsChanged, &textChanged);
+zbsStatus zweCheckBoxEditor::ShowNewValue() {
+  std::uint16_t chosen = 0;
+  const zbsStatus status = ReadChosen(&chosen);
   if (status != 0) return status;
-  if (flagsChanged && (status = RefreshState()) != 0) return status;
-  if (textChanged) {
-    std::uint16_t chosen = 0;
-    if ((status = ReadChosen(&chosen)) != 0) return status;
-    SetChosen(chosen);
-  }
-  if ((flagsChanged || textChanged) && m_window && m_window->GetSafeHwnd()) {
-    m_window->UpdateWindow();
-    ::InvalidateRect(m_window->GetSafeHwnd(), nullptr, 1);
-  }
+  SetChosen(chosen);
   return zbs::kOk;
 }
 

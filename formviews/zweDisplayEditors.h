@@ -97,6 +97,8 @@ class zweDisplayEditorBase : public zweFieldEditor {
   ZBS_NODISCARD zbsStatus RefreshState();
   // Fits the display window and shows the field's text in it.
   ZBS_NODISCARD zbsStatus ShowFieldText();
+  // After a calculation changed the field's value: the window shows it.
+  ZBS_NODISCARD virtual zbsStatus ShowNewValue();
   afxWnd* GetFormWindow();
 
   std::uint16_t m_fieldFlags = 0;
@@ -220,7 +222,6 @@ class zweCheckBoxEditor : public zweDisplayEditorBase {
   bool IsOverridden() override;
   void SetOverride(bool on) override;
   ZBS_NODISCARD zbsStatus CompareWithField(bool* flagsChanged, bool* textChanged) override;
-  ZBS_NODISCARD zbsStatus CheckAfterCalculation(bool* reload) override;
   // The page under the field, the captions inside its place included (the
   // "Yes" and "No" beside their boxes stay readable).
   ZBS_NODISCARD zbsStatus DrawField(HDC dc, int x, int y) override;
@@ -235,6 +236,8 @@ class zweCheckBoxEditor : public zweDisplayEditorBase {
 
  protected:
   zweSideButtonKind ChooseSideButton() override;
+  // The box the field's value checks.
+  ZBS_NODISCARD zbsStatus ShowNewValue() override;
 
  private:
   class Window;

@@ -151,8 +151,10 @@ int ztrTableControl::CreateDrawItems() {
     if (status == 0 && root.AddChild(tile.release(), true) != 0) status = ztr::kCannotShow;
   }
   CreateCells(&status);
-  FitCellsToDialog(&status);
-  WidenCheckLabels(&status);
+  LabelMeasures labels;
+  MeasureLabels(&status, &labels);
+  FitCellsToDialog(&status, labels);
+  WidenCheckLabels(&status, labels);
   CreateHeaders(&status);
   Layout(&status);
   m_status = status;
@@ -218,32 +220,42 @@ void ztrTableControl::CreateCells(zbsStatus* status) {
   }
 }
 
-void ztrTableControl::FitCellsToDialog(zbsStatus* status) {
+void ztrTableControl::MeasureLabels(zbsStatus* status, LabelMeasures* labels) const {
+  if (*status != 0 || !m_rowLayout || m_owner == nullptr || m_columns == 0) return;
+  const std::size_t columns = static_cast<std::size_t>(m_columns);
+  labels->words.assign(columns, 0);
+  labels->oneLine.assign(columns, 0);
+  for (std::size_t k = 0; k < columns; ++k)
+    labels->words[k] = LeastLabelWidth(static_cast<std::uint16_t>(k), &labels->oneLine[k]);
+}
+
+void ztrTableControl::MeasureColumns(zbsStatus* status, const std::vector<int>& words, std::vector<int>* widths) const {
+  const std::size_t columns = static_cast<std::size_t>(m_columns);
+  widths->assign(columns, 0);
+  for (const Cell& cell : m_cells) {
+    if (cell.line != 0 || cell.column >= columns) continue;
+    std::uint16_t w = 0, h = 0;
+    cell.control->GetExtent(status, &w, &h);
+    (*widths)[cell.column] = std::max({0, w - 6, words[cell.column]});
+  }
+}
+
+int ztrTableControl::RowFixedWidth() const {
+  return 10 + 9 * (m_columns - 1) + (m_scrollBar != nullptr ? ::GetSystemMetrics(SM_CXVSCROLL) + 1 : 0);
+}
+
+void ztrTableControl::FitCellsToDialog(zbsStatus* status, const LabelMeasures& labels) {
   if (*status != 0 || !m_rowLayout || m_owner == nullptr || m_columns == 0) return;
   const int room = m_owner->GetAvailableWidth();
   if (room <= 0) return;
   const std::size_t columns = static_cast<std::size_t>(m_columns);
   // The labels' widest words: a label wraps no narrower, so a column is at
   // least that wide whatever its cells give up.
-  std::vector<int> words(columns, 0);
-  for (std::size_t k = 0; k < columns; ++k) words[k] = LeastLabelWidth(static_cast<std::uint16_t>(k), nullptr);
-  // The first line's columns as the layout takes them: the cell's width
-  // (extent less 6), or the label's widest word when that is wider.
-  auto measure = [&](std::vector<int>* widths) {
-    widths->assign(columns, 0);
-    for (const Cell& cell : m_cells) {
-      if (cell.line != 0 || cell.column >= columns) continue;
-      std::uint16_t w = 0, h = 0;
-      cell.control->GetExtent(status, &w, &h);
-      (*widths)[cell.column] = std::max({0, w - 6, words[cell.column]});
-    }
-  };
-  // The row's width as the layout reckons it: the columns from 5 with 9
-  // between them, 5 after the last and the scroll bar beside.
-  const int fixed = 10 + 9 * (m_columns - 1) + (m_scrollBar != nullptr ? ::GetSystemMetrics(SM_CXVSCROLL) + 1 : 0);
+  const std::vector<int>& words = labels.words;
+  const int fixed = RowFixedWidth();
   std::vector<int> widths, before;
   std::vector<bool> narrows(columns, true);  // cells that can give up width (a check box cannot)
-  measure(&widths);
+  MeasureColumns(status, words, &widths);
   // A column as wide as its label's widest word gains nothing from its cells.
   for (std::size_t k = 0; k < columns; ++k) narrows[k] = widths[k] > words[k];
   for (int pass = 0; pass < 2 && *status == 0; ++pass) {
@@ -260,7 +272,7 @@ void ztrTableControl::FitCellsToDialog(zbsStatus* status) {
       if (cut > 0 && cut < widths[cell.column]) cell.control->ShrinkWidth(static_cast<std::uint16_t>(cut));
     }
     before = widths;
-    measure(&widths);
+    MeasureColumns(status, words, &widths);
     for (std::size_t k = 0; k < columns; ++k) narrows[k] = narrows[k] && widths[k] < before[k];
   }
 }
@@ -294,27 +306,23 @@ int ztrTableControl::LeastLabelWidth(std::uint16_t column, int* oneLine) const {
   return WidestWord(*style, style->GetText());
 }
 
-void ztrTableControl::WidenCheckLabels(zbsStatus* status) {
+void ztrTableControl::WidenCheckLabels(zbsStatus* status, const LabelMeasures& labels) {
   m_labelWidths.assign(static_cast<std::size_t>(std::max(m_columns, 0)), 0);
   if (*status != 0 || !m_rowLayout || m_owner == nullptr || m_columns == 0) return;
   const int room = m_owner->GetAvailableWidth();
   const std::size_t columns = static_cast<std::size_t>(m_columns);
   // The row as the layout will reckon it (as FitCellsToDialog does), and
   // each check column's label on one line.
-  std::vector<int> widths(columns, 0), wanted(columns, 0);
+  std::vector<int> widths;
+  MeasureColumns(status, labels.words, &widths);
+  if (*status != 0) return;
+  const std::vector<int>& wanted = labels.oneLine;
   std::vector<bool> check(columns, false);
   for (const Cell& cell : m_cells) {
-    if (cell.line != 0 || cell.column >= columns) continue;
-    std::uint16_t w = 0, h = 0;
-    cell.control->GetExtent(status, &w, &h);
-    if (*status != 0) return;
-    int oneLine = 0;
-    const int word = LeastLabelWidth(cell.column, &oneLine);
-    widths[cell.column] = std::max({0, w - 6, word});
-    check[cell.column] = dynamic_cast<ztrCheckItemControl*>(cell.control.get()) != nullptr;
-    wanted[cell.column] = oneLine;
+    if (cell.line == 0 && cell.column < columns)
+      check[cell.column] = dynamic_cast<ztrCheckItemControl*>(cell.control.get()) != nullptr;
   }
-  int spare = room - (10 + 9 * (m_columns - 1) + (m_scrollBar != nullptr ? ::GetSystemMetrics(SM_CXVSCROLL) + 1 : 0));
+  int spare = room - RowFixedWidth();
   for (int width : widths) spare -= width;
   // A check box has no caption of its own: its column's label is all that
   // says what it asks, so it takes the width the row leaves in the dialog

@@ -126,17 +126,33 @@ class ztrTableControl : public zwdControl {
     std::uint16_t column = 0;
   };
 
+  // Per column of a row layout, its label's widest word (the least width
+  // it wraps at) and its width on one line; empty for another layout.
+  struct LabelMeasures {
+    std::vector<int> words;
+    std::vector<int> oneLine;
+  };
+
   void CreateCells(zbsStatus* status);
+  // The labels measured once for the row layout's fitting and widening.
+  void MeasureLabels(zbsStatus* status, LabelMeasures* labels) const;
+  // The first line's columns as the layout takes them: the cell's width
+  // (extent less 6), or the label's widest word when that is wider.
+  void MeasureColumns(zbsStatus* status, const std::vector<int>& words, std::vector<int>* widths) const;
+  // The row's width beside its columns as the layout reckons it: the
+  // columns from 5 with 9 between them, 5 after the last and the scroll bar
+  // beside.
+  int RowFixedWidth() const;
   // Records laid out as rows that would be wider than the dialog give up
   // width from each column in proportion to its width.
-  void FitCellsToDialog(zbsStatus* status);
+  void FitCellsToDialog(zbsStatus* status, const LabelMeasures& labels);
   std::unique_ptr<ztrItemControl> CreateCell(zbsStatus* status, zinItem* item, std::uint16_t* id);
   // The width of the column label's widest word (its least width when it
   // wraps); *oneLine, when asked, the label's width on one line.
   int LeastLabelWidth(std::uint16_t column, int* oneLine) const;
   // Row layout: the width the row leaves in the dialog goes to the labels
   // of check columns, up to each label's width on one line.
-  void WidenCheckLabels(zbsStatus* status);
+  void WidenCheckLabels(zbsStatus* status, const LabelMeasures& labels);
   void CreateHeaders(zbsStatus* status);
   std::uint32_t CreateHeaderText(zbsStatus* status, std::uint16_t column, int minWidth, int minHeight);
   void Layout(zbsStatus* status);

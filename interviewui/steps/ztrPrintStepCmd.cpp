@@ -46,6 +46,14 @@ constexpr std::uint16_t kIdsPdfWritten = 12183;
 // The screen the 1040ZI refusal records.
 constexpr std::uint16_t kScreenNotEligible = 10504;
 
+// The message that tells where prints went to PDF files (the names one a
+// line) and asks whether to open them.
+std::string PdfWrittenText(const std::string& files) {
+  std::string text = zafLoadText(kIdsPdfWritten);
+  if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, files);
+  return text;
+}
+
 std::int32_t FlagsOf(ztfFormSetBase* formSet) {
   zfdFormDefSet* definition = ztfFormSet::DefinitionOf(formSet);
   return definition != nullptr ? definition->GetFlags() : 0;
@@ -139,9 +147,7 @@ void ztrPrintStepCmd::RunPrint(void (zflFormsPrintJob::*print)(zbsStatus*, std::
   if (visited && formSet != nullptr) (void)AddVisitedTopic(document, formSet->GetName());  // a name not kept is asked again
   // A return printed to a PDF file: the user is told where, and may open it.
   if (const std::string& file = m_job->GetLastPrintedFile(); !file.empty()) {
-    std::string text = zafLoadText(kIdsPdfWritten);
-    if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, file);
-    if (Ask(text, MB_YESNO | MB_ICONINFORMATION) == IDYES) (void)wsOpenPrintedFile(file.c_str());
+    if (Ask(PdfWrittenText(file), MB_YESNO | MB_ICONINFORMATION) == IDYES) (void)wsOpenPrintedFile(file.c_str());
   }
 }
 
@@ -425,9 +431,7 @@ zbsStatus ztrStatePrintRun::Start(std::unique_ptr<ztrStatePrintRun> run, std::ve
     if (!files.empty()) {
       std::string names;
       for (const std::string& file : files) names += (names.empty() ? "" : "\n") + file;
-      std::string text = zafLoadText(kIdsPdfWritten);
-      if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, names);
-      if (running->Ask(text, MB_YESNO | MB_ICONINFORMATION, 0xFFFF, 0xFFFF, 0xFFFF) == IDYES && alive)
+      if (running->Ask(PdfWrittenText(names), MB_YESNO | MB_ICONINFORMATION, 0xFFFF, 0xFFFF, 0xFFFF) == IDYES && alive)
         for (const std::string& file : files) (void)wsOpenPrintedFile(file.c_str());
     }
   }

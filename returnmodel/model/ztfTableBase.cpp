@@ -23,30 +23,6 @@
 
 namespace {
 
-// The whole number a field's display text shows, for its check box or
-// choice boxes: a check mark ("X") is 1, an amount its whole part ("1,000"
-// is 1000); false for an empty text or one that is not a number.
-bool BoxValue(const char* text, std::int32_t* value) {
-  if (text == nullptr) return false;
-  while (*text == ' ') ++text;
-  if ((text[0] == 'X' || text[0] == 'x') && text[1] == 0) {
-    *value = 1;
-    return true;
-  }
-  const bool negative = *text == '-';
-  if (negative) ++text;
-  std::int64_t number = 0;
-  bool digits = false;
-  for (; (*text >= '0' && *text <= '9') || *text == ','; ++text) {
-    if (*text == ',') continue;
-    digits = true;
-    number = std::min<std::int64_t>(number * 10 + (*text - '0'), 0x7FFFFFFF);
-  }
-  if (!digits) return false;
-  *value = static_cast<std::int32_t>(negative ? -number : number);
-  return true;
-}
-
 constexpr std::uint16_t kTitleBlock = 4121;
 constexpr std::uint16_t kLabelBlock = 2101;
 constexpr std::uint16_t kSetTextBlock = 7000;
@@ -164,6 +140,27 @@ ZBS_NODISCARD zbsStatus ReplaceMarker(zbsString& text, const char* marker, const
 }
 
 }  // namespace
+
+bool ztfBoxValue(const char* text, std::int32_t* value) {
+  if (text == nullptr) return false;
+  while (*text == ' ') ++text;
+  if ((text[0] == 'X' || text[0] == 'x') && text[1] == 0) {
+    *value = 1;
+    return true;
+  }
+  const bool negative = *text == '-';
+  if (negative) ++text;
+  std::int64_t number = 0;
+  bool digits = false;
+  for (; (*text >= '0' && *text <= '9') || *text == ','; ++text) {
+    if (*text == ',') continue;
+    digits = true;
+    number = std::min<std::int64_t>(number * 10 + (*text - '0'), 0x7FFFFFFF);
+  }
+  if (!digits) return false;
+  *value = static_cast<std::int32_t>(negative ? -number : number);
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // Binding
@@ -1046,7 +1043,7 @@ zbsStatus ztfTableBase::DrawOneField(const zfdRect& page, const zfdSortedEntry& 
   drawing.text = text.GetText();
   drawing.wholeTexts = wholeTexts ? 1 : 0;
   std::int32_t value = 0;
-  const bool hasValue = BoxValue(drawing.text, &value);
+  const bool hasValue = ztfBoxValue(drawing.text, &value);
   drawing.boxes = place.GetBoxes(value, hasValue, &drawing.checked);
   return m_mapper->MapField(page, drawing);
 }

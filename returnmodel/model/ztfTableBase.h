@@ -31,6 +31,11 @@ class zfdSortedEntry2015;
 class zfdValueCell;
 class ztfForm;
 
+// The whole number a field's display text shows, for its check box or
+// choice boxes: a check mark ("X") is 1, an amount its whole part ("1,000"
+// is 1000); false for an empty text or one that is not a number.
+bool ztfBoxValue(const char* text, std::int32_t* value);
+
 class ztfTableBase : public zbsObject {
  public:
   static constexpr std::uint16_t kMaxTextLines = 19;

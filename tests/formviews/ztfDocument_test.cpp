@@ -54,6 +54,24 @@ std::int32_t Value(ztfForm* form, const char* field) {
   return value;
 }
 
+// The field's value as the form shows it (empty without one).
+std::string Text(ztfForm* form, const char* field) {
+  zbsStatus status = 0;
+  EXPECT_EQ(form->Lock(), 0);
+  ztfField* entry = form->FindField(&status, zbsId8(field), 0, false);
+  zbsString text;
+  if (entry != nullptr) {
+    EXPECT_EQ(entry->GetValue().Format(text, 3), 0);
+  }
+  EXPECT_EQ(form->Unlock(), 0);
+  return text.GetText() != nullptr ? text.GetText() : "";
+}
+
+// The MAIN form of a document's form set (null without one).
+ztfForm* MainForm(ztfDocument* document) {
+  return ztfForm::AsForm(static_cast<ztfFormSet*>(document->GetFormSet())->FindFormByName(zbsId8("MAIN")));
+}
+
 // Hand-worked bytes of the record after its class framing: version 1, the
 // name's length in 32 bits, its characters.
 TEST_F(DocumentTest, TheActiveFormSetRecordKeepsItsNameInItsBytes) {
@@ -169,7 +187,7 @@ TEST_F(DocumentTest, AFormTheLibraryLostIsToldOnceAndTheReturnOpens) {
   EXPECT_NE(texts[0].find("Form EXTRA not found."), std::string::npos) << texts[0];
   // The file holds what the return lost: its next save keeps it beside.
   EXPECT_TRUE(reopened->KeepsOriginalOnSave());
-  ztfForm* main = ztfForm::AsForm(static_cast<ztfFormSet*>(reopened->GetFormSet())->FindFormByName(zbsId8("MAIN")));
+  ztfForm* main = MainForm(reopened.get());
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(Value(main, "AMT"), 1234);
 }
@@ -237,21 +255,9 @@ TEST_F(DocumentTest, ARowTheFieldCannotHaveIsLeftOutAfterALibraryChange) {
   auto third = Open(again, &status);
   ASSERT_EQ(status, 0);
   EXPECT_TRUE(texts.empty());
-  ztfForm* main = ztfForm::AsForm(static_cast<ztfFormSet*>(third->GetFormSet())->FindFormByName(zbsId8("MAIN")));
+  ztfForm* main = MainForm(third.get());
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(Value(main, "AMT"), 1234);
-}
-
-std::string Text(ztfForm* form, const char* field) {
-  zbsStatus status = 0;
-  EXPECT_EQ(form->Lock(), 0);
-  ztfField* entry = form->FindField(&status, zbsId8(field), 0, false);
-  zbsString text;
-  if (entry != nullptr) {
-    EXPECT_EQ(entry->GetValue().Format(text, 3), 0);
-  }
-  EXPECT_EQ(form->Unlock(), 0);
-  return text.GetText() != nullptr ? text.GetText() : "";
 }
 
 // A stored text with a zero byte inside ("Thrift" stored as "Thrif" and a
@@ -308,7 +314,7 @@ TEST_F(DocumentTest, ATextDamagedByAZeroByteIsCutToldAndTheReturnSaves) {
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NE(texts[0].find("a text has been shortened"), std::string::npos) << texts[0];
     EXPECT_TRUE(reopened->KeepsOriginalOnSave());
-    ztfForm* main = ztfForm::AsForm(static_cast<ztfFormSet*>(reopened->GetFormSet())->FindFormByName(zbsId8("MAIN")));
+    ztfForm* main = MainForm(reopened.get());
     ASSERT_NE(main, nullptr);
     const std::string cut = whole.substr(0, whole.size() - 1);
     EXPECT_EQ(Text(main, "FIRST"), cut);
@@ -324,7 +330,7 @@ TEST_F(DocumentTest, ATextDamagedByAZeroByteIsCutToldAndTheReturnSaves) {
     auto third = Open(again, &status);
     ASSERT_EQ(status, 0);
     EXPECT_TRUE(texts.empty());
-    main = ztfForm::AsForm(static_cast<ztfFormSet*>(third->GetFormSet())->FindFormByName(zbsId8("MAIN")));
+    main = MainForm(third.get());
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(Text(main, "FIRST"), cut);
     EXPECT_EQ(Text(main, "LAST"), c.changed ? "Smithson" : "Smith");

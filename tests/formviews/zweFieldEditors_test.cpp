@@ -457,6 +457,26 @@ TEST_F(FieldEditorTest, DisplayRefreshesInPlaceAfterACalculation) {
   EXPECT_EQ(static_cast<zweDisplayEditorBase*>(editor)->GetShownButton(), zweSideButtonKind::kDetails);
 }
 
+// Boxes open on a field follow a calculation that changes its value in
+// place: the box the new value stands for shows checked, the editor and the
+// focus stay.
+TEST_F(FieldEditorTest, ChoiceBoxesFollowACalculationInPlace) {
+  zweFormView* view = Open(form);
+  auto* editor = static_cast<zweCheckBoxEditor*>(Activate(view, kFund, kZweCheckBox));
+  ASSERT_NE(editor, nullptr);
+  HWND window = editor->GetWindow()->GetSafeHwnd();
+  EXPECT_EQ(editor->GetChosen(), 0);
+  for (const char* value : {"2", "1"}) {
+    Calculated(kFund, value);
+    ::SendMessage(view->GetSafeHwnd(), kZweMsgFormCalculated, 0, reinterpret_cast<LPARAM>(form));
+    Pump();
+    EXPECT_EQ(view->GetFormEditor()->GetOpenEditor(), editor) << value;
+    EXPECT_EQ(editor->GetChosen(), value[0] - '0') << value;
+    EXPECT_EQ(GetWindowTextString(window), value);
+    EXPECT_EQ(::GetFocus(), window) << value;
+  }
+}
+
 // An edit box opened on a field before the calculation reached it becomes
 // the value display once the field is calculated, and the display draws
 // the value (a box typed into keeps its text); the display's picture

@@ -239,9 +239,6 @@ TEST_F(FormEditTest, ReadsLimitsChoicesAndRestriction) {
   EXPECT_FALSE(calculated.GetBinding().CanEdit());
 }
 
-// The value entry is the edit context under the form views' names: typing
-// goes through the field's handler, Store writes through the binding, and a
-// calculated field is enterable only once overridden or open to entry.
 // The ZIP code mark comes from the form library and only for a text
 // field; the stored value stays a text with the field's display kind.
 TEST_F(FormEditTest, ZipCodeBoxStoresAPlainText) {
@@ -265,6 +262,9 @@ TEST_F(FormEditTest, ZipCodeBoxStoresAPlainText) {
   EXPECT_EQ(Shown(kZip), "12345");
 }
 
+// The value entry is the edit context under the form views' names: typing
+// goes through the field's handler, Store writes through the binding, and a
+// calculated field is enterable only once overridden or open to entry.
 TEST_F(FormEditTest, ValueEntryTypesStoresAndTellsEnterableFields) {
   ztfValueEntry entry;
   zbsString text;
