@@ -193,6 +193,7 @@ bool ReadSplitNumber(const xmlNode* node, std::int64_t* num, std::int64_t* denom
 bool ReadDate(std::string_view text, int* year, int* month, int* day) {
   *year = *month = *day = 0;
   int y = 0, m = 0, d = 0, used = 0;
+  bool read = false;
   // The form GnuCash writes, "YYYY-MM-DD" and a time, read at once.
   auto digit = [&](std::size_t at) { return text[at] >= '0' && text[at] <= '9'; };
   if (text.size() >= 10 && text[4] == '-' && text[7] == '-' && digit(0) && digit(1) && digit(2) && digit(3) &&
@@ -200,16 +201,13 @@ bool ReadDate(std::string_view text, int* year, int* month, int* day) {
     y = (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
     m = (text[5] - '0') * 10 + (text[6] - '0');
     d = (text[8] - '0') * 10 + (text[9] - '0');
-    if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31) return false;
-    *year = y;
-    *month = m;
-    *day = d;
-    return true;
+    read = true;
+  } else {
+    const std::string copy(text);
+    read = (std::sscanf(copy.c_str(), "%4d-%2d-%2d%n", &y, &m, &d, &used) == 3 && used == 10) ||
+           (std::sscanf(copy.c_str(), "%4d%2d%2d%n", &y, &m, &d, &used) == 3 && used == 8 &&
+            std::all_of(text.begin(), text.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }));
   }
-  const std::string copy(text);
-  const bool read = (std::sscanf(copy.c_str(), "%4d-%2d-%2d%n", &y, &m, &d, &used) == 3 && used == 10) ||
-                    (std::sscanf(copy.c_str(), "%4d%2d%2d%n", &y, &m, &d, &used) == 3 && used == 8 &&
-                     std::all_of(text.begin(), text.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }));
   if (!read || y < 1 || m < 1 || m > 12 || d < 1 || d > 31) return false;
   *year = y;
   *month = m;
