@@ -51,6 +51,22 @@ bool ReadFile(const std::string& path, std::string* bytes) {
   return size == 0 || static_cast<bool>(in.read(bytes->data(), size));
 }
 
+// The file's first 16 bytes (fewer for a shorter file), on ReadFile's
+// terms: false when it cannot be opened or is larger than a book can be.
+bool ReadHead(const std::string& path, std::string* head) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<std::uint64_t>(size) > kMaxBook) return false;
+  in.seekg(0, std::ios::beg);
+  head->resize(static_cast<std::size_t>(std::min<std::streamoff>(size, 16)));
+  return head->empty() || static_cast<bool>(in.read(head->data(), static_cast<std::streamsize>(head->size())));
+}
+
+// Whether a file's head is an SQLite database's.
+bool IsSqliteHead(std::string_view head) { return head == std::string_view("SQLite format 3\0", 16); }
+
 // The gzip stream inflated; false when it is damaged or too large.
 bool Inflate(const std::string& packed, std::string* out) {
   z_stream stream{};
@@ -597,27 +613,12 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
 ReadResult ReadBook(const std::string& path, Book* book) {
   // The SQLite book is read through SQLite: of its file only the head is
   // read here (what is too large is refused all the same).
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ReadResult::kMissing;
-    char head[16] = {};
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxBook) return ReadResult::kMissing;
-    if (size >= 16 && in.read(head, sizeof head) && std::memcmp(head, "SQLite format 3\0", 16) == 0) {
-      try {
-        return ReadSqliteBook(path, book);
-      } catch (const std::exception&) {
-        return ReadResult::kDamaged;
-      }
-    }
-  }
+  std::string head;
+  if (!ReadHead(path, &head)) return ReadResult::kMissing;
   std::string bytes;
-  if (!ReadFile(path, &bytes)) return ReadResult::kMissing;
+  if (!IsSqliteHead(head) && !ReadFile(path, &bytes)) return ReadResult::kMissing;
   try {
-    if (bytes.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0) return ReadSqliteBook(path, book);
-    return ReadXmlBook(bytes, book);
+    return IsSqliteHead(head) ? ReadSqliteBook(path, book) : ReadXmlBook(bytes, book);
   } catch (const std::exception&) {
     // Out of memory for a book is a book that cannot be read.
     return ReadResult::kDamaged;
@@ -857,11 +858,11 @@ ChangeResult ChangeBook(const std::string& path, const XmlEdit& xml, const SqlEd
   if (IsBookLocked(path)) return ChangeResult::kLocked;
   std::string head;
   struct stat book {};
-  if (stat(path.c_str(), &book) != 0 || !S_ISREG(book.st_mode) || !ReadFile(path, &head)) return ChangeResult::kFailed;
+  if (stat(path.c_str(), &book) != 0 || !S_ISREG(book.st_mode) || !ReadHead(path, &head)) return ChangeResult::kFailed;
   RemoveLeftovers(path);
   if (!KeepBackup(path, book)) return ChangeResult::kFailed;
   try {
-    if (head.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0) return ChangeSqliteBook(path, sql);
+    if (IsSqliteHead(head)) return ChangeSqliteBook(path, sql);
     return ChangeXmlBook(path, xml);
   } catch (const std::exception&) {
     return ChangeResult::kFailed;
@@ -1075,7 +1076,7 @@ bool IsBookLocked(const std::string& path) {
     head.resize(16);
     if (!in || !in.read(head.data(), 16)) head.clear();
   }
-  if (head == std::string("SQLite format 3\0", 16)) {
+  if (IsSqliteHead(head)) {
     Database db(path);
     long long rows = 0;
     return db.IsOpen() && db.Each("SELECT count(*) FROM gnclock", [&](sqlite3_stmt* s) { rows = sqlite3_column_int64(s, 0); }) &&
