@@ -138,14 +138,10 @@ void zimImportResultsDialog::OnPrint() {
     return;
   }
   if (job.GetPrintedFile().empty()) return;  // another printer than the PDF files'
-  auto told = [&](std::uint16_t id) {
-    std::string text = zafLoadText(id);
-    if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, job.GetPrintedFile());
-    return text;
-  };
-  if (Tell(told(kIdsPrintedTo), MB_YESNO | MB_ICONINFORMATION) == IDYES &&
-      !wsOpenPrintedFile(job.GetPrintedFile().c_str()))
-    (void)Tell(told(kIdsNoViewer), MB_OK | MB_ICONEXCLAMATION);
+  const std::string& file = job.GetPrintedFile();
+  if (Tell(zimFormatText(kIdsPrintedTo, file), MB_YESNO | MB_ICONINFORMATION) == IDYES &&
+      !wsOpenPrintedFile(file.c_str()))
+    (void)Tell(zimFormatText(kIdsNoViewer, file), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // --- the target ---------------------------------------------------------------------

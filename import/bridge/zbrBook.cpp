@@ -51,6 +51,22 @@ bool ReadFile(const std::string& path, std::string* bytes) {
   return size == 0 || static_cast<bool>(in.read(bytes->data(), size));
 }
 
+// The file's first 16 bytes (fewer for a shorter file), on ReadFile's
+// terms: false when it cannot be opened or is larger than a book can be.
+bool ReadHead(const std::string& path, std::string* head) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<std::uint64_t>(size) > kMaxBook) return false;
+  in.seekg(0, std::ios::beg);
+  head->resize(static_cast<std::size_t>(std::min<std::streamoff>(size, 16)));
+  return head->empty() || static_cast<bool>(in.read(head->data(), static_cast<std::streamsize>(head->size())));
+}
+
+// Whether a file's head is an SQLite database's.
+bool IsSqliteHead(std::string_view head) { return head == std::string_view("SQLite format 3\0", 16); }
+
 // The gzip stream inflated; false when it is damaged or too large.
 bool Inflate(const std::string& packed, std::string* out) {
   z_stream stream{};
@@ -193,6 +209,7 @@ bool ReadSplitNumber(const xmlNode* node, std::int64_t* num, std::int64_t* denom
 bool ReadDate(std::string_view text, int* year, int* month, int* day) {
   *year = *month = *day = 0;
   int y = 0, m = 0, d = 0, used = 0;
+  bool read = false;
   // The form GnuCash writes, "YYYY-MM-DD" and a time, read at once.
   auto digit = [&](std::size_t at) { return text[at] >= '0' && text[at] <= '9'; };
   if (text.size() >= 10 && text[4] == '-' && text[7] == '-' && digit(0) && digit(1) && digit(2) && digit(3) &&
@@ -200,16 +217,13 @@ bool ReadDate(std::string_view text, int* year, int* month, int* day) {
     y = (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
     m = (text[5] - '0') * 10 + (text[6] - '0');
     d = (text[8] - '0') * 10 + (text[9] - '0');
-    if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31) return false;
-    *year = y;
-    *month = m;
-    *day = d;
-    return true;
+    read = true;
+  } else {
+    const std::string copy(text);
+    read = (std::sscanf(copy.c_str(), "%4d-%2d-%2d%n", &y, &m, &d, &used) == 3 && used == 10) ||
+           (std::sscanf(copy.c_str(), "%4d%2d%2d%n", &y, &m, &d, &used) == 3 && used == 8 &&
+            std::all_of(text.begin(), text.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }));
   }
-  const std::string copy(text);
-  const bool read = (std::sscanf(copy.c_str(), "%4d-%2d-%2d%n", &y, &m, &d, &used) == 3 && used == 10) ||
-                    (std::sscanf(copy.c_str(), "%4d%2d%2d%n", &y, &m, &d, &used) == 3 && used == 8 &&
-                     std::all_of(text.begin(), text.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }));
   if (!read || y < 1 || m < 1 || m > 12 || d < 1 || d > 31) return false;
   *year = y;
   *month = m;
@@ -599,27 +613,12 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
 ReadResult ReadBook(const std::string& path, Book* book) {
   // The SQLite book is read through SQLite: of its file only the head is
   // read here (what is too large is refused all the same).
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ReadResult::kMissing;
-    char head[16] = {};
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxBook) return ReadResult::kMissing;
-    if (size >= 16 && in.read(head, sizeof head) && std::memcmp(head, "SQLite format 3\0", 16) == 0) {
-      try {
-        return ReadSqliteBook(path, book);
-      } catch (const std::exception&) {
-        return ReadResult::kDamaged;
-      }
-    }
-  }
+  std::string head;
+  if (!ReadHead(path, &head)) return ReadResult::kMissing;
   std::string bytes;
-  if (!ReadFile(path, &bytes)) return ReadResult::kMissing;
+  if (!IsSqliteHead(head) && !ReadFile(path, &bytes)) return ReadResult::kMissing;
   try {
-    if (bytes.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0) return ReadSqliteBook(path, book);
-    return ReadXmlBook(bytes, book);
+    return IsSqliteHead(head) ? ReadSqliteBook(path, book) : ReadXmlBook(bytes, book);
   } catch (const std::exception&) {
     // Out of memory for a book is a book that cannot be read.
     return ReadResult::kDamaged;
@@ -859,11 +858,11 @@ ChangeResult ChangeBook(const std::string& path, const XmlEdit& xml, const SqlEd
   if (IsBookLocked(path)) return ChangeResult::kLocked;
   std::string head;
   struct stat book {};
-  if (stat(path.c_str(), &book) != 0 || !S_ISREG(book.st_mode) || !ReadFile(path, &head)) return ChangeResult::kFailed;
+  if (stat(path.c_str(), &book) != 0 || !S_ISREG(book.st_mode) || !ReadHead(path, &head)) return ChangeResult::kFailed;
   RemoveLeftovers(path);
   if (!KeepBackup(path, book)) return ChangeResult::kFailed;
   try {
-    if (head.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0) return ChangeSqliteBook(path, sql);
+    if (IsSqliteHead(head)) return ChangeSqliteBook(path, sql);
     return ChangeXmlBook(path, xml);
   } catch (const std::exception&) {
     return ChangeResult::kFailed;
@@ -1077,7 +1076,7 @@ bool IsBookLocked(const std::string& path) {
     head.resize(16);
     if (!in || !in.read(head.data(), 16)) head.clear();
   }
-  if (head == std::string("SQLite format 3\0", 16)) {
+  if (IsSqliteHead(head)) {
     Database db(path);
     long long rows = 0;
     return db.IsOpen() && db.Each("SELECT count(*) FROM gnclock", [&](sqlite3_stmt* s) { rows = sqlite3_column_int64(s, 0); }) &&

@@ -624,10 +624,13 @@ ztfForm* zimLinkApplier::CreateChildCopy(zbsStatus* status, ztfForm* parent, con
 }
 
 zbsStatus zimLinkApplier::ApplyLinkToCopy(zimLinkSet& link, const std::string& copyName, bool append) {
-  if (m_current.IsNamedLike(link.form) && m_current.TagMatches(copyName, GetMask())) {
+  // The copy the link goes to is named as the import names its copies,
+  // then written; a copy made for the link takes its entries as they come.
+  auto write = [&](bool made) -> zbsStatus {
     if (zbsStatus s = m_current.NameCopy(GetMask(), m_newCopyName); s != 0) return s;
-    return WriteLink(link, append);
-  }
+    return made ? WriteEntries(link, append) : WriteLink(link, append);
+  };
+  if (m_current.IsNamedLike(link.form) && m_current.TagMatches(copyName, GetMask())) return write(false);
   ztfFormSetBase* formSet = GetFormSet();
   if (formSet == nullptr) return zbs::kNullItem;
   // A child form's copies are the children of its parent form; the other
@@ -653,8 +656,7 @@ zbsStatus zimLinkApplier::ApplyLinkToCopy(zimLinkSet& link, const std::string& c
   for (ztfForm* form : candidates) {
     if (zimLinkTarget(form).TagMatches(copyName, GetMask())) {
       m_current = zimLinkTarget(form);
-      if (zbsStatus s = m_current.NameCopy(GetMask(), m_newCopyName); s != 0) return s;
-      return WriteLink(link, append);
+      return write(false);
     }
   }
   for (ztfForm* form : candidates) {
@@ -664,8 +666,7 @@ zbsStatus zimLinkApplier::ApplyLinkToCopy(zimLinkSet& link, const std::string& c
     if (!taken) continue;
     m_current = candidate;
     if (zbsStatus s = m_current.TagCopy(copyName, GetMask()); s != 0) return s;
-    if (zbsStatus s = m_current.NameCopy(GetMask(), m_newCopyName); s != 0) return s;
-    return WriteLink(link, append);
+    return write(false);
   }
   zbsStatus status = 0;
   if (zbsStatus s = zbs::Try([&] { m_newTag = copyName; }); s != 0) return s;
@@ -674,8 +675,7 @@ zbsStatus zimLinkApplier::ApplyLinkToCopy(zimLinkSet& link, const std::string& c
   m_newTag.clear();
   if (made == nullptr) return status != 0 ? status : zbsStatus{zbs::kNoMemory};
   m_current = zimLinkTarget(made);
-  if (zbsStatus s = m_current.NameCopy(GetMask(), m_newCopyName); s != 0) return s;
-  return WriteEntries(link, append);
+  return write(true);
 }
 
 bool zimLinkApplier::IsLinkedToSource(ztfFormBase* form) {

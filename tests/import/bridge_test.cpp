@@ -151,10 +151,17 @@ std::string Gzip(const std::string& text) {
   return out;
 }
 
-// The same household as an SQLite book.
-void WriteSqliteBook(const std::string& path, bool locked) {
+// The statements run on the SQLite book.
+void RunSql(const std::string& path, const char* sql) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  const int ran = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  ASSERT_EQ(ran, SQLITE_OK) << sql;
+}
+
+// The same household as an SQLite book.
+void WriteSqliteBook(const std::string& path, bool locked) {
   const char* sql =
       "CREATE TABLE versions(table_name TEXT, table_version INTEGER);"
       "INSERT INTO versions VALUES('Gnucash', 5000000), ('Gnucash-Resave', 19920000);"
@@ -181,11 +188,10 @@ void WriteSqliteBook(const std::string& path, bool locked) {
       " lot_guid TEXT);"
       "INSERT INTO splits VALUES('s1', 't1', 'chk', '', '', 'n', NULL, 31200, 100, 31200, 100, NULL),"
       " ('s2', 't1', 'int', 'Q1', '', 'n', NULL, -31200, 100, -31200, 100, NULL);";
-  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_NO_FATAL_FAILURE(RunSql(path, sql));
   if (locked) {
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO gnclock VALUES('host', 42)", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_NO_FATAL_FAILURE(RunSql(path, "INSERT INTO gnclock VALUES('host', 42)"));
   }
-  sqlite3_close(db);
 }
 
 class Session : public zimSornellSession {
@@ -352,18 +358,14 @@ TEST_F(BridgeTest, AnSqliteBookReadsTheSameAndItsLockIsSeen) {
 
   // Splits apart from their transactions (other writers, a book changed in
   // place) find them all the same.
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(book.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "INSERT INTO transactions VALUES('t2', 'usd', '', '1998-04-30 10:59:00', '', 'Credit Union'),"
-                         " ('t3', 'usd', '', '1998-05-31 10:59:00', '', 'Harbor Bank');"
-                         "INSERT INTO splits VALUES('s5', 't3', 'int', '', '', 'n', NULL, -7000, 100, -7000, 100, NULL),"
-                         " ('s3', 't2', 'int', '', '', 'n', NULL, -5000, 100, -5000, 100, NULL),"
-                         " ('s6', 't3', 'chk', '', '', 'n', NULL, 7000, 100, 7000, 100, NULL),"
-                         " ('s4', 't2', 'chk', '', '', 'n', NULL, 5000, 100, 5000, 100, NULL);",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  ASSERT_NO_FATAL_FAILURE(
+      RunSql(book,
+             "INSERT INTO transactions VALUES('t2', 'usd', '', '1998-04-30 10:59:00', '', 'Credit Union'),"
+             " ('t3', 'usd', '', '1998-05-31 10:59:00', '', 'Harbor Bank');"
+             "INSERT INTO splits VALUES('s5', 't3', 'int', '', '', 'n', NULL, -7000, 100, -7000, 100, NULL),"
+             " ('s3', 't2', 'int', '', '', 'n', NULL, -5000, 100, -5000, 100, NULL),"
+             " ('s6', 't3', 'chk', '', '', 'n', NULL, 7000, 100, 7000, 100, NULL),"
+             " ('s4', 't2', 'chk', '', '', 'n', NULL, 5000, 100, 5000, 100, NULL);"));
   std::unique_ptr<Session> apart = Open();
   ASSERT_EQ(apart->OpenDataFile(book), 0);
   ASSERT_TRUE(apart->LoadAll());
@@ -435,10 +437,7 @@ TEST_F(BridgeTest, DamagedNumbersAndDatesOfAnSqliteBookAreRefused) {
     const std::string book = (root / "damaged.gnucash").string();
     fs::remove(book);
     WriteSqliteBook(book, false);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(book.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, damage, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_NO_FATAL_FAILURE(RunSql(book, damage));
     std::unique_ptr<Session> session = Open();
     EXPECT_EQ(session->OpenDataFile(book), zim::kNoConnection);
     EXPECT_FALSE(session->LoadTransactions());
@@ -499,16 +498,12 @@ TEST_F(BridgeTest, ATransactionInAnotherCurrencyGivesTheAmountInTheAccountsDolla
 
   const std::string sqlite = (root / "yen.sqlite.gnucash").string();
   WriteSqliteBook(sqlite, false);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(sqlite.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "INSERT INTO commodities VALUES('jpy', 'CURRENCY', 'JPY');"
-                         "INSERT INTO transactions VALUES('t2', 'jpy', '', '1998-09-15 10:59:00', '', 'Tokyo bank');"
-                         "INSERT INTO splits VALUES('s3', 't2', 'chk', '', '', 'n', NULL, 52000, 1, 40000, 100, NULL),"
-                         " ('s4', 't2', 'int', '', '', 'n', NULL, -52000, 1, -40000, 100, NULL);",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  ASSERT_NO_FATAL_FAILURE(
+      RunSql(sqlite,
+             "INSERT INTO commodities VALUES('jpy', 'CURRENCY', 'JPY');"
+             "INSERT INTO transactions VALUES('t2', 'jpy', '', '1998-09-15 10:59:00', '', 'Tokyo bank');"
+             "INSERT INTO splits VALUES('s3', 't2', 'chk', '', '', 'n', NULL, 52000, 1, 40000, 100, NULL),"
+             " ('s4', 't2', 'int', '', '', 'n', NULL, -52000, 1, -40000, 100, NULL);"));
   std::unique_ptr<Session> fromSqlite = Open();
   ASSERT_EQ(fromSqlite->OpenDataFile(sqlite), 0);
   ASSERT_TRUE(fromSqlite->LoadAll());
@@ -865,8 +860,6 @@ TEST_F(BridgeTest, TheLinkDialogsChangesAreReadBackFromTheBook) {
   WriteSqliteBook(sqlite, false);
   {
     // The SQLite book gets the XML book's wages and gift.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(sqlite.c_str(), &db), SQLITE_OK);
     const char* sql =
         "INSERT INTO accounts VALUES('sal', 'Salary Acme', 'INCOME', 'usd', 'r'), ('gif', 'Gifts', 'EXPENSE', 'usd', 'r');"
         "INSERT INTO slots(obj_guid, name, slot_type, int64_val, string_val, guid_val) VALUES"
@@ -880,8 +873,7 @@ TEST_F(BridgeTest, TheLinkDialogsChangesAreReadBackFromTheBook) {
         " ('s6', 't3', 'chk', '', '', 'n', NULL, -5000, 100, -5000, 100, NULL);"
         // A line no slot may take: the change that writes it fails halfway.
         "CREATE TRIGGER refuse BEFORE INSERT ON slots WHEN NEW.string_val = 'N999' BEGIN SELECT RAISE(ABORT, 'no'); END;";
-    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_NO_FATAL_FAILURE(RunSql(sqlite, sql));
   }
   auto bytesOf = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -924,17 +916,11 @@ TEST_F(BridgeTest, TheLinkDialogsChangesAreReadBackFromTheBook) {
     // Held open by GnuCash: nothing is changed.
     WriteBook(fs::path(book).filename().string() + ".LCK", "");
     if (book == sqlite) {
-      sqlite3* db = nullptr;
-      ASSERT_EQ(sqlite3_open(book.c_str(), &db), SQLITE_OK);
-      ASSERT_EQ(sqlite3_exec(db, "INSERT INTO gnclock VALUES('host', 42)", nullptr, nullptr, nullptr), SQLITE_OK);
-      sqlite3_close(db);
+      ASSERT_NO_FATAL_FAILURE(RunSql(book, "INSERT INTO gnclock VALUES('host', 42)"));
     }
     EXPECT_EQ(change(book, 0), "no category 0 no class 0 0");
     if (book == sqlite) {
-      sqlite3* db = nullptr;
-      ASSERT_EQ(sqlite3_open(book.c_str(), &db), SQLITE_OK);
-      ASSERT_EQ(sqlite3_exec(db, "DELETE FROM gnclock", nullptr, nullptr, nullptr), SQLITE_OK);
-      sqlite3_close(db);
+      ASSERT_NO_FATAL_FAILURE(RunSql(book, "DELETE FROM gnclock"));
     } else {
       EXPECT_EQ(bytesOf(book), before);
     }
@@ -988,14 +974,10 @@ TEST_F(BridgeTest, LastYearsLinksAreRemappedInEitherBook) {
   const std::string sqlite = (root / "household.sqlite.gnucash").string();
   WriteSqliteBook(sqlite, false);
   {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(sqlite.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "INSERT INTO slots(obj_guid, name, slot_type, int64_val, string_val, guid_val) VALUES"
-                           " ('bk', 'calvarin', 9, 0, NULL, 'f9'), ('f9', 'calvarin/links-year', 1, 1997, NULL, NULL);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_NO_FATAL_FAILURE(
+        RunSql(sqlite,
+               "INSERT INTO slots(obj_guid, name, slot_type, int64_val, string_val, guid_val) VALUES"
+               " ('bk', 'calvarin', 9, 0, NULL, 'f9'), ('f9', 'calvarin/links-year', 1, 1997, NULL, NULL);"));
   }
   std::ofstream(root / "tax.rmp") << "; interest moved to dividends\n287 286\n";
   for (const std::string& book : {xml, sqlite}) {

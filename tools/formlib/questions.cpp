@@ -369,14 +369,10 @@ class Translator {
               std::find(item.checkColumns.begin(), item.checkColumns.end(), column) != item.checkColumns.end();
           // A check column's cells are check boxes with no caption of their
           // own: the column's heading names them.
-          if (check) {
-            *out += "entry 12 text " + Quote(label) + " own byte 1 term " + Binding(cell, column, topic, true) +
-                    " term rich ( \"\" )\n";
-          } else {
-            *out += "entry 11 text " + Quote(label) + " own byte 1 term " + Binding(cell, column, topic, true) + "\n";
-          }
+          *out += std::string(check ? "entry 12" : "entry 11") + " text " + Quote(label) + " own byte 1 term " +
+                  Binding(cell, column, topic, true) + (check ? " term rich ( \"\" )\n" : "\n");
           (*asked)[item.form][column] = field->number;
-          Searchable(item.form, column, Label(cell, *form, *field));
+          Searchable(item.form, column, label);
         }
         *out += "end\n";
         return true;

@@ -4,9 +4,9 @@
 // of imported data gives the return back the forms and values it had. The
 // finance programs' items (an item tree) go the same way through their
 // import pass, and importing them again gives the same return.
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -18,12 +18,12 @@
 #include "calc/zCalcQueue.h"
 #include "formlib/status.h"
 #include "formlib/zfdValueCell.h"
-#include "import/engine/zcvTxfImport.h"
 #include "import/engine/status.h"
+#include "import/engine/zcvTxfImport.h"
+#include "import/engine/zimImportRecord.h"
 #include "import/engine/zimImportRemovalPass.h"
 #include "import/engine/zimItemTree.h"
 #include "import/engine/zimSornellImport.h"
-#include "import/engine/zimImportRecord.h"
 #include "returnmodel/model/ztfField.h"
 #include "returnmodel/model/ztfForm.h"
 #include "tests/support/calculated_return.h"
@@ -32,6 +32,9 @@
 namespace {
 
 const std::string kFixture = std::string(CALVARIN_TEST_DATA) + "/import/txf/household.txf";
+
+// The header of the TXF files the tests write.
+constexpr char kTxfHeader[] = "V042\nAFinance Program 1.0\nD01/20/1999\n^\n";
 
 std::span<const std::uint8_t> TxfBytes(const std::string& text) {
   return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
@@ -82,6 +85,31 @@ class TxfImportTest : public CalculatedReturnTest {
     if (status == 0) status = pass.RemoveForms();
     Drain();
     return status;
+  }
+
+  // Each payer's amount imported into the line, from a finance book's items
+  // or from a TXF file's records (in the order given), without an error.
+  void ImportAmounts(bool book, std::uint16_t line, const std::vector<std::pair<const char*, const char*>>& amounts) {
+    if (book) {
+      zimItemTree tree(0);
+      zbsStatus st = 0;
+      for (const auto& [payer, amount] : amounts) {
+        std::int64_t cents = 0;
+        ASSERT_TRUE(zimParseCents(amount, &cents));
+        EXPECT_TRUE(tree.AddItem(&st, Linked(payer, line, static_cast<double>(cents))));
+      }
+      zimSornellImport pass(set, zimSornellImport::kPersonal);
+      ASSERT_EQ(pass.Import(tree, nullptr, true), 0);
+      for (const auto& error : pass.GetErrors()) ADD_FAILURE() << error->GetStatus() << " " << error->GetItem();
+    } else {
+      std::string text = kTxfHeader;
+      for (const auto& [payer, amount] : amounts)
+        text += "TD\nN" + std::to_string(line) + "\nC1\nL1\nP" + payer + "\n$" + amount + "\n^\n";
+      zcvTxfImport import(set, "");
+      ASSERT_EQ(import.ImportBytes(TxfBytes(text)), 0);
+      for (std::size_t i = 0; i < import.GetErrors().size(); ++i) ADD_FAILURE() << import.DescribeError(i);
+    }
+    Drain();
   }
 
   testsupport::ProductTexts texts{CALVARIN_PRODUCT_RES};
@@ -170,9 +198,7 @@ TEST_F(TxfImportTest, PenaltiesGoToTheirPayersForm1099IntAndLine30AddsThemUp) {
       "TD\r\nN265\r\nC1\r\nL1\r\nPFirst Savings Bank\r\n$-15.00\r\n^\r\n"
       "TD\r\nN265\r\nC2\r\nL1\r\nPCredit Union\r\n$-10.00\r\n^\r\n";
   zcvTxfImport import(set, "");
-  ASSERT_EQ(import.ImportBytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                             text.size())),
-            0);
+  ASSERT_EQ(import.ImportBytes(TxfBytes(text)), 0);
   Drain();
   for (std::size_t i = 0; i < import.GetErrors().size(); ++i) ADD_FAILURE() << import.DescribeError(i);
   EXPECT_EQ(Text(Find("F1099INT", 1), "PAYER"), "First Savings Bank");
@@ -195,9 +221,7 @@ TEST_F(TxfImportTest, AnUnknownReferenceNumberIsListedAsOneThisReturnDoesNotImpo
       "TD\r\nN999\r\nC1\r\nL1\r\nPSomething new\r\n$10.00\r\n^\r\n"
       "TD\r\nN286\r\nC1\r\nL1\r\nPBig Fund\r\n$640.00\r\n^\r\n";
   zcvTxfImport import(set, "");
-  ASSERT_EQ(import.ImportBytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                             text.size())),
-            0);
+  ASSERT_EQ(import.ImportBytes(TxfBytes(text)), 0);
   Drain();
   ASSERT_EQ(import.GetErrors().size(), 1u);
   const std::string described = import.DescribeError(0);
@@ -213,9 +237,7 @@ TEST_F(TxfImportTest, AFileThatIsNotTxfImportsNothing) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   text.insert(text.size() / 2, "\x01");
   zcvTxfImport import(set, "");
-  EXPECT_EQ(import.ImportBytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                             text.size())),
-            zbs::kCorrupt);
+  EXPECT_EQ(import.ImportBytes(TxfBytes(text)), zbs::kCorrupt);
   EXPECT_EQ(Forms(), before);
   EXPECT_TRUE(import.GetErrors().empty());
 }
@@ -253,13 +275,10 @@ TEST_F(TxfImportTest, AnAmountOtherThanDigitsWithAPointIsAnErrorOfItsRecordAndTh
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("$") + c.amount);
-    const std::string text = std::string("V042\nAFinance Program 1.0\nD01/20/1999\n^\n") +
-                             "TD\nN460\nC1\nL1\nPAcme Tools Inc\n$" + c.amount + "\n^\n" +
+    const std::string text = std::string(kTxfHeader) + "TD\nN460\nC1\nL1\nPAcme Tools Inc\n$" + c.amount + "\n^\n" +
                              "TD\nN461\nC1\nL1\nPAcme Tools Inc\n$6100.00\n^\n";
     zcvTxfImport import(set, "");
-    ASSERT_EQ(import.ImportBytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                               text.size())),
-              0);
+    ASSERT_EQ(import.ImportBytes(TxfBytes(text)), 0);
     Drain();
     if (c.error == 0) {
       for (std::size_t i = 0; i < import.GetErrors().size(); ++i) ADD_FAILURE() << import.DescribeError(i);
@@ -301,25 +320,9 @@ TEST_F(TxfImportTest, AmountsOfOneFieldAddUpToTheCentAndAreRoundedOnce) {
   for (const Case& c : cases) {
     for (const bool book : {false, true}) {
       SCOPED_TRACE(std::string(book ? "book " : "TXF ") + std::to_string(c.amounts.size()) + " x " + c.amounts[0]);
-      if (book) {
-        zimItemTree tree(0);
-        zbsStatus st = 0;
-        for (const char* amount : c.amounts) {
-          std::int64_t cents = 0;
-          ASSERT_TRUE(zimParseCents(amount, &cents));
-          EXPECT_TRUE(tree.AddItem(&st, Linked("Acme Tools Inc", 480, static_cast<double>(cents))));
-        }
-        zimSornellImport pass(set, zimSornellImport::kPersonal);
-        ASSERT_EQ(pass.Import(tree, nullptr, true), 0);
-        for (const auto& error : pass.GetErrors()) ADD_FAILURE() << error->GetStatus() << " " << error->GetItem();
-      } else {
-        std::string text = "V042\nAFinance Program 1.0\nD01/20/1999\n^\n";
-        for (const char* amount : c.amounts) text += std::string("TD\nN480\nC1\nL1\nPAcme Tools Inc\n$") + amount + "\n^\n";
-        zcvTxfImport import(set, "");
-        ASSERT_EQ(import.ImportBytes(TxfBytes(text)), 0);
-        for (std::size_t i = 0; i < import.GetErrors().size(); ++i) ADD_FAILURE() << import.DescribeError(i);
-      }
-      Drain();
+      std::vector<std::pair<const char*, const char*>> amounts;
+      for (const char* amount : c.amounts) amounts.emplace_back("Acme Tools Inc", amount);
+      ASSERT_NO_FATAL_FAILURE(ImportAmounts(book, 480, amounts));
       EXPECT_EQ(Text(Find("W2", 1), "BOX6"), c.box6);
       EXPECT_EQ(Details(Find("W2", 1), "BOX6"), nullptr) << "one value, no supporting details";
       ASSERT_EQ(Remove(), 0);
@@ -337,26 +340,7 @@ TEST_F(TxfImportTest, EachPayerIsOneRowOfScheduleB) {
                                                                      {"Credit Union", "10.30"}};
   for (const bool book : {false, true}) {
     SCOPED_TRACE(book ? "book" : "TXF");
-    if (book) {
-      zimItemTree tree(0);
-      zbsStatus st = 0;
-      for (const auto& [payer, amount] : deposits) {
-        std::int64_t cents = 0;
-        ASSERT_TRUE(zimParseCents(amount, &cents));
-        EXPECT_TRUE(tree.AddItem(&st, Linked(payer, 287, static_cast<double>(cents))));
-      }
-      zimSornellImport pass(set, zimSornellImport::kPersonal);
-      ASSERT_EQ(pass.Import(tree, nullptr, true), 0);
-      EXPECT_TRUE(pass.GetErrors().empty());
-    } else {
-      std::string text = "V042\nAFinance Program 1.0\nD01/20/1999\n^\n";
-      for (const auto& [payer, amount] : deposits)
-        text += std::string("TD\nN287\nC1\nL1\nP") + payer + "\n$" + amount + "\n^\n";
-      zcvTxfImport import(set, "");
-      ASSERT_EQ(import.ImportBytes(TxfBytes(text)), 0);
-      EXPECT_TRUE(import.GetErrors().empty());
-    }
-    Drain();
+    ASSERT_NO_FATAL_FAILURE(ImportAmounts(book, 287, deposits));
     ztfForm* schb = Find("SCHB", 0);
     // The book's items come in the order of their names, the file's as written.
     const std::uint16_t bank = book ? 2 : 1;
@@ -384,7 +368,7 @@ TEST_F(TxfImportTest, Line58TakesThePaymentsMadeFor1998AndListsTheOthers) {
       {"01/15/1999", "16.00", true},  // 1998's last installment
       {"01/16/1999", "32.00", false}, {"12/31/1999", "64.00", false},
   };
-  std::string text = "V042\nAFinance Program 1.0\nD01/20/1999\n^\n";
+  std::string text = kTxfHeader;
   for (const Payment& p : payments) text += std::string("TD\nN521\nC1\nL1\nD") + p.date + "\n$-" + p.amount + "\n^\n";
   zcvTxfImport import(set, "");
   ASSERT_EQ(import.ImportBytes(TxfBytes(text)), 0);
@@ -413,8 +397,7 @@ TEST_F(TxfImportTest, ARefusedRecordLeavesNothingAndAStrayLineIsListed) {
   const std::vector<std::string> before = Forms();
   {
     zcvTxfImport import(set, "");
-    ASSERT_EQ(import.ImportBytes(TxfBytes("V042\nAFinance Program 1.0\nD01/20/1999\n^\n"
-                                       "TD\nN287\nC1\nL1\nPBank\n$12345678901.00\n^\n")),
+    ASSERT_EQ(import.ImportBytes(TxfBytes(std::string(kTxfHeader) + "TD\nN287\nC1\nL1\nPBank\n$12345678901.00\n^\n")),
               0);
     Drain();
     ASSERT_EQ(import.GetErrors().size(), 1u);
@@ -422,10 +405,10 @@ TEST_F(TxfImportTest, ARefusedRecordLeavesNothingAndAStrayLineIsListed) {
     EXPECT_EQ(Forms(), before) << "no Schedule B for the refused payer";
   }
   zcvTxfImport import(set, "");
-  ASSERT_EQ(import.ImportBytes(TxfBytes("V042\nAFinance Program 1.0\nD01/20/1999\n^\n"
-                                     "TD\nN287\nC1\nL1\nPFirst Savings Bank\n$312.00\n^\n"
-                                     "TD\nN287\nC1\nL1\nPBank\n$12345678901.00\n^\n"
-                                     "TD\nN286\nC1\nL1\nPBig Fund\nZebra note the program wrote\n$640.00\n^\n")),
+  ASSERT_EQ(import.ImportBytes(TxfBytes(std::string(kTxfHeader) +
+                                        "TD\nN287\nC1\nL1\nPFirst Savings Bank\n$312.00\n^\n"
+                                        "TD\nN287\nC1\nL1\nPBank\n$12345678901.00\n^\n"
+                                        "TD\nN286\nC1\nL1\nPBig Fund\nZebra note the program wrote\n$640.00\n^\n")),
             0);
   Drain();
   // The stray line is listed as it is read, the refused amount when its
@@ -491,7 +474,6 @@ TEST(SornellAmounts, CentsBecomeDollarTextsAndSumsAndSigns) {
     EXPECT_EQ(value, c.out) << c.in;
   }
 }
-
 
 TEST_F(TxfImportTest, TheFinanceProgramsItemsLandAndAReimportGivesTheSameReturn) {
   ASSERT_EQ(zimLinkTarget(f1040).SetFieldText(zbsId8("L58"), 0, 0, "500"), 0);
