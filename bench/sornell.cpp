@@ -317,15 +317,26 @@ BENCHMARK(BM_SqliteBookRead)->Unit(benchmark::kMillisecond);
 // API: what any reader of the book must do.
 void BM_SqliteTables(benchmark::State& state) {
   const std::string& book = SqliteBookPath();
-  if (book.empty()) state.SkipWithError("the book was not written");
+  if (book.empty()) {
+    state.SkipWithError("the book was not written");
+    return;
+  }
   for (auto _ : state) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(book.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) state.SkipWithError("no book");
+    if (sqlite3_open_v2(book.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      state.SkipWithError("no book");
+      break;
+    }
     std::size_t bytes = 0;
+    bool read = true;
     for (const char* sql : {"SELECT * FROM accounts", "SELECT * FROM transactions", "SELECT * FROM splits",
                             "SELECT * FROM slots"}) {
       sqlite3_stmt* statement = nullptr;
-      if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) state.SkipWithError("no table");
+      if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        read = false;
+        break;
+      }
       while (sqlite3_step(statement) == SQLITE_ROW)
         for (int column = 0, columns = sqlite3_column_count(statement); column < columns; ++column) {
           if (sqlite3_column_type(statement, column) == SQLITE_INTEGER) {
@@ -338,6 +349,10 @@ void BM_SqliteTables(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(bytes);
     sqlite3_close(db);
+    if (!read) {
+      state.SkipWithError("no table");
+      break;
+    }
   }
 }
 BENCHMARK(BM_SqliteTables)->Unit(benchmark::kMillisecond);
@@ -353,7 +368,10 @@ void BM_XmlParse(benchmark::State& state) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "book.gnucash", nullptr,
                                 XML_PARSE_NONET | XML_PARSE_NOBLANKS);
-    if (doc == nullptr) state.SkipWithError("the book did not parse");
+    if (doc == nullptr) {
+      state.SkipWithError("the book did not parse");
+      break;
+    }
     benchmark::DoNotOptimize(doc);
     xmlFreeDoc(doc);
   }
