@@ -40,13 +40,22 @@ constexpr char kClassesFrame[] = "calvarin/classes/";
 constexpr char kClassSlot[] = "calvarin-class";
 constexpr char kLinksYearSlot[] = "calvarin/links-year";
 
-bool ReadFile(const std::string& path, std::string* bytes) {
-  std::ifstream in(path, std::ios::binary);
+// Opens the file for reading from its start and answers its size in
+// *size: false when it cannot be opened or is larger than a book can be.
+bool OpenBookFile(const std::string& path, std::ifstream& in, std::streamoff* size) {
+  in.open(path, std::ios::binary);
   if (!in) return false;
   in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<std::uint64_t>(size) > kMaxBook) return false;
+  *size = in.tellg();
+  if (*size < 0 || static_cast<std::uint64_t>(*size) > kMaxBook) return false;
   in.seekg(0, std::ios::beg);
+  return true;
+}
+
+bool ReadFile(const std::string& path, std::string* bytes) {
+  std::ifstream in;
+  std::streamoff size = 0;
+  if (!OpenBookFile(path, in, &size)) return false;
   bytes->resize(static_cast<std::size_t>(size));
   return size == 0 || static_cast<bool>(in.read(bytes->data(), size));
 }
@@ -54,12 +63,9 @@ bool ReadFile(const std::string& path, std::string* bytes) {
 // The file's first 16 bytes (fewer for a shorter file), on ReadFile's
 // terms: false when it cannot be opened or is larger than a book can be.
 bool ReadHead(const std::string& path, std::string* head) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<std::uint64_t>(size) > kMaxBook) return false;
-  in.seekg(0, std::ios::beg);
+  std::ifstream in;
+  std::streamoff size = 0;
+  if (!OpenBookFile(path, in, &size)) return false;
   head->resize(static_cast<std::size_t>(std::min<std::streamoff>(size, 16)));
   return head->empty() || static_cast<bool>(in.read(head->data(), static_cast<std::streamsize>(head->size())));
 }
