@@ -100,7 +100,9 @@ std::int32_t zfdTextHeap::ChooseBlock(zbsStatus* status, std::uint32_t need) {
     const zfdHeapTextBlock& b = *m_blocks[i];
     if (b.m_capacity - b.m_used + b.m_garbage >= need) {
       Compact(static_cast<std::uint32_t>(i));
-      return i;
+      // Compacting frees what the entries say is free, whatever the count
+      // promised: the room is taken only when it is there.
+      if (b.m_capacity >= b.m_used + need) return i;
     }
   }
   // A block that can grow, earliest first, then a new block.

@@ -373,5 +373,21 @@ zbsStatus zfdTextHeap::CheckLoaded() {
   for (std::uint16_t s = m_freeHead; s != kNoSlot; s = m_slots[s].offset) {
     if (s >= m_slotCapacity || m_slots[s].block != 0 || ++steps > m_slotCapacity) return zbs::kCorrupt;
   }
+  // A block's garbage is what compacting it frees: the bytes of its entries
+  // marked free, whatever count was stored (a damaged one would promise
+  // room that is not there). Entries that do not follow one another are
+  // rewritten next, without garbage.
+  for (auto& block : m_blocks) {
+    std::uint32_t garbage = 0;
+    std::uint32_t at = 0;
+    while (at + 3 <= block->m_used) {
+      const void* end = std::memchr(block->m_data + at + 2, 0, block->m_used - at - 2);
+      if (end == nullptr) break;
+      const std::uint32_t next = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(end) - block->m_data) + 1;
+      if (Get16(block->m_data + at, false) == kNoSlot) garbage += next - at;
+      at = next;
+    }
+    block->m_garbage = garbage;
+  }
   return zbs::kOk;
 }

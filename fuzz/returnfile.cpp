@@ -2,7 +2,8 @@
 // return: header and return objects, the list of stored form sets, then
 // each form set, over a small compiled form library, with the calculation
 // queue listening as it does in the program. Nothing may be read outside the
-// input, and a return that loaded a form set must save again.
+// input or written outside memory (a text stored in a form's heap as read),
+// and a return that loaded a form set must save again.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +19,9 @@
 #include "calc/zCalcQueue.h"
 #include "foundation/zbsCompressedBlock.h"
 #include "foundation/zbsStream.h"
+#include "formlib/zfdTextHeap.h"
 #include "returnmodel/base/status.h"
+#include "returnmodel/model/ztfForm.h"
 #include "returnmodel/model/ztfEngine.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/model/ztfTaxReturn.h"
@@ -119,6 +122,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       zbsId8 failed;
       const zbsStatus loaded = ret->LoadFormSet(infos.GetAt(i), &failed, i % 2, 0);
       if (!ztf::IsFormSetLoaded(loaded)) whole = false;
+    }
+    // A text goes into every form's heap as read from the file, as an edit
+    // stores one, and reads back whole.
+    for (std::uint16_t i = 0; i < ret->GetFormSetCount(); ++i) {
+      ztfFormSetBase* set = ret->GetFormSetAt(i);
+      for (std::uint16_t n = 0; n < set->GetFormCount(); ++n) {
+        ztfForm* form = ztfForm::AsForm(set->GetFormAt(n));
+        if (form == nullptr) continue;
+        static constexpr char kEdited[] = "a text typed into a field of the form";
+        zfdTextHeap* heap = form->GetTextHeap();
+        zbsStatus added = 0;
+        const std::uint16_t slot = heap->AddText(&added, kEdited);
+        if (added != 0) continue;
+        if (std::strcmp(heap->GetTextPointer(slot), kEdited) != 0) std::abort();
+        heap->FreeSlot(slot);
+      }
     }
     if (ret->GetFormSetCount() != 0) {
       // What loaded is calculated as the idle loop would; a failure is an

@@ -38,6 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (texts != heap.GetTextCount()) std::abort();
+  // A text stored into the heap as read: the room its blocks promise must
+  // be there.
+  static constexpr char kStored[] = "a text stored into the heap as it was read";
+  zbsStatus stored = 0;
+  const std::uint16_t slot = heap.AddText(&stored, kStored);
+  if (stored == 0 && std::strcmp(heap.GetTextPointer(slot), kStored) != 0) std::abort();
   for (std::uint32_t s = 0; s < heap.GetSlotCapacity(); s += 3) heap.FreeSlot(static_cast<std::uint16_t>(s));
   heap.CompactAll();
   zbsStatus add = 0;

@@ -260,6 +260,31 @@ TEST_F(TextHeapFile, ATextWithAZeroByteIsKeptUpToIt) {
   }
 }
 
+// A block's garbage count is how much compacting would free; a damaged
+// count that promises more than the freed entries hold must not lead a new
+// text past the end of a full block.
+TEST(TextHeapRead, TheGarbageOfABlockIsCountedFromItsFreedEntries) {
+  for (const std::uint32_t stored : {0u, 5u, 14u}) {
+    SCOPED_TRACE(stored);
+    // "ab" in slot 0, a freed "zz", "c" in slot 1; the block is full.
+    HeapBytes b(false);
+    b.U16(2).U32(512).U32(512).U32(64).U32(64).U16(2).U16(4).U16(1);
+    b.U32(14).U32(14).U32(stored);
+    b.Machine16(0).Text("ab").Machine16(0xFFFF).Text("zz").Machine16(1).Text("c");
+    b.Machine16(1).Machine16(2).Machine16(1).Machine16(12);
+    b.Machine16(0).Machine16(3).Machine16(0).Machine16(0xFFFF);
+    zfdTextHeap heap;
+    ASSERT_EQ(ReadHeap(heap, b.bytes(), 9), zbs::kOk);
+    EXPECT_EQ(heap.GetBlock(0)->GetGarbage(), 5u);
+    zbsStatus status = zbs::kOk;
+    EXPECT_EQ(heap.AddText(&status, "abcdefgh"), 2);
+    EXPECT_EQ(status, zbs::kOk);
+    EXPECT_STREQ(heap.GetTextPointer(2), "abcdefgh");
+    EXPECT_STREQ(heap.GetTextPointer(0), "ab");
+    EXPECT_STREQ(heap.GetTextPointer(1), "c");
+  }
+}
+
 TEST(TextHeapRead, MalformedHeapsGiveAStatusAndAnEmptyHeap) {
   struct Damage {
     const char* what;
