@@ -170,11 +170,14 @@ void Label(std::string* out, bool labelled, const char* label) {
   if (labelled) out->append(label);
 }
 
+// A number in exactly `width` characters, as the reader takes it: a value
+// read from a file fits its field; a wider one set by a caller keeps its
+// last digits.
 void PutNumber(std::string* out, bool labelled, const char* label, std::int32_t value, int width) {
   Label(out, labelled, label);
   char digits[16];
-  std::snprintf(digits, sizeof digits, "%0*d", width, static_cast<int>(value));
-  out->append(digits).push_back('|');
+  const int n = std::snprintf(digits, sizeof digits, "%0*d", width, static_cast<int>(value));
+  out->append(digits + (n > width ? n - width : 0)).push_back('|');
 }
 
 void PutFixed(std::string* out, bool labelled, const char* label, const std::string& text, std::size_t width,
@@ -217,7 +220,7 @@ void TakeReject(const RejectView& v, zefAckRejectError* out) {
 void TakeHeader(const HeaderView& v, zefAckHeader* out) {
   out->requestType = v.requestType;
   out->replyCodeType = v.replyCodeType;
-  out->replyCode = static_cast<std::uint16_t>(v.replyCode);
+  out->replyCode = static_cast<std::int16_t>(v.replyCode);  // three characters: -99 to 999
   out->replyCodeApp = v.replyCodeApp;
   out->replyString.assign(v.replyString);
   out->etxDate.assign(v.etxDate);

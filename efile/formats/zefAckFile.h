@@ -68,7 +68,7 @@ class zefAckHeader {
 
   std::int32_t requestType = 0;
   std::int32_t replyCodeType = 7;
-  std::uint16_t replyCode = 0;
+  std::int16_t replyCode = 0;  // as the file wrote it: a damaged one may be negative
   std::string replyString;
   std::int32_t replyCodeApp = 0;
   std::string etxDate;

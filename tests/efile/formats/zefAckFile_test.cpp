@@ -148,6 +148,34 @@ TEST(AckFile, RecordsWriteWhatTheReaderReads) {
             "\nSSN: 123456789|\nERO: ERO 16 CHARS   X|\nCSM w/len: 011csm message|\nCSM Date w/len: 00812/16/98|");
 }
 
+// The numbers of a record are kept as the file wrote them, signs too, and
+// written back in their widths: what the writer writes reads back as the
+// same record.
+TEST(AckFile, SignedNumbersWriteBackInTheirWidths) {
+  struct Case {
+    const char* code;  // the reply code field
+    std::int16_t read;
+    const char* written;
+  } const cases[] = {{"-1 ", -1, "-01"}, {" -1", -1, "-01"}, {"-99", -99, "-99"}, {"-01", -1, "-01"}, {"999", 999, "999"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string file = "[1]" + kCsm.substr(0, 8) + c.code + kCsm.substr(11);
+    zbsByteReader in(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+    zefAckRecords records;
+    ASSERT_EQ(zefAckReader::ReadRecords(in, &records), 0);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]->replyCode, c.read);
+    std::string written;
+    ASSERT_EQ(zefWriteAckFile(records, false, &written), 0);
+    EXPECT_EQ(written, "[1]" + kCsm.substr(0, 8) + c.written + kCsm.substr(11));
+    zbsByteReader back(std::span(reinterpret_cast<const std::uint8_t*>(written.data()), written.size()));
+    zefAckRecords again;
+    ASSERT_EQ(zefAckReader::ReadRecords(back, &again), 0);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0]->replyCode, c.read);
+  }
+}
+
 TEST(AckFile, ReadOnlyFilesLoad) {
   testsupport::TempDir dir;
   const std::string path = dir.Write("ack.txt", "[1]" + kCsm);
