@@ -1,4 +1,5 @@
 #include "foundation/zbsFile.h"
+#include "foundation/keptcopy.h"
 #include "foundation/alloc.h"
 #include "foundation/opendir.h"
 
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -547,10 +549,12 @@ zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size, b
   return SyncDirectory(directory.empty() ? "." : directory.c_str());
 }
 
-zbsStatus zbsKeepCopy(const char* path, const char* copyPath) {
-  if (path == nullptr || *path == '\0' || copyPath == nullptr || *copyPath == '\0') return zbs::kEmptyPath;
-  std::vector<std::uint8_t> bytes;
-  zbsStatus status = zbs::TryStatus([&]() -> zbsStatus {
+namespace {
+
+// The whole of the regular file at `path` (through links); kFileNotFound
+// when there is none.
+zbsStatus ReadWholeFile(const char* path, std::vector<std::uint8_t>* bytes) {
+  return zbs::TryStatus([&]() -> zbsStatus {
     const std::string full = FollowLinks(ResolvePathCase(path));
     struct stat info;
     if (stat(full.c_str(), &info) != 0) return errno == ENOENT ? zbs::kFileNotFound : MapLastDosError(zbs::kOpenRefused);
@@ -559,14 +563,94 @@ zbsStatus zbsKeepCopy(const char* path, const char* copyPath) {
     if (file == nullptr) return MapLastDosError(zbs::kOpenRefused);
     std::uint8_t block[65536];
     std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + got);
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes->insert(bytes->end(), block, block + got);
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     return failed ? zbs::kReadFailed : zbs::kOk;
   });
+}
+
+// Gives a complete temporary file the name `path` only when no entry has
+// that name (a dangling link included): kFileExists when one has.
+zbsStatus NameIfFree(const char* temporary, const char* path) {
+  errno = 0;
+  if (renameat2(AT_FDCWD, temporary, AT_FDCWD, path, RENAME_NOREPLACE) == 0) return zbs::kOk;
+  if (errno == EEXIST) return zbs::kFileExists;
+  if (errno != EINVAL && errno != ENOSYS) return MapLastDosError(zbs::kRenameFailed);
+  // A file system without the flag: a second name made for the file fails
+  // the same way on a name taken.
+  errno = 0;
+  if (link(temporary, path) != 0) return errno == EEXIST ? zbs::kFileExists : MapLastDosError(zbs::kRenameFailed);
+  (void)unlink(temporary);
+  return zbs::kOk;
+}
+
+}  // namespace
+
+zbsStatus zbsKeepCopy(const char* path, const char* copyPath) {
+  if (path == nullptr || *path == '\0' || copyPath == nullptr || *copyPath == '\0') return zbs::kEmptyPath;
+  std::vector<std::uint8_t> bytes;
+  const zbsStatus status = ReadWholeFile(path, &bytes);
   if (status == zbs::kFileNotFound) return zbs::kOk;
   if (status != zbs::kOk) return status;
   return zbsReplaceFile(copyPath, bytes.data(), bytes.size());
+}
+
+zbsStatus zbsKeepCopyUnderFreeName(const char* path, const char* suffix, std::string* kept) {
+  if (kept != nullptr) kept->clear();
+  if (path == nullptr || *path == '\0' || suffix == nullptr) return zbs::kEmptyPath;
+  std::vector<std::uint8_t> bytes;
+  zbsStatus status = ReadWholeFile(path, &bytes);
+  if (status == zbs::kFileNotFound) return zbs::kOk;
+  if (status != zbs::kOk) return status;
+  std::string base;
+  std::string directory;
+  std::string name;
+  std::string temporary;
+  std::string candidate;
+  status = zbs::TryStatus([&]() -> zbsStatus {
+    base = ResolvePathCase(path);
+    SplitPath(base + suffix, &directory, &name);
+    RemoveStaleReplacements(directory, name);
+    temporary.reserve(directory.size() + name.size() + 16);
+    candidate.reserve(base.size() + std::strlen(suffix) + 8);
+    return zbs::kOk;
+  });
+  if (status != zbs::kOk) return status;
+  zbsFile file;
+  status = file.CreateUnique(directory.c_str(), ("." + name + ".").c_str(), ".tmp");
+  if (status != zbs::kOk) return status;
+  temporary.assign(file.GetDirectory());
+  if (!temporary.empty() && temporary.back() != '/') temporary.push_back('/');
+  temporary.append(file.GetFileName());
+  const int fd = file.GetHandle();
+  // Locked while it is written: a replacement of the same name beside it
+  // leaves it alone. The copy is the user's alone, as a new saved file is.
+  if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+    status = MapLastDosError(zbs::kOpenRefused);
+  for (std::size_t done = 0; status == zbs::kOk && done < bytes.size();) {
+    const std::size_t piece = std::min<std::size_t>(bytes.size() - done, 0x40000000);
+    status = file.Write(bytes.data() + done, static_cast<std::uint32_t>(piece));
+    done += piece;
+  }
+  if (status == zbs::kOk) status = file.SyncToDisk();
+  // NAME.bak, else NAME.1.bak, NAME.2.bak and on: a name taken, also by a
+  // file made meanwhile, is never replaced.
+  status = status != zbs::kOk ? status : zbs::kFileExists;
+  for (int n = 0; status == zbs::kFileExists && n < kMaxKeptCopies; ++n) {
+    candidate.assign(base);
+    if (n > 0) candidate.append(".").append(std::to_string(n));
+    candidate.append(suffix);
+    status = NameIfFree(temporary.c_str(), candidate.c_str());
+  }
+  const zbsStatus closed = file.Close();
+  if (status == zbs::kOk) status = closed;
+  if (status != zbs::kOk) {
+    (void)RemoveFile(temporary.c_str());  // the first failure is the one reported
+    return status;
+  }
+  if (kept != nullptr) kept->swap(candidate);
+  return SyncDirectory(directory.empty() ? "." : directory.c_str());
 }
 
 zbsStatus zbsReplaceWithFile(const char* temporary, const char* path) {

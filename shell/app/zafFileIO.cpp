@@ -1,5 +1,7 @@
 #include "shell/app/zafFileIO.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include "formlib/zfdFormLibrary.h"
 #include "foundation/alloc.h"
 #include "foundation/clock.h"
+#include "foundation/keptcopy.h"
 #include "foundation/zbsFile.h"
 #include "foundation/zbsFileStream.h"
 #include "foundation/zbsPath.h"
@@ -57,6 +60,13 @@ std::string WithArgument(std::string text, const std::string& argument) {
 }
 
 // Whether two paths name the same file (both there).
+// Whether this user may make files in the folder of the file at `path`.
+bool IsWritableFolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+  return access(folder.c_str(), W_OK) == 0;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   const zafFileStamp first = zafFileStamp::Of(a);
   const zafFileStamp second = zafFileStamp::Of(b);
@@ -307,15 +317,11 @@ bool zafFileIOBase::SaveToFile(zbsStatus* status, zafDocument* document) {
   const zbsStatus closed = file.Close();
   if (written == 0) written = closed;
   // A return read from a damaged file does not replace that file silently:
-  // the file as it was stays beside it, and the user hears it once.
+  // the file as it was stays beside it, under a name no file has (a copy
+  // the user keeps as NAME.bak stays too), and the user hears it once.
   const bool keepOriginal = document->KeepsOriginalOnSave();
-  const std::string keptPath = path + ".bak";
-  bool kept = false;
-  if (written == 0 && keepOriginal) {
-    std::error_code error;
-    kept = std::filesystem::is_regular_file(path, error);
-    written = zbsKeepCopy(path.c_str(), keptPath.c_str());
-  }
+  std::string keptPath;
+  if (written == 0 && keepOriginal) written = zbsKeepCopyUnderFreeName(path.c_str(), ".bak", &keptPath);
   if (written == 0) {
     const Clock::time_point replace = Clock::now();
     written = zbsReplaceWithFile(m_lastTemporary.c_str(), path.c_str());
@@ -332,7 +338,7 @@ bool zafFileIOBase::SaveToFile(zbsStatus* status, zafDocument* document) {
   document->SetFileStamp(zafFileStamp::Of(path));
   if (keepOriginal) {
     document->SetKeepOriginalOnSave(false);
-    if (kept) {
+    if (!keptPath.empty()) {
       zafMessageBox box(WithArgument(LoadText(zafFileText::kKeptOriginal), keptPath), kStyleOkExclamation,
                         zafFileText::kSaveCaption);
       (void)box.DoModal();  // a notice: the save is done whatever the answer
@@ -357,6 +363,11 @@ bool zafFileIOBase::AskSave(zbsStatus* status, const std::string& fileName) {
 
 bool zafFileIOBase::AskOpenReadOnly(const std::string& fileName, const std::string& holder) {
   return AskUnder(fileName, WithArgument(LoadText(zafFileText::kOpenReadOnly), holder), kStyleYesNoQuestion) == IDYES;
+}
+
+void zafFileIOBase::TellNoLock(const std::string& fileName, const std::string& lockPath) {
+  // A notice: the return opens all the same.
+  (void)AskUnder(fileName, WithArgument(LoadText(zafFileText::kNoLock), lockPath), kStyleOkExclamation);
 }
 
 void zafFileIOBase::TellStillInUse(const std::string& fileName, const std::string& holder) {
@@ -469,16 +480,23 @@ bool zafFileIOBase::OpenDocument(zbsStatus* status, zafDocument** opened, const 
                           ? &old->GetFileLock()
                           : nullptr;
   bool readOnly = false;
+  bool noLock = false;
   zafFileStamp stamp;
   {
     zbsInFileStream stream(status, chosen.c_str(), zbsStream::kBinary | zbsStream::kInput);
-    if (*status == 0 && kept == nullptr && lock.Acquire(chosen) == zafFileLock::Result::kHeldElsewhere) {
+    const zafFileLock::Result taken =
+        *status == 0 && kept == nullptr ? lock.Acquire(chosen) : zafFileLock::Result::kHeld;
+    if (taken == zafFileLock::Result::kHeldElsewhere) {
       // A run from the command line reads it as it is (printing needs no
       // lock); a user is asked.
       if (!IsUnattended() && !AskOpenReadOnly(chosen.substr(chosen.find_last_of("\\/") + 1), lock.GetHolder()))
         return false;
       readOnly = true;
     }
+    // A folder that could hold a lock and got none: the user hears that
+    // another program is not kept out (a folder nobody may write to keeps
+    // the return from every program's saves alike).
+    noLock = taken == zafFileLock::Result::kUnavailable && !IsUnattended() && IsWritableFolderOf(chosen);
     if (*status == 0) stamp = zafFileStamp::Of(chosen);
     if (*status == 0) document = CreateDocument(status, chosen.c_str(), &stream);
   }
@@ -500,6 +518,7 @@ bool zafFileIOBase::OpenDocument(zbsStatus* status, zafDocument** opened, const 
   document->SetFileStamp(std::move(stamp));
   if (old != nullptr) (void)ReplaceDocument(status, old, document);
   ShowDocument(document, true);
+  if (noLock) TellNoLock(chosen.substr(chosen.find_last_of("\\/") + 1), zafFileLock::LockPathOf(chosen));
   if (opened != nullptr) *opened = document;
   return true;
 }

@@ -40,6 +40,7 @@ inline constexpr std::uint16_t kOpenReadOnly = 9037;    // "... open in another 
 inline constexpr std::uint16_t kStillInUse = 9038;      // "... still open in another program (%s) ..."
 inline constexpr std::uint16_t kChangedOnDisk = 9039;   // "... changed on disk since you opened it ..."
 inline constexpr std::uint16_t kInUse = 9043;           // zta::kReturnInUse
+inline constexpr std::uint16_t kNoLock = 9044;          // "... no lock file %s ..."
 inline constexpr std::uint16_t kFilter = 10500;
 inline constexpr std::uint16_t kDefaultExtension = 10501;
 inline constexpr std::uint16_t kSaveTitle = 10502;
@@ -106,6 +107,10 @@ class zafFileIOBase : public zafNamedTarget, public zafDocumentFiles {
   // A save of a return opened read-only whose holder still has it: the
   // user hears that it goes under another name.
   virtual void TellStillInUse(const std::string& fileName, const std::string& holder);
+  // A return opened from a folder this user may write to got no lock file
+  // (lockPath, where it would be): another program could open it for
+  // writing too.
+  virtual void TellNoLock(const std::string& fileName, const std::string& lockPath);
   // The file on disk changed since the return was read or written: true
   // to overwrite it all the same (the default is No).
   virtual bool AskOverwriteChanged(const std::string& fileName);

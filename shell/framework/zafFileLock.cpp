@@ -8,9 +8,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
+
+// The longest file name a folder takes.
+constexpr std::size_t kMaxNameLength = 255;
 
 // The lock file's text: the holder's process id, host and user, a line each.
 std::string HolderText() {
@@ -63,11 +69,22 @@ zafFileStamp zafFileStamp::Of(const std::string& path) {
   return stamp;
 }
 
+// ".~lock.NAME#"; for a NAME too long for that, its start and a hash of the
+// whole name (".~lock.START~1234abcd#", the longest name a folder takes).
 std::string zafFileLock::LockPathOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return folder + ".~lock." + name + "#";
+  const std::string head = ".~lock.";
+  if (head.size() + name.size() + 1 <= kMaxNameLength) return folder + head + name + "#";
+  // A name too long for the lock's: its start and a hash of the whole name
+  // (FNV-1a), the same in every program that opens the return.
+  std::uint32_t hash = 2166136261u;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "~%08x#", static_cast<unsigned>(hash));
+  const std::size_t keep = kMaxNameLength - head.size() - std::strlen(tail);
+  return folder + head + name.substr(0, keep) + tail;
 }
 
 zafFileLock::Result zafFileLock::Acquire(const std::string& path) {
@@ -78,8 +95,25 @@ zafFileLock::Result zafFileLock::Acquire(const std::string& path) {
   // A holder that removes its lock file between our open and our flock
   // leaves us a file nobody else finds: then we start again.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // Never truncated on opening: what is there is checked first.
+    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0 && errno == EACCES) {
+      // Another user's lock file: it is only asked whether it is held.
+      fd = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+      if (fd < 0) return Result::kUnavailable;
+    }
     if (fd < 0) return Result::kUnavailable;
+    // Only a regular file of this user with no other name is the lock: a
+    // second name (a hard link to a return) or another user's file is never
+    // written. Another user's lock that is held still says who holds it.
+    struct stat opened {};
+    const bool single = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1;
+    if (!single || opened.st_uid != geteuid()) {
+      const bool held = single && flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+      if (held) m_holder = DescribeHolder(ReadSmall(fd));
+      close(fd);
+      return held ? Result::kHeldElsewhere : Result::kUnavailable;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       if (error == EWOULDBLOCK) m_holder = DescribeHolder(ReadSmall(fd));
@@ -92,6 +126,10 @@ zafFileLock::Result zafFileLock::Acquire(const std::string& path) {
         held.st_ino != named.st_ino) {
       close(fd);
       continue;
+    }
+    if (held.st_nlink != 1) {  // a second name made meanwhile
+      close(fd);
+      return Result::kUnavailable;
     }
     // Ours now, whoever wrote it before (a holder that is gone).
     const std::string text = HolderText();

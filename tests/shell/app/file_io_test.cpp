@@ -226,8 +226,9 @@ TEST_F(FileIOTest, TheOldFileIsReplacedOnlyByAWholeNewOne) {
 
 // A document read from a file whose data it could not all keep does not
 // replace that file silently: its first save keeps the file as it was as
-// NAME.bak (replacing an older copy) and says so once; the next save, and
-// every save of a document read whole, replaces the file alone.
+// NAME.bak, or under the next free name NAME.1.bak, NAME.2.bak when the
+// user's own copies have those (they stay), and says so once; the next
+// save, and every save of a document read whole, replaces the file alone.
 TEST_F(FileIOTest, SavingOverADamagedOriginalKeepsItBesideOnce) {
   std::vector<std::string> texts;
   responder.AnswerWith(kMessageBoxTemplate, [&](HWND box) {
@@ -244,16 +245,33 @@ TEST_F(FileIOTest, SavingOverADamagedOriginalKeepsItBesideOnce) {
   zbsStatus status = 0;
   ASSERT_TRUE(files.SaveToFile(&status, &doc));
   EXPECT_EQ(temp.Read("return.tax"), "the new return");
-  EXPECT_EQ(temp.Read("return.tax.bak"), "the damaged return");
+  EXPECT_EQ(temp.Read("return.tax.bak"), "an older copy");
+  EXPECT_EQ(temp.Read("return.tax.1.bak"), "the damaged return");
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_NE(texts[0].find("kept as " + path + ".bak."), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("kept as " + path + ".1.bak."), std::string::npos) << texts[0];
   EXPECT_FALSE(doc.KeepsOriginalOnSave());
 
   doc.text = "saved again";
   ASSERT_TRUE(files.SaveToFile(&status, &doc));
   EXPECT_EQ(temp.Read("return.tax"), "saved again");
-  EXPECT_EQ(temp.Read("return.tax.bak"), "the damaged return");
+  EXPECT_EQ(temp.Read("return.tax.1.bak"), "the damaged return");
   EXPECT_EQ(texts.size(), 1u);
+
+  // A free NAME.bak is taken first; a link there (to nowhere) is a name
+  // taken, and nothing is written through it.
+  fs::remove(temp / "return.tax.bak");
+  fs::remove(temp / "return.tax.1.bak");
+  doc.SetKeepOriginalOnSave(true);
+  ASSERT_TRUE(files.SaveToFile(&status, &doc));
+  EXPECT_EQ(temp.Read("return.tax.bak"), "saved again");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[1].find("kept as " + path + ".bak."), std::string::npos) << texts[1];
+  fs::create_symlink(temp / "elsewhere", temp / "return.tax.1.bak");
+  doc.SetKeepOriginalOnSave(true);
+  ASSERT_TRUE(files.SaveToFile(&status, &doc));
+  EXPECT_EQ(temp.Read("return.tax.2.bak"), "saved again");
+  EXPECT_FALSE(fs::exists(temp / "elsewhere"));
+  texts.clear();
 
   // A save that fails keeps the flag for the next one; a new file has
   // nothing to keep and nothing to tell.
@@ -266,7 +284,7 @@ TEST_F(FileIOTest, SavingOverADamagedOriginalKeepsItBesideOnce) {
   doc.SetPathName((temp / "new.tax").c_str());
   ASSERT_TRUE(files.SaveToFile(&status, &doc));
   EXPECT_FALSE(fs::exists(temp / "new.tax.bak"));
-  EXPECT_EQ(texts.size(), 1u);
+  EXPECT_TRUE(texts.empty());
 }
 
 // What a save wrote is read back before it replaces the file: bytes the
@@ -492,6 +510,40 @@ TEST_F(FileIOTest, AReturnHeldByAnotherProgramOpensReadOnly) {
   EXPECT_FALSE(run.Save(&status, run.Current()));
   EXPECT_EQ(status, zta::kReturnInUse) << "the file changed since the run read it";
   EXPECT_EQ(temp.Read("return.tax"), "the first's changes");
+}
+
+// A return opened from a folder this user may write to that gets no lock
+// (its lock name taken by a second name of another return) opens, and the
+// user hears that another program is not kept out; the other return stays
+// as it was. A folder nobody may write to opens the return without a word.
+TEST_F(FileIOTest, AReturnThatGetsNoLockInAWritableFolderSaysSo) {
+  const std::string path = temp.Write("return.tax", "the return");
+  const std::string other = temp.Write("other.tax", "another return");
+  fs::create_hard_link(other, temp / ".~lock.return.tax#");
+  std::vector<std::string> texts;
+  std::deque<int> answers;
+  AnswerBoxes(&texts, &answers, IDOK);
+  Files run;
+  run.opens = true;
+  ASSERT_EQ(run.Open(path), 0);
+  ASSERT_NE(run.Current(), nullptr);
+  EXPECT_FALSE(run.Current()->GetFileLock().IsHeld());
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("No lock file could be made for this return (" + temp / ".~lock.return.tax#" + ")"),
+            std::string::npos)
+      << texts[0];
+  EXPECT_EQ(temp.Read("other.tax"), "another return");
+
+  if (geteuid() == 0) return;  // the superuser writes into any folder
+  fs::remove(temp / ".~lock.return.tax#");
+  texts.clear();
+  ASSERT_EQ(chmod(temp.path().c_str(), 0555), 0);
+  Files reader;
+  reader.opens = true;
+  EXPECT_EQ(reader.Open(path), 0);
+  ASSERT_EQ(chmod(temp.path().c_str(), 0755), 0);
+  EXPECT_NE(reader.Current(), nullptr);
+  EXPECT_TRUE(texts.empty()) << texts[0];
 }
 
 // A save compares the file on disk with the one the return was read from

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tests/support/tempdir.h"
@@ -85,6 +86,59 @@ TEST(FileLockTest, AFolderThatCannotBeWrittenGivesNoLock) {
   EXPECT_EQ(lock.Acquire(path), zafFileLock::Result::kUnavailable);
   EXPECT_FALSE(lock.IsHeld());
   ASSERT_EQ(chmod(temp.path().c_str(), 0755), 0);
+}
+
+// A lock file name that is not a lock of this user's alone is never
+// written: a second name of another return (a hard link) stays as it was,
+// and a FIFO does not stall the open. No lock is taken then.
+TEST(FileLockTest, ALockNameThatIsNotALockFileIsLeftAlone) {
+  testsupport::TempDir temp;
+  const std::string path = temp.Write("return.tax", "a return");
+  const std::string other = temp.Write("other.tax", "another return");
+  const std::string lockPath = zafFileLock::LockPathOf(path);
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  } const cases[] = {
+      {"a hard link to another return", [&] { fs::create_hard_link(other, lockPath); }},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(lockPath.c_str(), 0644), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    zafFileLock lock;
+    EXPECT_EQ(lock.Acquire(path), zafFileLock::Result::kUnavailable);
+    EXPECT_FALSE(lock.IsHeld());
+    EXPECT_EQ(temp.Read("other.tax"), "another return");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(lockPath)));
+    fs::remove(lockPath);
+  }
+}
+
+// A return whose name leaves no room for the lock's additions gets a lock
+// of a shortened name all the same, one for each return, that a second
+// program finds.
+TEST(FileLockTest, AReturnOfTheLongestNameIsLockedToo) {
+  testsupport::TempDir temp;
+  for (const std::size_t length : {std::size_t{247}, std::size_t{248}, std::size_t{255}}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'r') + ".tax";
+    const std::string path = temp.Write(name, "a return");
+    const std::string sibling = temp.Write(std::string(length - 5, 'r') + "s.tax", "another");
+    const std::string lockName = fs::path(zafFileLock::LockPathOf(path)).filename().string();
+    EXPECT_LE(lockName.size(), 255u);
+    EXPECT_EQ(lockName.rfind(".~lock.rrr", 0), 0u) << lockName;
+    EXPECT_NE(zafFileLock::LockPathOf(path), zafFileLock::LockPathOf(sibling));
+    zafFileLock first;
+    ASSERT_EQ(first.Acquire(path), zafFileLock::Result::kHeld);
+    EXPECT_TRUE(fs::exists(temp / lockName));
+    zafFileLock second;
+    EXPECT_EQ(second.Acquire(path), zafFileLock::Result::kHeldElsewhere);
+    zafFileLock third;
+    EXPECT_EQ(third.Acquire(sibling), zafFileLock::Result::kHeld);
+  }
+  // Names that fit keep the plain form.
+  EXPECT_EQ(zafFileLock::LockPathOf("/f/" + std::string(247, 'n')), "/f/.~lock." + std::string(247, 'n') + "#");
 }
 
 // A stamp tells a file rewritten or replaced since from the same file
