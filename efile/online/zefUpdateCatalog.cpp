@@ -948,6 +948,7 @@ void zefUpdateCatalog::DropUnneeded() {
 
 zbsStatus zefUpdateCatalog::ApplyUpdates(zefInstalledComponentList* list) {
   m_unwritable.clear();
+  m_unwritableFile.clear();
   for (const zefUpdateComponent& component : m_updates) {
     const zefInstalledComponent* entry = list->FindByName(component.GetName());
     if (entry != nullptr) RemoveLeftParts(component.ini, *entry);
@@ -972,6 +973,19 @@ zbsStatus zefUpdateCatalog::ApplyUpdates(zefInstalledComponentList* list) {
     for (const std::string& dir : targets) {
       if (access(dir.c_str(), W_OK) != 0) {
         m_unwritable = dir;
+        return zbs::kAccessDenied;
+      }
+    }
+    // A file the update replaces is refused when it may not be written,
+    // though its folder may (see zbsReplaceWithFile): named the same way.
+    std::vector<std::string> files;
+    for (const std::string& dir : placed.GetDirectories()) files.push_back(dir + "/" + placed.updaterFile);
+    files.push_back(list->GetPath());
+    for (const std::string& file : files) {
+      struct stat info {};
+      if (stat(file.c_str(), &info) == 0 &&
+          ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(file.c_str(), W_OK) != 0)) {
+        m_unwritableFile = file;
         return zbs::kAccessDenied;
       }
     }

@@ -239,10 +239,14 @@ class zefUpdateCatalog {
   // their payloads. Copies that a cut-off run left ("NAME.part") go first.
   // A folder to install into (or the list's) that this user cannot write
   // to ends it with zbs::kAccessDenied before anything is written there,
-  // the folder kept for GetUnwritableFolder.
+  // the folder kept for GetUnwritableFolder; so does a file already there
+  // that is to be replaced (an updater, the list) and may not be written,
+  // kept for GetUnwritableFile.
   ZBS_NODISCARD zbsStatus ApplyUpdates(zefInstalledComponentList* list);
   // The folder the last ApplyUpdates could not write to ("" when none).
   const std::string& GetUnwritableFolder() const { return m_unwritable; }
+  // The file the last ApplyUpdates could not replace ("" when none).
+  const std::string& GetUnwritableFile() const { return m_unwritableFile; }
   ZBS_NODISCARD zbsStatus FindUpdateByName(const std::string& name, std::size_t* index) const;
   void RemoveUpdateAt(std::size_t index);
   ZBS_NODISCARD zbsStatus AddUpdate(const zefUpdateComponent& component);
@@ -267,6 +271,7 @@ class zefUpdateCatalog {
   std::string m_path;
   std::string m_application;
   std::string m_unwritable;
+  std::string m_unwritableFile;
   std::vector<zefUpdateComponent> m_updates;
   std::vector<zefUpdateComponent> m_installed;
 };

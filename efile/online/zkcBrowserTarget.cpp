@@ -199,13 +199,22 @@ bool zefInstallDownloadedUpdates(const std::string& catalogPath, const std::func
     names += (update.description.empty() ? update.GetName() : update.description) + "\n";
   zefInstalledComponentList list(&status, listPath);
   if (status != 0 || catalog.ApplyUpdates(&list) != 0) {
-    // Said why when it is a folder this user cannot write to.
+    // Said why when it is a folder or a file this user cannot write to.
     const std::string& folder = catalog.GetUnwritableFolder();
-    ShowMessage(folder.empty() ? zafLoadText(zkcBrowserTarget::kIdsCancelled)
-                               : WithValue(zafLoadTextOr(zkcBrowserTarget::kIdsFolderNotWritable,
-                                                         "Update cancelled: the folder %s cannot be written."),
-                                           folder),
-                MB_OK | MB_ICONSTOP);
+    const std::string& file = catalog.GetUnwritableFile();
+    std::string message;
+    if (!folder.empty()) {
+      message = WithValue(zafLoadTextOr(zkcBrowserTarget::kIdsFolderNotWritable,
+                                        "Update cancelled: the folder %s cannot be written."),
+                          folder);
+    } else if (!file.empty()) {
+      message = WithValue(zafLoadTextOr(zkcBrowserTarget::kIdsFileNotWritable,
+                                        "Update cancelled: the file %s cannot be written."),
+                          file);
+    } else {
+      message = zafLoadText(zkcBrowserTarget::kIdsCancelled);
+    }
+    ShowMessage(message, MB_OK | MB_ICONSTOP);
     return false;
   }
   if (catalog.GetUpdates().empty()) {

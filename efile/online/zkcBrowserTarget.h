@@ -49,6 +49,8 @@ class zkcBrowserTarget : public zafNamedTarget {
   static constexpr std::uint16_t kIdsCancelled = 9057;
   // "Update cancelled: the folder %s cannot be written. ..."
   static constexpr std::uint16_t kIdsFolderNotWritable = 9066;
+  // "Update cancelled: the file %s cannot be written. ..."
+  static constexpr std::uint16_t kIdsFileNotWritable = 9069;
   static constexpr std::uint16_t kIdsSaveCaption = 9003;
   static constexpr std::uint16_t kIdsNoUpdater = 9062;
   static constexpr std::uint16_t kIdsInstalled = 9063;  // "%s": the updates installed, one a line

@@ -426,6 +426,31 @@ TEST_F(CatalogTest, AnInstallationThatCannotBeWrittenIsNamed) {
   EXPECT_EQ(list.FindByName("tax")->version, "1-2");
 }
 
+// A file the update replaces that this user may not write, in a folder he
+// may: the update stops before anything is written and names the file.
+TEST_F(CatalogTest, AFileThatCannotBeReplacedIsNamed) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser writes any file";
+  for (const char* name : {"tax.bin", "group.ver"}) {
+    SCOPED_TRACE(name);
+    const std::string file = inst() + "/" + name;
+    if (!fs::exists(file)) WriteFile(file, "old updater");
+    const std::string before = testsupport::TempDir::ReadFile(file);
+    Offer("tax", "tax:1-5", "new tax code");
+    zbsStatus status = 0;
+    zefUpdateCatalog catalog(&status, Catalog(), "PROD");
+    ASSERT_EQ(catalog.GetUpdates().size(), 1u);
+    zefInstalledComponentList list(&status, inst() + "/group.ver");
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    EXPECT_EQ(catalog.ApplyUpdates(&list), zbs::kAccessDenied);
+    EXPECT_EQ(catalog.GetUnwritableFile(), file);
+    EXPECT_EQ(catalog.GetUnwritableFolder(), "");
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    EXPECT_EQ(testsupport::TempDir::ReadFile(file), before);
+    EXPECT_TRUE(fs::exists(upd() + "/tax.rtp"));
+    EXPECT_EQ(zefInstalledComponentList(&status, inst() + "/group.ver").FindByName("tax")->version, "1-2");
+  }
+}
+
 TEST_F(CatalogTest, APayloadThatFailsItsDigestIsDeletedAndNotInstalled) {
   struct Case {
     const char* name;
