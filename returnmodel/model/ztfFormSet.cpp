@@ -72,8 +72,12 @@ void ztfAbstractFormSet::SetCollapsibleWorksheets(std::uint16_t flag) {
   m_collapsible = flag;
 }
 
+// The first failure, unless a later one refuses the form set where the first
+// let it load (a value left out, then a child form that cannot be read):
+// the load answers for the worst of what it met, whatever the order of the
+// forms, as the same damage alone would.
 void ztfAbstractFormSet::RecordFirstFailure(zbsStatus status, const zbsId8& nameKey) {
-  if (m_failureStatus != 0) return;
+  if (m_failureStatus != 0 && !(ztf::IsFormSetLoaded(m_failureStatus) && !ztf::IsFormSetLoaded(status))) return;
   m_failureStatus = status;
   m_failureKey = nameKey;
 }
@@ -320,8 +324,15 @@ zbsStatus ztfAbstractFormSet::ReadBinary(zbsStreamReader* reader, std::uint16_t 
     KeepRecord(type, std::move(record), reversed, static_cast<std::uint8_t>(GetLoadDataVersion()));
   }
   if (table.GetUsed() > 0 && (st = table.SeekToEnd(stream)) != 0) return st;
-  // A child form that failed inside a form that loaded is reported too.
-  if (firstFailure == 0 && failedBefore == 0) GetFirstFailure(&firstFailure, nullptr);
+  // A child form that failed inside a form that loaded is reported too; one
+  // that refuses the form set outweighs a form of the section left out (its
+  // record would be written back on saving and refuse the saved file).
+  zbsStatus recorded = 0;
+  GetFirstFailure(&recorded, nullptr);
+  if (failedBefore == 0 || recorded != failedBefore) {
+    if (firstFailure == 0 || (ztf::IsFormSetLoaded(firstFailure) && !ztf::IsFormSetLoaded(recorded)))
+      firstFailure = recorded;
+  }
   // Copies are stored without gaps (a copy that could not be read is kept
   // as stored, and says so): blank copies made for a gap mean the stored
   // copy numbers were damaged, and the load does not answer success.

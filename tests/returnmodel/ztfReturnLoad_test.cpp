@@ -250,6 +250,54 @@ TEST_F(ReturnLoadTest, WhateverADamagedReturnLoadsSavesAndLoadsBackTheSame) {
   }
 }
 
+// A return saved with an earlier build of the library loads with its values
+// found again by their field names. Damage that leaves a value out (a stored
+// field name no field has) lets the form set load; damage to the values of a
+// child form refuses it. Both at once refuse it as the child's damage alone
+// does, though the value left out comes first: a form set that loads saves
+// bytes that load again.
+TEST_F(ReturnLoadTest, TheWorstDamageOfAFormSetDecidesWhetherItLoads) {
+  std::ifstream file(RETURN_FIXTURES "/older-library.cv", std::ios::binary);
+  const Bytes stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const auto offset = [&](const std::string& text) {
+    const auto found = std::search(stored.begin(), stored.end(), text.begin(), text.end());
+    EXPECT_NE(found, stored.end()) << text;
+    return static_cast<std::size_t>(found - stored.begin());
+  };
+  const std::size_t name = offset("CNAME") + 2;  // COPY 1's field name CNAME becomes CN@ME
+  const std::size_t values = offset("DET") + 326;  // a byte of the stored value table of MAIN's child DET
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> damaged;
+    zbsStatus load;
+  } const cases[] = {
+      {"sound", {}, 0},
+      {"a field name", {name}, ztf::kValueDropped},
+      {"a child's values", {values}, ztf::kBadSection},
+      {"both", {name, values}, ztf::kBadSection},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes damaged = stored;
+    for (const std::size_t at : c.damaged) damaged[at] = static_cast<char>(damaged[at] ^ 1);
+    auto* loaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+    const zbsStatus st = OpenBytes(loaded, damaged);
+    EXPECT_EQ(st, c.load) << ztf::StatusName(st);
+    if (ztf::IsFormSetLoaded(c.load)) {
+      ASSERT_EQ(loaded->GetFormSetCount(), 1);
+      memstream::Out again;
+      ASSERT_EQ(loaded->Save(&again, nullptr, 0, 1), 0);
+      auto* reloaded = new ztfTaxReturn(memstream::NewStatus(), engine.get());
+      EXPECT_EQ(OpenBytes(reloaded, Bytes(again.Data().begin(), again.Data().end())), 0);
+      EXPECT_EQ(reloaded->GetFormSetCount(), 1);
+      delete reloaded;
+    } else {
+      EXPECT_EQ(loaded->GetFormSetCount(), 0);
+    }
+    delete loaded;
+  }
+}
+
 TEST_F(ReturnLoadTest, NewCopiesAfterLoadingGetFreshSerials) {
   BuildSmallReturn();
   ASSERT_EQ(ret->SaveToFile(Path("whole.cv").c_str(), nullptr, 0, 1), 0);
