@@ -284,6 +284,22 @@ TEST_F(DocumentTargetsTest, TheFinalReviewWindowWalksToTheEndAndBack) {
   EXPECT_EQ(command->GetWindow(), nullptr);
 }
 
+// The review window goes with the return's review command (the return is
+// closing): it must not outlive the return it points to.
+TEST_F(DocumentTargetsTest, TheFinalReviewWindowGoesWithItsReturn) {
+  auto* command = Add(new zrvCmd(document));
+  ASSERT_EQ(command->RunReview(), 0);
+  Pump();
+  auto* window = dynamic_cast<zweFinalReviewView*>(command->GetWindow());
+  ASSERT_NE(window, nullptr);
+  HWND frame = window->GetParentFrame()->m_hWnd;
+  ASSERT_TRUE(::IsWindow(frame));
+  const std::string name = command->GetName();
+  (void)document->GetTargets()->RemoveTarget(name.c_str());  // deletes the command
+  Pump();
+  EXPECT_FALSE(::IsWindow(frame));
+}
+
 // The item's text is laid out with its links; a line of a form that it
 // names (by reference) shows that form at the line, and a reference to no
 // form of the return shows nothing.
