@@ -411,7 +411,13 @@ AFX_ON_UPDATE_COMMAND_UI(ztfDocCmd::kFinalReview, OnUpdateReview)
 AFX_END_MESSAGE_MAP()
 
 zrvCmd::~zrvCmd() {
-  if (m_window != nullptr) m_window->ForgetCommand();
+  // The command goes with its return: the window that reviews the return
+  // goes too, before the return it points to is gone.
+  if (zrvReviewWindow* window = m_window) {
+    m_window = nullptr;
+    window->ForgetCommand();
+    window->CloseForReturn();
+  }
 }
 
 bool zrvCmd::CanReview() {

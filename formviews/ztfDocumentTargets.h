@@ -185,6 +185,8 @@ class zrvReviewWindow {
  public:
   // The command that opened the window is going.
   virtual void ForgetCommand() = 0;
+  // Closes the window (docked or floating): the return it reviews is going.
+  virtual void CloseForReturn() = 0;
   // The frame that carries the window, or none.
   virtual afxWnd* GetReviewFrame() const = 0;
 

@@ -63,7 +63,8 @@ zweReviewChoicesDialog::zweReviewChoicesDialog(zweFinalReviewWalker* walker)
 
 bool zweReviewChoicesDialog::OnInitDialog() {
   zafDialog::OnInitDialog();
-  if (HWND frame = ::GetDlgItem(m_hWnd, ids::kChoiceFrame)) ::ShowWindow(frame, SW_HIDE);
+  // The check boxes stand in a sunken pane of the toolkit, in the frame's place.
+  (void)zwdPaneInPlaceOf(this, ids::kChoiceFrame, false);
   const std::uint16_t count = m_walker != nullptr ? m_walker->GetReviewCount() : 0;
   const zrvChoice* choice = m_walker != nullptr ? m_walker->GetChoice() : nullptr;
   for (int id = ids::kFirstChoice; id <= ids::kLastChoice; ++id) {

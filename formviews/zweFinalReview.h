@@ -158,6 +158,7 @@ class zweFinalReviewView : public zwdLayoutView, public zrvReviewWindow {
   const RECT& GetBannerRect() const { return m_banner; }
   zwdEmbossedLabel* GetNameControl() const { return m_name.get(); }
   void ForgetCommand() override { m_command = nullptr; }
+  void CloseForReturn() override { OnCloseCommand(); }
   afxWnd* GetReviewFrame() const override;
 
  protected:

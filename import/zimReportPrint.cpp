@@ -128,6 +128,10 @@ void zimReportPrintSession::PrintColumnHeads(HDC dc, int y) const {
   Rule(dc, left, top, right, top);
   (void)::LineTo(dc, right, bottom);  // continues the frame from its corner
   (void)::LineTo(dc, left, bottom);
+  // The blank line under the titles stands between the page's borders, as
+  // the rows below it do.
+  Rule(dc, left, bottom, left, bottom + m_lineHeight);
+  Rule(dc, right, bottom, right, bottom + m_lineHeight);
 }
 
 zbsStatus zimReportPrintSession::PrintPage(HDC dc, zflPrintInfo* info) {

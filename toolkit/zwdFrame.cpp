@@ -392,7 +392,17 @@ void zwdChildHost::OnSize(UINT, int cx, int cy) {
     m_hosted->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-BOOL zwdChildHost::OnEraseBkgnd(HDC) { return 1; }
+BOOL zwdChildHost::OnEraseBkgnd(HDC dc) {
+  // The hosted window paints everything. A host that holds none (a frame
+  // around a dialog's controls) shows the dialog's face inside its border:
+  // on this window system nothing beneath shows through an unpainted child.
+  if (m_hosted == nullptr || m_hosted->GetSafeHwnd() == nullptr) {
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
+  }
+  return 1;
+}
 
 // The hosted window paints everything; the host only ends its own paint
 // (BeginPaint and EndPaint take the whole update region, the border the

@@ -60,13 +60,29 @@ bool zmvRtDisplay::Load(std::int32_t topic, bool scrolling) {
   return true;
 }
 
-void zmvRtDisplay::Relayout() {
+void zmvRtDisplay::Relayout(bool keepPlace) {
   if (!m_text) return;
   int width = std::max<LONG>(1, m_rect.right - m_rect.left - 2 * kMargin);
   (void)wgRichTextLayout(m_text, width, m_zoom);  // width and zoom are in range here
+  if (keepPlace && m_placeHeight > 0) {
+    // The same relative place: a width that makes the text longer or
+    // shorter moves the position with it.
+    m_y = Clamp32(m_placeY * GetSize().cy / m_placeHeight);
+    ClampScroll();
+    KeepTopLine();
+    return;
+  }
+  // A place given by its line (a topic shown, a bookmark, another
+  // magnification) keeps that line at the top.
+  if (!keepPlace) m_placeHeight = 0;
   int top = 0;
   if (wgRichTextLineTop(m_text, m_topPosition, &top)) m_y = top;
   ClampScroll();
+}
+
+void zmvRtDisplay::RememberPlace() {
+  m_placeY = m_y;
+  m_placeHeight = m_text ? GetSize().cy : 0;
 }
 
 std::int64_t zmvRtDisplay::RangeY() const {
@@ -97,7 +113,7 @@ bool zmvRtDisplay::Realize(const RECT* rect) {
   if (rect) r = *rect;
   else if (!::GetClientRect(m_window, &r)) return false;
   m_rect = r;
-  Relayout();
+  Relayout(true);
   return true;
 }
 
@@ -294,6 +310,7 @@ int zmvRtDisplay::ScrollY(int* delta, int* topBand, int* bottomBand, int code, i
   const std::int64_t moved = next - m_y;
   m_y = Clamp32(next);
   KeepTopLine();
+  RememberPlace();
   *delta = Clamp32(-moved);
   if (moved > 0) *bottomBand = Clamp32(moved);
   if (moved < 0) *topBand = Clamp32(-moved);
@@ -441,6 +458,7 @@ bool zmvRtDisplay::ScrollToHighlight(std::int32_t index, std::uint16_t* err) {
   m_y = Clamp32(std::int64_t{m_y} + (r.top - m_rect.top) - kMargin);
   ClampScroll();
   KeepTopLine();
+  RememberPlace();
   return true;
 }
 

@@ -149,7 +149,13 @@ class zmvRtDisplay {
   // The topic's rich text for a printer DC, laid out at the width; null
   // when it cannot be made.
   HRICHTEXT MakePrintText(HDC dc, int width) const;
-  void Relayout();
+  // Lays the text out in the rectangle's width. With keepPlace, after the
+  // reader scrolled, the text shows the same relative place as where the
+  // reader left it (the position over the text's height then, at the new
+  // height); otherwise the character at the top line stays at the top.
+  void Relayout(bool keepPlace = false);
+  // The place shown is where the reader left the text.
+  void RememberPlace();
   void ClampScroll();
   int LineStep() const;
   std::int64_t RangeY() const;
@@ -174,6 +180,13 @@ class zmvRtDisplay {
   int m_x = 0;
   int m_y = 0;
   std::int32_t m_topPosition = 0;  // the character at the top line
+  // Where the reader scrolled the text to: the vertical position and the
+  // text's height then (0: the reader has not scrolled since the place was
+  // given by its line). Laying the text out again in a new rectangle does
+  // not move it, so that a pass through a size where the text fits (the
+  // scroll bars hidden) keeps the place.
+  std::int64_t m_placeY = 0;
+  std::int64_t m_placeHeight = 0;
   COLORREF m_ink = CLR_INVALID;
   COLORREF m_highlightInk = 0;
   COLORREF m_highlightFill = RGB(255, 255, 0);

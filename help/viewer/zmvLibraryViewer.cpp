@@ -64,6 +64,8 @@ constexpr int kContentBottom = 8;
 // The close button's place in the layout's window, and its tip's delay in
 // milliseconds.
 constexpr RECT kClosePlace{500, 4, 530, 24};
+// The least room between the close button and the buttons left of it.
+constexpr LONG kCloseGap = 6;
 constexpr std::uint16_t kCloseTipDelay = 500;
 // Names in history menus are cut to this many characters.
 constexpr std::size_t kNameChars = 65;
@@ -822,6 +824,17 @@ RECT zmvLibraryViewer::ContentRect() const {
 RECT zmvLibraryViewer::ClosePlace(int width) const {
   RECT place = kClosePlace;
   ::OffsetRect(&place, width - m_layoutSize.cx, 0);
+  // A window narrower than the layout does not push it over the buttons
+  // along the top: it stays a gap right of the last of them.
+  LONG clear = 0;
+  for (const auto& button : m_buttons) {
+    if (button->GetSafeHwnd() == nullptr) continue;
+    RECT r;
+    ::GetWindowRect(button->m_hWnd, &r);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    clear = std::max(clear, r.right + kCloseGap);
+  }
+  if (place.left < clear) ::OffsetRect(&place, clear - place.left, 0);
   return place;
 }
 

@@ -22,11 +22,13 @@
 #include "printing/device/zflPrintGuard.h"
 #include "printing/device/zflPrintSession.h"
 #include "shell/framework/zafMessageBox.h"
+#include "toolkit/zwdFrame.h"
 #include "returnmodel/model/ztfFormSet.h"
 #include "returnmodel/text/ztfFieldValueItem.h"
 #include "returnmodel/text/ztfObjectList.h"
 #include "returnmodel/text/ztfTextLayout.h"
 #include "tests/support/formview_fixture.h"
+#include "tests/support/golden.h"
 #include "tests/support/pdfread.h"
 
 namespace formviewtest {
@@ -186,7 +188,8 @@ TEST_F(DocumentTargetsTest, TheTaxSummaryShowsInItsOwnWindow) {
 }
 
 // The choices dialog offers the set's reviews, each checked as the choice
-// picks it; Review picks exactly the boxes checked.
+// picks it, framed by a sunken pane in the place of the template's frame;
+// Review picks exactly the boxes checked.
 TEST_F(DocumentTargetsTest, TheChoicesDialogPicksTheReviewsChecked) {
   zbsStatus status = 0;
   zrvChoice* choice = GetOrCreateChoice(&status, set);
@@ -198,6 +201,19 @@ TEST_F(DocumentTargetsTest, TheChoicesDialogPicksTheReviewsChecked) {
   std::vector<std::string> shown;
   bool reviewEnabled = false;
   responder.AnswerWith(ids::kChoicesTemplate, [&](HWND dialog) {
+    HWND frame = GetDlgItem(dialog, ids::kChoiceFrame);
+    EXPECT_NE(dynamic_cast<zwdHostedPane*>(afxWnd::FromHandlePermanent(frame)), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(frame));
+    RECT units{40, 20, 128, 84}, place;  // x, y, width, height of the template's frame
+    MapDialogRect(dialog, &units);
+    const RECT expected{units.left, units.top, units.left + units.right, units.top + units.bottom};
+    ::GetWindowRect(frame, &place);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_TRUE(EqualRect(&place, &expected));
+    ShowWindow(dialog, SW_SHOW);
+    HBITMAP picture = wxCaptureWindow(dialog);
+    testsupport::ExpectGolden(picture, std::string(CALVARIN_TEST_DATA) + "/formviews/review_choices.pgm");
+    DeleteObject(picture);
     for (int id = ids::kFirstChoice; id <= ids::kFirstChoice + 5; ++id) {
       HWND box = GetDlgItem(dialog, id);
       if (!::IsWindowVisible(box)) continue;
@@ -266,6 +282,22 @@ TEST_F(DocumentTargetsTest, TheFinalReviewWindowWalksToTheEndAndBack) {
   ::SendMessage(window->m_hWnd, ids::kMsgReturnActivation, 0, 0);
   Pump();
   EXPECT_EQ(command->GetWindow(), nullptr);
+}
+
+// The review window goes with the return's review command (the return is
+// closing): it must not outlive the return it points to.
+TEST_F(DocumentTargetsTest, TheFinalReviewWindowGoesWithItsReturn) {
+  auto* command = Add(new zrvCmd(document));
+  ASSERT_EQ(command->RunReview(), 0);
+  Pump();
+  auto* window = dynamic_cast<zweFinalReviewView*>(command->GetWindow());
+  ASSERT_NE(window, nullptr);
+  HWND frame = window->GetParentFrame()->m_hWnd;
+  ASSERT_TRUE(::IsWindow(frame));
+  const std::string name = command->GetName();
+  (void)document->GetTargets()->RemoveTarget(name.c_str());  // deletes the command
+  Pump();
+  EXPECT_FALSE(::IsWindow(frame));
 }
 
 // The item's text is laid out with its links; a line of a form that it

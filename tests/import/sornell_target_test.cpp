@@ -1531,6 +1531,35 @@ TEST_F(SornellTest, TheSheetsListPrintsAsTheImportReport) {
     EXPECT_GT(amount->left, amountTitle->left - 1.0) << amount->text;
     EXPECT_LT(amount->right, itemsTitle->left + 1.0) << amount->text;
   }
+  // The page's left border runs unbroken from the column titles' frame,
+  // past the blank line under it, down to the last row.
+  const PdfWord* firstTitle = nullptr;
+  double lastRow = 0;
+  for (const PdfWord& word : pages[0].words) {
+    if (word.text == "category/transaction") firstTitle = &word;
+    lastRow = std::max(lastRow, word.bottom);
+  }
+  ASSERT_NE(firstTitle, nullptr);
+  constexpr double kDpi = 144;
+  const auto px = [](double points) { return static_cast<int>(points * kDpi / 72); };
+  const std::string drawn = printDir.path() + "/all.png";
+  ASSERT_TRUE(RenderPdfPage(printDir.path() + "/All Transactions.pdf", 0, kDpi, 0, 0, px(pages[0].width),
+                            px(pages[0].height), drawn));
+  HBITMAP picture = wgLoadBitmapPng(drawn.c_str());
+  ASSERT_NE(picture, nullptr);
+  int w = 0, h = 0;
+  const std::uint32_t* pixels = wgBitmapPixels(picture, &w, &h, nullptr);
+  const auto dark = [&](int x, int y) {
+    const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+    return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128;
+  };
+  const int titleY = px((firstTitle->top + firstTitle->bottom) / 2);
+  int border = 0;  // the frame's left edge: the first dark column on the titles' line
+  while (border < px(firstTitle->left) && !dark(border, titleY)) ++border;
+  ASSERT_LT(border, px(firstTitle->left) - 2);
+  const auto onBorder = [&](int y) { return dark(border, y) || dark(border + 1, y); };
+  for (int y = titleY; y < std::min(h, px(lastRow)); ++y) ASSERT_TRUE(onBorder(y)) << "no left border at y " << y;
+  DeleteObject(picture);
 }
 
 // The business program's report names the program's version as its

@@ -3,9 +3,12 @@
 // its buttons and hotkeys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "help/content/status.h"
@@ -302,6 +305,43 @@ TEST_F(LibraryViewTest, TheMainPaneSitsBelowTheStripAboveTheButtonRow) {
   ::SelectObject(dc, old);
   ::DeleteDC(dc);
   ::DeleteObject(picture);
+}
+
+// A change of the main pane's width lays the text out again at the same
+// relative place: the position grows and shrinks with the text's height,
+// also when the reader scrolled less than a line and when the text fits
+// the pane for a moment while its scroll bar is hidden; a change of height
+// alone keeps the position.
+TEST_F(LibraryViewTest, AWidthChangeKeepsTheRelativePlaceInTheText) {
+  ASSERT_EQ(view->GoTo(Place("wages"), true, true), 0);
+  zmvDisplayPane* pane = view->GetMainPane();
+  ASSERT_NE(pane, nullptr);
+  struct Case {
+    int scroll;  // the thumb position scrolled to (pixels)
+    int width, height;  // the pane's new size
+  };
+  const Case cases[] = {{5, 320, 150}, {5, 280, 150}, {120, 420, 150}, {120, 240, 150},
+                        {100000, 420, 150}, {120, 300, 110}};
+  for (const Case& c : cases) {
+    ::MoveWindow(pane->m_hWnd, 10, 10, 300, 150, TRUE);
+    ASSERT_EQ(pane->ScrollVertical(SB_THUMBPOSITION, c.scroll), 0);
+    auto place = [&](SIZE* text) {
+      POINT pos{};
+      SIZE range{};
+      pane->GetDisplay()->GetScrollPos(&pos);
+      pane->GetDisplay()->GetScrollSizes(&range);
+      EXPECT_EQ(pane->GetDisplay()->GetLayoutSize(text, nullptr), 0);
+      return std::pair<int, int>{pos.y, range.cy};
+    };
+    SIZE before{}, after{};
+    const auto [y0, range0] = place(&before);
+    ASSERT_GT(y0, 0) << c.scroll;
+    ::MoveWindow(pane->m_hWnd, 10, 10, c.width, c.height, TRUE);
+    const auto [y1, range1] = place(&after);
+    const int kept = std::min<int>(range1, static_cast<int>(std::int64_t{y0} * after.cy / before.cy));
+    EXPECT_EQ(y1, kept) << c.scroll << " at " << c.width << " x " << c.height << " of " << range0;
+    EXPECT_GT(y1, 0) << c.scroll << " at " << c.width;
+  }
 }
 
 TEST_F(LibraryViewTest, TheButtonsKeepTheirDistanceFromTheCornerOnResize) {

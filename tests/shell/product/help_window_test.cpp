@@ -1402,6 +1402,13 @@ TEST_F(HelpWindowTest, TheCloseButtonClosesTheWindow) {
   ::GetWindowRect(frame, &r);
   ::SetWindowPos(frame, nullptr, 0, 0, r.right - r.left + 90, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(distance(), before);
+  // A narrow window keeps it clear of Print, the last button along the top.
+  ::SetWindowPos(frame, nullptr, 0, 0, 360, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+  RECT print, button;
+  ::GetWindowRect(::GetDlgItem(viewer->m_hWnd, static_cast<int>(zmvId::kPrint)), &print);
+  ::GetWindowRect(close, &button);
+  EXPECT_GT(button.left, print.right);
+  EXPECT_EQ(button.top, print.top);
   ::SendMessage(close, BM_CLICK, 0, 0);
   Pump();
   EXPECT_EQ(Viewer(), nullptr);

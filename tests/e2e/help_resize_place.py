@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""The help window keeps the reader's place in a book's topic when it is
+made wider: the IRS Publications' "Business income" (opened from the Tax
+Help of line 12 of Form 1040), scrolled down a line (its scroll bar's down
+arrow) in a window 360 pixels wide, is still scrolled down by about that
+much of its text when the window is made 380 pixels wide, where the text is
+still longer than its pane; it does not jump back to its top. The place is
+read from the screen: the pane's picture is the picture of the text's top
+(Home) moved up."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from calvarin_e2e import run, wait_until  # noqa: E402
+
+
+# The IRS Publications tab down the right of the help window (relative to
+# its frame at the layout's size).
+PUBS_TAB = (523, 187)
+# The sizes the window is made: narrow, then a little wider, both low enough
+# for the topic to be longer than the pane.
+NARROW, WIDER, HEIGHT = 360, 380, 260
+WHITE = (255, 255, 255)
+
+
+def resize(s, wid, width, height):
+    s._xdotool("windowsize", wid, str(width), str(height))
+    wait_until(lambda: (s.geometry(wid) or (0, 0, 0, 0))[2:] == (width, height), 10,
+               f"the help window to become {width} x {height}")
+    s.settle()
+
+
+def text_pane(s, wid, shot):
+    """The topic's text pane (its white area, left of its scroll bar) in a
+    screenshot of the topic's top, as a box on the screen: the first white
+    run of 20 rows or more down the column 12 pixels in from the window's
+    left edge, as wide as the pane's top row (which only the margin holds)
+    is white."""
+    x, y, w, h = s.geometry(wid)
+    column = [shot.getpixel((x + 12, y + dy)) == WHITE for dy in range(h)] + [False]
+    top = bottom = 0
+    while bottom - top < 20:  # the pane, not a button's white edge
+        top = column.index(True, bottom)
+        bottom = column.index(False, top)
+    right = 12
+    while right < w and shot.getpixel((x + right, y + top + 1)) == WHITE:
+        right += 1
+    return (x + 12, y + top, x + right, y + bottom)
+
+
+def inked_rows(picture):
+    """Which rows of the picture hold ink (a pixel darker than mid-grey):
+    the pattern of its lines of text, whatever the weight of their strokes."""
+    width, height = picture.size
+    grey = picture.convert("L").load()
+    return [any(grey[x, y] < 128 for x in range(width)) for y in range(height)]
+
+
+def shift_between(scrolled, top):
+    """How far up the scrolled picture shows the picture of the text's top:
+    the shift (in rows) at which their lines of text match best, and the
+    share of rows that differ there."""
+    a, b = inked_rows(scrolled), inked_rows(top)
+    best = (None, 1.0)
+    for d in range(0, len(b) // 2):
+        rows = len(b) - d
+        share = sum(1 for y in range(rows) if a[y] != b[y + d]) / rows
+        if share < best[1]:
+            best = (d, share)
+    return best
+
+
+def scenario(s):
+    path = s.copy_return("help.tax")
+    s.start_program(path)
+    s.wait_main_title("help.tax - Calvarin")
+    s.open_forms_view()
+    s.go_to_line(("Home", "7", *(["Down"] * 6)))  # line 12, six lines below line 7
+    s.key("F1")
+    help_window = s.wait_for_window("Tax Help")
+    s.settle()
+    s.click_at(*PUBS_TAB, wid=help_window)
+    s.wait_for_window("Business income")
+    s.settle()
+    s.screenshot("business-income")
+
+    resize(s, help_window, NARROW, HEIGHT)
+    s.screenshot("narrow")
+    # One line down: a click on the down arrow at the foot of the pane's
+    # scroll bar.
+    left, top, right, bottom = text_pane(s, help_window, s.grab().convert("RGB"))
+    before = s.grab().tobytes()
+    s.click_at(right + 8, bottom - 8)
+    wait_until(lambda: s.grab().tobytes() != before, 20, "the topic to scroll down a line")
+    s.settle()
+    s.screenshot("line-down")
+    resize(s, help_window, WIDER, HEIGHT)
+    scrolled = s.grab().convert("RGB")
+    s.screenshot("wider")
+    s.step("top", "Home")
+    top = s.grab().convert("RGB")
+    box = text_pane(s, help_window, top)
+    scrolled, top = scrolled.crop(box), top.crop(box)
+    s.check(scrolled.tobytes() != top.tobytes(),
+            "made wider, the help window showed the top of the topic: the place scrolled to was lost")
+    shift, differ = shift_between(scrolled, top)
+    s.check(differ < 0.1, f"the wider window does not show the topic's text moved up ({differ:.0%} of rows differ)")
+    # One line down (16 pixels) at 360 pixels is a little less at 380,
+    # where the text has fewer lines.
+    s.check(shift is not None and 6 <= shift <= 16,
+            f"the wider window shows the topic scrolled by {shift} pixels, not by about a line")
+    s.key("alt+f", "x")  # the help window's File > Exit
+    s.wait_no_window("Business income")
+    s.settle()
+    s.exit_program()
+
+
+run("help_resize_place", scenario)
