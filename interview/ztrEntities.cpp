@@ -24,10 +24,16 @@ namespace {
 
 ztrEntityServices* g_services = nullptr;
 
+// The filing states past the one filed and not yet acknowledged: received
+// (2) and answered by the tax authority (3, an accepted return); a
+// rejected return is back at 0.
+constexpr std::int32_t kFiledAnswered = 3;
+
 // The texts of the change confirmation (product strings 20707-20710 and the
 // button captions 305-307).
 constexpr const char* kChangeAfterFiling =
-    "Any changes you make now will not be reflected in the file the government has.\n"
+    "This return was filed electronically. Any changes you make now will not be reflected in the return "
+    "the government has.\n"
     "Are you sure you want to make this change?";
 constexpr const char* kUnconfirmedFiling[] = {
     "Remember, due to unexpected Internet transmission problems, \nwe are unable to confirm that your return(s) "
@@ -519,7 +525,8 @@ int ConfirmChangeAfterEFile(zbsStatus* status) {
   ztrEntityEFPersistentObj* entity = EFile(status, document);
   if (entity == nullptr) return 0;
   if (entity->changeWarning != 1) return 1;
-  if (replyState == ztr::kFiledNotAcknowledged) {
+  // Filed, whether acknowledged yet or already accepted: the one question.
+  if (replyState >= ztr::kFiledNotAcknowledged && replyState <= kFiledAnswered) {
     if (g_services->AskYesNo(kChangeAfterFiling) != ztrAnswer::kYes) return 0;
     entity->changeWarning = 0;
     return 1;

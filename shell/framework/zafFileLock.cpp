@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -91,7 +92,11 @@ zafFileLock::Result zafFileLock::Acquire(const std::string& path) {
   Release();
   m_holder.clear();
   if (path.empty() || path.back() == '/') return Result::kUnavailable;
-  const std::string lockPath = LockPathOf(path);
+  // Kept by its whole path: the current folder may change while the lock
+  // is held, and the lock file must still go with it.
+  std::error_code error;
+  const std::filesystem::path whole = std::filesystem::absolute(LockPathOf(path), error);
+  const std::string lockPath = error ? LockPathOf(path) : whole.string();
   // A holder that removes its lock file between our open and our flock
   // leaves us a file nobody else finds: then we start again.
   for (int attempt = 0; attempt < 8; ++attempt) {

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <set>
+#include <string>
 
 #include "efile/filing/status.h"
 #include "efs_test_util.h"
+#include "tests/support/tempdir.h"
 #include "tools/efileserver/efsFiling.h"
 
 namespace {
@@ -156,6 +159,38 @@ TEST(Filing, SubmissionsAreRecordedAndAcknowledgedByOutcome) {
     EXPECT_EQ(replies[0]->csmText, "Offices close early on Friday.");
     EXPECT_EQ(replies[0]->date.GetDay(), 15);
   }
+}
+
+// A return filed again is answered for its newest submission alone: the
+// reject of the one before does not come back with the new answer. The
+// control numbers go on across runs that keep them in the same file.
+TEST(Filing, ARefiledReturnIsAnsweredOnceWithANumberNeverGivenBefore) {
+  testsupport::TempDir temp;
+  const std::string counter = temp / "dcn-next";
+  std::set<std::string> given;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    efsFilingState state;
+    state.dcnFile = counter;
+    state.nextDcn = efsReadNextDcn(counter);
+    RequestParts parts;
+    parts.formSets = {"US1040"};
+    for (int filing = 0; filing < 2; ++filing) {
+      ASSERT_EQ(ReadReplies(efsSubmit(&state, Bytes(MakeRequest(parts)), "d")).status, 0);
+      const std::vector<efsSubmission>& filed = state.submissions["123456789"];
+      ASSERT_EQ(filed.size(), static_cast<std::size_t>(filing + 1));
+      EXPECT_TRUE(given.insert(filed.back().dcn).second) << filed.back().dcn << " given twice";
+    }
+    state.outcome = efsOutcome::kReject;
+    zefReplyList replies;
+    ASSERT_EQ(efstest::ReadAcks(efsAcknowledge(state, "123456789", kNoon), &replies), 0);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0]->dcn, state.submissions["123456789"].back().dcn);
+  }
+  // A counter file that holds no number starts again at 1.
+  temp.Write("dcn-next", "garbage");
+  EXPECT_EQ(efsReadNextDcn(counter), 1u);
+  EXPECT_EQ(efsReadNextDcn(temp / "missing"), 1u);
 }
 
 TEST(Filing, VolumeChecksAnswerOpenSilentlyAndClosedWithAMessage) {

@@ -278,7 +278,11 @@ TEST_F(EntitiesTest, ConfirmChangeAfterEFile) {
       {0, 4, 1, ztrAnswer::kCancel, 0, 1, 1, false},
       {0, 4, 1, ztrAnswer::kClosed, 0, 1, 1, false},
       {0, 1, 0, ztrAnswer::kNo, 1, 0, 0, false},
-      {0, 2, 1, ztrAnswer::kNo, 1, 1, 0, false},
+      // Filed and answered (accepted): asked as a return filed and not yet
+      // answered; a return not filed (a rejected one) is not.
+      {0, 2, 1, ztrAnswer::kNo, 0, 1, 1, false},
+      {0, 3, 1, ztrAnswer::kYes, 1, 0, 1, false},
+      {0, 0, 1, ztrAnswer::kNo, 1, 1, 0, false},
       {ztr::kNoFilingStatus, 1, 1, ztrAnswer::kNo, 1, 1, 0, false},  // no stored state
       {ztr::kNoFilingEntry, 4, 1, ztrAnswer::kNo, 1, 1, 0, false},
       {zbs::kNoMemory, 1, 1, ztrAnswer::kYes, 0, 1, 0, false},  // the lookup failed: not confirmed

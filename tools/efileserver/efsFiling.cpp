@@ -1,8 +1,11 @@
 #include "tools/efileserver/efsFiling.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 
 #include "tools/efileserver/efsReplyWriter.h"
 #include "tools/efileserver/efsRequestReader.h"
@@ -158,6 +161,9 @@ std::string efsSubmit(efsFilingState* state, std::span<const std::uint8_t> reque
       std::snprintf(dcn, sizeof dcn, "98%012u", state->nextDcn++);
       state->submissions[checked.ssn].push_back({formSet, dcn});
     }
+    // A number is never given twice, also after a restart; a counter that
+    // cannot be kept is only logged by the caller's next start.
+    if (!state->dcnFile.empty()) (void)efsWriteNextDcn(state->dcnFile, state->nextDcn);
   }
   return Answer(checked, "submit-tax", {efs::kReceived, "The return was received for filing."}, date);
 }
@@ -177,10 +183,36 @@ std::string efsAcknowledge(const efsFilingState& state, const std::string& ssn, 
   }
   const auto found = state.submissions.find(ssn);
   if (found != state.submissions.end() && state.outcome != efsOutcome::kPending) {
-    for (const efsSubmission& submission : found->second)
-      records.push_back(StatusRecord(state, ssn, submission, now));
+    const std::vector<efsSubmission>& filed = found->second;
+    for (std::size_t i = 0; i < filed.size(); ++i) {
+      const auto later = std::find_if(filed.begin() + static_cast<std::ptrdiff_t>(i) + 1, filed.end(),
+                                      [&](const efsSubmission& s) { return s.formSet == filed[i].formSet; });
+      if (later == filed.end()) records.push_back(StatusRecord(state, ssn, filed[i], now));
+    }
   }
   return efsWriteAckFile(records);
+}
+
+std::uint32_t efsReadNextDcn(const std::string& path) {
+  std::ifstream in(path);
+  unsigned long long next = 0;
+  if (!(in >> next) || next == 0 || next > 999999999999ULL) return 1;
+  return next > 0xFFFFFFFFULL ? 1 : static_cast<std::uint32_t>(next);
+}
+
+bool efsWriteNextDcn(const std::string& path, std::uint32_t next) {
+  // Written beside and renamed over: a server stopped mid-write keeps the
+  // number before.
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    out << next << "\n";
+    out.close();
+    if (!out) return false;
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  return !error;
 }
 
 std::string efsVolume(bool closed, bool beforeStatus, const std::string& date) {

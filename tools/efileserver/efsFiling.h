@@ -60,7 +60,15 @@ struct efsFilingState {
   std::string csmText;
   std::map<std::string, std::vector<efsSubmission>> submissions;  // by SSN
   std::uint32_t nextDcn = 1;
+  // Where the next number is kept across runs (none: only in memory).
+  std::string dcnFile;
 };
+
+// The next number kept in the file: 1 when it is missing or holds no
+// number.
+std::uint32_t efsReadNextDcn(const std::string& path);
+// Keeps the next number in the file (replaced whole); false when it cannot.
+bool efsWriteNextDcn(const std::string& path, std::uint32_t next);
 
 // "December 17, 2026  01:05 AM" in the server's local time.
 std::string efsDateText(std::int64_t seconds);
@@ -71,7 +79,9 @@ std::string efsValidate(std::span<const std::uint8_t> request, const std::string
 std::string efsSubmit(efsFilingState* state, std::span<const std::uint8_t> request, const std::string& date);
 // Whether an SSN query value is nine digits.
 bool efsIsSsn(const std::string& ssn);
-// The acknowledgement file of an SSN by the state's outcome.
+// The acknowledgement file of an SSN by the state's outcome: one record
+// for each form set, of its newest submission (a return filed again
+// replaces the one before).
 std::string efsAcknowledge(const efsFilingState& state, const std::string& ssn, std::int64_t now);
 // The volume reply before filing (status false) or before a status query.
 std::string efsVolume(bool closed, bool beforeStatus, const std::string& date);

@@ -503,6 +503,9 @@ zbsStatus efsServer::Start(const efsOptions& options) {
     if (error || !WriteFile(dir / "ca.der", d.certs.caDer.data(), d.certs.caDer.size()) ||
         !WriteFile(dir / "ca.pem", d.certs.caPem.data(), d.certs.caPem.size()))
       return zbs::kWriteFailed;
+    // The control numbers go on from the last run's.
+    d.filing.dcnFile = (dir / "dcn-next").string();
+    d.filing.nextDcn = efsReadNextDcn(d.filing.dcnFile);
   }
   d.server = std::make_unique<httplib::SSLServer>([&d](SSL_CTX& ctx) { return d.SetUpTls(ctx); });
   if (!d.server->is_valid()) {

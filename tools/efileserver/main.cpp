@@ -8,7 +8,8 @@
 // --port 0 (the default) takes a free port. The port is printed on the
 // first line of standard output ("port N"); the log goes to standard error.
 // The state folder receives ca.der and ca.pem, the certificate authority a
-// client must trust. --offers names the folder of update offers
+// client must trust, and dcn-next, the next declaration control number,
+// which a later run in the same folder goes on from. --offers names the folder of update offers
 // ("<name>.ver" beside "<name>.rtp") that datadld3x.cgi serves. --hold
 // keeps each filing exchange (validation, submission, acknowledgements)
 // that long, its request read and nothing answered yet, so that what the

@@ -50,6 +50,23 @@ TEST(FileLockTest, OneProgramHoldsAReturnAndTheNextLearnsWho) {
   EXPECT_FALSE(fs::exists(lockPath));
 }
 
+// A return named relative to the current folder keeps its lock file when
+// the program moves to another folder, and takes it away on release.
+TEST(FileLockTest, ALockTakenByARelativeNameGoesAfterAChangeOfFolder) {
+  testsupport::TempDir temp;
+  fs::create_directory(temp / "sub");
+  temp.Write("sub/r.tax", "a return");
+  const fs::path before = fs::current_path();
+  fs::current_path(temp.path());
+  zafFileLock lock;
+  const zafFileLock::Result result = lock.Acquire("sub/r.tax");
+  fs::current_path(temp / "sub");
+  lock.Release();
+  fs::current_path(before);
+  EXPECT_EQ(result, zafFileLock::Result::kHeld);
+  EXPECT_FALSE(fs::exists(temp / "sub/.~lock.r.tax#"));
+}
+
 // A program that crashed leaves its lock file without a flock: the next
 // program takes it over without asking anybody, also when a process that
 // is gone held it for real.

@@ -291,7 +291,7 @@ TEST_F(FormWindowGuardsTest, TypingOverAnImportedFigureAsksItsQuestionsInOrderAn
   ASSERT_EQ(boxes.size(), 3u) << ::testing::PrintToString(boxes);
   EXPECT_EQ(boxes[0], imported);
   EXPECT_EQ(boxes[1], imported);
-  EXPECT_NE(boxes[2].find("will not be reflected in the file the government has"), std::string::npos) << boxes[2];
+  EXPECT_NE(boxes[2].find("will not be reflected in the return the government has"), std::string::npos) << boxes[2];
   EXPECT_EQ(Text("L21"), "500") << "the 7 that asked was not typed";
 }
 
