@@ -345,10 +345,18 @@ ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
   } else if (bytes.size() <= static_cast<std::size_t>(INT32_MAX)) {
     doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "book.gnucash", nullptr, kParseOptions);
   }
-  if (doc == nullptr) return ReadResult::kDamaged;
+  if (doc == nullptr) {
+    // Text that does not even start as XML is no book; XML that does not
+    // parse is a damaged one.
+    const std::size_t first = bytes.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+    const bool packed = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F &&
+                        static_cast<unsigned char>(bytes[1]) == 0x8B;
+    return !packed && (first == std::string::npos || bytes[first] != '<') ? ReadResult::kNotBook : ReadResult::kDamaged;
+  }
   ReadResult result = ReadResult::kDamaged;
   bool damaged = false;
   const xmlNode* root = xmlDocGetRootElement(doc);
+  if (root == nullptr || !Named(root, "gnc-v2")) result = ReadResult::kNotBook;
   const xmlNode* bookNode = root != nullptr && Named(root, "gnc-v2") ? Child(root, "book") : nullptr;
   if (bookNode != nullptr) {
     int major = 0;
@@ -448,11 +456,21 @@ class Database {
   // query fails (no such table, not a database).
   bool Each(const char* sql, const std::function<void(sqlite3_stmt*)>& row) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) return false;
+    if ((m_last = sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr)) != SQLITE_OK) return false;
     int step;
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) row(statement);
     sqlite3_finalize(statement);
+    m_last = step;
     return step == SQLITE_DONE;
+  }
+  // Why the first query of a book failed: another process holds it locked,
+  // it is a database of another program (no table of GnuCash's), or it is
+  // damaged.
+  ReadResult FailedRead() const {
+    const int primary = m_last & 0xFF;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return ReadResult::kBusy;
+    if (primary == SQLITE_ERROR) return ReadResult::kNotBook;
+    return ReadResult::kDamaged;
   }
 
  private:
@@ -470,6 +488,7 @@ class Database {
   }
 
   sqlite3* m_db = nullptr;
+  int m_last = SQLITE_OK;
 };
 
 std::string Column(sqlite3_stmt* statement, int column) {
@@ -499,7 +518,7 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
   long long resave = 0;
   if (!db.Each("SELECT table_version FROM versions WHERE table_name = 'Gnucash-Resave'",
                [&](sqlite3_stmt* s) { resave = sqlite3_column_int64(s, 0); }))
-    return ReadResult::kDamaged;
+    return db.FailedRead();
   if (resave > kMaxResave) return ReadResult::kNewer;
   std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> commodities;
   std::unordered_map<std::string, std::size_t> accountAt;
