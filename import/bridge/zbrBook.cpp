@@ -339,24 +339,25 @@ std::uint16_t TaxLineOfCode(const std::string& code) {
 }
 
 ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
+  // Text that does not even start as XML (nor as GnuCash's compressed XML)
+  // is no book.
+  const bool packed =
+      bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F && static_cast<unsigned char>(bytes[1]) == 0x8B;
+  const std::size_t first = bytes.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+  if (!packed && (first == std::string::npos || bytes[first] != '<')) return ReadResult::kNotBook;
   xmlDoc* doc = nullptr;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F && static_cast<unsigned char>(bytes[1]) == 0x8B) {
     doc = ParsePacked(bytes);
   } else if (bytes.size() <= static_cast<std::size_t>(INT32_MAX)) {
     doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "book.gnucash", nullptr, kParseOptions);
   }
-  if (doc == nullptr) {
-    // Text that does not even start as XML is no book; XML that does not
-    // parse is a damaged one.
-    const std::size_t first = bytes.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
-    const bool packed = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F &&
-                        static_cast<unsigned char>(bytes[1]) == 0x8B;
-    return !packed && (first == std::string::npos || bytes[first] != '<') ? ReadResult::kNotBook : ReadResult::kDamaged;
-  }
+  if (doc == nullptr) return ReadResult::kDamaged;
   ReadResult result = ReadResult::kDamaged;
   bool damaged = false;
+  // XML of another program is no book (what does not parse to an element
+  // is a damaged one).
   const xmlNode* root = xmlDocGetRootElement(doc);
-  if (root == nullptr || !Named(root, "gnc-v2")) result = ReadResult::kNotBook;
+  if (root != nullptr && !Named(root, "gnc-v2")) result = ReadResult::kNotBook;
   const xmlNode* bookNode = root != nullptr && Named(root, "gnc-v2") ? Child(root, "book") : nullptr;
   if (bookNode != nullptr) {
     int major = 0;
@@ -479,8 +480,9 @@ class Database {
   bool Open(const std::string& path, int flags) {
     sqlite3_close(m_db);
     m_db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) == SQLITE_OK &&
-        sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+    m_last = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr);
+    if (m_last == SQLITE_OK &&
+        (m_last = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr)) == SQLITE_OK)
       return true;
     sqlite3_close(m_db);
     m_db = nullptr;
@@ -513,7 +515,7 @@ struct TextHash {
 
 ReadResult ReadSqliteBook(const std::string& path, Book* book) {
   Database db(path);
-  if (!db.IsOpen()) return ReadResult::kDamaged;
+  if (!db.IsOpen()) return db.FailedRead() == ReadResult::kBusy ? ReadResult::kBusy : ReadResult::kDamaged;
   book->sqlite = true;
   long long resave = 0;
   if (!db.Each("SELECT table_version FROM versions WHERE table_name = 'Gnucash-Resave'",

@@ -532,7 +532,6 @@ TEST_F(SornellTest, ALockOnTheBookBeingLeftDoesNotStopChoosingAnother) {
   ChooseFile(Book("household.gnucash"));
   AnswerSummary(zimImportSummaryDialog::kImport);
   responder.AnswerWith(12412, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
-  AnswerBoxes({0, 0});
   EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), 0);
   Drain();
   for (const std::string& text : said) EXPECT_EQ(text.find("open with the file"), std::string::npos) << text;
@@ -1966,25 +1965,14 @@ TEST_F(SornellTest, ABusinessBookOfAnotherTaxFormOrNoneIsToldInOneBox) {
 
 TEST_F(SornellTest, BadBooksAndAMissingBridgeShowTheirMessagesAndLeaveTheReturn) {
   const fs::path broken = root / "home" / "Documents" / "broken.gnucash";
+  // A file that is no book is told so (a damaged one as damaged: the
+  // bridge's tests).
   std::ofstream(broken) << "not a book";
   ChooseFile(broken);
   AnswerBoxes({0});
   EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kNotABook);
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0].rfind("The file you chose is not a GnuCash book.", 0), 0u) << said[0];
-  // A book cut short is told as damaged.
-  said.clear();
-  const fs::path cut = root / "home" / "Documents" / "cut.gnucash";
-  {
-    std::ifstream in(Book("household.gnucash"), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-  }
-  ChooseFile(cut);
-  AnswerBoxes({0});
-  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kBookDamaged);
-  ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0].rfind("The book you chose is damaged", 0), 0u) << said[0];
 
   // Without the library the import cannot start.
   said.clear();
