@@ -17,6 +17,9 @@
   X(kOtherFileOpen, 25417, "the finance program holds another data file open")               \
   X(kConnectionLost, 25418, "the finance program closed or changed files during the import") \
   X(kSheetPageNotAdded, 25603, "a tab of the link sheet could not be made or added") \
+  X(kBookDamaged, 25422, "the chosen book does not read whole (a cut file)")                 \
+  X(kNotABook, 25423, "the chosen file is no GnuCash book")                                  \
+  X(kBookBusy, 25424, "another process holds the chosen book locked")                        \
   X(kFormMismatch, 25419, "the business book's tax form is not the return's")              \
   X(kReportLines, 10250, "the printer gives a report line no height or a page no room for rows")
 

@@ -22,9 +22,15 @@ class zcvTxfImportJob {
   // 0, or 10400, 10401 and 120 for a file that is not TXF (nothing is
   // imported then), 117 for a missing file, or another failure.
   ZBS_NODISCARD virtual zbsStatus Run() = 0;
+  // The errors listed (at most kMaxListedImportErrors of the engine) and
+  // those only counted beyond them.
   virtual std::size_t GetErrorCount() const = 0;
+  virtual std::size_t GetUnlistedErrorCount() const { return 0; }
   // The text of an error, its lines joined by a line feed.
   virtual std::string GetErrorText(std::size_t index) const = 0;
+  // The line (from 1) of a file refused for a byte that cannot be text; 0
+  // when none is known.
+  virtual std::size_t GetBadLine() const { return 0; }
 };
 
 class zcvImportService {

@@ -111,10 +111,11 @@ bool zimImportResultsDialog::OnInitDialog() {
 
 zbsStatus zimImportResultsDialog::Fill() {
   const std::size_t count = m_import != nullptr ? m_import->GetErrorCount() : 0;
-  // The count goes into the heading text, bounded.
+  const std::size_t unlisted = m_import != nullptr ? m_import->GetUnlistedErrorCount() : 0;
+  // The count of all errors goes into the heading text, bounded.
   std::string heading = zafLoadText(kIdsCount);
   if (const std::size_t at = heading.find("%d"); at != std::string::npos)
-    heading.replace(at, 2, std::to_string(count));
+    heading.replace(at, 2, std::to_string(count + unlisted));
   ::SetDlgItemText(m_hWnd, kCount, heading.c_str());
   HWND list = m_list.GetSafeHwnd();
   ::SendMessage(list, WM_SETREDRAW, 0, 0);
@@ -123,6 +124,11 @@ zbsStatus zimImportResultsDialog::Fill() {
   for (std::size_t i = 0; i < count && status == 0; ++i) {
     const std::string text = m_import->GetErrorText(i);
     if (m_list.AddItem(text.c_str(), 0) < 0) status = zbs::kNoMemory;
+  }
+  if (unlisted != 0 && status == 0) {
+    std::string more = zafLoadText(kIdsUnlisted);
+    if (const std::size_t at = more.find("%d"); at != std::string::npos) more.replace(at, 2, std::to_string(unlisted));
+    if (m_list.AddItem(more.c_str(), 0) < 0) status = zbs::kNoMemory;
   }
   ::SendMessage(list, WM_SETREDRAW, 1, 0);
   ::InvalidateRect(list, nullptr, TRUE);
@@ -219,7 +225,11 @@ zbsStatus zimImport::ImportTxfFile(int) {
 
   const zimImportMessage message = zimMessageForImportStatus(status);
   if (message.kind == zimImportMessage::kNotTxf) {
-    Tell(zafLoadText(kIdsNotTxf), MB_OK | MB_ICONEXCLAMATION);
+    // A byte that cannot be text is told with its line.
+    const std::size_t line = import != nullptr ? import->GetBadLine() : 0;
+    std::string text = zafLoadText(line != 0 ? kIdsNotTxfLine : kIdsNotTxf);
+    if (const std::size_t at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(line));
+    Tell(text, MB_OK | MB_ICONEXCLAMATION);
   } else if (message.kind == zimImportMessage::kMissingFile) {
     // The file name goes into the text without a fixed buffer.
     std::string text = zafLoadText(kIdsMissingFile);

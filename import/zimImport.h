@@ -45,6 +45,9 @@ class zimImportResultsDialog : public zafDialog {
   // Print tells of the forms); no viewer to open it with.
   static constexpr std::uint16_t kIdsPrintedTo = 12713;
   static constexpr std::uint16_t kIdsNoViewer = 12714;
+  // The last line of a list that holds the bound's number of errors: how
+  // many more there were.
+  static constexpr std::uint16_t kIdsUnlisted = 12715;
 
   explicit zimImportResultsDialog(const zcvTxfImportJob* import);
   bool OnInitDialog() override;
@@ -97,6 +100,7 @@ class zimImport : public zafNamedTarget {
   static constexpr std::uint16_t kIdsCompleted = 12702;
   static constexpr std::uint16_t kIdsNoMemory = 12706;
   static constexpr std::uint16_t kIdsNotTxf = 12711;
+  static constexpr std::uint16_t kIdsNotTxfLine = 12716;
   static constexpr std::uint16_t kIdsIniFile = 12721;
   static constexpr std::uint16_t kIdsIniSection = 12722;
   static constexpr std::uint16_t kIdsIniKey = 12723;

@@ -17,6 +17,8 @@ class TxfJob : public zcvTxfImportJob {
   TxfJob(ztfFormSetBase* formSet, const std::string& path) : m_import(formSet, path) {}
   zbsStatus Run() override { return m_import.Import(); }
   std::size_t GetErrorCount() const override { return m_import.GetErrors().size(); }
+  std::size_t GetUnlistedErrorCount() const override { return m_import.GetErrors().GetUnlisted(); }
+  std::size_t GetBadLine() const override { return m_import.GetBadLine(); }
   std::string GetErrorText(std::size_t index) const override { return m_import.DescribeError(index); }
 
  private:

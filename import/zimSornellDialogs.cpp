@@ -99,6 +99,7 @@ bool zimParseSetupDate(const std::string& text, zbsDate* date) {
 }
 
 std::size_t zimPassErrors::GetErrorCount() const { return m_errors.size(); }
+std::size_t zimPassErrors::GetUnlistedErrorCount() const { return m_errors.GetUnlisted(); }
 
 std::string zimPassErrors::GetErrorText(std::size_t index) const {
   std::string text;

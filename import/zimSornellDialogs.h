@@ -50,6 +50,7 @@ class zimPassErrors : public zcvTxfImportJob {
   explicit zimPassErrors(const zimImportErrorList& errors) : m_errors(errors) {}
   zbsStatus Run() override { return 0; }
   std::size_t GetErrorCount() const override;
+  std::size_t GetUnlistedErrorCount() const override;
   std::string GetErrorText(std::size_t index) const override;
 
  private:

@@ -82,6 +82,9 @@ zbsStatus zimSornellSession::OpenDataFile(const std::string& name) {
   if (wasEnabled) ::EnableWindow(main, TRUE);
   if (opened == 0) return zim::kNoConnection;
   if (opened == -1) return zim::kProgramTooOld;
+  if (opened == -2) return zim::kBookDamaged;
+  if (opened == -3) return zim::kNotABook;
+  if (opened == -4) return zim::kBookBusy;
   return 0;
 }
 

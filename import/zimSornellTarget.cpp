@@ -57,11 +57,6 @@ bool SameNoCase(const std::string& a, const std::string& b) {
          });
 }
 
-std::string Lower(std::string text) {
-  for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return text;
-}
-
 bool FileExists(const std::string& path) {
   std::error_code error;
   return !path.empty() && std::filesystem::exists(path, error);
@@ -452,24 +447,26 @@ zbsStatus zimSornellTarget::RunImport(int choice, bool quiet) {
 }
 
 void zimSornellTarget::ShowFormMismatch() {
+  // The user is told what to set in GnuCash's Tax Report Options: the
+  // type of business there that files the return's form.
+  static const struct {
+    const char* form;
+    const char* type;
+  } kTypes[] = {{"1040", "\"Individual, Joint, etc.\""},
+                {"1065", "\"Partnership\""},
+                {"1120S", "\"S Corporation\""},
+                {"1120", "\"Corporation\""}};
+  std::string type = "that files Form " + m_formSetType;
+  for (const auto& t : kTypes)
+    if (SameNoCase(m_formSetType, t.form)) type = t.type;
   if (m_bookForm.empty()) {
     // A book GnuCash made keeps no tax form until its Tax Report Options
-    // name one: the user is told which type there files the return's form.
-    static const struct {
-      const char* form;
-      const char* type;
-    } kTypes[] = {{"1040", "\"Individual, Joint, etc.\""},
-                  {"1065", "\"Partnership\""},
-                  {"1120S", "\"S Corporation\""},
-                  {"1120", "\"Corporation\""}};
-    std::string type = "that files Form " + m_formSetType;
-    for (const auto& t : kTypes)
-      if (SameNoCase(m_formSetType, t.form)) type = t.type;
+    // name one.
     Tell(zimFormatText(kIdsNoBookForm, {m_formSetType, type}), MB_OK | MB_ICONINFORMATION);
     return;
   }
   const std::string text = zimFormatText(kIdsFormMismatch, {m_formSetType, m_bookForm}) +
-                           zimFormatText(kIdsFormMismatch2, m_formSetType);
+                           zimFormatText(kIdsFormMismatch2, {type, m_formSetType});
   Tell(text, MB_OK | MB_ICONINFORMATION);
 }
 
@@ -489,18 +486,10 @@ zbsStatus zimSornellTarget::ConnectToProduct(zimSornellSession* session, std::st
     session->End();
     return status;
   }
-  std::string current;
-  (void)session->GetCurrentFileName(&current);  // a book not yet chosen answers no name
-  zimBridgeDll* bridge = session->GetBridge();
-  if (bridge != nullptr && bridge->ApplicationIsStillRunning() && !current.empty() &&
-      !SameNoCase(current, *fileName)) {
-    const std::string text = m_productKind == kLedgrove
-                                 ? zimFormatText(kIdsLedgroveOtherFile, {Lower(*fileName), Lower(*fileName)})
-                                 : zimFormatText(kIdsPellmarkOtherFile, {Lower(current), Lower(*fileName)});
-    Tell(text, MB_OK | MB_ICONINFORMATION);
-    session->End();
-    return zim::kOtherFileOpen;
-  }
+  // The book the user leaves may still carry GnuCash's lock (GnuCash
+  // open with it, or a lock a crash left): that does not keep the user
+  // from choosing another; the chosen book's own lock is what counts, when
+  // the import writes to it.
   if (m_productKind == kLedgrove) {
     status = ChooseDateRange(session, fileName);
     if (status != 0) {
@@ -524,6 +513,7 @@ zbsStatus zimSornellTarget::ConnectToProduct(zimSornellSession* session, std::st
       return zbs::kCancelled;
     }
   }
+  zimBridgeDll* bridge = session->GetBridge();
   if (m_productKind == kLedgrove && bridge != nullptr) {
     // The book's form is kept for the message: the session ends here.
     char bookForm[120] = {};
@@ -710,6 +700,9 @@ std::uint16_t zimSornellTarget::ImportStatusText(zbsStatus status) const {
     case zim::kNoDataFile: return ledgrove ? kIdsLedgroveNoCurrentFile : kIdsNoCurrentFile;
     case zim::kConnectionLost: return ledgrove ? kIdsLedgroveConnectionLost : kIdsConnectionLost;
     case zim::kProgramTooOld: return kIdsTooOld;
+    case zim::kBookDamaged: return kIdsBookDamaged;
+    case zim::kNotABook: return kIdsNotABook;
+    case zim::kBookBusy: return kIdsBookBusy;
     default: return ledgrove ? kIdsLedgroveImportError : kIdsImportError;
   }
 }
@@ -731,7 +724,7 @@ zbsStatus zimSornellTarget::UpdateLinksInProgram(const std::vector<std::uint16_t
     if (session->OpenTaxSession() != 0) return zim::kNoConnection;
     std::string current;
     if (session->GetCurrentFileName(&current) != 0 || !SameNoCase(current, fileName)) {
-      Tell(zimFormatText(kIdsReopenLedgrove, Lower(fileName)), MB_OK | MB_ICONINFORMATION);
+      Tell(zimFormatText(kIdsReopenLedgrove, fileName), MB_OK | MB_ICONINFORMATION);
       session->End();
       return zim::kImportCancelled;
     }

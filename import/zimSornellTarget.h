@@ -126,6 +126,10 @@ class zimSornellTarget : public zafNamedTarget, public ztrImportSource {
   static constexpr std::uint16_t kIdsClassesKey = 24450;
   static constexpr std::uint16_t kIdsServerKey = 24451;
   static constexpr std::uint16_t kIdsTooOld = 24454;
+  // The chosen book: damaged, no GnuCash book, held locked by another process.
+  static constexpr std::uint16_t kIdsBookDamaged = 24467;
+  static constexpr std::uint16_t kIdsNotABook = 24468;
+  static constexpr std::uint16_t kIdsBookBusy = 24469;
   static constexpr std::uint16_t kIdsUseLastYearsLinks = 24423;
   static constexpr std::uint16_t kIdsTaxRmp = 24424;
   static constexpr std::uint16_t kIdsBusTaxRmp = 24425;

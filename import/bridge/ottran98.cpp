@@ -421,7 +421,13 @@ int32_t OpenApplicationSession(intptr_t, const char* path) {
     // A book that cannot be read is nobody's current book.
     s.book = zbr::Book();
     s.path.clear();
-    return read == zbr::ReadResult::kNewer ? -1 : 0;
+    switch (read) {
+      case zbr::ReadResult::kNewer: return -1;
+      case zbr::ReadResult::kDamaged: return -2;
+      case zbr::ReadResult::kNotBook: return -3;
+      case zbr::ReadResult::kBusy: return -4;
+      default: return 0;
+    }
   }
   if (path != nullptr && path[0] != 0) IniSet(Role(s.kind), "CurrentFile", book);
   s.appSession = true;

@@ -68,8 +68,10 @@ static_assert(sizeof(OtTransactionRecord) == 142, "the transaction record is 142
 
 OT_EXPORT int32_t OpenTaxSession(int32_t kind, int32_t version, intptr_t instance, intptr_t window);
 OT_EXPORT int32_t CloseTaxSession(void);
-/* 1 open, 0 no book or one that does not parse, -1 a book newer than this
-   library reads. A null path opens the current book of the kind. */
+/* 1 open, 0 no book (or one of another currency), -1 a book newer than
+   this library reads, -2 a damaged book (a cut gzip stream, XML that does
+   not parse), -3 a file that is no GnuCash book, -4 a book another process
+   holds locked. A null path opens the current book of the kind. */
 OT_EXPORT int32_t OpenApplicationSession(intptr_t window, const char* path);
 OT_EXPORT int32_t CloseApplicationSession(void);
 OT_EXPORT int32_t GetModificationTime(int32_t year);

@@ -339,6 +339,12 @@ std::uint16_t TaxLineOfCode(const std::string& code) {
 }
 
 ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
+  // Text that does not even start as XML (nor as GnuCash's compressed XML)
+  // is no book.
+  const bool packed =
+      bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F && static_cast<unsigned char>(bytes[1]) == 0x8B;
+  const std::size_t first = bytes.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+  if (!packed && (first == std::string::npos || bytes[first] != '<')) return ReadResult::kNotBook;
   xmlDoc* doc = nullptr;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F && static_cast<unsigned char>(bytes[1]) == 0x8B) {
     doc = ParsePacked(bytes);
@@ -348,7 +354,10 @@ ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
   if (doc == nullptr) return ReadResult::kDamaged;
   ReadResult result = ReadResult::kDamaged;
   bool damaged = false;
+  // XML of another program is no book (what does not parse to an element
+  // is a damaged one).
   const xmlNode* root = xmlDocGetRootElement(doc);
+  if (root != nullptr && !Named(root, "gnc-v2")) result = ReadResult::kNotBook;
   const xmlNode* bookNode = root != nullptr && Named(root, "gnc-v2") ? Child(root, "book") : nullptr;
   if (bookNode != nullptr) {
     int major = 0;
@@ -448,11 +457,21 @@ class Database {
   // query fails (no such table, not a database).
   bool Each(const char* sql, const std::function<void(sqlite3_stmt*)>& row) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) return false;
+    if ((m_last = sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr)) != SQLITE_OK) return false;
     int step;
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) row(statement);
     sqlite3_finalize(statement);
+    m_last = step;
     return step == SQLITE_DONE;
+  }
+  // Why the first query of a book failed: another process holds it locked,
+  // it is a database of another program (no table of GnuCash's), or it is
+  // damaged.
+  ReadResult FailedRead() const {
+    const int primary = m_last & 0xFF;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return ReadResult::kBusy;
+    if (primary == SQLITE_ERROR) return ReadResult::kNotBook;
+    return ReadResult::kDamaged;
   }
 
  private:
@@ -461,8 +480,9 @@ class Database {
   bool Open(const std::string& path, int flags) {
     sqlite3_close(m_db);
     m_db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) == SQLITE_OK &&
-        sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+    m_last = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr);
+    if (m_last == SQLITE_OK &&
+        (m_last = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr)) == SQLITE_OK)
       return true;
     sqlite3_close(m_db);
     m_db = nullptr;
@@ -470,6 +490,7 @@ class Database {
   }
 
   sqlite3* m_db = nullptr;
+  int m_last = SQLITE_OK;
 };
 
 std::string Column(sqlite3_stmt* statement, int column) {
@@ -494,12 +515,12 @@ struct TextHash {
 
 ReadResult ReadSqliteBook(const std::string& path, Book* book) {
   Database db(path);
-  if (!db.IsOpen()) return ReadResult::kDamaged;
+  if (!db.IsOpen()) return db.FailedRead() == ReadResult::kBusy ? ReadResult::kBusy : ReadResult::kDamaged;
   book->sqlite = true;
   long long resave = 0;
   if (!db.Each("SELECT table_version FROM versions WHERE table_name = 'Gnucash-Resave'",
                [&](sqlite3_stmt* s) { resave = sqlite3_column_int64(s, 0); }))
-    return ReadResult::kDamaged;
+    return db.FailedRead();
   if (resave > kMaxResave) return ReadResult::kNewer;
   std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> commodities;
   std::unordered_map<std::string, std::size_t> accountAt;

@@ -71,7 +71,11 @@ struct Book {
 };
 
 // What reading a book gives.
-enum class ReadResult { kRead, kDamaged, kNewer, kOtherCurrency, kMissing };
+// kDamaged: a book that does not read whole (a cut gzip stream, XML that
+// does not parse); kNotBook: a file that is no GnuCash book (text that is
+// no XML, XML or a database of another program); kBusy: an SQLite book
+// another process holds locked.
+enum class ReadResult { kRead, kDamaged, kNewer, kOtherCurrency, kMissing, kNotBook, kBusy };
 
 // Reads the book at the path (its kind found from its first bytes). A
 // number or date that does not read, an amount beyond 2^53 cents, makes

@@ -13,6 +13,8 @@
   X(kUnknownReference, 10354, "a reference number the form set has no import item for")               \
   X(kPaymentNotOfYear, 10355, "an estimated tax payment made for another year than the return's")     \
   X(kTxfStrayLine, 10356, "a line of a TXF file that is none of a record's")                           \
+  X(kOtherNameOfCopy, 10357, "a record names another payer than the copy its amount is added to")     \
+  X(kTxfAmountDecimals, 10358, "a TXF amount with more decimals than the import adds up exactly")      \
   X(kTxfNoRecords, 10400, "a TXF file ends within or right after its header")                \
   X(kTxfNoHeader, 10401, "a TXF file without the line naming the program that wrote it")     \
   X(kTxfNoNumber, 10402, "a TXF record without its reference number")                        \

@@ -6,6 +6,7 @@
 #include "formlib/status.h"
 #include "import/engine/status.h"
 #include "import/engine/zimTaxYear.h"
+#include "returnmodel/base/status.h"
 
 zcvTxfImport::zcvTxfImport(ztfFormSetBase* formSet, const std::string& path)
     : zimLinkApplier(formSet, kSource), m_path(path) {}
@@ -15,6 +16,7 @@ zcvTxfImport::~zcvTxfImport() = default;
 zbsStatus zcvTxfImport::Import() {
   zbsStatus status = 0;
   zcvTxfReader reader(&status, m_path);
+  m_badLine = reader.GetBadLine();
   if (status != 0) return status;
   return Run(reader);
 }
@@ -22,6 +24,7 @@ zbsStatus zcvTxfImport::Import() {
 zbsStatus zcvTxfImport::ImportBytes(std::span<const std::uint8_t> bytes) {
   zbsStatus status = 0;
   zcvTxfReader reader(&status, bytes);
+  m_badLine = reader.GetBadLine();
   if (status != 0) return status;
   return Run(reader);
 }
@@ -69,10 +72,11 @@ zbsStatus zcvTxfImport::ForEachGroup(zcvTxfReader& reader, const GroupVisitor& v
     // Lines that are none of the record's are listed; the record goes on.
     for (const std::string& line : reader.GetStrayLines())
       if (status == 0) status = zimAddImportError(&GetErrors(), number, line, {}, zie::kTxfStrayLine);
+    GetErrors().CountUnlisted(reader.GetUnlistedStrayLines());
     if (status != 0) break;
     if (read != 0) {
       const bool kept = read == zie::kTxfNoNumber || read == zie::kTxfNoValue || read == zie::kTxfSignedGain ||
-                        read == zfd::kBadNumberText ||
+                        read == zfd::kBadNumberText || read == zie::kTxfAmountDecimals ||
                         (summary && read >= zie::kTxfNotImported406 && read <= zie::kTxfNotImported417);
       const bool dropped = read == zie::kTxfSecondHeader || (read >= zie::kTxfNotImported406 && read <= zie::kTxfNotImported417);
       if (kept)
@@ -105,32 +109,62 @@ zbsStatus zcvTxfImport::ReadGroups(zcvTxfReader& reader, std::vector<Group>* gro
   });
   if (status != 0) {
     groups->clear();
-    GetErrors().clear();
+    GetErrors().Reset();
   }
   return status;
 }
 
+zbsStatus zcvTxfImport::CheckRecords(const Group& group, std::vector<ztfImportSourceRecord>* kept) {
+  const zimDateSpan estimated = zimEstimatedPaymentSpan();
+  char type = 0, action = 0;
+  std::uint16_t columns = 0, fields = 0;
+  const bool described = DescribeItem(group.number, &type, &columns, &action, &fields);
+  // A field item takes one amount a record; its first field, of two, takes
+  // the record's name (the employer of a W-2 copy; a row of its own for
+  // each payer, type 'E', is no copy's name).
+  const bool oneAmount = described && action != 'D' && action != 'Q';
+  const bool named = oneAmount && fields == 2 && type != 'E';
+  for (std::size_t i = 0; i < group.records.size(); ++i) {
+    const ztfImportSourceRecord& record = group.records[i];
+    zbsStatus refused = 0;
+    // Estimated payments of another year are listed, not imported.
+    if (group.number == kEstimatedTaxLine) {
+      const std::uint32_t date = record.values.size() >= 2 ? zimDateNumber(record.values.front()) : 0;
+      if (date != 0 && !estimated.Holds(date)) refused = zie::kPaymentNotOfYear;
+    }
+    // A second amount would take the payer's place, or be passed over.
+    if (oneAmount && record.values.size() > 1) refused = ztf::kImportValueCount;
+    if (refused != 0) {
+      if (zbsStatus s = zimAddImportError(&GetErrors(), group.number, record.name, record.values, refused); s != 0)
+        return s;
+      continue;
+    }
+    // A record of a copy named already by another record under another
+    // name adds its amount to that copy; the name it loses is listed.
+    if (named && !record.name.empty())
+      for (const ztfImportSourceRecord& first : *kept)
+        if (first.key == record.key && !first.name.empty()) {
+          if (!zimSameRecordName(first.name, record.name))
+            if (zbsStatus s = zimAddImportError(&GetErrors(), group.number, record.name, record.values,
+                                                zie::kOtherNameOfCopy);
+                s != 0)
+              return s;
+          break;
+        }
+    if (zbsStatus s = zbs::Try([&] { kept->push_back(record); }); s != 0) return s;
+  }
+  return 0;
+}
+
 zbsStatus zcvTxfImport::Run(zcvTxfReader& reader) {
   if (zbsStatus s = OpenItems(); s != 0) return s;
-  const zimDateSpan estimated = zimEstimatedPaymentSpan();
-  const zbsStatus status = ForEachGroup(reader, [this, &estimated](const Group& group) {
+  SetHoldSharedPlaces(true);
+  zbsStatus status = ForEachGroup(reader, [this](const Group& group) {
     const std::size_t problems = GetProblems().size();
-    // Estimated payments of another year are listed, not imported.
     std::vector<ztfImportSourceRecord> kept;
-    const std::vector<ztfImportSourceRecord>* records = &group.records;
-    if (group.number == kEstimatedTaxLine) {
-      for (const ztfImportSourceRecord& record : group.records) {
-        const std::uint32_t date = record.values.size() >= 2 ? zimDateNumber(record.values.front()) : 0;
-        zbsStatus st = 0;
-        if (date != 0 && !estimated.Holds(date))
-          st = zimAddImportError(&GetErrors(), group.number, record.name, record.values, zie::kPaymentNotOfYear);
-        else
-          st = zbs::Try([&] { kept.push_back(record); });
-        if (st != 0) return st;
-      }
-      if (kept.empty()) return zbsStatus{0};
-      records = &kept;
-    }
+    if (zbsStatus s = CheckRecords(group, &kept); s != 0) return s;
+    if (kept.empty()) return zbsStatus{0};
+    const std::vector<ztfImportSourceRecord>* records = &kept;
     zbsStatus applied = ApplyItem(group.number, *records, 1, *this);
     // The pass's problems with the group (a number without import item, a
     // record of the wrong size) are listed with the group's first record.
@@ -141,6 +175,7 @@ zbsStatus zcvTxfImport::Run(zcvTxfReader& reader) {
     }
     return applied;
   });
+  if (status == 0) status = WriteHeldLinks();
   const zbsStatus closed = CloseItems();
   return status != 0 ? status : closed;
 }

@@ -8,8 +8,13 @@
 // whole, goes through the import pass (kind 1: fields marked 0x20, "Imported Value") into the fields
 // the form set's import items (block 4410) name for that number. What
 // cannot be placed is kept as an import error; so are estimated tax
-// payments (521) not made for the tax year (zimTaxYear.h) and lines that
-// are none of a record's.
+// payments (521) not made for the tax year (zimTaxYear.h; the year is the
+// record's date as the file gives it: GnuCash dates a January payment of
+// the fourth installment December 31 in its "D" line), records with more
+// amounts than their line takes, a second name under one copy number, and
+// lines that are none of a record's (so many listed, the rest counted).
+// Amounts that go to one place, from one reference number or several, add
+// up exactly and are rounded once.
 #pragma once
 
 #include <cstdint>
@@ -52,12 +57,19 @@ class zcvTxfImport : public zimLinkApplier {
   // Reads every record into groups (kept errors go to the error list);
   // the reader's failure is answered and nothing is kept.
   ZBS_NODISCARD zbsStatus ReadGroups(zcvTxfReader& reader, std::vector<Group>* groups);
+  // The line of a file refused for a byte that cannot be text (0: none).
+  std::size_t GetBadLine() const { return m_badLine; }
   // The descriptions of the errors, each joined by line feeds.
   std::string DescribeError(std::size_t index) const;
 
  private:
   ZBS_NODISCARD zbsStatus Run(zcvTxfReader& reader);
+  // The group's records the import takes, into *kept; those it refuses are
+  // listed: estimated payments of another year, a second amount for a line
+  // of one, and the name a copy's second name loses.
+  ZBS_NODISCARD zbsStatus CheckRecords(const Group& group, std::vector<ztfImportSourceRecord>* kept);
   ZBS_NODISCARD zbsStatus Merge(Group* group, zimImportRecord* read, bool summary, bool copySummaryKey);
 
   std::string m_path;
+  std::size_t m_badLine = 0;
 };

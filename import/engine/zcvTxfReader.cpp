@@ -10,10 +10,12 @@
 
 namespace {
 
+// Bytes below 128 that a line may hold: printable characters and white
+// space. Bytes from 128 on are judged as UTF-8 (FirstBadByte).
 constexpr bool IsAllowedByte(std::uint8_t c) {
   if (c >= 0x20 && c < 0x7F) return true;
   if (c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') return true;
-  return c == 162 || c == 163 || c == 165 || c == 254;
+  return c >= 0x80;
 }
 
 // What a byte is to the line scan: part of the line, a bad byte in it, or
@@ -30,6 +32,81 @@ constexpr std::array<std::uint8_t, 256> MakeByteKinds() {
 }
 
 constexpr std::array<std::uint8_t, 256> kByteKinds = MakeByteKinds();
+
+// The length of the well-formed UTF-8 character at the start of the bytes
+// (two to four bytes, no overlong form, no surrogate, nothing above
+// U+10FFFF); 0 when there is none.
+std::size_t Utf8Length(const std::uint8_t* bytes, std::size_t size) {
+  const std::uint8_t lead = bytes[0];
+  std::size_t length = 0;
+  std::uint8_t low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (size < length || bytes[1] < low || bytes[1] > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (bytes[i] < 0x80 || bytes[i] > 0xBF) return 0;
+  return length;
+}
+
+// The currency and paragraph signs (cent, pound, yen, thorn) that older
+// writers put into a file as single bytes of their code page.
+constexpr bool IsSingleByteSign(std::uint8_t c) { return c == 162 || c == 163 || c == 165 || c == 254; }
+
+// The first byte from there on that is no text: a control character other
+// than white space, or a byte from 128 on that starts no UTF-8 character
+// and is none of the single-byte signs; the data's size when there is none.
+std::size_t FirstBadByte(std::span<const std::uint8_t> data, std::size_t from) {
+  const std::uint8_t* bytes = data.data();
+  std::size_t i = from;
+  while (i < data.size()) {
+    const std::uint8_t c = bytes[i];
+    if (c < 0x80) {
+      if (kByteKinds[c] == kBadByte) return i;
+      ++i;
+      continue;
+    }
+    const std::size_t length = Utf8Length(bytes + i, data.size() - i);
+    if (length != 0) {
+      i += length;
+    } else if (IsSingleByteSign(c)) {
+      ++i;
+    } else {
+      return i;
+    }
+  }
+  return data.size();
+}
+
+// The number (from 1) of the line that holds the byte at the position.
+std::size_t LineOf(std::span<const std::uint8_t> data, std::size_t at) {
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < at && i < data.size(); ++i)
+    if (data[i] == '\n' || (data[i] == '\r' && (i + 1 >= data.size() || data[i + 1] != '\n'))) ++line;
+  return line;
+}
+
+// The length of the text's first `count` characters (UTF-8 characters as
+// one; any other byte as one).
+std::size_t CharactersLength(std::string_view text, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t n = 0; n < count && at < text.size(); ++n) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data()) + at;
+    const std::size_t length = bytes[0] >= 0x80 ? Utf8Length(bytes, text.size() - at) : 1;
+    at += length == 0 ? 1 : length;
+  }
+  return at;
+}
 
 // The digits of the text as a number of at most five digits.
 std::uint32_t Digits(std::string_view text) {
@@ -65,6 +142,34 @@ void Description(std::string_view text, std::string* out) {
   }
 }
 
+// The payer of a detail line ("X") as GnuCash writes it, true when the
+// line has GnuCash's layout: after the date and a blank, the account's
+// name in 30 characters ("X01/01/1998 Cascade Savings Bank   Income ..."),
+// or, in the layout of a partnership's or corporation's return, the name
+// in the 40 characters after 47 blanks. The rest of the line (the kind of
+// account, the name again with the amount, the category) is no payer.
+bool GnuCashPayer(std::string_view rest, std::string_view* payer) {
+  auto field = [&](std::size_t from, std::size_t characters) {
+    const std::string_view tail = rest.substr(from);
+    const std::size_t length = CharactersLength(tail, characters);
+    // The name's field is padded, and ended by a blank, to its width.
+    if (length < tail.size() && tail[length] != ' ') return false;
+    *payer = TrimRight(tail.substr(0, length));
+    return !payer->empty();
+  };
+  auto digits = [&](std::size_t from, std::size_t count) {
+    for (std::size_t i = from; i < from + count; ++i)
+      if (rest[i] < '0' || rest[i] > '9') return false;
+    return true;
+  };
+  if (rest.size() > 11 && digits(0, 2) && rest[2] == '/' && digits(3, 2) && rest[5] == '/' && digits(6, 4) &&
+      rest[10] == ' ')
+    return field(11, 30);
+  constexpr std::size_t kBusinessIndent = 47;
+  if (rest.size() > kBusinessIndent && rest.find_first_not_of(' ') == kBusinessIndent) return field(kBusinessIndent, 40);
+  return false;
+}
+
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 // Whether the text after "$" is an amount as TXF writes one: digits with
@@ -73,8 +178,9 @@ bool Contains(const std::string& text, const char* part) { return text.find(part
 // some programs write in their summaries (*decimalComma is set). Any other
 // text (an exponent, blanks, signs or thousands commas among the digits,
 // nothing at all) is no amount.
-bool IsTxfAmount(std::string_view text, bool* decimalComma) {
+bool IsTxfAmount(std::string_view text, bool* decimalComma, std::size_t* decimals) {
   *decimalComma = false;
+  *decimals = 0;
   std::size_t at = 0;
   while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
   text = TrimRight(text.substr(at));
@@ -91,18 +197,10 @@ bool IsTxfAmount(std::string_view text, bool* decimalComma) {
   if (!text.empty() && (text.front() == '.' || text.front() == ',')) {
     *decimalComma = text.front() == ',';
     text.remove_prefix(1);
-    const std::size_t decimals = digits();
-    if (decimals == 0 || (*decimalComma && decimals != 2)) return false;
+    *decimals = digits();
+    if (*decimals == 0 || (*decimalComma && *decimals != 2)) return false;
   }
   return text.empty();
-}
-
-// Whether a byte from there on is neither printable nor white space nor
-// one of the signs a TXF file may hold.
-bool HasBadByte(std::span<const std::uint8_t> data, std::size_t from) {
-  std::uint8_t seen = 0;
-  for (std::size_t i = from; i < data.size(); ++i) seen |= kByteKinds[data[i]];
-  return (seen & kBadByte) != 0;
 }
 
 bool IsBlankRest(std::span<const std::uint8_t> data, std::size_t from) {
@@ -147,6 +245,7 @@ zcvTxfReader::zcvTxfReader(zbsStatus* status, const std::string& path) : m_reade
     return;
   }
   m_reader = zbsByteReader(std::span<const std::uint8_t>(m_owned.data(), m_owned.size()));
+  CheckText(status);
   ReadHeader(status);
 }
 
@@ -156,7 +255,19 @@ zcvTxfReader::zcvTxfReader(zbsStatus* status, std::span<const std::uint8_t> byte
     *status = zbs::kCorrupt;
     return;
   }
+  CheckText(status);
   ReadHeader(status);
+}
+
+void zcvTxfReader::CheckText(zbsStatus* status) {
+  if (*status != 0) return;
+  // A byte that is no text anywhere makes the file none before a record is
+  // read, so that the records can go into the return as they are read.
+  const std::span<const std::uint8_t> data = m_reader.Data();
+  const std::size_t bad = FirstBadByte(data, 0);
+  if (bad == data.size()) return;
+  m_badLine = LineOf(data, bad);
+  *status = zbs::kCorrupt;
 }
 
 bool zcvTxfReader::NextLine(std::string_view* line, bool* bad) {
@@ -173,7 +284,15 @@ bool zcvTxfReader::NextLine(std::string_view* line, bool* bad) {
     seen |= kind;
   }
   if (seen != 0) *bad = true;
-  const std::size_t kept = end - at < kMaxLine ? end - at : kMaxLine;
+  std::size_t kept = end - at < kMaxLine ? end - at : kMaxLine;
+  // A line cut short keeps whole characters.
+  for (std::size_t back = 1; kept < end - at && back <= 3 && back <= kept; ++back) {
+    const std::size_t lead = at + kept - back;
+    if (bytes[lead] < 0x80) break;
+    if (bytes[lead] < 0xC2) continue;
+    if (Utf8Length(bytes + lead, end - lead) > back) kept -= back;
+    break;
+  }
   *line = std::string_view(reinterpret_cast<const char*>(bytes + at), kept);
   // CR, LF or CR LF ends the line.
   std::size_t next = end;
@@ -195,6 +314,7 @@ bool zcvTxfReader::ReadLine(std::string* line, bool* bad) {
 }
 
 void zcvTxfReader::ReadHeader(zbsStatus* status) {
+  if (*status != 0) return;
   std::string_view line;
   bool bad = false;
   bool named = false;
@@ -209,16 +329,10 @@ void zcvTxfReader::ReadHeader(zbsStatus* status) {
       break;
     }
   }
-  if (bad) {
-    *status = zbs::kCorrupt;
-  } else if (!ended || IsBlankRest(m_reader.Data(), m_reader.Pos())) {
+  if (!ended || IsBlankRest(m_reader.Data(), m_reader.Pos())) {
     *status = zie::kTxfNoRecords;
   } else if (!named) {
     *status = zie::kTxfNoHeader;
-  } else if (HasBadByte(m_reader.Data(), m_reader.Pos())) {
-    // A bad byte anywhere makes the file not a TXF file before a record
-    // is read, so that the records can go into the return as they are read.
-    *status = zbs::kCorrupt;
   }
 }
 
@@ -245,8 +359,10 @@ zbsStatus zcvTxfReader::ReadRecord(zimImportRecord* record, std::uint16_t* numbe
   *number = 0;
   *summary = false;
   m_stray.clear();
+  m_strayUnlisted = 0;
   std::string_view line;
-  bool bad = false, any = false, header = false, numbered = false, badAmount = false;
+  bool bad = false, any = false, header = false, numbered = false, badAmount = false, copied = false;
+  bool manyDecimals = false;
   std::uint32_t copy = 0, lineNumber = 0;
   // Which of the first four values are dates, for the gain or loss record.
   unsigned dates = 0;
@@ -265,12 +381,21 @@ zbsStatus zcvTxfReader::ReadRecord(zimImportRecord* record, std::uint16_t* numbe
         numbered = true;
         *number = static_cast<std::uint16_t>(Digits(rest));
         break;
-      case 'C': copy = Digits(line.substr(0, 6)); break;
+      case 'C':
+        copied = true;
+        copy = Digits(line.substr(0, 6));
+        break;
       case 'L': lineNumber = Digits(line.substr(0, 6)); break;
       case 'P':
-      case 'X':
-        if (zbsStatus s = zbs::Try([&] { Description(rest, &record->name); }); s != 0) return s;
+      case 'X': {
+        // The later of the two names the record; GnuCash's detail lines
+        // name it by the account in theirs, and an empty "P" names nothing.
+        std::string_view payer = rest;
+        if (kind == 'X' && !GnuCashPayer(rest, &payer)) payer = rest;
+        if (TrimRight(payer).empty()) break;
+        if (zbsStatus s = zbs::Try([&] { Description(payer, &record->name); }); s != 0) return s;
         break;
+      }
       case 'D': {
         if (record->values.size() < 4) dates |= 1u << record->values.size();
         if (zbsStatus s = record->AddValue(std::string_view()); s != 0) return s;
@@ -285,8 +410,10 @@ zbsStatus zcvTxfReader::ReadRecord(zimImportRecord* record, std::uint16_t* numbe
       }
       case '$': {
         bool decimalComma = false;
-        const bool amount = IsTxfAmount(rest, &decimalComma);
+        std::size_t decimals = 0;
+        const bool amount = IsTxfAmount(rest, &decimalComma, &decimals);
         if (!amount) badAmount = true;
+        if (decimals > kMaxAmountDecimals) manyDecimals = true;
         if (zbsStatus s = record->AddValue(TrimRight(rest)); s != 0) return s;
         // The value is read as typed text, where a comma separates
         // thousands: the decimal comma becomes the point.
@@ -295,9 +422,14 @@ zbsStatus zcvTxfReader::ReadRecord(zimImportRecord* record, std::uint16_t* numbe
       }
       case 'V': break;  // a version line, as the header's
       default:
-        // A line of blanks is no line; any other is listed.
-        if (line.find_first_not_of(" \t") != std::string_view::npos)
-          if (zbsStatus s = zbs::Try([&] { m_stray.emplace_back(TrimRight(line)); }); s != 0) return s;
+        // A line of blanks is no line; any other is listed, so many of them
+        // and the rest counted.
+        if (line.find_first_not_of(" \t") == std::string_view::npos) break;
+        if (m_stray.size() >= kMaxListedImportErrors) {
+          ++m_strayUnlisted;
+          break;
+        }
+        if (zbsStatus s = zbs::Try([&] { m_stray.emplace_back(TrimRight(line)); }); s != 0) return s;
         break;
     }
   }
@@ -308,17 +440,21 @@ zbsStatus zcvTxfReader::ReadRecord(zimImportRecord* record, std::uint16_t* numbe
   if (record->values.empty()) return zie::kTxfNoValue;
   if (zbsStatus s = StatusOfNumber(*number); s != 0) return s;
   if (badAmount) return zfd::kBadNumberText;
+  if (manyDecimals) return zie::kTxfAmountDecimals;
   if (record->values.size() == 4 && dates == 0x3u) {
     std::vector<std::string>& v = record->values;
     if (m_source.swapAmounts) std::swap(v[2], v[3]);
     if (v[2].find('-') != std::string::npos || v[3].find('-') != std::string::npos) return zie::kTxfSignedGain;
   }
+  // The copy number names the form copy. The line number tells several
+  // payers of one code apart (GnuCash counts them L1, L2 ...); it names the
+  // copy only in a record without copy number.
   return zbs::Try([&] {
-    if ((copy <= 1) && (lineNumber <= 1))
-      record->key = "1";
-    else if (copy > 1)
+    if (copy > 1)
       record->key = std::to_string(copy);
-    else if (lineNumber > 1)
+    else if (!copied && lineNumber > 1)
       record->key = std::to_string(lineNumber);
+    else
+      record->key = "1";
   });
 }

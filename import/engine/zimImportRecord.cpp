@@ -103,6 +103,8 @@ std::uint16_t zimImportError::TextForStatus(zbsStatus status) {
     case 10354: return 2459;
     case 10355: return 2460;
     case 10356: return 2461;
+    case 10357: return 2462;
+    case 10358: return 2463;
     case 10402: return 2437;
     case 10403: return 2438;
     case 10404: return 2440;
@@ -155,8 +157,7 @@ zbsStatus zimImportError::Describe(const std::string& separator, std::string* te
 
 // --- amounts ----------------------------------------------------------------------
 
-bool zimParseCents(std::string_view text, std::int64_t* cents) {
-  constexpr std::size_t kMaxWholeDigits = 15;  // far below the int64 range in cents
+bool zimParseAmount(std::string_view text, std::int64_t* millionths) {
   auto blank = [](char c) { return c == ' ' || c == '\t'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
@@ -165,35 +166,37 @@ bool zimParseCents(std::string_view text, std::int64_t* cents) {
     negative = true;
     text.remove_prefix(1);
   }
-  std::int64_t whole = 0;
+  std::int64_t value = 0;
   std::size_t digits = 0;
   while (!text.empty() && text.front() >= '0' && text.front() <= '9') {
-    if (++digits > kMaxWholeDigits) return false;
-    whole = whole * 10 + (text.front() - '0');
+    if (++digits > kMaxAmountWholeDigits) return false;
+    value = value * 10 + (text.front() - '0');
     text.remove_prefix(1);
   }
   if (digits == 0) return false;
-  std::int64_t part = 0;
+  std::size_t decimals = 0;
   if (!text.empty() && text.front() == '.') {
     text.remove_prefix(1);
-    if (text.empty() || text.size() > 2) return false;
+    if (text.empty()) return false;
     for (char c : text) {
-      if (c < '0' || c > '9') return false;
-      part = part * 10 + (c - '0');
+      if (c < '0' || c > '9' || ++decimals > kMaxAmountDecimals) return false;
+      value = value * 10 + (c - '0');
     }
-    if (text.size() == 1) part *= 10;
     text = std::string_view();
   }
   if (!text.empty()) return false;
-  *cents = (negative ? -1 : 1) * (whole * 100 + part);
+  for (; decimals < kMaxAmountDecimals; ++decimals) value *= 10;
+  *millionths = negative ? -value : value;
   return true;
 }
 
-std::string zimFormatCents(std::int64_t cents) {
-  const std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-  const std::uint64_t rest = magnitude % 100;
-  return std::string(cents < 0 ? "-" : "") + std::to_string(magnitude / 100) + (rest < 10 ? ".0" : ".") +
-         std::to_string(rest);
+std::string zimFormatAmount(std::int64_t millionths) {
+  constexpr std::uint64_t kUnit = 1000000;
+  const std::uint64_t magnitude =
+      millionths < 0 ? 0 - static_cast<std::uint64_t>(millionths) : static_cast<std::uint64_t>(millionths);
+  std::string part = std::to_string(magnitude % kUnit + kUnit).substr(1);
+  while (part.size() > 2 && part.back() == '0') part.pop_back();
+  return std::string(millionths < 0 ? "-" : "") + std::to_string(magnitude / kUnit) + "." + part;
 }
 
 namespace {
@@ -204,21 +207,22 @@ std::string_view TrimmedName(const std::string& name) {
   return text;
 }
 
-bool SameNameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+}  // namespace
+
+bool zimSameRecordName(const std::string& a, const std::string& b) {
+  const std::string_view x = TrimmedName(a), y = TrimmedName(b);
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(x[i])) != std::tolower(static_cast<unsigned char>(y[i]))) return false;
   return true;
 }
-
-}  // namespace
 
 zbsStatus zimMergeRecords(std::vector<ztfImportSourceRecord>* records, bool byName) {
   if (records->size() < 2) return 0;
   // Each record kept, with its sum while it collects others.
   struct Kept {
     std::size_t at;
-    std::int64_t cents;
+    std::int64_t amount;
     bool summed;
   };
   std::vector<Kept> kept;
@@ -227,27 +231,27 @@ zbsStatus zimMergeRecords(std::vector<ztfImportSourceRecord>* records, bool byNa
     taken.assign(records->size(), false);
     for (std::size_t i = 0; i < records->size(); ++i) {
       ztfImportSourceRecord& record = (*records)[i];
-      std::int64_t cents = 0;
-      if (record.values.empty() || !zimParseCents(record.values.back(), &cents)) continue;
+      std::int64_t amount = 0;
+      if (record.values.empty() || !zimParseAmount(record.values.back(), &amount)) continue;
       Kept* into = nullptr;
       for (Kept& k : kept) {
         const ztfImportSourceRecord& other = (*records)[k.at];
         if (other.key != record.key || other.values.size() != record.values.size()) continue;
-        if (byName && !SameNameNoCase(TrimmedName(other.name), TrimmedName(record.name))) continue;
+        if (byName && !zimSameRecordName(other.name, record.name)) continue;
         into = &k;
         break;
       }
       std::int64_t sum = 0;
-      if (into == nullptr || __builtin_add_overflow(into->cents, cents, &sum)) {
-        kept.push_back(Kept{i, cents, false});
+      if (into == nullptr || __builtin_add_overflow(into->amount, amount, &sum)) {
+        kept.push_back(Kept{i, amount, false});
         continue;
       }
-      into->cents = sum;
+      into->amount = sum;
       into->summed = true;
       taken[i] = true;
     }
     for (const Kept& k : kept)
-      if (k.summed) (*records)[k.at].values.back() = zimFormatCents(k.cents);
+      if (k.summed) (*records)[k.at].values.back() = zimFormatAmount(k.amount);
     std::size_t out = 0;
     for (std::size_t i = 0; i < records->size(); ++i) {
       if (taken[i]) continue;
@@ -270,6 +274,10 @@ zbsStatus zimProblemStatus(ztfFormSetBase* formSet, std::uint16_t item, zbsStatu
 
 zbsStatus zimAddImportError(zimImportErrorList* list, std::uint16_t item, const std::string& recordText,
                             const std::vector<std::string>& values, zbsStatus status) {
+  if (list->size() >= kMaxListedImportErrors) {
+    list->CountUnlisted(1);
+    return 0;
+  }
   zbsStatus made = 0;
   std::unique_ptr<zimImportError> error = zbs::New<zimImportError>(&made, status, item);
   if (error == nullptr) return made != 0 ? made : zbsStatus{zbs::kNoMemory};

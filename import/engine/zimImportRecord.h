@@ -10,7 +10,7 @@
 // A zimImportError is what the error log lists for a value that could not
 // be placed: the status, the item (TXF reference number or import item),
 // the item's and the record's texts and the values. Describe writes it as
-// the log shows it, from texts 2428-2461 of the product resource module;
+// the log shows it, from texts 2428-2463 of the product resource module;
 // the item, record and value texts are arguments and never formats.
 #pragma once
 
@@ -75,21 +75,44 @@ class zimImportError {
   std::vector<std::string> m_values;
 };
 
-// The error list of an import: owns its entries.
-using zimImportErrorList = std::vector<std::unique_ptr<zimImportError>>;
+// How many errors an import lists; the others are counted only, so that a
+// file of stray lines cannot fill memory with entries nobody reads.
+constexpr std::size_t kMaxListedImportErrors = 1000;
+
+// The error list of an import: owns its entries, at most
+// kMaxListedImportErrors, and counts those not listed.
+class zimImportErrorList : public std::vector<std::unique_ptr<zimImportError>> {
+ public:
+  std::size_t GetUnlisted() const { return m_unlisted; }
+  void CountUnlisted(std::size_t count) { m_unlisted += count; }
+  // No entry and nothing counted.
+  void Reset() {
+    clear();
+    m_unlisted = 0;
+  }
+
+ private:
+  std::size_t m_unlisted = 0;
+};
 
 // Makes an error entry of the status and item with the record's text (when
-// not empty) and every value, and appends it to the list: 0 when added (the
-// import goes on), zbs::kNoMemory when not.
+// not empty) and every value, and appends it to the list: 0 when added or,
+// the list being full, counted (the import goes on), zbs::kNoMemory when
+// not.
 ZBS_NODISCARD zbsStatus zimAddImportError(zimImportErrorList* list, std::uint16_t item, const std::string& recordText,
                                           const std::vector<std::string>& values, zbsStatus status);
 
-// Amounts as cents. An amount text is blanks around an optional '-', digits
-// and at most two decimals after a point ("72.50", "-1200", " 75 "); any
-// other text is no amount here (the field it goes to judges it).
-bool zimParseCents(std::string_view text, std::int64_t* cents);
-// "-0.05", "870.00": the cents as dollars with two decimals.
-std::string zimFormatCents(std::int64_t cents);
+// Amounts as exact decimals, in millionths: blanks around an optional '-',
+// at most kMaxAmountWholeDigits digits and at most kMaxAmountDecimals
+// decimals after a point ("10.499", "-7851.94", " 75 "); any other text is
+// no amount here. Amounts of three or more decimals add up exactly, and the
+// field their sum goes to rounds it once.
+constexpr std::size_t kMaxAmountDecimals = 6;
+constexpr std::size_t kMaxAmountWholeDigits = 12;
+bool zimParseAmount(std::string_view text, std::int64_t* millionths);
+// The amount with two decimals, or as many more as it needs ("870.00",
+// "10.509", "-0.05").
+std::string zimFormatAmount(std::int64_t millionths);
 
 // The records that go to one place become one record whose amount (the
 // last value) is the exact sum of theirs, so that a whole-dollar field
@@ -97,8 +120,12 @@ std::string zimFormatCents(std::int64_t cents);
 // count of values, and with `byName` of one name as well (ignoring case and
 // trailing blanks; a line per name, as Schedule B's payers). The merged
 // record keeps the first record's place and other values. A record whose
-// amount is no amount in cents, or whose sum would not fit, stays apart.
+// amount is no amount (zimParseAmount), or whose sum would not fit, stays
+// apart.
 ZBS_NODISCARD zbsStatus zimMergeRecords(std::vector<ztfImportSourceRecord>* records, bool byName);
+
+// Whether two records' names are one (ignoring case and trailing blanks).
+bool zimSameRecordName(const std::string& a, const std::string& b);
 
 // The status a pass's problem is listed with: the pass tells a reference
 // number without import item by the same status as a value that found no

@@ -515,10 +515,90 @@ zbsStatus zimLinkApplier::CheckEntryValues(const zimLinkSet& link) {
   return status;
 }
 
+bool zimLinkApplier::IsSharedPlace(const zbsId8& form, const zbsId8& field) {
+  if (!m_placesKnown) {
+    m_placesKnown = true;
+    zfdFormDefSet* set = GetFormSet() != nullptr ? GetFormSet()->GetFormDefinition() : nullptr;
+    zfdImportItemsBlock items(set);
+    if (set == nullptr || items.Open() != 0) return false;
+    // Each place an item's records write, and whether another item writes
+    // it too.
+    (void)zbs::Try([&] {
+      for (std::uint16_t n = 0; n < items.GetRecordCount(); ++n) {
+        zfdImportItemRecord record;
+        items.BindRecord(n, record);
+        if (!record.IsBound()) continue;
+        // A 'D' item's further records name the fields of its columns.
+        const bool columnRecord = record.GetSearchByte() > 1;
+        for (std::uint16_t k = 1; k <= (columnRecord ? 1 : 2); ++k) {
+          const zbsId8 key = record.GetKey(k);
+          if (key.IsBlank()) continue;
+          bool seen = false;
+          for (Place& place : m_places)
+            if (place.form == record.GetKey(0) && place.field == key) {
+              seen = true;
+              if (place.item != record.GetCode()) place.shared = true;
+            }
+          if (!seen) m_places.push_back(Place{record.GetKey(0), key, record.GetCode(), false});
+        }
+      }
+    });
+    (void)items.Close();  // a read-only block: closing it cannot lose anything
+  }
+  for (const Place& place : m_places)
+    if (place.form == form && place.field == field) return place.shared;
+  return false;
+}
+
+zbsStatus zimLinkApplier::HoldLink(bool* held) {
+  *held = false;
+  if (!m_holdShared || m_link.entries.GetCount() != 1 || m_link.IsRowAddressed() || m_link.statement) return 0;
+  const zimLinkEntry& entry = m_link.entries.First();
+  std::int64_t amount = 0;
+  if (entry.row != 0 || !zimParseAmount(entry.text, &amount) || !IsSharedPlace(m_link.form, entry.field)) return 0;
+  // The copy counts only for a form of several copies.
+  const std::string& key = IsMultiCopy(m_link.form) ? m_recordKey : std::string();
+  for (HeldLink& other : m_held) {
+    std::int64_t sum = 0;
+    if (other.link.form != m_link.form || other.link.entries.First().field != entry.field || other.key != key) continue;
+    if (__builtin_add_overflow(other.amount, amount, &sum)) return 0;
+    other.amount = sum;
+    *held = true;
+    return 0;
+  }
+  zbsStatus status = zbs::Try([&] { m_held.push_back(HeldLink{m_link, m_item, key, m_recordName, amount}); });
+  *held = status == 0;
+  return status;
+}
+
+zbsStatus zimLinkApplier::WriteHeldLinks() {
+  std::vector<HeldLink> held;
+  held.swap(m_held);
+  for (HeldLink& h : held) {
+    m_link = h.link;
+    m_item = h.item;
+    if (zbsStatus s = zbs::Try([&] {
+          m_link.entries.First().text = zimFormatAmount(h.amount);
+          m_recordKey = h.key;
+          m_recordName = h.name;
+        });
+        s != 0)
+      return s;
+    if (zbsStatus s = WriteRecordLink(); s != 0) return s;
+  }
+  return 0;
+}
+
 zbsStatus zimLinkApplier::EndRecord() {
   m_inRecord = false;
   m_link.entries.EndRefill();
   if (m_link.entries.IsEmpty()) return 0;
+  bool held = false;
+  if (zbsStatus s = HoldLink(&held); s != 0 || held) return s;
+  return WriteRecordLink();
+}
+
+zbsStatus zimLinkApplier::WriteRecordLink() {
   // A record refused for one of its values leaves nothing on the return:
   // its values are judged before any is written (or a form made for it).
   if (zbsStatus s = CheckEntryValues(m_link); s != 0)

@@ -179,6 +179,15 @@ class zimLinkApplier : public ztfImportPass, public ztfImportLinkList, public zt
   ZBS_NODISCARD zbsStatus ApplyItem(std::uint16_t item, const std::vector<ztfImportSourceRecord>& records,
                                     std::uint16_t flag, ztfImportLinkList& links) override;
 
+  // Places that more than one item writes (Schedule A line 1 takes
+  // medicine and drugs and doctors' bills): with holding on, a record's
+  // link of one amount to such a place is held, and the links of one place
+  // (and copy) add up exactly across the items; WriteHeldLinks writes each
+  // place's sum, so that the field rounds it once. An import that turns
+  // holding on calls WriteHeldLinks once every item is applied.
+  void SetHoldSharedPlaces(bool hold) { m_holdShared = hold; }
+  ZBS_NODISCARD zbsStatus WriteHeldLinks();
+
   // --- the link algorithms
   ZBS_NODISCARD zbsStatus ApplyLink(zimLinkSet& link, bool append);
   // A child form's copy is looked for (and made) among the children of its
@@ -244,6 +253,31 @@ class zimLinkApplier : public ztfImportPass, public ztfImportLinkList, public zt
   ZBS_NODISCARD zbsStatus CheckEntryValues(const zimLinkSet& link);
   // Statuses that make an error entry of the link; others end the pass.
   static bool IsPlacementError(zbsStatus status);
+
+  // The write of the record's link (EndRecord's, and WriteHeldLinks' for
+  // each held link).
+  ZBS_NODISCARD zbsStatus WriteRecordLink();
+  // Whether the link goes to a place other items write too; it is held then.
+  ZBS_NODISCARD zbsStatus HoldLink(bool* held);
+  bool IsSharedPlace(const zbsId8& form, const zbsId8& field);
+
+  struct HeldLink {
+    zimLinkSet link;
+    std::uint16_t item = 0;
+    std::string key;
+    std::string name;
+    std::int64_t amount = 0;
+  };
+  struct Place {
+    zbsId8 form;
+    zbsId8 field;
+    std::uint16_t item = 0;
+    bool shared = false;
+  };
+  bool m_holdShared = false;
+  bool m_placesKnown = false;
+  std::vector<Place> m_places;
+  std::vector<HeldLink> m_held;
 
   zimLinkTarget m_current;
   zimImportErrorList m_errors;

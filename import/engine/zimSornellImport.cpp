@@ -238,6 +238,7 @@ zbsStatus zimSornellImport::Import(const zimItemTree& tree, const zimTaxLineTabl
     if (zbsStatus s = earlier.RemoveItems(); s != 0) return s;
   }
   if (zbsStatus s = OpenItems(); s != 0) return s;
+  SetHoldSharedPlaces(true);
   zbsStatus status = 0;
   bool any = false;
   tree.Walk([&](const zimTreeNode& node) {
@@ -250,6 +251,8 @@ zbsStatus zimSornellImport::Import(const zimItemTree& tree, const zimTaxLineTabl
     if (status == 0) status = Add(item);
   });
   if (status == 0 && any) status = Flush();
+  // Lines several codes go to are written once their codes are all in.
+  if (status == 0) status = WriteHeldLinks();
   if (status == 0 && any) status = ListUnknownCodes(tree);
   const zbsStatus closed = CloseItems();
   if (status == 0 && !any) return zie::kNothingLinked;

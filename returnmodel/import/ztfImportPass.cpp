@@ -74,13 +74,17 @@ std::uint16_t ztfImportPass::GetCategory(std::uint16_t item) {
   return category;
 }
 
-bool ztfImportPass::DescribeItem(std::uint16_t item, char* type, std::uint16_t* columns) {
+bool ztfImportPass::DescribeItem(std::uint16_t item, char* type, std::uint16_t* columns, char* action,
+                                 std::uint16_t* fields) {
   if (OpenItems() != 0) return false;
   zfdImportItemRecord record;
   const bool found = FindRecord(item, 1, &record) == 0;
   if (found) {
     *type = TypeCode(record);
     *columns = ColumnCount(record);
+    if (action != nullptr) *action = ActionCode(record);
+    if (fields != nullptr)
+      *fields = ActionCode(record) == 'D' ? ColumnCount(record) : (record.GetKey(2).IsBlank() ? 1 : 2);
   }
   (void)CloseItems();  // a read-only block: closing it cannot lose anything
   return found;

@@ -83,8 +83,11 @@ class ztfImportPass : public ztfImportTarget {
   std::uint16_t GetCategory(std::uint16_t item);
   std::uint16_t GetAccumulationMode(std::uint16_t item) { return GetCategory(item); }
   // The type code ('E', 'M' or another) and the column count of the item's
-  // first record; false when the form set has no such item.
-  bool DescribeItem(std::uint16_t item, char* type, std::uint16_t* columns);
+  // first record, and when asked its action code and how many fields a
+  // record of it fills ('D': its column count; else its one or two field
+  // keys); false when the form set has no such item.
+  bool DescribeItem(std::uint16_t item, char* type, std::uint16_t* columns, char* action = nullptr,
+                    std::uint16_t* fields = nullptr);
   bool IsCopyKeyedItem(std::uint16_t item) { return IsTableItem(item); }
   static std::uint16_t MarkOfKinds(std::uint8_t kinds) { return ztfImport::MaskForSources(kinds); }
 

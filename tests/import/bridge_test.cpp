@@ -386,6 +386,9 @@ TEST_F(BridgeTest, AnSqliteBookReadsTheSameAndItsLockIsSeen) {
   xmlHeld->End();
 }
 
+// A damaged book (cut short, or with a number or date that does not read)
+// is told as damaged, a file that is no book as such; another currency and
+// a missing file leave no connection.
 TEST_F(BridgeTest, DamagedNewerAndForeignBooksAreRefused) {
   const std::string whole = HouseholdBook();
   std::string cycle = whole;
@@ -398,23 +401,26 @@ TEST_F(BridgeTest, DamagedNewerAndForeignBooksAreRefused) {
     zbsStatus status;
   };
   const Case cases[] = {
-      {"a cut XML book", whole.substr(0, whole.size() / 2), zim::kNoConnection},
-      {"a damaged gzip stream", Gzip(whole).substr(0, 40) + "garbage", zim::kNoConnection},
-      {"not a GnuCash database", std::string("SQLite format 3\0garbage", 23), zim::kNoConnection},
-      {"an account tree with a cycle", cycle, zim::kNoConnection},
+      {"a cut XML book", whole.substr(0, whole.size() / 2), zim::kBookDamaged},
+      {"a damaged gzip stream", Gzip(whole).substr(0, 40) + "garbage", zim::kBookDamaged},
+      {"not a GnuCash database", std::string("SQLite format 3\0garbage", 23), zim::kBookDamaged},
+      {"an account tree with a cycle", cycle, zim::kBookDamaged},
       {"another currency", euro, zim::kNoConnection},
       {"a newer book", HouseholdBook("3.0.0"), zim::kProgramTooOld},
-      {"a denominator of 0", Replaced(whole, ">520000/100<", ">500/0<"), zim::kNoConnection},
-      {"an amount that is no number", Replaced(whole, ">-520000/100<", ">abc/def<"), zim::kNoConnection},
-      {"an amount with text after it", Replaced(whole, ">185000/100<", ">185000/100x<"), zim::kNoConnection},
-      {"an amount beyond 2^53 cents", Replaced(whole, ">520000/100<", ">90071992547410/1<"), zim::kNoConnection},
+      {"a denominator of 0", Replaced(whole, ">520000/100<", ">500/0<"), zim::kBookDamaged},
+      {"an amount that is no number", Replaced(whole, ">-520000/100<", ">abc/def<"), zim::kBookDamaged},
+      {"an amount with text after it", Replaced(whole, ">185000/100<", ">185000/100x<"), zim::kBookDamaged},
+      {"an amount beyond 2^53 cents", Replaced(whole, ">520000/100<", ">90071992547410/1<"), zim::kBookDamaged},
       {"an amount beyond a 64-bit number", Replaced(whole, ">520000/100<", ">99999999999999999999/1<"),
-       zim::kNoConnection},
-      {"a date of no calendar", Replaced(whole, "1998-06-15 10:59", "1998-13-45 10:59"), zim::kNoConnection},
-      {"a date that is no date", Replaced(whole, "1998-06-15 10:59:00 +0000", "mid-June"), zim::kNoConnection},
+       zim::kBookDamaged},
+      {"a date of no calendar", Replaced(whole, "1998-06-15 10:59", "1998-13-45 10:59"), zim::kBookDamaged},
+      {"a date that is no date", Replaced(whole, "1998-06-15 10:59:00 +0000", "mid-June"), zim::kBookDamaged},
       {"a transaction without its date", Replaced(whole, "<ts:date>1998-03-31 10:59:00 +0000</ts:date>", ""),
-       zim::kNoConnection},
+       zim::kBookDamaged},
       {"no file at all", "", zim::kNoConnection},
+      // What is no GnuCash book is told so, not as a damaged one.
+      {"a text file", "Groceries 12.50\nRent 800.00\n", zim::kNotABook},
+      {"XML of another program", "<?xml version=\"1.0\"?>\n<html><body/></html>\n", zim::kNotABook},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -424,6 +430,30 @@ TEST_F(BridgeTest, DamagedNewerAndForeignBooksAreRefused) {
     EXPECT_FALSE(session->LoadTransactions());
     session->End();
   }
+}
+
+// An SQLite database of another program is no book; a book another
+// process holds under an exclusive lock is busy, and reads once it is let go.
+TEST_F(BridgeTest, AnSqliteBookOfAnotherProgramOrUnderAnotherLockIsToldSo) {
+  const std::string other = (root / "other.gnucash").string();
+  ASSERT_NO_FATAL_FAILURE(RunSql(other, "CREATE TABLE recipes(name TEXT); INSERT INTO recipes VALUES('bread');"));
+  std::unique_ptr<Session> session = Open();
+  EXPECT_EQ(session->OpenDataFile(other), zim::kNotABook);
+  session->End();
+
+  const std::string book = (root / "busy.gnucash").string();
+  WriteSqliteBook(book, false);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(book.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  session = Open();
+  EXPECT_EQ(session->OpenDataFile(book), zim::kBookBusy);
+  session->End();
+  ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  session = Open();
+  EXPECT_EQ(session->OpenDataFile(book), 0);
+  session->End();
 }
 
 // The same damage in an SQLite book: a denominator of 0, an amount that is
@@ -439,7 +469,7 @@ TEST_F(BridgeTest, DamagedNumbersAndDatesOfAnSqliteBookAreRefused) {
     WriteSqliteBook(book, false);
     ASSERT_NO_FATAL_FAILURE(RunSql(book, damage));
     std::unique_ptr<Session> session = Open();
-    EXPECT_EQ(session->OpenDataFile(book), zim::kNoConnection);
+    EXPECT_EQ(session->OpenDataFile(book), zim::kBookDamaged);
     EXPECT_FALSE(session->LoadTransactions());
     session->End();
   }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <regex>
@@ -507,7 +508,8 @@ TEST_F(SornellTest, EachStatusShowsTheTextOfItsProgram) {
                          Row{zim::kFormMismatch, 0, 0}, Row{zim::kNoConnection, 24357, 24403}, Row{25413, 24356, 24356},
                          Row{zim::kEmptyFileName, 24359, 24359}, Row{zim::kNoDataFile, 24360, 24406},
                          Row{zim::kConnectionLost, 24372, 24408}, Row{zim::kProgramTooOld, 24454, 24454},
-                         Row{10350, 24358, 24404}}) {
+                         Row{zim::kBookDamaged, 24467, 24467}, Row{zim::kNotABook, 24468, 24468},
+                         Row{zim::kBookBusy, 24469, 24469}, Row{10350, 24358, 24404}}) {
     EXPECT_EQ(Target().ChooseSource(zimSornellTarget::kPellmark), 0);
     EXPECT_EQ(Target().ImportStatusText(row.status), row.personal) << row.status;
     EXPECT_EQ(Target().ChooseSource(zimSornellTarget::kLedgrove), 0);
@@ -515,10 +517,10 @@ TEST_F(SornellTest, EachStatusShowsTheTextOfItsProgram) {
   }
 }
 
-TEST_F(SornellTest, ABookHeldOpenWithAnotherFileIsNamedInLowerCase) {
-  // GnuCash holds another book open (its lock file) and the bridge names it
-  // the current one; the user picks the household book in the data-file
-  // dialog.
+// GnuCash's lock on the book the user leaves (GnuCash open with it, or a
+// lock a crash left) does not keep the user from choosing another: the
+// chosen book imports, and nothing tells of the other.
+TEST_F(SornellTest, ALockOnTheBookBeingLeftDoesNotStopChoosingAnother) {
   const fs::path other = root / "home" / "Documents" / "Other.GnuCash";
   fs::copy_file(Book("household.gnucash"), other);
   std::ofstream(other.string() + ".LCK") << "";
@@ -528,12 +530,12 @@ TEST_F(SornellTest, ABookHeldOpenWithAnotherFileIsNamedInLowerCase) {
     SendMessage(dialog, WM_COMMAND, IDOK, 0);
   });
   ChooseFile(Book("household.gnucash"));
-  AnswerBoxes({0});
-  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kOtherFileOpen);
-  ASSERT_EQ(said.size(), 1u);
-  std::string lower = other.string();
-  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  EXPECT_NE(said[0].find("open with the file " + lower), std::string::npos) << said[0];
+  AnswerSummary(zimImportSummaryDialog::kImport);
+  responder.AnswerWith(12412, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), 0);
+  Drain();
+  for (const std::string& text : said) EXPECT_EQ(text.find("open with the file"), std::string::npos) << text;
+  EXPECT_EQ(Text("W2", 1, "BOX1"), "52,000");
 }
 
 TEST_F(SornellTest, TheHouseholdBookImportsThroughTheSummaryAndIsRemovedAgain) {
@@ -1958,11 +1960,9 @@ TEST_F(SornellTest, ABusinessBookOfAnotherTaxFormOrNoneIsToldInOneBox) {
     const char* told;
     const char* then;
   } cases[] = {
-      {"F1120",
-       "You are attempting to import to a '1040' tax return; however, your Ledgrove file is using the '1120' tax "
-       "form.",
-       "Company Information dialog.  Then use the Income Tax Preparation report to reassign your accounts to the "
-       "appropriate '1040' tax lines."},
+      {"F1120", "You are attempting to import to a '1040' tax return; however, your book is using the '1120' tax form.",
+       "open the book in GnuCash and choose Edit > Tax Report Options. Under Income Tax Identity click Edit and "
+       "choose the Type \"Individual, Joint, etc.\", then assign your accounts to the appropriate '1040' tax lines"},
       {"Other", "You are attempting to import to a '1040' tax return; however, your book names no income tax form.",
        "open the book in GnuCash and choose Edit > Tax Report Options. Under Income Tax Identity click Edit and "
        "choose the Type \"Individual, Joint, etc.\", then assign your accounts to the appropriate '1040' tax lines"},
@@ -1994,12 +1994,14 @@ TEST_F(SornellTest, ABusinessBookOfAnotherTaxFormOrNoneIsToldInOneBox) {
 
 TEST_F(SornellTest, BadBooksAndAMissingBridgeShowTheirMessagesAndLeaveTheReturn) {
   const fs::path broken = root / "home" / "Documents" / "broken.gnucash";
+  // A file that is no book is told so (a damaged one as damaged: the
+  // bridge's tests).
   std::ofstream(broken) << "not a book";
   ChooseFile(broken);
   AnswerBoxes({0});
-  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kNoConnection);
+  EXPECT_EQ(Target().RunImport(zimSornellTarget::kPellmark, false), zim::kNotABook);
   ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0].rfind("No Pellmark Connection Established.", 0), 0u) << said[0];
+  EXPECT_EQ(said[0].rfind("The file you chose is not a GnuCash book.", 0), 0u) << said[0];
 
   // Without the library the import cannot start.
   said.clear();

@@ -32,6 +32,7 @@
 namespace {
 
 const std::string kFixture = std::string(CALVARIN_TEST_DATA) + "/import/txf/household.txf";
+const std::string kGnuCashFixtures = std::string(CALVARIN_TEST_DATA) + "/import/txf/gnucash/";
 
 // The header of the TXF files the tests write.
 constexpr char kTxfHeader[] = "V042\nAFinance Program 1.0\nD01/20/1999\n^\n";
@@ -94,9 +95,9 @@ class TxfImportTest : public CalculatedReturnTest {
       zimItemTree tree(0);
       zbsStatus st = 0;
       for (const auto& [payer, amount] : amounts) {
-        std::int64_t cents = 0;
-        ASSERT_TRUE(zimParseCents(amount, &cents));
-        EXPECT_TRUE(tree.AddItem(&st, Linked(payer, line, static_cast<double>(cents))));
+        std::int64_t millionths = 0;
+        ASSERT_TRUE(zimParseAmount(amount, &millionths));
+        EXPECT_TRUE(tree.AddItem(&st, Linked(payer, line, static_cast<double>(millionths / 10000))));
       }
       zimSornellImport pass(set, zimSornellImport::kPersonal);
       ASSERT_EQ(pass.Import(tree, nullptr, true), 0);
@@ -313,8 +314,10 @@ TEST_F(TxfImportTest, AmountsOfOneFieldAddUpToTheCentAndAreRoundedOnce) {
       {{"36.25", "36.25"}, "73"},  // 72.50, rounded once
       {{"10.49", "10.49"}, "21"},  // not two rounded 10s
       {{"100.40", "-0.60"}, "100"},
-      {{"-36.25", "-36.25"}, "-73"},
-      {{"5.30", "-5.80"}, "-1"},  // -0.50
+      // Withholdings as TXF writers write them, with a minus sign: summed,
+      // then the sign dropped.
+      {{"-36.25", "-36.25"}, "73"},
+      {{"5.30", "-5.80"}, "1"},  // -0.50
       {{"1200"}, "1200"},
   };
   for (const Case& c : cases) {
@@ -422,6 +425,126 @@ TEST_F(TxfImportTest, ARefusedRecordLeavesNothingAndAStrayLineIsListed) {
   EXPECT_EQ(Text(schb, "XPAYER", 1), "First Savings Bank");
   EXPECT_EQ(Text(schb, "XPAYER", 2), "") << "the refused payer's row";
   EXPECT_EQ(Text(schb, "YAMOUNT", 1), "640");
+}
+
+// The TXF files GnuCash's own export writes (tests/fixtures/import/txf/
+// gnucash, made by its make_txf.py): expenses and withholdings come with a
+// minus sign and land positive, each payer and employer is the account's
+// name of GnuCash's detail line, a name in UTF-8 stays as written, the
+// January payment GnuCash dates December 31 counts for 1998, and
+// medicine and doctors' bills (two codes of one line) are rounded once.
+TEST_F(TxfImportTest, GnuCashsOwnExportOfAPersonalBookImports) {
+  zcvTxfImport import(set, kGnuCashFixtures + "personal.txf");
+  ASSERT_EQ(import.Import(), 0);
+  Drain();
+  for (std::size_t i = 0; i < import.GetErrors().size(); ++i) ADD_FAILURE() << import.DescribeError(i);
+  const struct {
+    const char* form;
+    std::uint16_t copy;
+    const char* key;
+    std::uint16_t row;
+    const char* value;
+  } fields[] = {
+      {"W2", 1, "EMPLOYER", 0, "Acme Tools Inc"}, {"W2", 1, "BOX1", 0, "42001"},  // 42,000.99
+      {"W2", 1, "BOX2", 0, "7852"},                {"W2", 1, "BOX4", 0, "2604"},
+      {"W2", 1, "BOX6", 0, "609"},                 {"W2", 2, "EMPLOYER", 0, "River Clinic"},
+      {"W2", 2, "BOX1", 0, "18500"},               {"W2", 2, "BOX2", 0, "1900"},
+      {"W2", 2, "BOX4", 0, "1147"},                {"W2", 2, "BOX6", 0, "268"},
+      {"F1040", 0, "L31A", 0, "3909"},             {"F1040", 0, "L58", 0, "4800"},
+      {"F1040", 0, "L57", 0, "9752"},             {"SCHA", 0, "L1", 0, "1880"},
+      {"SCHB", 0, "XPAYER", 1, "Caf\xC3\xA9 M\xC3\xBCller Sparkasse"},
+      {"SCHB", 0, "XAMOUNT", 1, "85"},             {"SCHB", 0, "XPAYER", 2, "Cascade Savings Bank"},
+      {"SCHB", 0, "XAMOUNT", 2, "312"},            {"SCHB", 0, "XPAYER", 3, ""},
+      {"SCHB", 0, "YPAYER", 1, "Big Fund"},        {"SCHB", 0, "YAMOUNT", 1, "640"},
+  };
+  for (const auto& f : fields) {
+    SCOPED_TRACE(std::string(f.form) + " " + f.key);
+    EXPECT_EQ(Text(Find(f.form, f.copy), f.key, f.row), f.value);
+  }
+  EXPECT_EQ(Details(Find("SCHA", 0), "L1"), nullptr) << "one sum, not two detail lines";
+  EXPECT_EQ(Find("W2", 3), nullptr);
+}
+
+// A business book with every Schedule C code of GnuCash's table, as its
+// export writes it: the expenses come negative and land positive, the two
+// accounts of other business expenses (GnuCash's lines 1 and 2 of one copy)
+// add up on the one Schedule C.
+TEST_F(TxfImportTest, GnuCashsOwnExportOfABusinessBookMakesOneScheduleC) {
+  zcvTxfImport import(set, kGnuCashFixtures + "business.txf");
+  ASSERT_EQ(import.Import(), 0);
+  Drain();
+  ztfForm* schc = Find("SCHC", 1);
+  EXPECT_EQ(Text(schc, "L1"), "48250");
+  EXPECT_EQ(Text(schc, "L8"), "800");
+  EXPECT_EQ(Text(schc, "L25"), "600");
+  EXPECT_EQ(Text(schc, "L27"), "576");  // 450.00 + 125.50
+  EXPECT_EQ(Details(schc, "L27"), nullptr);
+  EXPECT_EQ(Find("SCHC", 2), nullptr);
+  for (const auto& error : import.GetErrors()) EXPECT_NE(error->GetStatus(), zie::kTxfStrayLine);
+}
+
+// Two codes of one line (medicine and doctors' bills on Schedule A line 1;
+// state income tax and state estimated tax on line 5) add up to the cent
+// and the line rounds their sum once, from a TXF file and a finance book.
+TEST_F(TxfImportTest, TwoCodesOfOneLineAreRoundedOnce) {
+  for (const bool book : {false, true}) {
+    SCOPED_TRACE(book ? "book" : "TXF");
+    if (book) {
+      zimItemTree tree(0);
+      zbsStatus st = 0;
+      EXPECT_TRUE(tree.AddItem(&st, Linked("Pharmacy", 273, 15870)));
+      EXPECT_TRUE(tree.AddItem(&st, Linked("Dr. Hale", 484, 172153)));
+      EXPECT_TRUE(tree.AddItem(&st, Linked("State tax", 275, 30049)));
+      zimSornellImport pass(set, zimSornellImport::kPersonal);
+      ASSERT_EQ(pass.Import(tree, nullptr, true), 0);
+      for (const auto& error : pass.GetErrors()) ADD_FAILURE() << error->GetStatus() << " " << error->GetItem();
+    } else {
+      zcvTxfImport import(set, "");
+      ASSERT_EQ(import.ImportBytes(TxfBytes(std::string(kTxfHeader) +
+                                            "TD\nN273\nC1\nL1\n$-158.70\n^\nTD\nN484\nC1\nL1\n$-1721.53\n^\n"
+                                            "TD\nN275\nC1\nL1\n$-300.49\n^\n"
+                                            "TD\nN522\nC1\nL1\nD04/15/1998\n$-0.49\nPMN\n^\n")),
+                0);
+      for (std::size_t i = 0; i < import.GetErrors().size(); ++i) ADD_FAILURE() << import.DescribeError(i);
+    }
+    Drain();
+    ztfForm* scha = Find("SCHA", 0);
+    EXPECT_EQ(Text(scha, "L1"), "1880");
+    EXPECT_EQ(Details(scha, "L1"), nullptr);
+    EXPECT_EQ(Text(scha, "L5"), book ? "300" : "301");  // 300.49, and with 0.49 more 300.98
+    ASSERT_EQ(Remove(), 0);
+    EXPECT_EQ(Find("SCHA", 0), nullptr) << "the removal takes the schedule the import made";
+  }
+}
+
+// What a record cannot bring in as it is, it lists: amounts of three and
+// more decimals add up exactly (and one of more than six is refused), a
+// second amount for a line of one would become the payer, a second
+// employer's name under one copy number is not the copy's.
+TEST_F(TxfImportTest, WhatARecordCannotBringInAsItIsIsListed) {
+  const std::string text = std::string(kTxfHeader) +
+                           "TD\nN287\nC1\nL1\nPFirst Bank\n$10.499\n^\n"
+                           "TD\nN287\nC1\nL1\nPFirst Bank\n$0.01\n^\n"
+                           "TD\nN287\nC1\nL2\nPSecond Bank\n$100.00\n$200.00\n^\n"
+                           "TD\nN287\nC1\nL3\nPThird Bank\n$1.0000001\n^\n"
+                           "TD\nN460\nC1\nL1\nPAcme Tools Inc\n$1000.00\n^\n"
+                           "TD\nN460\nC1\nL1\nPBolt Works\n$500.00\n^\n";
+  zcvTxfImport import(set, "");
+  ASSERT_EQ(import.ImportBytes(TxfBytes(text)), 0);
+  Drain();
+  ztfForm* schb = Find("SCHB", 0);
+  EXPECT_EQ(Text(schb, "XPAYER", 1), "First Bank");
+  EXPECT_EQ(Text(schb, "XAMOUNT", 1), "11");  // 10.509
+  EXPECT_EQ(Text(schb, "XPAYER", 2), "");
+  EXPECT_EQ(Text(Find("W2", 1), "EMPLOYER"), "Acme Tools Inc");
+  EXPECT_EQ(Text(Find("W2", 1), "BOX1"), "1500");
+  std::vector<std::string> listed;
+  for (const auto& error : import.GetErrors())
+    listed.push_back(std::to_string(error->GetStatus()) + " " + error->GetRecordText());
+  const std::vector<std::string> expected = {"10358 Third Bank", "10351 Second Bank", "10357 Bolt Works"};
+  EXPECT_EQ(listed, expected);
+  for (std::size_t i = 0; i < import.GetErrors().size(); ++i)
+    EXPECT_EQ(import.DescribeError(i).find("(not named)"), std::string::npos) << import.DescribeError(i);
 }
 
 TEST(SornellAmounts, CentsBecomeDollarTextsAndSumsAndSigns) {

@@ -74,9 +74,40 @@ const Case kCases[] = {
      "287:1/" + Long('x', 254) + "=1", ""},
     {"runs of blanks cut to four", kHeader + "TD\nN287\nPFirst        Bank\n$1\n^\n", 0, "287:1/First    Bank=1", ""},
     {"numbers keep five digits", kHeader + "TD\nN2871234\n$1\n^\n", 0, "28712:1/=1", ""},
+    // The line number tells payers of one copy apart; it names the copy only
+    // in a record without copy number.
     {"copy and line numbers select the key",
-     kHeader + "TD\nN460\nC1\nL1\n$1\n^\nTD\nN460\nC2\nL1\n$2\n^\nTD\nN460\nC1\nL3\n$3\n^\n", 0,
-     "460:1/=1|2/=2|3/=3", ""},
+     kHeader + "TD\nN460\nC1\nL1\n$1\n^\nTD\nN460\nC2\nL1\n$2\n^\nTD\nN460\nC1\nL3\n$3\n^\n" +
+         "TD\nN460\nL4\n$4\n^\n",
+     0, "460:1/=1|2/=2|1/=3|4/=4", ""},
+    // GnuCash's detail lines: the payer is the account's name in its field
+    // of 30 characters after the date (the partnership layout: 40 after 47
+    // blanks); another program's "X" line is its description. The later
+    // name wins; an empty "P" names nothing.
+    {"GnuCash's detail line names the payer",
+     kHeader + "TD\nN287\nC1\nL1\n$312.40\nX01/01/1998 Cascade Savings Bank           Income Cascade Savings Bank" +
+         Long(' ', 61) + "_IntInc        \n^\n",
+     0, "287:1/Cascade Savings Bank=312.40", ""},
+    {"a payer name of 30 characters and one in UTF-8",
+     kHeader + "TD\nN287\nC1\nL1\n$1\nX01/01/1998 Thirty characters of a bank na Income x\n^\n" +
+         "TD\nN287\nC1\nL2\n$2\nX01/01/1998 Caf\xC3\xA9 M\xC3\xBCller Sparkasse          Income Caf\xC3\xA9\n^\n",
+     0, "287:1/Thirty characters of a bank na=1|1/Caf\xC3\xA9 M\xC3\xBCller Sparkasse=2", ""},
+    {"GnuCash's partnership layout",
+     kHeader + "TD\nN287\nC1\nL1\n$5\nX" + Long(' ', 47) + "Lakeside Bank" + Long(' ', 28) + "\n^\n", 0,
+     "287:1/Lakeside Bank=5", ""},
+    {"an empty P, then the detail line",
+     kHeader + "TD\nN521\nC1\nL1\nD12/31/1998\n$-1200.00\nP\nX01/15/1999 Federal estimated tax          Expens F\n^\n",
+     0, "521:1/Federal estimated tax=12/31/1998,-1200.00", ""},
+    {"another program's detail line is its description",
+     kHeader + "TD\nN287\nPFirst Bank\nXDeposit of March 3\n$5\n^\nTD\nN287\nXNote\nPSecond Bank\n$6\n^\n", 0,
+     "287:1/Deposit of March 3=5|1/Second Bank=6", ""},
+    {"invalid UTF-8 is no text", kHeader + "TD\nN287\nPCaf\xC3(\n$5.00\n^\n", zbs::kCorrupt, "", ""},
+    {"an encoded surrogate is no text", kHeader + "TD\nN287\nP\xED\xA0\x80\n$5.00\n^\n", zbs::kCorrupt, "", ""},
+    {"a line cut at 255 bytes keeps whole characters",
+     kHeader + "TD\nN287\nP" + Long('x', 253) + "\xC3\xA9zz\n$1\n^\n", 0, "287:1/" + Long('x', 253) + "=1", ""},
+    {"amounts of up to six decimals, no more",
+     kHeader + "TD\nN287\nPBank\n$10.499\n^\nTD\nN286\nPFund\n$1.1234567\n^\n", 0, "287:1/Bank=10.499",
+     "10358@286"},
     {"a summary after three details is dropped",
      kHeader + "TD\nN287\n$1\n^\nTD\nN287\n$2\n^\nTD\nN287\n$3\n^\nTS\nN287\n$6\n^\n", 0, "287:1/=1|1/=2|1/=3", ""},
     {"a summary alone stays", kHeader + "TS\nN287\n$6\n^\n", 0, "287:1/=6", ""},
@@ -141,6 +172,45 @@ TEST(TxfReader, GroupsAreHandedOnWholeOneAtATimeAndAFailureEndsTheReading) {
     EXPECT_EQ(seen, c.seen);
     EXPECT_EQ(GetImportRecordPoolUsers(), 0) << "the record pool is given back";
   }
+}
+
+// A file that is no text is refused with the line of its first bad byte.
+TEST(TxfReader, ABadByteNamesItsLine) {
+  const struct {
+    std::string text;
+    std::size_t line;
+  } cases[] = {
+      {kHeader + "TD\nN287\nPBank\x01\n$5\n^\n", 7},
+      {"V042\r\nAProgram\r\n^\r\nTD\r\n\x80\r\n", 5},
+      {"V042\rAProgram\r^\rTD\rN287\r\x1B\r", 6},
+      {"\xFF", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    zbsStatus status = 0;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.text.data());
+    zcvTxfReader reader(&status, std::span<const std::uint8_t>(bytes, c.text.size()));
+    EXPECT_EQ(status, zbs::kCorrupt);
+    EXPECT_EQ(reader.GetBadLine(), c.line);
+  }
+}
+
+// Stray lines are listed up to the bound and counted beyond it, however
+// many a file holds.
+TEST(TxfReader, StrayLinesAreListedUpToTheBoundAndTheRestCounted) {
+  std::string text = kHeader + "TD\nN287\nPBank\n$5\n";
+  for (std::size_t i = 0; i < kMaxListedImportErrors + 7; ++i) text += "stray\n";
+  text += "^\nTD\nN286\nPFund\n$6\nstray\n^\n";
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  zbsStatus status = 0;
+  zcvTxfReader reader(&status, std::span<const std::uint8_t>(bytes, text.size()));
+  ASSERT_EQ(status, 0);
+  zcvTxfImport import(nullptr, "");
+  std::vector<zcvTxfImport::Group> groups;
+  ASSERT_EQ(import.ReadGroups(reader, &groups), 0);
+  EXPECT_EQ(import.GetErrors().size(), kMaxListedImportErrors);
+  EXPECT_EQ(import.GetErrors().GetUnlisted(), 8u);
+  EXPECT_EQ(groups.size(), 2u) << "both records read";
 }
 
 TEST(TxfReader, AMissingFileIsNotFound) {
