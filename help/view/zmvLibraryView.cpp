@@ -439,7 +439,7 @@ zbsStatus zmvLibraryView::PrintTopic() {
   std::string name = runtime != nullptr ? runtime->Name() : std::string();
   if (name.empty() && title && title->GetCaption().GetText()) name = title->GetCaption().GetText();
   const zbsStatus status = job.Print(name.c_str(), m_hWnd);
-  if (status == 0) zhpOfferPrintedTopic(job.GetPrintedFile());
+  if (status == 0) zhpOfferPrintedTopic(job.GetPrintedFile(), this);
   return status;
 }
 

@@ -63,12 +63,12 @@ std::string WithFile(std::string text, const std::string& file) {
 }
 }  // namespace
 
-void zhpOfferPrintedTopic(const std::string& file) {
+void zhpOfferPrintedTopic(const std::string& file, afxWnd* printedFrom) {
   if (file.empty()) return;
   constexpr std::uint16_t kPrintedText = 11290, kNoViewerText = 11291;
   zafMessageBox ask(WithFile(zafLoadText(kPrintedText), file), MB_YESNO | MB_ICONINFORMATION);
-  if (ask.DoModal() != IDYES || wsOpenPrintedFile(file.c_str())) return;
+  if (ask.DoModal(printedFrom) != IDYES || wsOpenPrintedFile(file.c_str())) return;
   zafMessageBox told(WithFile(zafLoadText(kNoViewerText), file), MB_OK | MB_ICONEXCLAMATION);
-  (void)told.DoModal();  // only an OK to press
+  (void)told.DoModal(printedFrom);  // only an OK to press
 }
 

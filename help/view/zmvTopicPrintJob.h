@@ -12,6 +12,7 @@
 
 #include "printing/device/zflPrintSession.h"
 
+class afxWnd;
 class zmvDisplay;
 
 class zmvTopicPrintJob : public zflPrintSession {
@@ -53,6 +54,9 @@ class zmvTopicPrintJob : public zflPrintSession {
 
 // After a help topic printed to the PDF printer: says which file it went to
 // and offers to open it (strings 11290 and 11291, the file an argument).
-// Nothing for a print that wrote no file.
-void zhpOfferPrintedTopic(const std::string& file);
+// Nothing for a print that wrote no file. The questions are modal to the
+// window that printed (its top-level window disabled under them, the main
+// window too): a help window closed meanwhile would be gone when they
+// return into its print.
+void zhpOfferPrintedTopic(const std::string& file, afxWnd* printedFrom);
 

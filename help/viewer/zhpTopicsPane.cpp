@@ -308,7 +308,7 @@ zbsStatus zhpTopicsPane::PrintTopic() {
   zflFormsPrintSession session(std::move(list), kPrintDialog, kPrintAnimation, kPrintFrames);
   session.SetTitle(&caption);
   status = session.Print(title.c_str(), GetSafeHwnd());
-  if (status == 0) zhpOfferPrintedTopic(session.GetPrintedFile());
+  if (status == 0) zhpOfferPrintedTopic(session.GetPrintedFile(), this);
   if (status == 0 && !KeepOpen()) ClosePane();
   return status;
 }

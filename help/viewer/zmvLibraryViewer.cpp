@@ -1257,7 +1257,7 @@ zbsStatus zmvLibraryViewer::PrintPane() {
   // The document (and the PDF file) is named after the topic shown.
   const std::string topic = m_pane->GetTopicTitle().empty() ? title : m_pane->GetTopicTitle();
   status = session.Print(topic.c_str(), GetSafeHwnd());
-  if (status == 0) zhpOfferPrintedTopic(session.GetPrintedFile());
+  if (status == 0) zhpOfferPrintedTopic(session.GetPrintedFile(), this);
   if (m_pane->m_hWnd != nullptr) ::SetFocus(m_pane->m_hWnd);
   return status;
 }

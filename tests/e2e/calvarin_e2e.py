@@ -983,6 +983,10 @@ class Session:
     HELP_TITLES = r"(Tax Help|Program Help|Frequently Asked Questions|Government Instructions|.*Library.*|"\
                   r"IRS Publications.*|Tax Q&A.*|Video Library.*)"
 
+    # The help window's close button, near its top right corner (its
+    # middle, relative to the help window).
+    HELP_CLOSE = (519, 55)
+
     def help_window(self):
         """The help window: the window titled with the help kind or the
         book it shows, or None."""
