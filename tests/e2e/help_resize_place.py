@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""The help window keeps the reader's place in a book's topic when it is
-made wider: the IRS Publications' "Business income" (opened from the Tax
-Help of line 12 of Form 1040), scrolled down a line (its scroll bar's down
-arrow) in a window 360 pixels wide, is still scrolled down by about that
-much of its text when the window is made 380 pixels wide, where the text is
-still longer than its pane; it does not jump back to its top. The place is
-read from the screen: the pane's picture is the picture of the text's top
-(Home) moved up."""
+"""The help window keeps the reader's place in its text when it is made
+wider: the IRS Publications' "Business income" (opened from the Tax Help of
+line 12 of Form 1040), scrolled down a line (its scroll bar's down arrow) in
+a window 360 pixels wide, is still scrolled down by about that much of its
+text when the window is made 380 pixels wide, where the text is still longer
+than its pane; it does not jump back to its top. The FAQ text of Form 1040,
+shown by the help texts' own view, does the same. The place is read from
+the screen: the pane's picture is the picture of the text's top (one line
+up) moved up."""
 import os
 import sys
 
