@@ -291,8 +291,10 @@ void ztrScrollingTextPane::OnSizeText(int cx, int cy) {
   int maximum = std::max(0, line * scrollable);
   ::SetScrollRange(m_hWnd, SB_VERT, 0, maximum, FALSE);
   int offset = GetScrollY();
+  // A place past the new text's end shows its end; otherwise the same
+  // relative place in the text laid out again.
   if (offset >= height) offset = height - cy;
-  if (before > 0) offset = static_cast<int>(static_cast<long long>(offset) * height / before);
+  else if (before > 0) offset = static_cast<int>(static_cast<long long>(offset) * height / before);
   // The thumb is in pixels, as the range and the scroll commands are; with
   // less than a line beyond the client area it stays at the top.
   int thumb = height - cy - line <= 0 ? 0 : std::clamp(offset, 0, maximum);

@@ -4,6 +4,7 @@
 // its text, the scrolling pane's range, paging and hover.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -232,6 +233,35 @@ TEST_F(TextPaneTest, AShortTextHasNoRangeAndPagingMovesByTheClientLessOneLine) {
   pane->ResetScroll();
   EXPECT_EQ(Range(pane->m_hWnd), 0);
   EXPECT_EQ(pane->GetScrollY(), 0);
+}
+
+// A change of width lays the text out again at the same relative place;
+// a text scrolled to its end that becomes shorter than that place shows
+// its end, not a place near its top.
+TEST_F(TextPaneTest, AWidthChangeKeepsTheRelativePlaceAndAPlacePastTheEndShowsTheEnd) {
+  std::string words;
+  for (int i = 0; i < 60; ++i) words += "word ";
+  auto pane = Make<ztrScrollingTextPane>(RECT{0, 0, 120, 48}, WS_VSCROLL);
+  auto text = List({Text(words.c_str())});
+  ASSERT_EQ(pane->ShowTextList(text.get()), 0);
+  const int line = pane->GetLineHeight();
+  ASSERT_EQ(line, 16);
+  struct Case {
+    int scroll;  // SB_THUMBPOSITION's position, or -1 for SB_BOTTOM
+    int wider;
+  };
+  for (const Case c : {Case{64, 180}, Case{-1, 400}}) {
+    ::MoveWindow(pane->m_hWnd, 0, 0, 120, 48, TRUE);
+    if (c.scroll < 0) SendMessage(pane->m_hWnd, WM_VSCROLL, SB_BOTTOM, 0);
+    else SendMessage(pane->m_hWnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, c.scroll), 0);
+    const int before = pane->GetTextHeight(), offset = pane->GetScrollY();
+    ASSERT_GT(offset, 0);
+    ::MoveWindow(pane->m_hWnd, 0, 0, c.wider, 48, TRUE);
+    const int after = pane->GetTextHeight();
+    ASSERT_GT(after, 48) << c.wider;
+    const int kept = offset >= after ? Range(pane->m_hWnd) : std::min(Range(pane->m_hWnd), offset * after / before);
+    EXPECT_EQ(pane->GetScrollY(), kept) << c.scroll << " of " << before << " at " << c.wider << " of " << after;
+  }
 }
 
 // A pane whose font has no height to count lines by.
