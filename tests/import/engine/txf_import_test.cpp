@@ -483,6 +483,43 @@ TEST_F(TxfImportTest, GnuCashsOwnExportOfABusinessBookMakesOneScheduleC) {
   for (const auto& error : import.GetErrors()) EXPECT_NE(error->GetStatus(), zie::kTxfStrayLine);
 }
 
+// Every code the library links, as GnuCash's TXF table has it (its kind
+// of account, so the sign its export writes: income positive, expenses and
+// withholdings negative) against the field the 1998 form gives its line:
+// each lands there as a positive figure.
+TEST_F(TxfImportTest, EachLinkedCodeLandsOnItsLinePositiveAsGnuCashWritesIt) {
+  const struct {
+    std::uint16_t code;
+    bool expense;  // GnuCash's kind of account for the code
+    const char* form;
+    std::uint16_t copy;
+    const char* field;
+    std::uint16_t row;
+  } codes[] = {
+      {261, false, "F1040", 0, "L11", 0},   {264, true, "F1040", 0, "L31A", 0},   {521, true, "F1040", 0, "L58", 0},
+      {265, true, "F1099INT", 1, "BOX2", 0}, {273, true, "SCHA", 0, "L1", 0},     {484, true, "SCHA", 0, "L1", 0},
+      {275, true, "SCHA", 0, "L5", 0},      {522, true, "SCHA", 0, "L5", 0},      {276, true, "SCHA", 0, "L6", 0},
+      {283, true, "SCHA", 0, "L10", 0},     {280, true, "SCHA", 0, "L15", 0},     {287, false, "SCHB", 0, "XAMOUNT", 1},
+      {286, false, "SCHB", 0, "YAMOUNT", 1}, {293, false, "SCHC", 1, "L1", 0},    {304, true, "SCHC", 1, "L8", 0},
+      {318, true, "SCHC", 1, "L25", 0},     {302, true, "SCHC", 1, "L27", 0},     {460, false, "W2", 1, "BOX1", 0},
+      {461, true, "W2", 1, "BOX2", 0},      {462, true, "W2", 1, "BOX4", 0},      {480, true, "W2", 1, "BOX6", 0},
+  };
+  for (const auto& c : codes) {
+    SCOPED_TRACE(c.code);
+    // Format 6 codes (the estimated payments) carry their date.
+    const bool dated = c.code == 521 || c.code == 522;
+    const std::string text = std::string(kTxfHeader) + "TD\nN" + std::to_string(c.code) + "\nC1\nL1\n" +
+                             (dated ? "D04/15/1998\n" : "") + (c.expense ? "$-1234.40\n" : "$1234.40\n") +
+                             "X01/01/1998 Account of the code             Income x\n^\n";
+    zcvTxfImport import(set, "");
+    ASSERT_EQ(import.ImportBytes(TxfBytes(text)), 0);
+    Drain();
+    for (std::size_t i = 0; i < import.GetErrors().size(); ++i) ADD_FAILURE() << import.DescribeError(i);
+    EXPECT_EQ(Text(Find(c.form, c.copy), c.field, c.row), "1234");
+    ASSERT_EQ(Remove(), 0);
+  }
+}
+
 // Two codes of one line (medicine and doctors' bills on Schedule A line 1;
 // state income tax and state estimated tax on line 5) add up to the cent
 // and the line rounds their sum once, from a TXF file and a finance book.
