@@ -1,6 +1,7 @@
 // Throughput and compression ratio of the block codec at each level against
 // zlib at level 6 on the same 65,000-byte buffers: each benchmark runs the
-// codec's step and zlib's in turns and reports the codec's speed as a
+// codec's step and zlib's in blocks of 50 calls a side (the time column is
+// a block's) and reports the codec's speed as a
 // multiple of zlib's (counter x_zlib6; the goal for unpacking is at least
 // 0.5 at every level). Times are the thread's processor time. zlib is used
 // here only as a yardstick; the program itself never links it.
@@ -64,25 +65,29 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Times the codec's step and zlib's same step on the same data in turns,
-// one of each per iteration; the iteration's time is the codec's, and
-// "x_zlib6" is the codec's speed as a multiple of zlib's (above 1: faster).
+// Times the codec's step and zlib's same step on the same data in blocks
+// of kBlock calls a side, so neither side runs with the other's code and
+// data just evicted from the caches; an iteration is one block of each, its
+// time the codec's block, and "x_zlib6" is the codec's speed as a multiple
+// of zlib's (above 1: faster).
+constexpr int kBlock = 50;
+
 template <class Ours, class Zlib>
 void AgainstZlib(benchmark::State& state, Ours ours, Zlib zlib) {
   double oursTime = 0;
   double zlibTime = 0;
   for (auto _ : state) {
     const double t0 = CpuSeconds();
-    ours();
+    for (int i = 0; i < kBlock; ++i) ours();
     const double t1 = CpuSeconds();
-    zlib();
+    for (int i = 0; i < kBlock; ++i) zlib();
     const double t2 = CpuSeconds();
     oursTime += t1 - t0;
     zlibTime += t2 - t1;
     state.SetIterationTime(t1 - t0);
   }
   state.counters["x_zlib6"] = oursTime > 0 ? zlibTime / oursTime : 0;
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBlock * kSize));
 }
 
 // zlib at level 6 over a source, and its packed bytes.

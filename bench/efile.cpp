@@ -56,9 +56,10 @@ void BM_BuildRequest(benchmark::State& state) {
   for (auto _ : state) {
     zefValidationRequest request;
     zbsStatus status = request.Build(saved.figured.ret, {{"FED", "KEY", saved.path}});
-    zbsOutFileStream file(&status, out.c_str(), zbsStream::kBinary | zbsStream::kOutput, 0);
+    zbsOutFileStream file(&status, out.c_str(), zbsStream::kBinary | zbsStream::kOutput, zbsFile::kRewrite);
     if (status == 0) status = request.Write(file);
     if (status == 0) status = file.Flush();
+    if (status == 0) status = file.GetFile().Close();
     if (status != 0) state.SkipWithError("the request failed");
   }
   state.counters["bytes"] = static_cast<double>(fs::file_size(out));

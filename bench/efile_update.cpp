@@ -1,9 +1,9 @@
 // Dod-arudu Ridovud's costs, against the plain way of doing the same work:
 // BM_DownloadUpdates fetches a 50 MB payload from the project's server in
 // this process through the online session, resumable and with its SHA-256
-// checked, against BM_CurlDownloadAndDigest, libcurl's easy interface
-// posting the same request into a file and OpenSSL's SHA-256 of that file
-// (aim: at most 1.3 times). BM_CatalogRoundTrip loads a catalog and the
+// checked, in turns with libcurl's easy interface posting the same request
+// into a file and OpenSSL's SHA-256 of that file (counter x_curl; aim: at
+// most 1.3 times). BM_CatalogRoundTrip loads a catalog and the
 // install list of 200 components, merges them and saves both, against
 // BM_StreamRoundTrip reading and writing the same two files with
 // std::ifstream and std::ofstream (aim: at most 5 times). Both files matter
@@ -18,6 +18,7 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -114,26 +115,23 @@ Setup& Shared() {
   return setup;
 }
 
-void BM_DownloadUpdates(benchmark::State& state) {
-  Setup& setup = Shared();
-  for (auto _ : state) {
-    zbsStatus status = 0;
-    zefUpdateCatalog catalog(&status, Scratch() / "in/none.dat", "NONE");
-    zefUpdateComponent big;
-    big.ini = "TPRWIN98";
-    big.customerVersion = "big:1-0";
-    big.updateVersion = "big:1-1";
-    big.digest = setup.digest;
-    if (catalog.AddUpdate(big) != 0) state.SkipWithError("no memory");
-    zefOnlineSession session(1, true);
-    if (session.DownloadUpdates(&catalog, 14, zefOnlineSession::InternetTransferDone) != zefOnlineSession::kDone ||
-        !catalog.GetUpdates()[0].downloaded)
-      state.SkipWithError("the download failed");
-    fs::remove(Upd() + "/big.rtp");
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPayload));
+// One download of the offer through the online session; false when it failed.
+bool DownloadOnce(Setup& setup) {
+  zbsStatus status = 0;
+  zefUpdateCatalog catalog(&status, Scratch() / "in/none.dat", "NONE");
+  zefUpdateComponent big;
+  big.ini = "TPRWIN98";
+  big.customerVersion = "big:1-0";
+  big.updateVersion = "big:1-1";
+  big.digest = setup.digest;
+  if (catalog.AddUpdate(big) != 0) return false;
+  zefOnlineSession session(1, true);
+  const bool done = session.DownloadUpdates(&catalog, 14, zefOnlineSession::InternetTransferDone) ==
+                        zefOnlineSession::kDone &&
+                    catalog.GetUpdates()[0].downloaded;
+  fs::remove(Upd() + "/big.rtp");
+  return done;
 }
-BENCHMARK(BM_DownloadUpdates)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 bool Sha256(const std::string& path, std::string* hex) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -152,28 +150,53 @@ bool Sha256(const std::string& path, std::string* hex) {
   return true;
 }
 
-void BM_CurlDownloadAndDigest(benchmark::State& state) {
-  Setup& setup = Shared();
+// The same request posted by libcurl's easy interface into a file, and
+// OpenSSL's SHA-256 of that file.
+bool CurlOnce(Setup& setup) {
   const std::string& pem = setup.server.GetCaPem();
   const std::string out = Scratch() / "in/curl.out";
+  CURL* easy = curl_easy_init();
+  std::FILE* sink = std::fopen(out.c_str(), "wb");
+  curl_blob blob{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_COPY};
+  curl_easy_setopt(easy, CURLOPT_URL, setup.address.c_str());
+  curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, sink);
+  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, setup.request.c_str());
+  const CURLcode code = curl_easy_perform(easy);
+  curl_easy_cleanup(easy);
+  std::fclose(sink);
+  std::string digest;
+  const bool done = code == CURLE_OK && Sha256(out, &digest);
+  fs::remove(out);
+  return done;
+}
+
+double Seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Both downloads in turns, after one of each untimed (the first pays for
+// the server's and the libraries' start): the iteration's time is the
+// session's, "x_curl" its time over libcurl's and the digest's.
+void BM_DownloadUpdates(benchmark::State& state) {
+  Setup& setup = Shared();
+  if (!DownloadOnce(setup) || !CurlOnce(setup)) state.SkipWithError("the download failed");
+  double ours = 0;
+  double theirs = 0;
   for (auto _ : state) {
-    CURL* easy = curl_easy_init();
-    std::FILE* sink = std::fopen(out.c_str(), "wb");
-    curl_blob blob{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_COPY};
-    curl_easy_setopt(easy, CURLOPT_URL, setup.address.c_str());
-    curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, sink);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, setup.request.c_str());
-    const CURLcode code = curl_easy_perform(easy);
-    curl_easy_cleanup(easy);
-    std::fclose(sink);
-    std::string digest;
-    if (code != CURLE_OK || !Sha256(out, &digest)) state.SkipWithError("the download failed");
-    fs::remove(out);
+    const double t0 = Seconds();
+    if (!DownloadOnce(setup)) state.SkipWithError("the download failed");
+    const double t1 = Seconds();
+    if (!CurlOnce(setup)) state.SkipWithError("the download failed");
+    const double t2 = Seconds();
+    ours += t1 - t0;
+    theirs += t2 - t1;
+    state.SetIterationTime(t1 - t0);
   }
+  state.counters["x_curl"] = theirs > 0 ? ours / theirs : 0;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPayload));
 }
-BENCHMARK(BM_CurlDownloadAndDigest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DownloadUpdates)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 void BM_CatalogRoundTrip(benchmark::State& state) {
   Shared();

@@ -199,6 +199,13 @@ void EveryRasterOperation(benchmark::State& state) {
   std::vector<std::uint32_t> plainDst(plainSrc.size(), 0xFFC0C0C0u);
   std::vector<double> times(256, 0.0);
   double plain = 0;
+  // One untimed pass first: the bitmaps make their pixels on first use, and
+  // whichever code came first would pay for it.
+  for (int code = 0; code < 256; ++code) {
+    const DWORD rop = static_cast<DWORD>(code) << 16;
+    if (withSource) BitBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, rop);
+    else PatBlt(dst.dc, 0, 0, kWidth, kHeight, rop);
+  }
   for (auto _ : state) {
     for (int code = 0; code < 256; ++code) {
       double t0 = CpuSeconds();

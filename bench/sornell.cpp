@@ -9,8 +9,10 @@
 //   categories, transactions filed in the item tree) against a read of
 //   every value of its four tables (accounts, transactions, splits, slots)
 //   through SQLite's C API: the aim is 1.5 times at most;
-// - the plain XML book read the same way against libxml2's parse of it:
-//   the aim is 1.5 times at most.
+// - the plain XML book read the same way against libxml2's parse of it
+//   with the bridge's options: the aim is 1.5 times at most.
+// Each pair runs in turns in one process and reports the ratio (x_least)
+// of the threads' processor times.
 //
 // The read that follows a change of a category's line in the link sheet
 // (the line written into the book, the book read again, the tree refiled)
@@ -28,6 +30,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -291,92 +294,104 @@ std::unique_ptr<zimSornellSession> Open() {
 }
 
 // The book read through an import session: opened, its categories and the
-// transactions of the session's dates filed in the item tree.
-void ReadBook(benchmark::State& state, const std::string& book) {
-  Environment();
-  if (book.empty()) state.SkipWithError("the book was not written");
-  std::size_t leaves = 0;
-  for (auto _ : state) {
-    std::unique_ptr<zimSornellSession> session = Open();
-    if (session->OpenDataFile(book) != 0 || !session->LoadAll()) {
-      state.SkipWithError("the book was not read");
-      break;
-    }
-    leaves = 0;
-    session->GetTree().Walk([&](const zimTreeNode& node) { leaves += node.item.kind == zimImportItem::kLeaf; });
-    benchmark::DoNotOptimize(leaves);
-    session->End();
-  }
-  if (leaves != static_cast<std::size_t>(kTransactions)) state.SkipWithError("not every transaction was filed");
+// transactions of the session's dates filed in the item tree; the leaves
+// filed, or -1 when the book was not read.
+long ReadThroughSession(const std::string& book) {
+  std::unique_ptr<zimSornellSession> session = Open();
+  if (session->OpenDataFile(book) != 0 || !session->LoadAll()) return -1;
+  long leaves = 0;
+  session->GetTree().Walk([&](const zimTreeNode& node) { leaves += node.item.kind == zimImportItem::kLeaf; });
+  session->End();
+  return leaves;
 }
-
-void BM_SqliteBookRead(benchmark::State& state) { ReadBook(state, SqliteBookPath()); }
-BENCHMARK(BM_SqliteBookRead)->Unit(benchmark::kMillisecond);
 
 // Every value of the SQLite book's four tables, read through SQLite's C
 // API: what any reader of the book must do.
-void BM_SqliteTables(benchmark::State& state) {
-  const std::string& book = SqliteBookPath();
-  if (book.empty()) {
-    state.SkipWithError("the book was not written");
+bool ReadTables(const std::string& book) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(book.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return false;
+  }
+  std::size_t bytes = 0;
+  bool read = true;
+  for (const char* sql : {"SELECT * FROM accounts", "SELECT * FROM transactions", "SELECT * FROM splits",
+                          "SELECT * FROM slots"}) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+      read = false;
+      break;
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW)
+      for (int column = 0, columns = sqlite3_column_count(statement); column < columns; ++column) {
+        if (sqlite3_column_type(statement, column) == SQLITE_INTEGER) {
+          bytes += static_cast<std::size_t>(sqlite3_column_int64(statement, column) & 1);
+        } else if (const unsigned char* text = sqlite3_column_text(statement, column)) {
+          bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) + text[0];
+        }
+      }
+    sqlite3_finalize(statement);
+  }
+  benchmark::DoNotOptimize(bytes);
+  sqlite3_close(db);
+  return read;
+}
+
+// libxml2's parse of the plain XML book into its tree, from the file, with
+// the bridge's options, and the tree freed.
+bool ParseXml(const std::string& book) {
+  std::ifstream in(book, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "book.gnucash", nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  benchmark::DoNotOptimize(doc);
+  xmlFreeDoc(doc);
+  return doc != nullptr;
+}
+
+// The thread's processor time in seconds (its system time included): a
+// loaded machine's other work does not count.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The book read through the session in turns with the least a reader of
+// it must do, in one process, after one untimed run of each: the
+// iteration's time is the session's, and "x_least" the session's time
+// over the other's.
+template <class Least>
+void ReadBook(benchmark::State& state, const std::string& book, Least least) {
+  Environment();
+  if (book.empty() || ReadThroughSession(book) != kTransactions || !least(book)) {
+    state.SkipWithError("the book was not read, or not every transaction was filed");
     return;
   }
+  double ours = 0;
+  double theirs = 0;
   for (auto _ : state) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(book.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-      sqlite3_close(db);
-      state.SkipWithError("no book");
+    const double t0 = CpuSeconds();
+    const long leaves = ReadThroughSession(book);
+    const double t1 = CpuSeconds();
+    const bool read = least(book);
+    const double t2 = CpuSeconds();
+    if (leaves != kTransactions || !read) {
+      state.SkipWithError("the book was not read");
       break;
     }
-    std::size_t bytes = 0;
-    bool read = true;
-    for (const char* sql : {"SELECT * FROM accounts", "SELECT * FROM transactions", "SELECT * FROM splits",
-                            "SELECT * FROM slots"}) {
-      sqlite3_stmt* statement = nullptr;
-      if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        read = false;
-        break;
-      }
-      while (sqlite3_step(statement) == SQLITE_ROW)
-        for (int column = 0, columns = sqlite3_column_count(statement); column < columns; ++column) {
-          if (sqlite3_column_type(statement, column) == SQLITE_INTEGER) {
-            bytes += static_cast<std::size_t>(sqlite3_column_int64(statement, column) & 1);
-          } else if (const unsigned char* text = sqlite3_column_text(statement, column)) {
-            bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) + text[0];
-          }
-        }
-      sqlite3_finalize(statement);
-    }
-    benchmark::DoNotOptimize(bytes);
-    sqlite3_close(db);
-    if (!read) {
-      state.SkipWithError("no table");
-      break;
-    }
+    ours += t1 - t0;
+    theirs += t2 - t1;
+    state.SetIterationTime(t1 - t0);
   }
+  state.counters["x_least"] = theirs > 0 ? ours / theirs : 0;
 }
-BENCHMARK(BM_SqliteTables)->Unit(benchmark::kMillisecond);
 
-void BM_XmlBookRead(benchmark::State& state) { ReadBook(state, XmlBookPath()); }
-BENCHMARK(BM_XmlBookRead)->Unit(benchmark::kMillisecond);
+void BM_SqliteBookRead(benchmark::State& state) { ReadBook(state, SqliteBookPath(), ReadTables); }
+BENCHMARK(BM_SqliteBookRead)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
-// libxml2's parse of the plain XML book into its tree, from the file.
-void BM_XmlParse(benchmark::State& state) {
-  const std::string& book = XmlBookPath();
-  for (auto _ : state) {
-    std::ifstream in(book, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "book.gnucash", nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOBLANKS);
-    if (doc == nullptr) {
-      state.SkipWithError("the book did not parse");
-      break;
-    }
-    benchmark::DoNotOptimize(doc);
-    xmlFreeDoc(doc);
-  }
-}
-BENCHMARK(BM_XmlParse)->Unit(benchmark::kMillisecond);
+void BM_XmlBookRead(benchmark::State& state) { ReadBook(state, XmlBookPath(), ParseXml); }
+BENCHMARK(BM_XmlBookRead)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
 void BM_ReadAfterRelink(benchmark::State& state) {
   Environment();

@@ -97,6 +97,7 @@ zbsStatus zbsFile::Open(std::uint16_t code, bool binary) {
       case kUpdateCreate: mode = "w+"; flags = O_RDWR | O_CREAT | O_TRUNC; break;
       case kUpdate: mode = "r+"; flags = O_RDWR; break;
       case kCreate: mode = "w"; flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+      case kRewrite: mode = "w"; flags = O_WRONLY | O_CREAT; break;
       case kAppend: mode = "a+"; flags = O_RDWR | O_CREAT | O_APPEND; break;
       default: mode = "r"; flags = O_RDONLY; break;
     }
@@ -110,7 +111,7 @@ zbsStatus zbsFile::Open(std::uint16_t code, bool binary) {
     if (fd < 0) return zbs::kOpenRefused;
     struct stat info;
     const bool usable = fstat(fd, &info) == 0 &&
-                        (S_ISREG(info.st_mode) || (code == kCreate && S_ISCHR(info.st_mode)));
+                        (S_ISREG(info.st_mode) || ((code == kCreate || code == kRewrite) && S_ISCHR(info.st_mode)));
     if (!usable || fcntl(fd, F_SETFL, flags & O_APPEND) != 0 ||
         ((flags & O_TRUNC) != 0 && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)) {
       close(fd);
@@ -192,9 +193,14 @@ int zbsFile::GetHandle() const { return m_file != nullptr ? fileno(m_file) : -1;
 zbsStatus zbsFile::Close() {
   if (m_file == nullptr) return 0;
   errno = 0;
+  zbsStatus cut = 0;
+  struct stat info;
+  if (m_openCode == kRewrite && fstat(fileno(m_file), &info) == 0 && S_ISREG(info.st_mode))
+    cut = Truncate() == 0 ? 0 : zbs::kWriteFailed;  // the old bytes past the end go
   int rc = std::fclose(m_file);
   m_file = nullptr;
-  return rc == 0 ? 0 : MapLastDosError(zbs::kCloseFailed);
+  if (rc != 0) return MapLastDosError(zbs::kCloseFailed);
+  return cut;
 }
 
 void zbsFile::Switch(LastOp next) {

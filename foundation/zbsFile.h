@@ -36,6 +36,12 @@ class zbsFile : public zbsObject {
   // error (a missing directory kPathNotFound). The new file is readable and
   // writable by its owner only.
   static constexpr std::uint16_t kCreateNew = 5;
+  // "w" for a file written from its start to its end: an existing file's
+  // bytes are written over where they lie and the file is cut where the
+  // handle stands when it is closed, instead of being emptied at the open
+  // (emptying a file that was just written waits for the system to store
+  // it first).
+  static constexpr std::uint16_t kRewrite = 6;
   // Any other code opens "r" without the existence check.
 
   // Seek origins.

@@ -283,11 +283,12 @@ zbsStatus zefTransmissionManager::BuildRequest(const std::string& requestPath, c
   zefValidationRequest request;
   status = request.Build(ret, entries);
   if (status != 0) return status;
-  zbsOutFileStream out(&status, requestPath.c_str(), zbsStream::kBinary | zbsStream::kOutput, zbsFile::kCreate);
+  zbsOutFileStream out(&status, requestPath.c_str(), zbsStream::kBinary | zbsStream::kOutput, zbsFile::kRewrite);
   if (status != 0) return status;
   status = request.Write(out);
-  const zbsStatus flushed = out.Flush();
-  return status != 0 ? status : flushed;
+  zbsStatus closed = out.Flush();
+  if (const zbsStatus cut = out.GetFile().Close(); closed == 0) closed = cut;
+  return status != 0 ? status : closed;
 }
 
 // ---------------------------------------------------------------------------

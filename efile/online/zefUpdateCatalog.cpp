@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
@@ -375,6 +377,10 @@ bool GetInstallListPath(const std::string& iniName, std::string* path) {
 std::string PlaceDirectory(const std::string& iniName, const std::string& dir) {
   InstallPlace place;
   if (!GetInstallPlace(iniName, &place)) return dir;
+  return PlaceDirectory(place, dir);
+}
+
+std::string PlaceDirectory(const InstallPlace& place, const std::string& dir) {
   const std::string normal = NormalFolder(dir);
   if (IsInside(normal, place.running)) return dir;
   // A folder of the installation recorded in the INI, or of the one the
@@ -715,15 +721,34 @@ bool zefUpdateComponent::IsInstalledIn(const zefInstalledComponentList& list) co
 // ---------------------------------------------------------------------------
 namespace {
 
+// The folders install lists name, as they lie in the installation that
+// runs: each product's place is found once (its INI and list read once)
+// for all the folders of all its components that one task places.
+class Placer {
+ public:
+  std::string Place(const std::string& iniName, const std::string& dir) {
+    auto found = m_places.find(iniName);
+    if (found == m_places.end()) {
+      std::optional<zefUpdate::InstallPlace> place(std::in_place);
+      if (!zefUpdate::GetInstallPlace(iniName, &*place)) place.reset();
+      found = m_places.emplace(iniName, std::move(place)).first;
+    }
+    return found->second ? zefUpdate::PlaceDirectory(*found->second, dir) : dir;
+  }
+
+ private:
+  std::map<std::string, std::optional<zefUpdate::InstallPlace>> m_places;
+};
+
 // A catalog component for an install-list entry; kUpdateFailed when one of
 // its folders is not an existing absolute directory.
-zbsStatus ComponentFromEntry(const std::string& iniName, const zefInstalledComponent& entry,
+zbsStatus ComponentFromEntry(Placer& placer, const std::string& iniName, const zefInstalledComponent& entry,
                              zefUpdateComponent* component) {
   if (!zefUpdate::IsPlainName(entry.name)) return zon::kUpdateFailed;
   component->ini = iniName;
   component->customerVersion = entry.name + ":" + entry.version;
   for (const std::string& listed : entry.directories) {
-    const std::string dir = zefUpdate::PlaceDirectory(iniName, listed);
+    const std::string dir = placer.Place(iniName, listed);
     if (!zefUpdate::IsDirectory(dir)) return zon::kUpdateFailed;
     component->directories += dir + ";";
   }
@@ -737,10 +762,10 @@ zbsStatus ComponentFromEntry(const std::string& iniName, const zefInstalledCompo
 
 // The component's folders and updater file as the install list names them:
 // an update goes nowhere else, whatever its catalog section says.
-bool TakePlaceFromEntry(const zefInstalledComponent& entry, zefUpdateComponent* component) {
+bool TakePlaceFromEntry(Placer& placer, const zefInstalledComponent& entry, zefUpdateComponent* component) {
   std::string dirs;
   for (const std::string& listed : entry.directories) {
-    const std::string dir = zefUpdate::PlaceDirectory(component->ini, listed);
+    const std::string dir = placer.Place(component->ini, listed);
     if (!zefUpdate::IsDirectory(dir)) return false;
     dirs += dir + ";";
   }
@@ -752,12 +777,12 @@ bool TakePlaceFromEntry(const zefInstalledComponent& entry, zefUpdateComponent* 
 }
 
 // A copy a run that ended half-way left beside an updater file goes.
-void RemoveLeftParts(const std::string& iniName, const zefInstalledComponent& entry) {
+void RemoveLeftParts(Placer& placer, const std::string& iniName, const zefInstalledComponent& entry) {
   if (!entry.HasUpdater()) return;
   const std::string updater = entry.GetUpdaterFile();
   if (!zefUpdate::IsPlainName(updater)) return;
   for (const std::string& listed : entry.directories) {
-    const std::string dir = zefUpdate::PlaceDirectory(iniName, listed);
+    const std::string dir = placer.Place(iniName, listed);
     if (dir.empty()) continue;
     const std::string part = dir + "/" + updater + ".part";
     struct stat info {};
@@ -794,6 +819,7 @@ zefUpdateCatalog::zefUpdateCatalog(zbsStatus* status, std::string path, const st
     const std::string dir = GetDirectory();
     zefProfileText file;
     bool changed = false;
+    Placer placer;
     if (zefUpdate::IsRegularFile(m_path) && file.Load(m_path)) {
       m_application = file.Get("General", "Application").substr(0, 259);
       for (int number = 1;; ++number) {
@@ -811,7 +837,7 @@ zefUpdateCatalog::zefUpdateCatalog(zbsStatus* status, std::string path, const st
         const std::string statedUpdater = component.updaterFile;
         if (component.ini != iniName) changed = true;
         component.ini = iniName;  // the product whose list vouched for it
-        if (!TakePlaceFromEntry(*entry, &component)) {
+        if (!TakePlaceFromEntry(placer, *entry, &component)) {
           changed = true;  // its folders are gone: nothing to install into
           continue;
         }
@@ -848,6 +874,7 @@ zbsStatus zefUpdateCatalog::MergeDownloadedVersions(const std::string& iniName, 
       files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
+  Placer placer;
   for (const fs::path& ver : files) {
     const std::string stem = ver.stem().string();
     const std::string payload = dir + "/" + stem + ".rtp";
@@ -855,7 +882,7 @@ zbsStatus zefUpdateCatalog::MergeDownloadedVersions(const std::string& iniName, 
     if (!zefUpdate::IsPlainName(stem) || !zefUpdate::IsRegularFile(payload) || entry == nullptr) continue;
     zefUpdateComponent component;
     // A component whose folders are not there (here) has nothing to update.
-    if (ComponentFromEntry(iniName, *entry, &component) != 0) continue;
+    if (ComponentFromEntry(placer, iniName, *entry, &component) != 0) continue;
     if (!zefReadVersionFile(ver.string(), &component)) continue;
     component.updateFile = payload;
     component.update = !component.IsCurrent();
@@ -911,10 +938,11 @@ zbsStatus zefUpdateCatalog::LoadInstalled(const std::string& iniNames) {
 }
 
 zbsStatus zefUpdateCatalog::AddInstalledFromList(const std::string& iniName, const zefInstalledComponentList& list) {
+  Placer placer;
   for (const zefInstalledComponent& entry : list.GetEntries()) {
     if (!entry.updatable) continue;
     zefUpdateComponent component;
-    const zbsStatus status = ComponentFromEntry(iniName, entry, &component);
+    const zbsStatus status = ComponentFromEntry(placer, iniName, entry, &component);
     if (status != 0) return status;
     if (AddInstalled(component) != 0) return zbs::kNoMemory;
   }
@@ -949,9 +977,10 @@ void zefUpdateCatalog::DropUnneeded() {
 zbsStatus zefUpdateCatalog::ApplyUpdates(zefInstalledComponentList* list) {
   m_unwritable.clear();
   m_unwritableFile.clear();
+  Placer placer;
   for (const zefUpdateComponent& component : m_updates) {
     const zefInstalledComponent* entry = list->FindByName(component.GetName());
-    if (entry != nullptr) RemoveLeftParts(component.ini, *entry);
+    if (entry != nullptr) RemoveLeftParts(placer, component.ini, *entry);
   }
   for (std::size_t i = 0; i < m_updates.size();) {
     const zefUpdateComponent& component = m_updates[i];
@@ -962,7 +991,7 @@ zbsStatus zefUpdateCatalog::ApplyUpdates(zefInstalledComponentList* list) {
     // Installed only where the install list says the component lives.
     const zefInstalledComponent* entry = list->FindByName(component.GetName());
     zefUpdateComponent placed;
-    if (entry == nullptr || zbs::Try([&] { placed = component; }) != 0 || !TakePlaceFromEntry(*entry, &placed) ||
+    if (entry == nullptr || zbs::Try([&] { placed = component; }) != 0 || !TakePlaceFromEntry(placer, *entry, &placed) ||
         !placed.HasUpdaterFile())
       return zon::kUpdateFailed;
     // A folder this user may not write to is named, not just failed on:

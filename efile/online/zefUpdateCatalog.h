@@ -101,6 +101,9 @@ bool GetInstallListPath(const std::string& iniName, std::string* path);
 // own), to the running one; empty (no place to install into) when a copy's
 // list names a folder outside both.
 std::string PlaceDirectory(const std::string& iniName, const std::string& dir);
+// The same against a place found already (a task that places many folders
+// finds it once).
+std::string PlaceDirectory(const InstallPlace& place, const std::string& dir);
 // The running program's file (empty: the process's own), for the tests.
 void SetRunningProgram(const std::string& path);
 // The update folder: [UninstallInfo] UpdateDir of the program INI, or,

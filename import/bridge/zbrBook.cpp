@@ -96,21 +96,52 @@ bool Inflate(const std::string& packed, std::string* out) {
 
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
-// The gzip stream parsed as it inflates, a chunk at a time, so the book is
-// never held whole as text; null when it is damaged, too large or not XML.
+// libxml2's push parser fed a chunk at a time, so that a book is never
+// held whole as text: the document once every chunk was taken and it was
+// well formed, null otherwise.
+class ChunkParser {
+ public:
+  ChunkParser() : m_parser(xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, "book.gnucash")) {
+    if (m_parser != nullptr) (void)xmlCtxtUseOptions(m_parser, kParseOptions);  // the options are known to the parser
+  }
+  ~ChunkParser() {
+    if (m_parser != nullptr) {
+      xmlFreeDoc(m_parser->myDoc);
+      xmlFreeParserCtxt(m_parser);
+    }
+  }
+  ChunkParser(const ChunkParser&) = delete;
+  ChunkParser& operator=(const ChunkParser&) = delete;
+  bool Feed(const char* bytes, std::size_t size) {
+    m_total += size;
+    if (m_parser == nullptr || m_total > kMaxBook) return false;
+    return size == 0 || xmlParseChunk(m_parser, bytes, static_cast<int>(size), 0) == 0;
+  }
+  // The document, when `complete` (every chunk was fed) and it parsed.
+  xmlDoc* Finish(bool complete) {
+    if (m_parser == nullptr || !complete || xmlParseChunk(m_parser, nullptr, 0, 1) != 0 || m_parser->wellFormed == 0)
+      return nullptr;
+    xmlDoc* doc = m_parser->myDoc;
+    m_parser->myDoc = nullptr;
+    return doc;
+  }
+
+ private:
+  xmlParserCtxtPtr m_parser;
+  std::size_t m_total = 0;
+};
+
+constexpr std::size_t kChunk = 1 << 16;
+
+// The gzip stream parsed as it inflates; null when it is damaged, too large
+// or not XML.
 xmlDoc* ParsePacked(const std::string& packed) {
   z_stream stream{};
   if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return nullptr;
-  xmlParserCtxtPtr parser = xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, "book.gnucash");
-  if (parser == nullptr) {
-    inflateEnd(&stream);
-    return nullptr;
-  }
-  (void)xmlCtxtUseOptions(parser, kParseOptions);  // the options are known to the parser
+  ChunkParser parser;
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
   stream.avail_in = static_cast<uInt>(packed.size());
-  static thread_local char chunk[1 << 16];
-  std::size_t total = 0;
+  static thread_local char chunk[kChunk];
   int result = Z_OK;
   bool parsed = true;
   while (result == Z_OK && parsed) {
@@ -118,26 +149,24 @@ xmlDoc* ParsePacked(const std::string& packed) {
     stream.avail_out = sizeof chunk;
     result = inflate(&stream, Z_NO_FLUSH);
     if (result != Z_OK && result != Z_STREAM_END) break;
-    const std::size_t made = sizeof chunk - stream.avail_out;
-    total += made;
-    if (total > kMaxBook) {
-      result = Z_MEM_ERROR;
-      break;
-    }
-    if (made != 0) parsed = xmlParseChunk(parser, chunk, static_cast<int>(made), 0) == 0;
+    parsed = parser.Feed(chunk, sizeof chunk - stream.avail_out);
     if (result == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) result = Z_BUF_ERROR;
   }
   inflateEnd(&stream);
-  if (parsed && result == Z_STREAM_END) parsed = xmlParseChunk(parser, nullptr, 0, 1) == 0;
-  xmlDoc* doc = parser->myDoc;
-  const bool wellFormed = parser->wellFormed != 0;
-  parser->myDoc = nullptr;
-  xmlFreeParserCtxt(parser);
-  if (!parsed || result != Z_STREAM_END || !wellFormed) {
-    xmlFreeDoc(doc);
-    return nullptr;
+  return parser.Finish(parsed && result == Z_STREAM_END);
+}
+
+// The plain XML book parsed from its file as it is read; null when it
+// cannot be read, is too large or is not XML.
+xmlDoc* ParseFile(std::ifstream& in) {
+  ChunkParser parser;
+  static thread_local char chunk[kChunk];
+  bool parsed = true;
+  while (parsed && in) {
+    in.read(chunk, sizeof chunk);
+    parsed = parser.Feed(chunk, static_cast<std::size_t>(in.gcount()));
   }
-  return doc;
+  return parser.Finish(parsed && in.eof() && !in.bad());
 }
 
 bool Named(const xmlNode* node, const char* name) {
@@ -338,19 +367,23 @@ std::uint16_t TaxLineOfCode(const std::string& code) {
   return static_cast<std::uint16_t>(line);
 }
 
-ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
-  // Text that does not even start as XML (nor as GnuCash's compressed XML)
-  // is no book.
-  const bool packed =
-      bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F && static_cast<unsigned char>(bytes[1]) == 0x8B;
-  const std::size_t first = bytes.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
-  if (!packed && (first == std::string::npos || bytes[first] != '<')) return ReadResult::kNotBook;
-  xmlDoc* doc = nullptr;
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F && static_cast<unsigned char>(bytes[1]) == 0x8B) {
-    doc = ParsePacked(bytes);
-  } else if (bytes.size() <= static_cast<std::size_t>(INT32_MAX)) {
-    doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "book.gnucash", nullptr, kParseOptions);
-  }
+namespace {
+
+bool IsGzipHead(std::string_view head) {
+  return head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x1F && static_cast<unsigned char>(head[1]) == 0x8B;
+}
+
+// Whether uncompressed text does not even start as XML, and so is no book:
+// its first character after blanks (and a byte-order mark) is no '<'.
+// `whole`: the text is the whole file, so that nothing but blanks is no
+// book either; a head of blanks alone is left to the parse.
+bool StartsAsNoXml(std::string_view text, bool whole) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+  return first == std::string_view::npos ? whole : text[first] != '<';
+}
+
+// The book of a parsed XML document (null: damaged), which goes.
+ReadResult ReadXmlDocument(xmlDoc* doc, Book* book) {
   if (doc == nullptr) return ReadResult::kDamaged;
   ReadResult result = ReadResult::kDamaged;
   bool damaged = false;
@@ -419,6 +452,19 @@ ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
   }
   xmlFreeDoc(doc);
   return result;
+}
+
+}  // namespace
+
+ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
+  if (!IsGzipHead(bytes) && StartsAsNoXml(bytes, true)) return ReadResult::kNotBook;
+  xmlDoc* doc = nullptr;
+  if (IsGzipHead(bytes)) {
+    doc = ParsePacked(bytes);
+  } else if (bytes.size() <= static_cast<std::size_t>(INT32_MAX)) {
+    doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "book.gnucash", nullptr, kParseOptions);
+  }
+  return ReadXmlDocument(doc, book);
 }
 
 namespace {
@@ -560,6 +606,9 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
                    slots.push_back(std::move(slot));
                  });
   if (!read) return ReadResult::kDamaged;
+  // Whether any split may have a class: else no split's guid is looked up.
+  const bool splitClasses =
+      std::any_of(slots.begin(), slots.end(), [](const Slot& slot) { return slot.name == kClassSlot; });
   std::unordered_map<std::string, std::string> frameOwner;
   for (const Slot& slot : slots)
     if (!slot.frame.empty()) frameOwner[slot.frame] = slot.object;
@@ -578,7 +627,9 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
   TakeTaxSlots(owned[bookGuid], book);
   TakeClasses(owned[bookGuid], book);
   std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> transactionAt;
-  transactionAt.reserve(static_cast<std::size_t>(std::max<long long>(0, db.Count("transactions"))));
+  const auto transactions = static_cast<std::size_t>(std::max<long long>(0, db.Count("transactions")));
+  transactionAt.reserve(transactions);
+  book->transactions.reserve(transactions);
   // GnuCash writes a transaction's splits together, in the order of their
   // transactions: a split's transaction is looked for first where the
   // split before it went and in the one after, then by its guid (where
@@ -592,6 +643,7 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
   bool damaged = false;
   read = db.Each("SELECT guid, num, post_date, description, currency_guid FROM transactions", [&](sqlite3_stmt* s) {
            Transaction transaction;
+           transaction.splits.reserve(2);  // GnuCash's transactions have two splits or more
            transaction.num = Column(s, 1);
            if (!ReadDate(ColumnView(s, 2), &transaction.year, &transaction.month, &transaction.day)) damaged = true;
            transaction.description = Column(s, 3);
@@ -629,7 +681,8 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
                    split.quantityDenom = sqlite3_column_int64(s, 6);
                    split.lot = Column(s, 7);
                    split.guid = Column(s, 8);
-                   if (auto f = owned.find(split.guid); f != owned.end()) split.className = f->second[kClassSlot];
+                   if (splitClasses)
+                     if (auto f = owned.find(split.guid); f != owned.end()) split.className = f->second[kClassSlot];
                    if (split.valueDenom <= 0 || split.quantityDenom <= 0) damaged = true;
                    book->transactions[index].splits.push_back(std::move(split));
                  });
@@ -639,13 +692,20 @@ ReadResult ReadSqliteBook(const std::string& path, Book* book) {
 
 ReadResult ReadBook(const std::string& path, Book* book) {
   // The SQLite book is read through SQLite: of its file only the head is
-  // read here (what is too large is refused all the same).
+  // read here (what is too large is refused all the same). A plain XML
+  // book is parsed as its file is read, never held whole.
   std::string head;
   if (!ReadHead(path, &head)) return ReadResult::kMissing;
   std::string bytes;
-  if (!IsSqliteHead(head) && !ReadFile(path, &bytes)) return ReadResult::kMissing;
+  if (IsGzipHead(head) && !ReadFile(path, &bytes)) return ReadResult::kMissing;
   try {
-    return IsSqliteHead(head) ? ReadSqliteBook(path, book) : ReadXmlBook(bytes, book);
+    if (IsSqliteHead(head)) return ReadSqliteBook(path, book);
+    if (IsGzipHead(head)) return ReadXmlBook(bytes, book);
+    if (StartsAsNoXml(head, head.size() < 16)) return ReadResult::kNotBook;
+    std::ifstream in;
+    std::streamoff size = 0;
+    if (!OpenBookFile(path, in, &size)) return ReadResult::kMissing;
+    return ReadXmlDocument(ParseFile(in), book);
   } catch (const std::exception&) {
     // Out of memory for a book is a book that cannot be read.
     return ReadResult::kDamaged;

@@ -90,6 +90,26 @@ TEST(File, APipeIsRefusedWithoutWaiting) {
   EXPECT_EQ(tmp.Read("text.dat"), "new");
 }
 
+// A file rewritten in place holds exactly what was written, whatever it
+// held before: shorter, longer or nothing; a device is written as it is.
+TEST(File, RewrittenFileEndsWhereTheWritingEnded) {
+  TempDir tmp;
+  const std::string file = tmp / "request.txt";
+  zbsStatus st = 0;
+  zbsFile rewritten(&st, file.c_str());
+  for (const std::string text : {"a longer first text", "short", "", "the third text, longest of all"}) {
+    ASSERT_EQ(rewritten.Open(zbsFile::kRewrite, true), 0);
+    ASSERT_EQ(rewritten.Write(text.data(), static_cast<std::uint32_t>(text.size())), 0);
+    ASSERT_EQ(rewritten.Close(), 0);
+    EXPECT_EQ(tmp.Read("request.txt"), text);
+  }
+  zbsFile null(&st, "/dev/null");
+  ASSERT_EQ(null.Open(zbsFile::kRewrite, true), 0);
+  ASSERT_EQ(null.Write("x", 1), 0);
+  EXPECT_EQ(null.Close(), 0);
+  EXPECT_EQ(st, 0);
+}
+
 TEST(File, FixedNamesAreFoundWhateverTheirCase) {
   TempDir tmp;
   tmp.Write("tprw98.dll", "lower");
