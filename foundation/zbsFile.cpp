@@ -606,19 +606,23 @@ zbsStatus zbsKeepCopyUnderFreeName(const char* path, const char* suffix, std::st
   std::string base;
   std::string directory;
   std::string name;
+  std::string prefix;
   std::string temporary;
   std::string candidate;
+  // Every text is made before the temporary file, so that running out of
+  // memory never leaves one behind.
   status = zbs::TryStatus([&]() -> zbsStatus {
     base = ResolvePathCase(path);
     SplitPath(base + suffix, &directory, &name);
     RemoveStaleReplacements(directory, name);
-    temporary.reserve(directory.size() + name.size() + 16);
+    prefix = "." + name + ".";
+    temporary.reserve(directory.size() + prefix.size() + 16);
     candidate.reserve(base.size() + std::strlen(suffix) + 8);
     return zbs::kOk;
   });
   if (status != zbs::kOk) return status;
   zbsFile file;
-  status = file.CreateUnique(directory.c_str(), ("." + name + ".").c_str(), ".tmp");
+  status = file.CreateUnique(directory.c_str(), prefix.c_str(), ".tmp");
   if (status != zbs::kOk) return status;
   temporary.assign(file.GetDirectory());
   if (!temporary.empty() && temporary.back() != '/') temporary.push_back('/');
