@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -486,6 +485,31 @@ mode_t SharedFileMode() {
   return (S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH) & ~mask;
 }
 
+// Writes `size` bytes to a new temporary file "PREFIX??????.tmp" in the
+// directory, held locked while it is written (stale-temporary removal
+// leaves it alone), with `mode` and, where the system allows, the owner of
+// the file it is to replace; forced to the disk. *temporary (room reserved
+// by the caller) is its path once it is made, else stays empty.
+zbsStatus WriteTemporary(zbsFile* file, const std::string& directory, const std::string& prefix, mode_t mode,
+                         const struct stat* replaced, const void* data, std::size_t size, std::string* temporary) {
+  zbsStatus status = file->CreateUnique(directory.c_str(), prefix.c_str(), ".tmp");
+  if (status != zbs::kOk) return status;
+  temporary->assign(file->GetDirectory());
+  if (!temporary->empty() && temporary->back() != '/') temporary->push_back('/');
+  temporary->append(file->GetFileName());
+  const int fd = file->GetHandle();
+  if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fchmod(fd, mode) != 0) status = MapLastDosError(zbs::kOpenRefused);
+  if (status == zbs::kOk && replaced != nullptr) KeepOwner(fd, *replaced, mode);
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  for (std::size_t done = 0; status == zbs::kOk && done < size;) {
+    const std::size_t piece = size - done > 0x40000000 ? 0x40000000 : size - done;
+    status = file->Write(bytes + done, static_cast<std::uint32_t>(piece));
+    done += piece;
+  }
+  if (status == zbs::kOk) status = file->SyncToDisk();
+  return status;
+}
+
 }  // namespace
 
 zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size, bool shared) {
@@ -530,21 +554,8 @@ zbsStatus zbsReplaceFile(const char* path, const void* data, std::size_t size, b
   if (status != zbs::kOk) return status;
 
   zbsFile file;
-  status = file.CreateUnique(directory.c_str(), prefix.c_str(), ".tmp");
-  if (status != zbs::kOk) return status;
-  temporary.assign(file.GetDirectory());
-  if (!temporary.empty() && temporary.back() != '/') temporary.push_back('/');
-  temporary.append(file.GetFileName());
-  const int fd = file.GetHandle();
-  if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fchmod(fd, mode) != 0) status = MapLastDosError(zbs::kOpenRefused);
-  if (status == zbs::kOk && existing) KeepOwner(fd, info, mode);
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  for (std::size_t done = 0; status == zbs::kOk && done < size;) {
-    const std::size_t piece = size - done > 0x40000000 ? 0x40000000 : size - done;
-    status = file.Write(bytes + done, static_cast<std::uint32_t>(piece));
-    done += piece;
-  }
-  if (status == zbs::kOk) status = file.SyncToDisk();
+  status = WriteTemporary(&file, directory, prefix, mode, existing ? &info : nullptr, data, size, &temporary);
+  if (temporary.empty()) return status;  // none was made
   if (status == zbs::kOk) status = RenameFile(temporary.c_str(), full.c_str());
   const zbsStatus closed = file.Close();
   if (status == zbs::kOk) status = closed;
@@ -612,34 +623,25 @@ zbsStatus zbsKeepCopyUnderFreeName(const char* path, const char* suffix, std::st
   std::string base;
   std::string directory;
   std::string name;
+  std::string prefix;
   std::string temporary;
   std::string candidate;
+  // Every text is made before the temporary file, so that running out of
+  // memory never leaves one behind.
   status = zbs::TryStatus([&]() -> zbsStatus {
     base = ResolvePathCase(path);
     SplitPath(base + suffix, &directory, &name);
     RemoveStaleReplacements(directory, name);
-    temporary.reserve(directory.size() + name.size() + 16);
+    prefix = "." + name + ".";
+    temporary.reserve(directory.size() + prefix.size() + 16);
     candidate.reserve(base.size() + std::strlen(suffix) + 8);
     return zbs::kOk;
   });
   if (status != zbs::kOk) return status;
+  // The copy is the user's alone, as a new saved file is.
   zbsFile file;
-  status = file.CreateUnique(directory.c_str(), ("." + name + ".").c_str(), ".tmp");
-  if (status != zbs::kOk) return status;
-  temporary.assign(file.GetDirectory());
-  if (!temporary.empty() && temporary.back() != '/') temporary.push_back('/');
-  temporary.append(file.GetFileName());
-  const int fd = file.GetHandle();
-  // Locked while it is written: a replacement of the same name beside it
-  // leaves it alone. The copy is the user's alone, as a new saved file is.
-  if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fchmod(fd, S_IRUSR | S_IWUSR) != 0)
-    status = MapLastDosError(zbs::kOpenRefused);
-  for (std::size_t done = 0; status == zbs::kOk && done < bytes.size();) {
-    const std::size_t piece = std::min<std::size_t>(bytes.size() - done, 0x40000000);
-    status = file.Write(bytes.data() + done, static_cast<std::uint32_t>(piece));
-    done += piece;
-  }
-  if (status == zbs::kOk) status = file.SyncToDisk();
+  status = WriteTemporary(&file, directory, prefix, S_IRUSR | S_IWUSR, nullptr, bytes.data(), bytes.size(), &temporary);
+  if (temporary.empty()) return status;  // none was made
   // NAME.bak, else NAME.1.bak, NAME.2.bak and on: a name taken, also by a
   // file made meanwhile, is never replaced.
   status = status != zbs::kOk ? status : zbs::kFileExists;

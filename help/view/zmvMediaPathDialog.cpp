@@ -33,9 +33,7 @@ bool zmvMediaPathDialog::OnInitDialog() {
 zbsStatus zmvMediaPathDialog::ValidatePath() {
   HWND edit = ::GetDlgItem(m_hWnd, kPathEdit);
   if (edit == nullptr) return zbs::kNoMemory;
-  char typed[1024] = {};
-  ::GetWindowText(edit, typed, sizeof typed);
-  std::string path = typed;
+  std::string path = ::GetWindowTextString(edit);
   while (!path.empty() && (path.back() == ' ' || path.back() == '\t')) path.pop_back();
   std::error_code error;
   zbsStatus status = 0;

@@ -59,7 +59,6 @@ std::string WithArgument(std::string text, const std::string& argument) {
   return text;
 }
 
-// Whether two paths name the same file (both there).
 // Whether this user may make files in the folder of the file at `path`.
 bool IsWritableFolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -67,6 +66,7 @@ bool IsWritableFolderOf(const std::string& path) {
   return access(folder.c_str(), W_OK) == 0;
 }
 
+// Whether two paths name the same file (both there).
 bool SameFile(const std::string& a, const std::string& b) {
   const zafFileStamp first = zafFileStamp::Of(a);
   const zafFileStamp second = zafFileStamp::Of(b);

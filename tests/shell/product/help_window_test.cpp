@@ -1601,16 +1601,23 @@ TEST_F(HelpWindowTest, AMissingOrDamagedTitleKeepsWhatIsShown) {
   EXPECT_EQ(viewer->GetHistory().GetCount(), 1);
 }
 
+// A media folder `levels` folders of 200 characters below `root`, holding
+// the Questions and Answers title.
+std::filesystem::path DeepMediaFolder(const std::string& root, int levels) {
+  std::filesystem::path folder(root);
+  for (int i = 0; i < levels; ++i) folder /= std::string(199, 'm') + std::to_string(i);
+  std::filesystem::create_directories(folder / "view");
+  std::filesystem::copy_file(std::filesystem::path(CALVARIN_PROGRAM_DIR) / "MEDIA" / "view" / "qnap.m13",
+                             folder / "view" / "qnap.m13");
+  return folder;
+}
+
 // A media folder longer than SQLite's own path limit (512 bytes) serves its
 // titles as any other: the title opens, and nothing is called damaged.
 TEST_F(HelpWindowTest, ATitleOpensFromAMediaFolderOfAnyLength) {
   testsupport::TempDir disc;
-  std::filesystem::path folder(disc.path());
-  for (int i = 0; i < 3; ++i) folder /= std::string(199, 'm') + std::to_string(i);
+  const std::filesystem::path folder = DeepMediaFolder(disc.path(), 3);
   ASSERT_GT(folder.string().size(), 600u);
-  std::filesystem::create_directories(folder / "view");
-  std::filesystem::copy_file(std::filesystem::path(CALVARIN_PROGRAM_DIR) / "MEDIA" / "view" / "qnap.m13",
-                             folder / "view" / "qnap.m13");
   zmvVideoWindow::SetMediaPath(folder.string());
   ASSERT_NO_FATAL_FAILURE(Activate("L7"));
   ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
@@ -1661,6 +1668,31 @@ TEST_F(HelpWindowTest, TheMediaPathDialogTakesTheFolderThatHoldsTheTitle) {
   char kept[512] = {};
   ::GetPrivateProfileString("Media", "Mediapath", "", kept, sizeof kept, app->GetIniName().c_str());
   EXPECT_EQ(std::string(kept), disc.path());
+  zmvVideoWindow::SetMediaPath("");
+}
+
+// The folder typed is read whole, however long: one of more than 1,024
+// characters that holds the title is taken.
+TEST_F(HelpWindowTest, TheMediaPathDialogTakesAFolderOfAnyLength) {
+  testsupport::TempDir empty;
+  testsupport::TempDir disc;
+  const std::filesystem::path folder = DeepMediaFolder(disc.path(), 6);
+  ASSERT_GT(folder.string().size(), 1100u);
+  zmvVideoWindow::SetMediaPath(empty.path());
+  ASSERT_NO_FATAL_FAILURE(Activate("L7"));
+  ASSERT_EQ(target->OpenHelp(zhpKind::kTaxHelp, nullptr, nullptr), 0);
+  zmvLibraryViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  boxes.clear();
+  responder.AnswerWith(zmvMediaPathDialog::kTemplate, [&](HWND dialog) {
+    ::SetWindowText(::GetDlgItem(dialog, zmvMediaPathDialog::kPathEdit), folder.c_str());
+    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    if (!boxes.empty()) ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);  // refused: the question ends
+  });
+  EXPECT_EQ(viewer->ShowTitle(zhpTitle::kQna), 0);
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(viewer->IsTitleShown());
+  EXPECT_EQ(zmvCurrentMediaPath(), folder.string());
   zmvVideoWindow::SetMediaPath("");
 }
 
