@@ -40,6 +40,13 @@ std::string FormatWith(const std::string& format, const std::string& text) {
   return format;
 }
 
+// What Select Line lists for a field: its label, or for a field without
+// one its place in the list ("Line 3").
+std::string LineCaption(const char* label, std::size_t place) {
+  if (label != nullptr && *label != '\0') return label;
+  return "Line " + std::to_string(place);
+}
+
 // Tells every window that the form's windows should repaint; sent, so that
 // the form is still there when the windows look at it.
 void RepaintFormWindows(ztfFormBase* form) {
@@ -312,6 +319,7 @@ void zfmRemoveFormsDialog::OnItemExpanding(NMHDR* header, LRESULT* result) {
 
 // ---------------------------------------------------------------------------
 AFX_BEGIN_MESSAGE_MAP(zweSelectLineDialog, zafDialog)
+AFX_ON_CONTROL(LBN_DBLCLK, zweSelectLineDialog::kList, OnOK)
 AFX_END_MESSAGE_MAP()
 
 zweSelectLineDialog::zweSelectLineDialog(zweEditorHost* view) : zafDialog(kZfmSelectLineTemplate), m_view(view) {}
@@ -329,12 +337,11 @@ zbsStatus zweSelectLineDialog::Fill() {
     if (listed.insert(field).second) {
       zbsString label;
       if (definition != nullptr && definition->Lock() == 0) {
-        (void)definition->GetFieldLabel(field, label);  // a field without a label shows its numbers only
+        (void)definition->GetFieldLabel(field, label);  // a field without a label shows its place
         (void)definition->Unlock();  // giving back held locks cannot fail
       }
-      char tail[32];
-      std::snprintf(tail, sizeof tail, " %c%u%c%u", '\t', static_cast<unsigned>(field), ':', static_cast<unsigned>(row));
-      const std::string line = std::string(label.GetText()) + tail;
+      // The line's caption alone: where it goes rides in the item data.
+      const std::string line = LineCaption(label.GetText(), listed.size());
       const LRESULT at = ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
       if (at < 0) return zbs::kNoMemory;
       // The place rides in the item data: the label may hold tabs and ":".
@@ -354,8 +361,6 @@ zbsStatus zweSelectLineDialog::Fill() {
 bool zweSelectLineDialog::OnInitDialog() {
   zafDialog::OnInitDialog();
   HWND list = ::GetDlgItem(m_hWnd, kList);
-  const int stops[1] = {1000};
-  ::SendMessage(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(stops));
   if (Fill() != 0) {
     EndDialog(IDCANCEL);
     return true;

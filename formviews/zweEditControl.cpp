@@ -180,9 +180,24 @@ void zweEntryEdit::ApplyAction(const void* data) {
   if (action.caretSet) SetSel(action.caret, action.caret);
 }
 
+namespace {
+// The tip of a letter beyond ASCII.
+constexpr UINT kZweNotAsciiTip = 20532;
+}  // namespace
+
 void zweEntryEdit::OnCharacter(UINT ch) {
   if (ch != '.' && HandleDeleteKey(ch)) return;
-  if (ch < 0x20 || ch >= 0x7F) return;  // not printable
+  if (ch < 0x20 || ch == 0x7F) return;  // not printable
+  // The return's text fields take ASCII letters only (the filing format
+  // and the printed forms do): a letter beyond them is refused aloud, as
+  // any character the field does not take.
+  if (ch > 0x7F) {
+    if (GetFieldEntry() != nullptr) {
+      ShowTip(zafLoadText(kZweNotAsciiTip));
+      ::MessageBeep(static_cast<UINT>(-1));
+    }
+    return;
+  }
   ztfFieldEditContext* entry = GetFieldEntry();
   if (!entry) return;
   zbsString text;

@@ -136,7 +136,8 @@ void zcmEFileStatusStep::MarkAcknowledgedReturns() {
       fieldKey = block.GetId(1);
       (void)block.Close();  // the keys are read
     }
-    if (formKey.IsBlank() || ztrStepCmd::HasFieldEntry(current, formKey, fieldKey)) continue;
+    // A box left unmarked is marked: the return was filed electronically.
+    if (formKey.IsBlank() || ztrStepCmd::HasFieldValue(ztfFormSet::FindNamedForm(current, formKey), fieldKey)) continue;
     ztrFiling::SetFilingCheckField(&status, current, formKey, fieldKey, true);  // a box not marked is only a mark
   }
 }

@@ -245,7 +245,7 @@ void zcmEFilePrintStep::PrintMailingForms() {
   zbsId8 fieldKey;
   zbsStatus status = 0;
   if (query.GetKeys4180(&status, &formKey, &fieldKey) != 0 && status == 0 &&
-      !ztrStepCmd::HasFieldEntry(formSet, formKey, fieldKey))
+      !ztrStepCmd::HasFieldValue(ztfFormSet::FindNamedForm(formSet, formKey), fieldKey))
     ztrFiling::SetFilingCheckField(&status, formSet, formKey, fieldKey, true);
   std::vector<ztfFormBase*> forms;
   if (status == 0) {

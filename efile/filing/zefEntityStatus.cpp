@@ -7,6 +7,7 @@
 #include "efile/filing/status.h"
 #include "efile/filing/zcmEFileCmd.h"
 #include "efile/formats/zefAckFile.h"
+#include "interviewui/steps/ztrStepCmd.h"
 #include "formlib/zfdValueCell.h"
 #include "foundation/alloc.h"
 #include "foundation/clock.h"
@@ -387,15 +388,6 @@ zbsStatus WriteDateToFormField(ztfFormSet* set, const zbsDate& date, const zbsId
   return WriteCellToFormField(set, cell, formKey, fieldKey);
 }
 
-// Whether copy 0 of the form holds an entry for the field; false when the
-// form set lacks the form or the form the field.
-bool HasFieldEntry(ztfFormSet* set, const zbsId8& formKey, const zbsId8& fieldKey) {
-  ztfForm* form = ztfForm::AsForm(set->FindForm(formKey, 0));
-  if (form == nullptr) return false;
-  zbsStatus found = 0;
-  const std::uint16_t field = form->FindFieldNumber(fieldKey, &found);
-  return field != 0 && found == 0 && form->HasFieldEntry(field);
-}
 
 }  // namespace
 
@@ -421,13 +413,14 @@ zbsStatus CopyEFileInfoToForms(ztfTaxReturnBase* ret, ztfFormSet* formSet) {
   // A form set filed (acknowledged, or sent and not yet confirmed) has its
   // filing box marked, also on a form made only now (the filing check
   // marks the box of a form the return has; a return filed without it gets
-  // it here). A box that holds an entry keeps it.
+  // it here). A box left unmarked is marked too: the return went
+  // electronically whatever the box said before.
   zbsStatus read = 0;
   const std::uint32_t state = entity->GetFormSetState(&read, name);
   zbsStatus looked = 0;
   if (status == 0 && read == 0 && state >= 1 && state <= zcmEFile::kStatePending &&
       query.GetKeys4180(&looked, &formKey, &fieldKey) != 0 && looked == 0 &&
-      !HasFieldEntry(formSet, formKey, fieldKey))
+      !ztrStepCmd::HasFieldValue(ztfForm::AsForm(formSet->FindForm(formKey, 0)), fieldKey))
     WriteFilingField(&status, formSet, formKey, fieldKey, true);
   return status;
 }

@@ -300,6 +300,9 @@ bool ztrFieldEditWnd::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo
 }
 
 bool ztrFieldEditWnd::DropsChar(UINT ch) {
+  // A letter beyond ASCII goes on to the entry, which refuses it with its
+  // tip: it changes nothing, so nothing is asked before.
+  if (ch > 0x7F && !IsReadOnly()) return false;
   const bool typable = ch == VK_BACK || (ch >= 0x20 && ch <= 0x7E);
   if (!typable || IsReadOnly()) return true;
   if (IsItemized()) {

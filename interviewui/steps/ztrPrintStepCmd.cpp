@@ -205,7 +205,6 @@ void ztrPrintStepCmd::LeaveFilingStep(bool filed, bool show) {
 int ztrPrintStepCmd::Ask(const std::string& text, std::uint32_t style, std::uint16_t button1, std::uint16_t button2,
                          std::uint16_t button3) {
   zafMessageBox box(text, style, kNoStringId, nullptr, kNoStringId, 0, 0, button1, button2, button3);
-  box.SetCaption(ztr::kPrintStepCaption);
   return box.DoModal();
 }
 
@@ -449,7 +448,6 @@ void ztrStatePrintRun::Record(std::int32_t command) {
 int ztrStatePrintRun::Ask(const std::string& text, std::uint32_t style, std::uint16_t button1, std::uint16_t button2,
                           std::uint16_t button3) {
   zafMessageBox box(text, style, kNoStringId, nullptr, kNoStringId, 0, 0, button1, button2, button3);
-  box.SetCaption(ztr::kPrintStepCaption);
   return box.DoModal();
 }
 

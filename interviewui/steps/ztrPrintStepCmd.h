@@ -55,8 +55,6 @@ inline constexpr std::uint16_t kLaterReturnBox = 21443;
 inline constexpr std::uint16_t kFilePrintTopic = 10805;
 // Texts of the program's resources.
 inline constexpr std::uint16_t kIdsStatesFromForms = 12179;
-// The caption of the step's questions.
-inline constexpr const char* kPrintStepCaption = "Calvarin Multimedia";
 }  // namespace ztr
 
 class ztrPrintStepCmd : public ztrScreenCmd {

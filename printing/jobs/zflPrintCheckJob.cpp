@@ -161,6 +161,7 @@ void zflHardCopyChecker::SaveFilingFields(zbsStatus* status) {
     }
     if ((*status = unlocked) != 0) return;
     m_saved[i] = found == 0;
+    m_absent[i] = found == zfd::kFieldNotFound;
   }
 }
 
@@ -170,9 +171,12 @@ void zflHardCopyChecker::RestoreFilingFields(zbsStatus* status) {
   // unmarked.
   if (!m_cleared) return;
   for (int i = 0; i < 3; ++i) {
-    if (!m_saved[i]) continue;  // a field never saved keeps the user's choice
+    if (!m_saved[i] && !m_absent[i]) continue;  // a field never saved keeps the user's choice
     const zflFilingField field = GetFilingField(i, status);
-    WriteFilingField(status, GetFormSet(), field.form, field.field, m_values[i] != 0);
+    // A box that had no entry gets none: the "0" the print put there is
+    // taken out again, so the status check can still mark it.
+    if (m_absent[i]) ClearFilingEntry(status, GetFormSet(), field.form, field.field);
+    else WriteFilingField(status, GetFormSet(), field.form, field.field, m_values[i] != 0);
   }
 }
 
@@ -348,6 +352,21 @@ void WriteFilingField(zbsStatus* status, ztfFormSetBase* formSet, const zbsId8& 
     return;
   }
   *status = SetFieldValueIfChanged(form, field, cell);
+}
+
+void ClearFilingEntry(zbsStatus* status, ztfFormSetBase* formSet, const zbsId8& formName, const zbsId8& field) {
+  if (*status != 0) return;
+  ztfForm* form = ztfFormSet::FindNamedForm(formSet, formName);
+  if (form == nullptr) return;
+  zbsStatus found = 0;
+  const std::uint16_t number = form->FindFieldNumber(field, &found);
+  if (number == 0 || found != 0) return;
+  zbsStatus read = 0;
+  zfdValueCell* stored = form->GetFieldCell(&read, number, 0, false);
+  if (stored == nullptr) return;  // no entry: nothing to take out
+  stored->Release();
+  FreeValueCell(stored);
+  *status = form->StoreValue(number, "");
 }
 
 bool CompareValueCells(const zfdValueCell* a, const zfdValueCell* b) {

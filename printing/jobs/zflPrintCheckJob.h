@@ -84,7 +84,8 @@ class zflHardCopyChecker : public zflPrintCheckJob {
   bool CheckEligibility() override;
   void SaveFilingFields(zbsStatus* status);
   // Writes back only the fields that were saved, and only once they were
-  // cleared (a checker that left them alone writes nothing).
+  // cleared (a checker that left them alone writes nothing); a field that
+  // held no entry is left without one again.
   void RestoreFilingFields(zbsStatus* status);
   void ClearFilingFields(zbsStatus* status);
   // Whether the form set was already filed electronically: its
@@ -107,6 +108,8 @@ class zflHardCopyChecker : public zflPrintCheckJob {
   bool m_keep;
   std::int32_t m_values[3] = {0, 0, 0};
   bool m_saved[3] = {false, false, false};
+  // The form was there and the field held no entry when saved.
+  bool m_absent[3] = {false, false, false};
   bool m_cleared = false;
 };
 
@@ -140,6 +143,10 @@ class EFileStatusCheck : public afxCmdTarget {
 // field; the status when the form cannot be made or the value stored.
 void WriteFilingField(zbsStatus* status, ztfFormSetBase* formSet, const zbsId8& form, const zbsId8& field,
                       bool flag);
+// Takes the entry out of the field of the form of that name (copy 0, row
+// 0): the field then holds none. Nothing when the status is set or the
+// form, the field or its entry is missing.
+void ClearFilingEntry(zbsStatus* status, ztfFormSetBase* formSet, const zbsId8& form, const zbsId8& field);
 // Stores the cell into the form's field only when it differs from the
 // stored one (the cell is released either way).
 ZBS_NODISCARD zbsStatus SetFieldValueIfChanged(ztfFormBase* form, const zbsId8& field, zfdValueCell* cell);

@@ -433,6 +433,9 @@ zbsStatus ztfCharClassInputHandler::Init(const ztfInputHandlerTable& table) {
 }
 
 bool ztfCharClassInputHandler::Allows(char c) const {
+  // Typed or pasted text is ASCII: a byte of a letter beyond it (UTF-8)
+  // is refused rather than stored as a broken character.
+  if (static_cast<unsigned char>(c) > 0x7E) return false;
   if (m_context->IsZipCode() && !ztfZipCodeAllowsChar(c)) return false;
   return AllowsByClass(c);
 }

@@ -35,6 +35,8 @@ constexpr std::uint16_t kFrameKeyIds[5] = {10644, 10645, 10646, 10647, 10648};
 constexpr char kDefaultClassName[] = "CLVRFRM98";
 constexpr std::uint16_t kCloseCaptionId = 9003;
 constexpr std::uint16_t kTitlePatternId = 10512;
+// After the name of a return opened only to read.
+constexpr char kReadOnlyMark[] = " (read-only)";
 
 std::string LoadResText(std::uint16_t id) {
   zafResString text;
@@ -627,6 +629,8 @@ void zafMainFrame::FormatTitle(zbsString& out, const char* pattern) {
   ztfApp* app = GetTaxApp();
   zafDocument* doc = app ? app->GetActiveTaxDocument() : nullptr;
   std::string name = doc ? doc->GetFileName() : std::string();
+  // A return another program holds, open here only to read, says so.
+  if (!name.empty() && doc->IsOpenedReadOnly()) name += kReadOnlyMark;
   if (name.empty() || !pattern || !*pattern) {
     (void)out.SetText(title.GetText());  // no memory for the title: the frame keeps an empty one
     return;

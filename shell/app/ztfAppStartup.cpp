@@ -3,6 +3,7 @@
 // in its two modes, the engine environment and the start-up files.
 
 #include <cctype>
+#include <filesystem>
 #include <memory>
 
 #include "calc/status.h"
@@ -15,6 +16,7 @@
 #include "shell/app/status.h"
 #include "shell/app/zafFileIO.h"
 #include "shell/app/ztfApp.h"
+#include "shell/app/ztfStartupNames.h"
 #include "shell/app/ztfEngineCallbacks.h"
 #include "shell/app/ztpEngineOptions.h"
 #include "shell/app/ztpEntryTable.h"
@@ -45,7 +47,19 @@ std::string Unquoted(const std::string& name) {
   return close == std::string::npos ? name : name.substr(1, close - 1);
 }
 
+// The current folder when the program was loaded; empty when it was gone.
+const std::string g_startFolder = [] {
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  return error ? std::string() : here.string();
+}();
+
 }  // namespace
+
+std::string ztfNameInFolder(const std::string& name, const std::string& folder) {
+  if (name.empty() || name.front() == '/' || folder.empty()) return name;
+  return (std::filesystem::path(folder) / name).lexically_normal().string();
+}
 
 // --- the command line ---------------------------------------------------------
 
@@ -83,8 +97,13 @@ ztfApp::StartupRequest ztfApp::ParseCommandLine(const std::vector<std::string>& 
 }
 
 ztfApp::StartupRequest ztfApp::ReadCommandLine() const {
-  return ParseCommandLine(GetArguments(), zafLoadText(ztfStartupText::kBuildCacheSwitch),
-                          zafLoadText(ztfStartupText::kPrintSwitch), zafLoadText(ztfStartupText::kSaveSwitch));
+  StartupRequest request =
+      ParseCommandLine(GetArguments(), zafLoadText(ztfStartupText::kBuildCacheSwitch),
+                       zafLoadText(ztfStartupText::kPrintSwitch), zafLoadText(ztfStartupText::kSaveSwitch));
+  // The start-up changes the current folder before it opens the returns:
+  // a relative name is the folder the program was started in.
+  for (std::string& name : request.names) name = ztfNameInFolder(Unquoted(name), g_startFolder);
+  return request;
 }
 
 // --- the cache decision and the outcome -----------------------------------------

@@ -105,7 +105,8 @@ bool zafMessageBoxWnd::OnInitDialog() {
   int row = 2 * hMargin;
   for (int i = 0; i < box.m_count; ++i) {
     std::string plain = StripAmpersands(box.m_buttons[static_cast<std::size_t>(i)]);
-    widths[static_cast<std::size_t>(i)] = std::max(widthOf(plain), minButtonWidth);
+    // The caption with room for the button's frame on either side.
+    widths[static_cast<std::size_t>(i)] = std::max(widthOf(plain) + 2 * cw, minButtonWidth);
     row += widths[static_cast<std::size_t>(i)] + (i ? gap : 0);
   }
   if (oldFont) ::SelectObject(dc, oldFont);

@@ -14,12 +14,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from calvarin_e2e import page_with, pdf_page_texts, run  # noqa: E402
-from efile_steps import (check_printed_filing_box, check_status, file_from_send_page,  # noqa: E402
-                         open_filing_from_menu, screen_check_boxes)
-
-# Form 8453-OL's line in Go > Open a Form's list (Form 1040 first): after
-# the schedules, the W-2 and the three 1099s.
-F8453OL_LINE = 10
+from efile_steps import (check_filing_boxes_on_screen, check_printed_filing_box, check_status,  # noqa: E402
+                         file_from_send_page, open_filing_from_menu)
 
 
 def scenario(s):
@@ -33,16 +29,7 @@ def scenario(s):
     s.check(not s.dialogs(), f"the status check right after the filing left a question open: {s.titles()}")
     # Form 8453-OL on the screen: its two check boxes are the filing boxes,
     # the first marked.
-    s.open_catalogue_entry("form-8453-ol", F8453OL_LINE)
-    s.settle()
-    s.screenshot("form-8453-ol", force=True)
-    boxes = screen_check_boxes(s)
-    s.check(len(boxes) == 2, f"Form 8453-OL does not show its two filing boxes (check boxes seen: {boxes})")
-    filed, not_filed = boxes[0][1], boxes[1][1]
-    s.check(filed > 0 and not_filed == 0,
-            f"on the screen the box \"File this return electronically\" holds {filed} dark pixels and the box "
-            f"\"Do not file this return electronically\" {not_filed}: the first should be marked, the second empty",
-            go_on=True)
+    check_filing_boxes_on_screen(s)
     pdf = s.print_return(choice=("alt+r",))
     pages = pdf_page_texts(pdf)
     form = page_with(pages, r"8453-OL")

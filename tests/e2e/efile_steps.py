@@ -10,10 +10,10 @@ REVIEW = "Errors in Your Return"
 
 
 def open_filing_from_menu(s):
-    """File > File Electronically: the filing check passes and, the library
-    having no state return, the state page offers the federal return only,
-    whose button (Alt+F) leads to the send page."""
-    s.next_page("filing-check", "alt+f", "f")
+    """File > File Electronically (Alt+F, E): the filing check passes and,
+    the library having no state return, the state page offers the federal
+    return only, whose button (Alt+F) leads to the send page."""
+    s.next_page("filing-check", "alt+f", "e")
     s.next_page("state-page", "Return")
     s.next_page("send-page", "alt+f")
 
@@ -53,13 +53,10 @@ def file_from_send_page(s, watch_progress=False):
 
 
 def open_status_from_menu(s):
-    """File > Check Electronic Filing Status (the ninth item of the
-    interview's File menu: its letter C is Close's too)."""
+    """File > Check Electronic Filing Status (Alt+F, K)."""
     s.key("alt+f")
     s.settle()
-    s.key(*(["Down"] * 9))
-    s.settle()
-    s.next_page("status-page", "Return")
+    s.next_page("status-page", "k")
 
 
 def check_status(s):
@@ -110,6 +107,28 @@ def check_printed_filing_box(s, pdf, page, what):
     s.check(filed is not None and not_filed is not None, "the filing boxes' lines are not on Form 8453-OL")
     s.check(filed > not_filed, f"the box \"File this return electronically\" of {what} holds no mark (ink {filed} "
                                f"against {not_filed} in the empty box)")
+
+
+# Form 8453-OL's line in Go > Open a Form's list (Form 1040 first): after
+# the schedules, the W-2 and the three 1099s.
+F8453OL_LINE = 10
+
+
+def check_filing_boxes_on_screen(s, label="form-8453-ol"):
+    """Opens Form 8453-OL (Go > Open a Form) and checks that of its two
+    check boxes, the filing boxes, the first ("File this return
+    electronically") holds a mark and the second ("Do not file this return
+    electronically") none."""
+    s.open_catalogue_entry(label, F8453OL_LINE)
+    s.settle()
+    s.screenshot(label, force=True)
+    boxes = screen_check_boxes(s)
+    s.check(len(boxes) == 2, f"Form 8453-OL does not show its two filing boxes (check boxes seen: {boxes})")
+    filed, not_filed = boxes[0][1], boxes[1][1]
+    s.check(filed > 0 and not_filed == 0,
+            f"on the screen the box \"File this return electronically\" holds {filed} dark pixels and the box "
+            f"\"Do not file this return electronically\" {not_filed}: the first should be marked, the second empty",
+            go_on=True)
 
 
 def screen_check_boxes(s, smallest=8, largest=16):

@@ -99,7 +99,7 @@ def scenario(s):
         s.screenshot("read-only-question")
         focus(s, question)
         s.key("y")
-        main = window_of(s, second, "shared.tax - Calvarin")
+        main = window_of(s, second, "shared.tax (read-only) - Calvarin")
         s.settle()
         # The two main windows lie on each other: the second's goes on top.
         focus(s, main)

@@ -414,33 +414,52 @@ TEST_F(FormCommandsTest, EnterInThePlainConfirmationAnswersNo) {
   w2->Delete(&status);
 }
 
+// Select Line lists each field once by its caption alone (no tab stops, no
+// internal numbers); the line chosen with Go To Line or a double-click is
+// the one gone to.
 TEST_F(FormCommandsTest, SelectLineListsEachFieldOnceAndKeepsItsPlaceOutOfTheText) {
   zweFormView* view = Open(form);
   ASSERT_EQ(view->SelectFieldAt(kLastName, 0, true, false), 0);
-  std::vector<std::uint32_t> data;
-  std::string lastNameLine;
-  std::uint16_t chosenField = 0;
-  responder.AnswerWith(kZfmSelectLineTemplate, [&](HWND box) {
-    HWND list = GetDlgItem(box, zweSelectLineDialog::kList);
-    const LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i)
-      data.push_back(static_cast<std::uint32_t>(SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
-    const LRESULT current = SendMessage(list, LB_GETCURSEL, 0, 0);
-    chosenField = current >= 0 ? static_cast<std::uint16_t>(data[static_cast<std::size_t>(current)] >> 16) : 0;
-    // Choose the social security number's line.
-    for (std::size_t i = 0; i < data.size(); ++i)
-      if ((data[i] >> 16) == kSsn) SendMessage(list, LB_SETCURSEL, i, 0);
-    SendMessage(box, WM_COMMAND, IDOK, 0);
-  });
-  zfmCmdSelectField command(view);
-  ASSERT_EQ(command.SelectLine(), 0);
-  ASSERT_GT(data.size(), 10u);
-  std::set<std::uint32_t> fields;
-  for (std::uint32_t d : data) EXPECT_TRUE(fields.insert(d >> 16).second) << "field " << (d >> 16) << " twice";
-  EXPECT_EQ(chosenField, kLastName) << "the current field's line is selected at first";
-  std::uint16_t field = 0, row = 0;
-  view->GetCurrentField(&field, &row);
-  EXPECT_EQ(field, kSsn);
+  for (const bool doubleClick : {false, true}) {
+    SCOPED_TRACE(doubleClick ? "double-click" : "Go To Line");
+    const std::uint16_t target = doubleClick ? kLastName : kSsn;
+    std::vector<std::uint32_t> data;
+    std::vector<std::string> texts;
+    std::uint16_t chosenField = 0;
+    responder.AnswerWith(kZfmSelectLineTemplate, [&](HWND box) {
+      HWND list = GetDlgItem(box, zweSelectLineDialog::kList);
+      const LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < count; ++i) {
+        data.push_back(static_cast<std::uint32_t>(SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
+        std::string text(static_cast<std::size_t>(SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)), '\0');
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        texts.push_back(text);
+      }
+      const LRESULT current = SendMessage(list, LB_GETCURSEL, 0, 0);
+      chosenField = current >= 0 ? static_cast<std::uint16_t>(data[static_cast<std::size_t>(current)] >> 16) : 0;
+      for (std::size_t i = 0; i < data.size(); ++i)
+        if ((data[i] >> 16) == target) SendMessage(list, LB_SETCURSEL, i, 0);
+      if (doubleClick)
+        SendMessage(box, WM_COMMAND, MAKEWPARAM(zweSelectLineDialog::kList, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
+      else
+        SendMessage(box, WM_COMMAND, IDOK, 0);
+    });
+    zfmCmdSelectField command(view);
+    ASSERT_EQ(command.SelectLine(), 0);
+    ASSERT_GT(data.size(), 10u);
+    std::set<std::uint32_t> fields;
+    for (std::uint32_t d : data) EXPECT_TRUE(fields.insert(d >> 16).second) << "field " << (d >> 16) << " twice";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::string place = std::to_string(data[i] >> 16) + ":" + std::to_string(data[i] & 0xFFFF);
+      EXPECT_FALSE(texts[i].empty());
+      EXPECT_EQ(texts[i].find('\t'), std::string::npos) << texts[i];
+      EXPECT_FALSE(texts[i].size() >= place.size() && texts[i].ends_with(place)) << texts[i];
+    }
+    EXPECT_EQ(chosenField, doubleClick ? kSsn : kLastName) << "the current field's line is selected at first";
+    std::uint16_t field = 0, row = 0;
+    view->GetCurrentField(&field, &row);
+    EXPECT_EQ(field, target);
+  }
 }
 
 // A return document that notes the forms it is asked to show.

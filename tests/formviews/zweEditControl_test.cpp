@@ -232,6 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AmountDeleteForward", kAmt, "12", 'd', "", "2", 0, 0, 0},
         KeyCase{"PhonePasteFormatted", kPhone, "", 'p', "555.123.4567", "(555) 123-4567", -1, 1, 0},
         KeyCase{"NameDigitRefused", kName, "", 't', "Al2", "Al", -1, 1, 20531},
+        // A letter beyond ASCII is refused aloud, typed or pasted (UTF-8).
+        KeyCase{"NameAccentRefused", kName, "", 't', "Jos\xE9", "Jos", -1, 1, 20532},
+        KeyCase{"NameAccentPasteRefused", kName, "", 'p', "M\xC3\xBCller", "Mller", -1, 1, 0},
         // A ZIP code box refuses what cannot be in a ZIP code and asks for
         // one, as a ZIP code field does.
         KeyCase{"ZipLetterRefused", kZip, "", 't', "94a110", "94110", -1, 1, 20517},

@@ -51,6 +51,8 @@ class LibraryBlocks : public DefaultReturnTest {
 
 TEST_F(LibraryBlocks, TheSetNamesItsTaxSummaryAndCanBeReviewed) {
   EXPECT_TRUE(Definition()->HasFlag(32));
+  // File > Print offers the return for filing.
+  EXPECT_TRUE(Definition()->HasFlag(2));
   zfdKeyFormNamesBlock keys(Definition());
   ASSERT_EQ(keys.Open(), 0);
   const zbsId8 summary = keys.GetTaxSummaryForm();

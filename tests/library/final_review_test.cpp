@@ -129,10 +129,10 @@ TEST_F(FinalReview, ErrorsAndMissingEntriesFollowTheReturn) {
   ASSERT_NO_FATAL_FAILURE(Enter("F1040.LNAME=Example F1040.ADDR=1_Main F1040.CITY=Town F1040.SPLNAME=Example "
                                 "F1040.SSN=123456789 F1040.SPSSN=987654321 W2#1.BOX1=30000 W2#1.EIN=123456789"));
   ASSERT_EQ(Drain(), 0);
-  EXPECT_EQ(Run(0), std::vector<std::string>{"L68:2"});  // nothing withheld: tax is owed
-  ASSERT_NO_FATAL_FAILURE(Enter("W2#1.BOX2=9000"));
-  ASSERT_EQ(Drain(), 0);
+  // Nothing withheld: tax is owed, which is no error of the return but a
+  // note among the tips.
   EXPECT_EQ(Run(0), std::vector<std::string>{});
+  EXPECT_EQ(Run(1), (std::vector<std::string>{"L68:0", "L23:0", "PECYOU:0", "L68:0"}));
 }
 
 TEST_F(FinalReview, TipsFollowTheReturn) {
@@ -142,8 +142,8 @@ TEST_F(FinalReview, TipsFollowTheReturn) {
   EXPECT_EQ(Run(1), (std::vector<std::string>{"L23:0", "PECYOU:0", "L66A:0"}));
   ASSERT_NO_FATAL_FAILURE(Enter("F1040.L23=2000 F1040.PECYOU=2 W2#1.BOX2=1000"));
   ASSERT_EQ(Drain(), 0);
-  // Now more than $1,000 is owed.
-  EXPECT_EQ(Run(1), std::vector<std::string>{"L68:0"});
+  // Now more than $1,000 is owed: pay it, and a new Form W-4.
+  EXPECT_EQ(Run(1), (std::vector<std::string>{"L68:0", "L68:0"}));
 }
 
 }  // namespace

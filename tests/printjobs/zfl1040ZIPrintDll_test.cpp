@@ -347,16 +347,21 @@ TEST_F(ZiTest, TheRecordsCopyOfAFiledReturnKeepsItsFilingBox) {
   zbsStatus status = 0;
   const std::uint16_t dcn = main->FindFieldNumber(zbsId8("DCN"), &status);
   ASSERT_EQ(status, 0);
-  // A filed return's box without entry keeps none: the status check marks
-  // only a box without entry.
-  states.state = 2;
-  ASSERT_EQ(Value("EF0"), -1);
-  {
-    zflHardCopyChecker records(document->GetFormSet(), true);
-    records.PrepareForRecords(&status);
-    EXPECT_EQ(status, 0);
+  // A box without entry keeps none, whether the return is filed (its box
+  // printed as it stands) or not yet (the box cleared for the print): a
+  // later filing marks the box it finds empty.
+  for (const std::int32_t state : {2, 0}) {
+    SCOPED_TRACE("box without entry, state " + std::to_string(state));
+    states.state = state;
+    ASSERT_EQ(Value("EF0"), -1);
+    {
+      zflHardCopyChecker records(document->GetFormSet(), true);
+      records.PrepareForRecords(&status);
+      EXPECT_EQ(status, 0);
+      EXPECT_NE(Value("EF0"), 1);
+    }
+    EXPECT_EQ(Value("EF0"), -1) << "the records copy left an entry in the filing box";
   }
-  EXPECT_EQ(Value("EF0"), -1) << "the records copy left an entry in the filing box";
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.dcn) + " state " + std::to_string(c.state));
     states.state = c.state;

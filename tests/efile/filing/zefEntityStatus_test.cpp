@@ -284,7 +284,8 @@ std::string FieldText(ztfForm* form, const char* field) {
 // filed and the form is there: the filing check's mark makes the form the
 // return lacks, and the status check that copies the filing's number into
 // a form it makes only then marks its box too. A return not filed gets no
-// mark, a box cleared makes no form, and a box with an entry keeps it.
+// mark and a box cleared makes no form; a box left unmarked on a return
+// that was filed is marked.
 TEST_F(EntityStatus, Form8453OLHasTheFilingBoxMarkedWheneverTheReturnIsFiled) {
   constexpr int kNoCheck = -1;
   const struct {
@@ -303,7 +304,8 @@ TEST_F(EntityStatus, Form8453OLHasTheFilingBoxMarkedWheneverTheReturnIsFiled) {
       {"form there without entry, acknowledged", true, kNoCheck, 3, "1"},
       {"not filed: the status check makes the form without mark", false, kNoCheck, 0, ""},
       {"box cleared on a missing form: no form", false, 0, kNoCheck, "<no form>"},
-      {"box cleared on the form, then acknowledged: the entry stays", true, 0, zcmEFile::kStateFiled, "0"},
+      {"box cleared on the form, then acknowledged: marked", true, 0, zcmEFile::kStateFiled, "1"},
+      {"box cleared on the form, not filed: stays cleared", true, 0, 0, "0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -179,8 +179,9 @@ class EFileStateReturnTest : public producttest::StartupTest {
   }
 };
 
-// Each acknowledged return's box is marked when the status screen is made;
-// a box that holds an entry keeps it.
+// Each acknowledged return's box is marked when the status screen is made,
+// also a box left unmarked (its entry "0", as a print for the records
+// before the filing could leave it): the return went electronically.
 TEST_F(EFileStateReturnTest, TheStatusScreenMarksTheBoxesOfTheAcknowledgedReturns) {
   ztfForm* form = FilingForm();
   ASSERT_NE(form, nullptr);
@@ -212,12 +213,11 @@ TEST_F(EFileStateReturnTest, TheStatusScreenMarksTheBoxesOfTheAcknowledgedReturn
     EXPECT_EQ(FieldText(form, "EFILE"), c.federalBox);
     EXPECT_EQ(FieldText(form, "NOEFILE"), c.stateBox);
   }
-  // A box with an entry keeps it.
   zbsStatus status = 0;
   ASSERT_EQ(form->StoreValue(form->FindFieldNumber(zbsId8("EFILE"), &status), "0"), 0);
   ASSERT_NO_FATAL_FAILURE(Filed(zefFiling::kStateCoded, 0));
   zcmEFileStatusStep step(host, 10525);
-  EXPECT_EQ(FieldText(form, "EFILE"), "0");
+  EXPECT_EQ(FieldText(form, "EFILE"), "1");
 }
 
 // Continue after a state-only filing leads to the state return's record

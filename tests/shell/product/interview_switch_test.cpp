@@ -71,9 +71,9 @@ std::string CompileInterviewLibrary(const fs::path& folder, bool interview = tru
     text << in.rdbuf();
     formlibtool::SourceText source{file.filename().string(), text.str()};
     if (file.filename() == "US1040.formlib") {
-      const std::size_t at = source.text.find("flags 0x102A9");
-      if (at == std::string::npos) return "US1040.formlib has no flags 0x102A9";
-      if (!interview) source.text.replace(at, 13, "flags 0x102A8");
+      const std::size_t at = source.text.find("flags 0x102AB");
+      if (at == std::string::npos) return "US1040.formlib has no flags 0x102AB";
+      if (!interview) source.text.replace(at, 13, "flags 0x102AA");
     }
     sources.push_back(std::move(source));
   }

@@ -3,8 +3,10 @@
 // forms layouts with their border bars, close-all and tiling around the
 // interview window, and its picture (build/main_frame.png) against the
 // golden one.
+#include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +129,31 @@ TEST_F(ProductFrameTest, MenuToolBarStatusBarAndKeysComeFromTheProgramResources)
   EXPECT_TRUE(frame->PreTranslateMessage(&key));
   wcInjectKey(VK_CONTROL, false);
   Pump();
+}
+
+// Each command of the File menu has a key of its own, with a return open
+// or without: Alt+F and the key reach the command itself.
+TEST_F(ProductFrameTest, FileMenuCommandsHaveKeysOfTheirOwn) {
+  for (const int id : {30000, 30001}) {
+    SCOPED_TRACE("menu " + std::to_string(id));
+    HMENU bar = LoadMenu(ProgramModule(), zbsResName(static_cast<std::uint16_t>(id)));
+    ASSERT_NE(bar, nullptr);
+    HMENU file = GetSubMenu(bar, 0);
+    ASSERT_NE(file, nullptr);
+    std::map<char, std::string> keys;
+    for (int i = 0; i < GetMenuItemCount(file); ++i) {
+      const std::string text = MenuText(file, i);
+      const std::size_t amp = text.find('&');
+      if (amp == std::string::npos || amp + 1 >= text.size()) continue;
+      const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(text[amp + 1])));
+      const auto [at, added] = keys.emplace(key, text);
+      EXPECT_TRUE(added) << "\"" << text << "\" and \"" << at->second << "\" share the key " << key;
+    }
+    if (id == 30001) {
+      EXPECT_EQ(keys['f'], "Trans&fer from Last Year's Return...");
+    }
+    DestroyMenu(bar);
+  }
 }
 
 TEST_F(ProductFrameTest, LayoutsMakeTheBorderBarsOnceAndRestoreTheBarsAsTheyWere) {

@@ -17,6 +17,7 @@
 #include "interviewui/steps/zkcUpdateDialogs.h"
 #include "foundation/zbsCompressedBlock.h"
 #include "platform/winsvc/winsvc.h"
+#include "shell/app/ztfStartupNames.h"
 #include "shell/app/ztpInitMsgMgr.h"
 #include "shell/product/ztpFileIO.h"
 #include "shell/product/ztpOnline.h"
@@ -69,6 +70,25 @@ TEST(StartupCommandLine, SwitchesAndNames) {
     EXPECT_EQ(request.pending, row.pending) << Arguments(row.arguments);
     EXPECT_EQ(request.names, row.names) << Arguments(row.arguments);
   }
+}
+
+// A return named relative to the folder the program started in is opened
+// from there, whatever folder the start-up moves to.
+TEST(StartupNames, RelativeNamesAreInTheStartFolder) {
+  const struct {
+    const char* name;
+    const char* folder;
+    const char* whole;
+  } rows[] = {
+      {"sub/r.tax", "/home/u", "/home/u/sub/r.tax"},
+      {"r.tax", "/home/u/", "/home/u/r.tax"},
+      {"../r.tax", "/home/u", "/home/r.tax"},
+      {"my r.tax", "/home/u", "/home/u/my r.tax"},
+      {"/srv/r.tax", "/home/u", "/srv/r.tax"},
+      {"r.tax", "", "r.tax"},
+      {"", "/home/u", ""},
+  };
+  for (const auto& row : rows) EXPECT_EQ(ztfNameInFolder(row.name, row.folder), row.whole) << row.name;
 }
 
 TEST_F(StartupTest, CommandLinesOpenReturnsAndLeaveTheirCommandPending) {
