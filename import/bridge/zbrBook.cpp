@@ -457,10 +457,11 @@ ReadResult ReadXmlDocument(xmlDoc* doc, Book* book) {
 }  // namespace
 
 ReadResult ReadXmlBook(const std::string& bytes, Book* book) {
-  if (!IsGzipHead(bytes) && StartsAsNoXml(bytes, true)) return ReadResult::kNotBook;
   xmlDoc* doc = nullptr;
   if (IsGzipHead(bytes)) {
     doc = ParsePacked(bytes);
+  } else if (StartsAsNoXml(bytes, true)) {
+    return ReadResult::kNotBook;
   } else if (bytes.size() <= static_cast<std::size_t>(INT32_MAX)) {
     doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "book.gnucash", nullptr, kParseOptions);
   }
